@@ -1,0 +1,15 @@
+// The data root: every data file is named relative to it.
+#pragma once
+#include <cstddef>
+
+// The default root of the cabinet's data disk.
+extern const char kDefaultDataRoot[];
+
+// Sets the root (a trailing '/' is added when missing). Returns false when
+// the text does not fit; the root is then left unchanged.
+bool DataRootSet(const char* root);
+const char* DataRoot();
+
+// Builds root + relative into out. Returns false (and an empty out) when the
+// result does not fit: such a path counts as a missing file.
+bool DataPath(char* out, size_t size, const char* relative);
