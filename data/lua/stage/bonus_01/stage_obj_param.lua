@@ -1,0 +1,8 @@
+-- Stage 100 (bonus_01): stage objects (type 0: an egg with its number and place).
+
+stage_obj_param = {
+  { 0, 0, -20.0, 0.0, 30.0, 0.0 },
+  { 0, 1, 0.0, 0.0, 35.0, 0.0 },
+  { 0, 2, 20.0, 0.0, 30.0, 0.0 },
+  { END_OF_LIST },
+}

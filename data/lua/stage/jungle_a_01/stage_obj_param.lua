@@ -1,0 +1,6 @@
+-- Stage 10 (jungle_a_01): stage objects (type 0: an egg with its number and place).
+
+stage_obj_param = {
+  { 1 },
+  { END_OF_LIST },
+}

@@ -1,0 +1,10 @@
+-- Stage 15 (jungle_b_03): scene, textures and rules.
+
+stage_scene = "jungle_b_03"
+stage_texture = "jungle_b_03"
+stage_kind = STAGE_NORMAL
+stage_time_limit = 200
+stage_appearance_point = 100
+stage_clear_main_target_kill_num = 2
+stage_difficulty = 2
+stage_tree_hunting_clear_kill_num = 0
