@@ -150,22 +150,6 @@ int zvVecNormalize(zvVec* dst, const zvVec* v) {
   return 1;
 }
 
-void zvVecTransformPoint(zvVec* dst, const zvMatrix* mat, const zvVec* v) {
-  const float* m = mat->m;
-  const float x = v->x, y = v->y, z = v->z;
-  const zvVec r = {m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
-                   m[2] * x + m[6] * y + m[10] * z + m[14]};
-  *dst = r;
-}
-
-void zvVecTransformDir(zvVec* dst, const zvMatrix* mat, const zvVec* v) {
-  const float* m = mat->m;
-  const float x = v->x, y = v->y, z = v->z;
-  const zvVec r = {m[0] * x + m[4] * y + m[8] * z, m[1] * x + m[5] * y + m[9] * z,
-                   m[2] * x + m[6] * y + m[10] * z};
-  *dst = r;
-}
-
 // zvVec4: x, y, z only (w untouched) --------------------------------------------
 
 namespace {

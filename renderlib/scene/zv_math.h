@@ -44,8 +44,8 @@ float zvVecLengthSq(const zvVec* v);
 float zvVecDistance(const zvVec* a, const zvVec* b);
 float zvVecDistanceSq(const zvVec* a, const zvVec* b);
 int zvVecNormalize(zvVec* dst, const zvVec* v);  // 0 and zeros for length 0
-void zvVecTransformPoint(zvVec* dst, const zvMatrix* m, const zvVec* v);  // M (v, 1), no w divide
-void zvVecTransformDir(zvVec* dst, const zvMatrix* m, const zvVec* v);    // 3x3 part x v
+inline void zvVecTransformPoint(zvVec* dst, const zvMatrix* m, const zvVec* v);  // M (v, 1), no w divide
+inline void zvVecTransformDir(zvVec* dst, const zvMatrix* m, const zvVec* v);    // 3x3 part x v
 
 void zvVec4Add(zvVec4* dst, const zvVec4* a, const zvVec4* b);
 void zvVec4Sub(zvVec4* dst, const zvVec4* a, const zvVec4* b);
@@ -87,7 +87,7 @@ void zvMatOrtho(zvMatrix* dst, float left, float right, float bottom, float top,
 // Matrix operations --------------------------------------------------------
 
 void zvMatCopy(zvMatrix* dst, const zvMatrix* src);
-void zvMatMultiply(zvMatrix* dst, const zvMatrix* a, const zvMatrix* b);  // affine a x b
+inline void zvMatMultiply(zvMatrix* dst, const zvMatrix* a, const zvMatrix* b);  // affine a x b
 int zvMatInverse(zvMatrix* dst, const zvMatrix* src);  // affine; 0 and zeros for det 0
 void zvMatInverseRigid(zvMatrix* dst, const zvMatrix* src);  // orthonormal 3x3 only
 void zvMatTransposeRot(zvMatrix* dst, const zvMatrix* src);
@@ -140,3 +140,70 @@ zvMatrix* zvMatStackGetTop(zvMatStack* st);
 void zvMatStackSetTop(zvMatStack* st, const zvMatrix* m);
 void zvMatStackPush(zvMatStack* st, const zvMatrix* m);  // null: copy of the top
 void zvMatStackPop(zvMatStack* st);
+
+// The per-vertex transforms and the matrix product are defined here so that
+// loops over vertex and node arrays inline them. They work a matrix column
+// at a time in four-lane vectors (GCC vector extensions); lane r does
+// exactly the scalar operations of row r, in the same order.
+
+namespace zv_detail {
+typedef float V4 __attribute__((vector_size(16)));
+typedef int32_t V4i __attribute__((vector_size(16)));
+
+// Column c of m, read through the matrix type (so that the compiler can
+// tell it apart from vector stores and keep it in registers across a loop).
+inline V4 Column(const zvMatrix* m, int c) {
+  return V4{m->m[c * 4], m->m[c * 4 + 1], m->m[c * 4 + 2], m->m[c * 4 + 3]};
+}
+
+inline void SetColumn(zvMatrix* m, int c, V4 v) {
+  m->m[c * 4] = v[0];
+  m->m[c * 4 + 1] = v[1];
+  m->m[c * 4 + 2] = v[2];
+  m->m[c * 4 + 3] = v[3];
+}
+
+// Lane 3 (row 3) set to 0, or to 1.
+inline V4 Row3Zero(V4 v) {
+  const V4i keep = {-1, -1, -1, 0};
+  return reinterpret_cast<V4>(reinterpret_cast<V4i>(v) & keep);
+}
+
+inline V4 Row3One(V4 v) {
+  const V4i one = {0, 0, 0, 0x3F800000};
+  return reinterpret_cast<V4>(reinterpret_cast<V4i>(Row3Zero(v)) | one);
+}
+}  // namespace zv_detail
+
+inline void zvVecTransformPoint(zvVec* dst, const zvMatrix* mat, const zvVec* v) {
+  using namespace zv_detail;
+  const V4 r = Column(mat, 0) * v->x + Column(mat, 1) * v->y + Column(mat, 2) * v->z +
+               Column(mat, 3);
+  dst->x = r[0];
+  dst->y = r[1];
+  dst->z = r[2];
+}
+
+inline void zvVecTransformDir(zvVec* dst, const zvMatrix* mat, const zvVec* v) {
+  using namespace zv_detail;
+  const V4 r = Column(mat, 0) * v->x + Column(mat, 1) * v->y + Column(mat, 2) * v->z;
+  dst->x = r[0];
+  dst->y = r[1];
+  dst->z = r[2];
+}
+
+// dst(r, c) = A(r,0) B(0,c) + A(r,1) B(1,c) + A(r,2) B(2,c), plus A(r,3) in
+// column 3; row 3 becomes 0, 0, 0, 1. All of a and b is read first.
+inline void zvMatMultiply(zvMatrix* dst, const zvMatrix* a, const zvMatrix* b) {
+  using namespace zv_detail;
+  const V4 a0 = Column(a, 0), a1 = Column(a, 1), a2 = Column(a, 2), a3 = Column(a, 3);
+  const float* m = b->m;
+  const V4 r0 = a0 * m[0] + a1 * m[1] + a2 * m[2];
+  const V4 r1 = a0 * m[4] + a1 * m[5] + a2 * m[6];
+  const V4 r2 = a0 * m[8] + a1 * m[9] + a2 * m[10];
+  const V4 r3 = a0 * m[12] + a1 * m[13] + a2 * m[14] + a3;
+  SetColumn(dst, 0, Row3Zero(r0));
+  SetColumn(dst, 1, Row3Zero(r1));
+  SetColumn(dst, 2, Row3Zero(r2));
+  SetColumn(dst, 3, Row3One(r3));
+}

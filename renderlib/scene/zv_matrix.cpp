@@ -203,48 +203,44 @@ void zvMatOrtho(zvMatrix* dst, float left, float right, float bottom, float top,
 
 void zvMatCopy(zvMatrix* dst, const zvMatrix* src) { CopyMat(dst, src); }
 
-void zvMatMultiply(zvMatrix* dst, const zvMatrix* ma, const zvMatrix* mb) {
-  const float* a = ma->m;
-  const float* b = mb->m;
-  float r[16];
-  for (int c = 0; c < 4; ++c) {
-    const float b0 = b[c * 4], b1 = b[c * 4 + 1], b2 = b[c * 4 + 2];
-    for (int row = 0; row < 3; ++row) {
-      float v = a[row] * b0 + a[4 + row] * b1 + a[8 + row] * b2;
-      if (c == 3) v += a[12 + row];
-      r[c * 4 + row] = v;
-    }
-  }
-  SetAffineRow3(r);
-  Store(dst, r);
+namespace {
+
+using zv_detail::Row3One;
+using zv_detail::Row3Zero;
+using zv_detail::SetColumn;
+using zv_detail::V4;
+using zv_detail::V4i;
+
+// (a1 b2 - a2 b1, a2 b0 - a0 b2, a0 b1 - a1 b0) in lanes 0 to 2.
+inline V4 Cross(V4 a, V4 b) {
+  const V4i yzx = {1, 2, 0, 3}, zxy = {2, 0, 1, 3};
+  return __builtin_shuffle(a, yzx) * __builtin_shuffle(b, zxy) -
+         __builtin_shuffle(a, zxy) * __builtin_shuffle(b, yzx);
 }
 
+}  // namespace
+
+// The inverse's columns are the cross products of the 3x3 rows (the
+// cofactors k0, k1, k2 and their twins), each divided by det.
 int zvMatInverse(zvMatrix* dst, const zvMatrix* src) {
   const float* m = src->m;
-  const float k0 = m[5] * m[10] - m[9] * m[6];
-  const float k1 = m[9] * m[2] - m[1] * m[10];
-  const float k2 = m[1] * m[6] - m[5] * m[2];
-  const float det = m[0] * k0 + m[4] * k1 + m[8] * k2;
+  const V4 row0 = {m[0], m[4], m[8], 0.0f};
+  const V4 row1 = {m[1], m[5], m[9], 0.0f};
+  const V4 row2 = {m[2], m[6], m[10], 0.0f};
+  const V4 k = Cross(row1, row2);  // k0, k1, k2
+  const float det = m[0] * k[0] + m[4] * k[1] + m[8] * k[2];
   if (det == 0.0f) {
     std::memset(dst->m, 0, sizeof(dst->m));
     return 0;
   }
-  float r[16];
-  r[0] = k0 / det;
-  r[1] = k1 / det;
-  r[2] = k2 / det;
-  r[4] = (m[8] * m[6] - m[4] * m[10]) / det;
-  r[5] = (m[0] * m[10] - m[8] * m[2]) / det;
-  r[6] = (m[4] * m[2] - m[0] * m[6]) / det;
-  r[8] = (m[4] * m[9] - m[8] * m[5]) / det;
-  r[9] = (m[8] * m[1] - m[0] * m[9]) / det;
-  r[10] = (m[0] * m[5] - m[4] * m[1]) / det;
-  const float tx = m[12], ty = m[13], tz = m[14];
-  r[12] = -(r[0] * tx + r[4] * ty + r[8] * tz);
-  r[13] = -(r[1] * tx + r[5] * ty + r[9] * tz);
-  r[14] = -(r[2] * tx + r[6] * ty + r[10] * tz);
-  SetAffineRow3(r);
-  Store(dst, r);
+  const V4 i0 = k / det;
+  const V4 i1 = Cross(row2, row0) / det;
+  const V4 i2 = Cross(row0, row1) / det;
+  const V4 t = -(i0 * m[12] + i1 * m[13] + i2 * m[14]);
+  SetColumn(dst, 0, Row3Zero(i0));
+  SetColumn(dst, 1, Row3Zero(i1));
+  SetColumn(dst, 2, Row3Zero(i2));
+  SetColumn(dst, 3, Row3One(t));
   return 1;
 }
 
