@@ -16,6 +16,11 @@
 
 #include "renderlib/scene/zv_types.h"
 
+// Exact results (0, 1, -1, truncations) are behaviour: IEEE arithmetic only.
+#if defined(__FAST_MATH__)
+#error "the math library must not be built with -ffast-math"
+#endif
+
 // One binary-angle unit in radians, and radians to units.
 constexpr float kZvAngleToRad = 9.58738e-5f;
 constexpr float kZvRadToAngle = 10430.378f;
