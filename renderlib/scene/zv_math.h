@@ -49,8 +49,9 @@ float zvVecLengthSq(const zvVec* v);
 float zvVecDistance(const zvVec* a, const zvVec* b);
 float zvVecDistanceSq(const zvVec* a, const zvVec* b);
 int zvVecNormalize(zvVec* dst, const zvVec* v);  // 0 and zeros for length 0
-inline void zvVecTransformPoint(zvVec* dst, const zvMatrix* m, const zvVec* v);  // M (v, 1), no w divide
-inline void zvVecTransformDir(zvVec* dst, const zvMatrix* m, const zvVec* v);    // 3x3 part x v
+// M (v, 1) without a w divide, and the 3x3 part times v.
+inline void zvVecTransformPoint(zvVec* dst, const zvMatrix* m, const zvVec* v);
+inline void zvVecTransformDir(zvVec* dst, const zvMatrix* m, const zvVec* v);
 
 void zvVec4Add(zvVec4* dst, const zvVec4* a, const zvVec4* b);
 void zvVec4Sub(zvVec4* dst, const zvVec4* a, const zvVec4* b);
