@@ -82,8 +82,9 @@ void* IoThread(void*) {
 }  // namespace
 
 int ArcadeInit() {
-  g_node_count = SimCabinetNodeCount();
-  if (g_node_count < 0) {
+  int count = SimCabinetNodeCount();
+  g_node_count = count < 0 ? 0 : count;
+  if (count < 0) {
     printf("ArcadeInit: Fatal error.\n");
     return -1;
   }

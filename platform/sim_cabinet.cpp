@@ -16,6 +16,7 @@ uint16_t g_coins[2];
 uint16_t g_analog[8] = {0x7F00, 0x7F00, 0x7F00, 0x7F00, 0, 0, 0, 0};
 bool g_off_screen[2] = {true, true};
 int g_forced_health = -1;
+bool g_link_failed = false;
 
 // The inverse of the factory gun adjustment: screen pixels to the raw
 // 0..255 scale (left 12, centre 127, right 242; top 17, centre 127, bottom 238).
@@ -59,7 +60,18 @@ void MouseAt(int x, int y) {
 }
 }  // namespace
 
-int SimCabinetNodeCount() { return 1; }
+int SimCabinetNodeCount() {
+  pthread_mutex_lock(&g_lock);
+  int count = g_link_failed ? -1 : 1;
+  pthread_mutex_unlock(&g_lock);
+  return count;
+}
+
+void SimCabinetFailLink(bool fail) {
+  pthread_mutex_lock(&g_lock);
+  g_link_failed = fail;
+  pthread_mutex_unlock(&g_lock);
+}
 
 SimJvsFeatures SimCabinetFeatures(int) { return SimJvsFeatures{2, 2, 2, 4}; }
 

@@ -33,8 +33,10 @@ struct SimJvsNode {
   uint16_t coin[2];      // coin counters of the two slots
 };
 
-// The base-board link: the number of JVS nodes that answer (1).
+// The base-board link: the number of JVS nodes that answer (1), or -1 when
+// the link is made to fail.
 int SimCabinetNodeCount();
+void SimCabinetFailLink(bool fail);
 SimJvsFeatures SimCabinetFeatures(int node);
 // One I/O tick: the node's inputs and the cabinet switch byte (bit 0 TEST,
 // bit 1 SERVICE). A switch pressed since the last poll reads as held once
