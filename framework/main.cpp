@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "framework/boot.h"
+
+int main(int argc, char** argv) { return DinoMain(argc, argv); }

@@ -1,0 +1,194 @@
+#include "framework/boot.h"
+
+#include <GL/freeglut.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cabinet/backup.h"
+#include "cabinet/gun_input.h"
+#include "cabinet/io_thread.h"
+#include "cabinet/meters.h"
+#include "cabinet/test_mode.h"
+#include "framework/boot_standins.h"
+#include "framework/clock.h"
+#include "framework/data_root.h"
+#include "framework/debug_input.h"
+#include "framework/frame.h"
+#include "framework/game_work.h"
+#include "framework/loading.h"
+#include "framework/options.h"
+#include "framework/screenshot.h"
+#include "framework/sequence.h"
+#include "framework/task.h"
+#include "platform/input_script.h"
+#include "platform/mem_collect.h"
+#include "platform/sim_cabinet.h"
+#include "render/model_manager.h"
+#include "render/render_init.h"
+#include "renderlib/gl/zv_library.h"
+#include "sound/sound_manager.h"
+
+const char kMarkerFile[] = "/tmp/rykoboot/test";
+
+namespace {
+void* g_debug_text;
+DebugPad* g_debug_pad1;
+DebugPad* g_debug_pad2;
+bool g_seed_fixed;
+unsigned g_seed;
+
+void StartupHook() {}
+
+void StartupSettingsFromWindow() {
+  if (glutGet(GLUT_WINDOW_WIDTH) != 1280) gScreensSwappedAtStart = true;
+}
+}  // namespace
+
+int MemCollectLoop(MemCollectFunc collect) {
+  int calls = 0;
+  int empty = 0;
+  int32_t sum = 0;
+  while (sum * 4 < 0x80000 && empty < 64) {
+    int got = collect(1024);
+    ++calls;
+    if (got == 0) {
+      ++empty;
+    } else {
+      empty = 0;
+      sum += got;
+    }
+  }
+  return calls;
+}
+
+void BootLoad() {
+  ResetTaskSystem();
+  MemCollectLoop(mem_collect);
+  StandinDataFileSystemInit();
+  StandinDataArchiveMount();
+  SoundInit();
+}
+
+void SetRandomSeed(bool fixed, unsigned seed) {
+  g_seed_fixed = fixed;
+  g_seed = seed;
+}
+
+void GameInit() {
+  srand(g_seed_fixed ? g_seed : GetTimeMicros());
+  BackupSetup();
+  StandinWeaponParamLoad();
+  RenderInit();
+  ClearSequenceSlots();
+  TouchPanelStart();
+  StartSequenceSlot(LoadingFirstStep, 0);
+}
+
+void StartupAllocations() {
+  g_debug_text = StandinMemAlloc(zvEstimateDebugTextSize(1200));
+  zvInitDebugText(g_debug_text, 1200, nullptr);
+  DebugInputInit();
+  g_debug_pad1 = GetDebugPad(1);
+  g_debug_pad2 = GetDebugPad(2);
+  StartupHook();
+  GameInit();
+}
+
+bool CreateMarkerFile(const char* path) {
+  char dir[256];
+  int n = snprintf(dir, sizeof dir, "%s", path);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof dir) return false;
+  char* slash = strrchr(dir, '/');
+  if (slash != nullptr && slash != dir) {
+    *slash = '\0';
+    mkdir(dir, 0777);
+  }
+  mode_t old_mask = umask(0);
+  bool made = mknod(path, S_IFREG | 0666, 0) == 0;
+  umask(old_mask);
+  return made;
+}
+
+void RenderShutdown() {
+  RenderHookFree(&gRenderHook);
+  zvDeleteShaderPrograms();
+  zvResetShaderVariants();
+  // The stand-in render initialisation allocates no shader table memory
+  // and no matrix-stack buffer yet.
+  ReleaseScene();
+}
+
+void GameShutdownCleanup() {
+  SetLampRequest(0);
+  IoSnapshotInputs();
+  StandinStageDataRelease();
+  StandinDataFileSystemEnd();
+  SoundShutdown();
+  RenderShutdown();
+}
+
+void Shutdown() {
+  zvTermDebugText();
+  StandinMemFree(g_debug_text);
+  g_debug_text = nullptr;
+  GameShutdownCleanup();
+  CreateMarkerFile(kMarkerFile);
+  fflush(stdout);
+}
+
+int DinoMain(int argc, char** argv) {
+  // The clock's base is stamped here, before any thread can read it.
+  GetTimeMicros();
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+
+  glutInit(&argc, argv);
+  ProgramOptions options;
+  if (!ParseProgramOptions(argc, argv, &options)) return 2;
+  if (options.data_root && !DataRootSet(options.data_root)) {
+    printf("dino: data root too long: '%s'\n", options.data_root);
+    return 2;
+  }
+  if (options.input_script && !InputScriptLoad(options.input_script)) return 2;
+  SetRandomSeed(options.seed_set, options.seed);
+  if (options.screenshot_frame >= 0) ScreenshotSetOne(options.screenshot_frame, options.screenshot_file);
+  ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every);
+  SimCabinetForceBoardHealth(options.board_health);
+
+  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+  glutInitWindowSize(1280, 480);
+  glutInitWindowPosition(0, 0);
+  glutCreateWindow("dino");
+  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+  glutIdleFunc(IdleFrame);
+  glutDisplayFunc(DisplayFrame);
+  glutMouseFunc(OnMouseButton);
+  glutMotionFunc(OnMouseMotion);
+  glutPassiveMotionFunc(OnMousePassiveMotion);
+  glutSetCursor(GLUT_CURSOR_NONE);
+  glutFullScreen();
+  StartupSettingsFromWindow();
+
+  BootLoad();
+  if (IoThreadStart() < 0) return EXIT_FAILURE;
+  StartupSettings();
+  StandinFetchGlExtensions();
+  const int32_t screen[2] = {1280, 480};
+  zvInitLibrary(screen);
+  glClearColor(0.5f, 0.5f, 0.5f, 0.0f);
+  StartupAllocations();
+
+  if (FindTestSwitch(argc, argv)) {
+    gGameWork.test_mode = 1;
+    TestModeEnter();
+  }
+
+  glutMainLoop();
+  QuitRequest();
+  Shutdown();
+  IoThreadStop();
+  return 0;
+}

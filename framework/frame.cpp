@@ -1,0 +1,163 @@
+#include "framework/frame.h"
+
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "cabinet/backup.h"
+#include "cabinet/gun_input.h"
+#include "cabinet/io_thread.h"
+#include "cabinet/meters.h"
+#include "cabinet/test_mode.h"
+#include "framework/bitset.h"
+#include "framework/boot.h"
+#include "framework/clock.h"
+#include "framework/debug_input.h"
+#include "framework/frame_tick.h"
+#include "framework/game_work.h"
+#include "framework/screenshot.h"
+#include "framework/sequence.h"
+#include "render/render_init.h"
+#include "render/scene_render.h"
+#include "render/text_overlay.h"
+#include "sound/sound_manager.h"
+
+DisplayFrameClock gDisplayFrameClock;
+
+namespace {
+void SleepMicros(uint32_t micros) { usleep(micros); }
+
+const char* ErrorMessage(int code) {
+  switch (code) {
+    case 10: return "Unexpected Game Program Failure.";
+    case 11: return "JVS I/O board is not connected to main board.";
+    case 12: return "JVS I/O board does not fulfill the game spec.";
+    default: return nullptr;
+  }
+}
+
+char g_scratch[1024];
+}  // namespace
+
+uint32_t PaceFrame(uint32_t frame_start, PaceClock clock, PaceSleep sleep) {
+  uint32_t elapsed = TimeDiffMicros(clock(), frame_start);
+  if (elapsed < 30000) sleep(30000 - elapsed);
+  while (elapsed < 32800) elapsed = TimeDiffMicros(clock(), frame_start);
+  return elapsed;
+}
+
+void IdleFrame() { glutPostRedisplay(); }
+
+void DisplayFrame() {
+  if (QuitRequested()) {
+    Shutdown();
+    IoThreadStop();
+    exit(0);
+  }
+  uint64_t tick_before = FrameTick();
+  DisplayFrameClock& c = gDisplayFrameClock;
+  c.now = GetTimeMicros();
+  c.start = c.now;
+  c.delta = TimeDiffMicros(c.now, c.previous);
+  ProcMeterSetValue(static_cast<int32_t>(c.delta));
+  c.previous = c.now;
+  ProcMeterStart(15);
+  glClearColor(0.5f, 0.5f, 0.5f, 0.0f);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  RunFrameBody();
+  glFlush();
+  EndFrameHook();
+  ProcMeterStop(15);
+  if (BitSetTest(gGameWork.SettingsBits, kSetting30Fps)) {
+    glFinish();
+    PaceFrame(c.start, GetTimeMicros, SleepMicros);
+  }
+  ScreenshotAfterFrame(tick_before, FrameTick());
+  glutSwapBuffers();
+}
+
+void RunFrameBody() { FrameBody(); }
+
+void FrameBody() {
+  IoSnapshotInputs();
+  IoErrorCode = static_cast<uint8_t>(GetBoardHealth());
+  if (InTestMenu()) {
+    FrameTickAdvance();
+    IoUpdateInputEdges();
+    DebugPadUpdate();
+    TouchPanelUpdate();
+    GunInputUpdate(0);
+    GunInputUpdate(1);
+    TestModeFrame();
+  } else {
+    bool updated = false;
+    if (IoErrorCode == 0) {
+      ProcMeterStart(0);
+      GameUpdate();
+      if (BitSetTest(gGameWork.SettingsBits, kSetting30Fps)) {
+        // Only the second update's 2D entries are shown.
+        ClearCreditQueue();
+        ClearTextBuffers();
+        GameUpdate();
+      }
+      ProcMeterStop(0);
+      SceneRender();
+      BackupRecordWrite();
+      updated = true;
+    }
+    if (IoErrorCode != 0) {
+      if (!updated) FrameTickAdvance();
+      ErrorScreen();
+    }
+  }
+  DrawTextBuffer(0);
+  ClearCreditQueue();
+  ClearTextBuffers();
+}
+
+void GameUpdate() {
+  // The input script is keyed to these ticks.
+  FrameTickAdvance();
+  IoUpdateInputEdges();
+  DebugPadUpdate();
+  gGameWork.FrameCounter += 1;
+  TouchPanelUpdate();
+  GunInputUpdate(0);
+  GunInputUpdate(1);
+  RunSequenceSlots();
+  UpdateTotalTime();
+}
+
+void ErrorScreen() {
+  int code = IoErrorCode;
+  Begin2D();
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_FALSE);
+  for (int screen = 0; screen < 2; ++screen) {
+    glViewport(640 * screen, 0, 640, 480);
+    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    BeginPrimitive(GL_QUADS);
+    glVertex3f(0.0f, 0.0f, 1.0f);
+    glVertex3f(640.0f, 0.0f, 1.0f);
+    glVertex3f(640.0f, 480.0f, 1.0f);
+    glVertex3f(0.0f, 480.0f, 1.0f);
+    EndPrimitive();
+    PrintText8(screen, 10, 10, "ERROR: %d", code);
+    const char* message = ErrorMessage(code);
+    if (message) PrintText8(screen, 10, 12, "%s", message);
+  }
+  SetCameraProjection();
+  SoundStopAll();
+}
+
+void BeginPrimitive(uint32_t mode) { glBegin(mode); }
+void EndPrimitive() { glEnd(); }
+
+const char* CopyToScratchString(const char* text) {
+  snprintf(g_scratch, sizeof g_scratch, "%s", text ? text : "");
+  return g_scratch;
+}

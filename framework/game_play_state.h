@@ -1,0 +1,33 @@
+// The game-play block inside GameWork (2000 bytes); the front-end phases use
+// it as their phase work too.
+#pragma once
+#include <cstdint>
+
+enum { kGamePlayStateSize = 2000 };
+
+struct GamePlayStateHead {
+  uint32_t start_frame;
+  uint32_t frames;
+  uint32_t play_start_frame;
+  uint32_t banner_end_frame;
+  uint32_t demo_word;
+  uint32_t end_wait;
+  uint32_t time_left;
+  int32_t main_targets_left;
+  uint8_t time_running;
+  uint8_t end_result;
+  uint8_t title_byte;  // phase state of the title and still-image phases
+  uint8_t game_finished;
+  uint8_t players_active;
+  uint8_t banner_done;
+  uint8_t stage_counted[2];
+  uint8_t name_entry_candidate[2];
+};
+
+// Placeholder: the fields after the head (object pointers, logs, script
+// blackboard) are added with the game-play step.
+struct GamePlayState {
+  GamePlayStateHead head;
+  uint8_t rest[kGamePlayStateSize - sizeof(GamePlayStateHead)];
+};
+static_assert(sizeof(GamePlayState) == kGamePlayStateSize, "GamePlayState size");

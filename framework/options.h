@@ -1,0 +1,23 @@
+// The command line.
+#pragma once
+#include <cstdint>
+
+// True when an argument, from index 0 (the program name included), is
+// exactly "-t"; the scan stops at the first one.
+bool FindTestSwitch(int argc, char** argv);
+
+struct ProgramOptions {
+  const char* data_root;     // --data-root DIR
+  const char* input_script;  // --input-script FILE
+  bool seed_set;             // --seed N
+  uint32_t seed;
+  int64_t screenshot_frame;  // --screenshot FRAME:FILE.png (-1 none)
+  const char* screenshot_file;
+  const char* screenshot_dir;  // --screenshot-dir DIR
+  uint32_t screenshot_every;   // --screenshot-every N (0 none)
+  int board_health;            // --board-health N (-1 none)
+};
+
+// Reads the program's own options; other arguments are left alone. On a bad
+// or incomplete option prints one line and returns false.
+bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out);

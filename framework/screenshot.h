@@ -1,0 +1,12 @@
+// Saving the window as a PNG at given frame ticks.
+#pragma once
+#include <cstdint>
+
+// One picture at a tick (file path), and/or one every N ticks into a folder.
+void ScreenshotSetOne(int64_t tick, const char* file);
+void ScreenshotSetEvery(const char* dir, uint32_t every);
+// After a drawn frame covering ticks (before, now]: save what is due, from
+// the back buffer, before the swap.
+void ScreenshotAfterFrame(uint64_t before, uint64_t now);
+// Writes an RGB image (rows top first) as PNG; false on failure.
+bool WritePng(const char* path, const uint8_t* rgb, int width, int height);

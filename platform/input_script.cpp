@@ -1,0 +1,203 @@
+#include "platform/input_script.h"
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/debug_input.h"
+#include "platform/sim_cabinet.h"
+
+namespace {
+enum Action : uint8_t { kPress, kRelease, kAim, kAimOff };
+enum Target : uint8_t { kCabinet, kPadKey, kPadSpecial, kGun };
+
+struct Entry {
+  uint64_t frame;
+  uint32_t order;
+  Action action;
+  Target target;
+  int code;  // SimSwitch, key character, GLUT special key or player
+  int x, y;
+};
+
+enum { kMaxEntries = 4096, kTapFrames = 6 };
+Entry g_entries[kMaxEntries];
+uint32_t g_count;
+uint32_t g_next;
+
+struct Name {
+  const char* name;
+  Target target;
+  int code;
+};
+const Name kNames[] = {
+    {"test", kCabinet, kSimTest},         {"service", kCabinet, kSimService},
+    {"coin1", kCabinet, kSimCoin1},       {"coin2", kCabinet, kSimCoin2},
+    {"start1", kCabinet, kSimStart1},     {"start2", kCabinet, kSimStart2},
+    {"trigger1", kCabinet, kSimTrigger1}, {"trigger2", kCabinet, kSimTrigger2},
+    {"pump1", kCabinet, kSimPump1},       {"pump2", kCabinet, kSimPump2},
+    {"z", kPadKey, 'z'},                  {"x", kPadKey, 'x'},
+    {"a", kPadKey, 'a'},                  {"s", kPadKey, 's'},
+    {"space", kPadKey, ' '},              {"up", kPadSpecial, GLUT_KEY_UP},
+    {"down", kPadSpecial, GLUT_KEY_DOWN}, {"left", kPadSpecial, GLUT_KEY_LEFT},
+    {"right", kPadSpecial, GLUT_KEY_RIGHT}, {"f1", kPadSpecial, GLUT_KEY_F1},
+    {"f2", kPadSpecial, GLUT_KEY_F2},
+};
+
+const Name* FindName(const char* word) {
+  for (const Name& n : kNames) {
+    if (strcmp(n.name, word) == 0) return &n;
+  }
+  return nullptr;
+}
+
+bool ParseNumber(const char* word, long long lo, long long hi, long long* out) {
+  if (word == nullptr || *word == '\0') return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = strtoll(word, &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+bool Add(const Entry& e) {
+  if (g_count >= kMaxEntries) return false;
+  g_entries[g_count] = e;
+  g_entries[g_count].order = g_count;
+  ++g_count;
+  return true;
+}
+
+// One line: "FRAME press|release|tap NAME" or "FRAME aim PLAYER X Y|off".
+bool ParseLine(char* line) {
+  char* words[6] = {};
+  int n = 0;
+  for (char* w = strtok(line, " \t\r"); w && n < 6; w = strtok(nullptr, " \t\r")) words[n++] = w;
+  if (n == 0) return true;
+  long long frame = 0;
+  if (n < 3 || !ParseNumber(words[0], 0, 1LL << 40, &frame)) return false;
+  Entry e = {};
+  e.frame = static_cast<uint64_t>(frame);
+  const char* verb = words[1];
+  if (strcmp(verb, "aim") == 0) {
+    long long player = 0, x = 0, y = 0;
+    if (!ParseNumber(words[2], 1, 2, &player)) return false;
+    e.target = kGun;
+    e.code = static_cast<int>(player - 1);
+    if (n == 4 && strcmp(words[3], "off") == 0) {
+      e.action = kAimOff;
+      return Add(e);
+    }
+    if (n != 5 || !ParseNumber(words[3], 0, 639, &x) || !ParseNumber(words[4], 0, 479, &y)) return false;
+    e.action = kAim;
+    e.x = static_cast<int>(x);
+    e.y = static_cast<int>(y);
+    return Add(e);
+  }
+  if (n != 3) return false;
+  const Name* name = FindName(words[2]);
+  if (name == nullptr) return false;
+  e.target = name->target;
+  e.code = name->code;
+  if (strcmp(verb, "press") == 0) {
+    e.action = kPress;
+    return Add(e);
+  }
+  if (strcmp(verb, "release") == 0) {
+    e.action = kRelease;
+    return Add(e);
+  }
+  if (strcmp(verb, "tap") == 0) {
+    e.action = kPress;
+    if (!Add(e)) return false;
+    e.action = kRelease;
+    e.frame += kTapFrames;
+    return Add(e);
+  }
+  return false;
+}
+
+void Apply(const Entry& e) {
+  bool down = e.action == kPress;
+  switch (e.target) {
+    case kCabinet:
+      SimCabinetSetSwitch(static_cast<SimSwitch>(e.code), down);
+      break;
+    case kPadKey:
+      if (down) DebugKeyDown(static_cast<unsigned char>(e.code)); else DebugKeyUp(static_cast<unsigned char>(e.code));
+      break;
+    case kPadSpecial:
+      if (down) DebugSpecialDown(e.code); else DebugSpecialUp(e.code);
+      break;
+    case kGun:
+      SimCabinetAim(e.code, e.x, e.y, e.action == kAim);
+      break;
+  }
+}
+}  // namespace
+
+int InputScriptParse(const char* text) {
+  InputScriptClear();
+  int bad = 0;
+  int line_no = 0;
+  const char* p = text;
+  while (*p) {
+    const char* end = strchr(p, '\n');
+    size_t len = end ? static_cast<size_t>(end - p) : strlen(p);
+    ++line_no;
+    char line[256];
+    bool fits = len < sizeof line;
+    if (fits) {
+      memcpy(line, p, len);
+      line[len] = '\0';
+      char* hash = strchr(line, '#');
+      if (hash) *hash = '\0';
+    }
+    if (!fits || !ParseLine(line)) {
+      printf("InputScript: line %d ignored (bad entry or script full)\n", line_no);
+      ++bad;
+    }
+    p += len;
+    if (*p == '\n') ++p;
+  }
+  std::stable_sort(g_entries, g_entries + g_count, [](const Entry& a, const Entry& b) {
+    return a.frame != b.frame ? a.frame < b.frame : a.order < b.order;
+  });
+  return bad;
+}
+
+bool InputScriptLoad(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (f == nullptr) {
+    printf("InputScript: can't open '%s'\n", path);
+    return false;
+  }
+  static char text[1 << 20];
+  size_t n = fread(text, 1, sizeof text - 1, f);
+  bool whole = feof(f) != 0;
+  fclose(f);
+  if (!whole) {
+    printf("InputScript: '%s' is larger than %zu bytes\n", path, sizeof text - 1);
+    return false;
+  }
+  text[n] = '\0';
+  InputScriptParse(text);
+  return true;
+}
+
+void InputScriptApply(uint64_t frame) {
+  while (g_next < g_count && g_entries[g_next].frame <= frame) Apply(g_entries[g_next++]);
+}
+
+void InputScriptClear() {
+  g_count = 0;
+  g_next = 0;
+}
+
+uint32_t InputScriptEntryCount() { return g_count; }
+uint32_t InputScriptPendingCount() { return g_count - g_next; }

@@ -1,0 +1,13 @@
+// Render initialisation, the shader build and the shared GL state setters.
+#pragma once
+#include <cstdint>
+
+void RenderInit();
+// State for 2D drawing in 640 x 480 pixels with y downward.
+void Begin2D();
+void ResetShaderTable();
+int RegisterModelShaders(uint32_t model_row);
+int RegisterSceneShaders(uint32_t scene);
+void EndFrameHook();
+// The render hook handle RenderInit creates (freed at shutdown).
+extern void* gRenderHook;

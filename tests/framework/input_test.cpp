@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include "framework/boot.h"
+#include "framework/debug_input.h"
+#include "framework/options.h"
+#include "platform/input_script.h"
+#include "platform/mem_collect.h"
+
+namespace {
+
+TEST(TestSwitch, OnlyAnExactArgumentAnywhereEntersTestMode) {
+  struct Case {
+    std::vector<const char*> args;
+    bool test;
+  };
+  const Case cases[] = {
+      {{"dino"}, false},
+      {{"dino", "-t"}, true},
+      {{"-t"}, true},  // the program name counts too
+      {{"dino", "--data-root", "/x", "-t"}, true},
+      {{"dino", "-t", "-t"}, true},
+      {{"dino", "-tx"}, false},
+      {{"dino", "-T"}, false},
+      {{"dino", "--t"}, false},
+      {{"dino", " -t"}, false},
+      {{"dino", ""}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    EXPECT_EQ(FindTestSwitch(static_cast<int>(argv.size()), argv.data()), c.test) << c.args.back();
+  }
+}
+
+TEST(ProgramOptions, ReadsValuesAndRejectsBadOnes) {
+  auto parse = [](std::vector<const char*> args, ProgramOptions* o) {
+    std::vector<char*> argv = {const_cast<char*>("dino")};
+    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    return ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), o);
+  };
+  ProgramOptions o;
+  ASSERT_TRUE(parse({"--data-root", "/d/", "--seed", "42", "--screenshot", "120:/tmp/a.png", "-t",
+                     "--screenshot-dir", "/s", "--screenshot-every", "300", "--board-health", "11",
+                     "--input-script", "in.txt"},
+                    &o));
+  EXPECT_STREQ(o.data_root, "/d/");
+  EXPECT_TRUE(o.seed_set);
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.screenshot_frame, 120);
+  EXPECT_STREQ(o.screenshot_file, "/tmp/a.png");
+  EXPECT_STREQ(o.screenshot_dir, "/s");
+  EXPECT_EQ(o.screenshot_every, 300u);
+  EXPECT_EQ(o.board_health, 11);
+  EXPECT_STREQ(o.input_script, "in.txt");
+
+  ASSERT_TRUE(parse({}, &o));
+  EXPECT_FALSE(o.seed_set);
+  EXPECT_EQ(o.screenshot_frame, -1);
+  EXPECT_EQ(o.board_health, -1);
+
+  const std::vector<std::vector<const char*>> bad = {
+      {"--seed"},          {"--seed", "x"},           {"--seed", "-1"},
+      {"--seed", "99999999999"}, {"--screenshot", "a.png"}, {"--screenshot", ":a.png"},
+      {"--screenshot", "12:"},   {"--screenshot", "x:a.png"}, {"--screenshot-every", "0"},
+      {"--board-health", "256"}, {"--frobnicate", "1"},
+  };
+  for (const auto& args : bad) EXPECT_FALSE(parse(args, &o)) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+}
+
+std::vector<int> g_returns;
+size_t g_call;
+int FakeCollect(int amount) {
+  EXPECT_EQ(amount, 1024);
+  return g_call < g_returns.size() ? g_returns[g_call++] : (g_call++, 0);
+}
+
+TEST(MemCollect, StopsAtTheAmountOrAfterSixtyFourEmptyCallsInARow) {
+  struct Case {
+    std::vector<int> returns;  // then 0 for ever
+    int calls;
+  };
+  std::vector<int> late(63, 0);
+  late.push_back(5);
+  const Case cases[] = {
+      {{}, 64},                            // nothing at all
+      {{0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 1}, 8},  // 8 x 0x4000 x 4 = 0x80000
+      {{0x20000}, 1},                      // one call reaches it
+      {{0x1FFFF}, 65},                     // just short, then 64 empty calls
+      {late, 128},                         // a late result restarts the empty count
+  };
+  for (const Case& c : cases) {
+    g_returns = c.returns;
+    g_call = 0;
+    EXPECT_EQ(MemCollectLoop(FakeCollect), c.calls);
+  }
+  EXPECT_EQ(MemCollectLoop(mem_collect), 64);
+}
+
+class DebugPadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { DebugInputInit(); }
+};
+
+TEST_F(DebugPadTest, HoldingZForThreeUpdatesGivesOnePressThreeHeldOneRelease) {
+  const DebugPad* pad = GetDebugPad(1);
+  DebugKeyDown('z');
+  int pressed = 0, held = 0, released = 0;
+  for (int u = 0; u < 5; ++u) {
+    if (u == 3) DebugKeyUp('z');
+    DebugPadUpdate();
+    pressed += (pad->pressed & kPadZ) != 0;
+    held += (pad->held & kPadZ) != 0;
+    released += (pad->released & kPadZ) != 0;
+    if (u == 3) {
+      EXPECT_TRUE(pad->released & kPadZ);
+    }
+  }
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(held, 3);
+  EXPECT_EQ(released, 1);
+}
+
+TEST_F(DebugPadTest, KeysMapToTheirBitsAndOthersAreIgnored) {
+  struct Case {
+    bool special;
+    int key;
+    uint32_t bit;
+  };
+  const Case cases[] = {
+      {false, 'z', kPadZ},        {false, 'x', kPadX},          {false, 'a', kPadA},
+      {false, 's', kPadS},        {false, ' ', kPadSpace},      {true, GLUT_KEY_UP, kPadUp},
+      {true, GLUT_KEY_DOWN, kPadDown}, {true, GLUT_KEY_LEFT, kPadLeft}, {true, GLUT_KEY_RIGHT, kPadRight},
+      {true, GLUT_KEY_F1, kPadF1}, {true, GLUT_KEY_F2, kPadF2},  {false, 'Z', 0},
+      {false, '5', 0},            {true, GLUT_KEY_F3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    DebugInputInit();
+    if (c.special) {
+      DebugSpecialDown(c.key);
+    } else {
+      DebugKeyDown(static_cast<unsigned char>(c.key));
+    }
+    DebugPadUpdate();
+    EXPECT_EQ(GetDebugPad(1)->held, c.bit);
+    EXPECT_EQ(GetDebugPad(1)->pressed, c.bit);
+    EXPECT_EQ(GetDebugPad(2)->held, 0u);
+  }
+}
+
+TEST_F(DebugPadTest, KeyPressedAndReleasedBetweenUpdatesIsNeverSeenAndPadNumbersFallBack) {
+  DebugKeyDown('x');
+  DebugKeyUp('x');
+  DebugPadUpdate();
+  EXPECT_EQ(GetDebugPad(1)->pressed, 0u);
+  EXPECT_EQ(GetDebugPad(1)->released, 0u);
+  EXPECT_EQ(GetDebugPad(1)->not_held, 0xFFFFFFFFu);
+  EXPECT_EQ(GetDebugPad(0), GetDebugPad(1));
+  EXPECT_EQ(GetDebugPad(3), GetDebugPad(1));
+  EXPECT_NE(GetDebugPad(2), GetDebugPad(1));
+}
+
+TEST(InputScript, AppliesEntriesAtTheirFramesAndSkipsBadLines) {
+  DebugInputInit();
+  int bad = InputScriptParse(
+      "# a comment\n"
+      "\n"
+      "10 press z\n"
+      "12 release z\n"
+      "5 tap up      # up from 5 to 11\n"
+      "20 aim 1 320 240\n"
+      "21 aim 2 off\n"
+      "x press z\n"
+      "30 push z\n"
+      "30 press Z\n"
+      "30 aim 3 0 0\n"
+      "30 aim 1 640 0\n"
+      "30 press\n");
+  EXPECT_EQ(bad, 6);
+  EXPECT_EQ(InputScriptEntryCount(), 6u);
+  struct Step {
+    uint64_t frame;
+    uint32_t held;
+  };
+  const Step steps[] = {{4, 0}, {5, kPadUp}, {10, kPadUp | kPadZ}, {11, kPadZ}, {12, 0}};
+  for (const Step& s : steps) {
+    InputScriptApply(s.frame);
+    DebugPadUpdate();
+    EXPECT_EQ(GetDebugPad(1)->held, s.held) << s.frame;
+  }
+  EXPECT_EQ(InputScriptPendingCount(), 2u);
+  InputScriptApply(100);
+  EXPECT_EQ(InputScriptPendingCount(), 0u);
+  InputScriptClear();
+  EXPECT_FALSE(InputScriptLoad("/nonexistent/script.txt"));
+}
+
+}  // namespace

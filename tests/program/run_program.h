@@ -1,0 +1,88 @@
+// Runs the dino executable for whole-program tests.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ProgramResult {
+  int status = -1;         // exit status when the program exited
+  bool exited = false;     // false: killed by a signal or by the timeout
+  bool timed_out = false;
+  std::string output;      // stdout and stderr together
+};
+
+// Runs DINO_EXE_PATH with the arguments, kills it after timeout_ms, and
+// calls `during` (with the pid) about every 50 ms while it runs.
+inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeout_ms,
+                                const std::function<void(pid_t)>& during = {}) {
+  ProgramResult result;
+  int out[2];
+  if (pipe(out) != 0) return result;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(DINO_EXE_PATH));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(DINO_EXE_PATH, argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  auto start = std::chrono::steady_clock::now();
+  int wstatus = 0;
+  bool done = false;
+  while (!done) {
+    struct pollfd p = {out[0], POLLIN, 0};
+    poll(&p, 1, 50);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) result.output.append(buf, static_cast<size_t>(n));
+    if (waitpid(pid, &wstatus, WNOHANG) == pid) {
+      done = true;
+      break;
+    }
+    if (during) during(pid);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (ms > timeout_ms) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      done = true;
+    }
+  }
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) result.output.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  if (!result.timed_out && WIFEXITED(wstatus)) {
+    result.exited = true;
+    result.status = WEXITSTATUS(wstatus);
+  }
+  return result;
+}
+
+// Writes text to a fresh file below the test's temporary folder; returns its path.
+inline std::string WriteTempFile(const std::string& name, const std::string& text) {
+  const char* dir = getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/dino_" + std::to_string(getpid()) + "_" + name;
+  FILE* f = fopen(path.c_str(), "wb");
+  if (f) {
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+  }
+  return path;
+}
