@@ -16,13 +16,16 @@
 #include "framework/boot_standins.h"
 #include "framework/clock.h"
 #include "framework/data_root.h"
+#include "framework/datafile.h"
 #include "framework/debug_input.h"
 #include "framework/frame.h"
+#include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/loading.h"
 #include "framework/options.h"
 #include "framework/screenshot.h"
 #include "framework/sequence.h"
+#include "framework/stage_table.h"
 #include "framework/task.h"
 #include "platform/input_script.h"
 #include "platform/mem_collect.h"
@@ -65,11 +68,17 @@ int MemCollectLoop(MemCollectFunc collect) {
   return calls;
 }
 
+namespace {
+int32_t CurrentStageId() { return gGameWork.stage_progress.current_stage; }
+int32_t CurrentPhaseId() { return gGameWork.current_phase; }
+}  // namespace
+
 void BootLoad() {
   ResetTaskSystem();
+  StageContextBind(CurrentStageId, CurrentPhaseId);
   MemCollectLoop(mem_collect);
-  StandinDataFileSystemInit();
-  StandinDataArchiveMount();
+  DataFileSystemInit();
+  DataArchiveMount();
   SoundInit();
 }
 
@@ -81,7 +90,7 @@ void SetRandomSeed(bool fixed, unsigned seed) {
 void GameInit() {
   srand(g_seed_fixed ? g_seed : GetTimeMicros());
   BackupSetup();
-  StandinWeaponParamLoad();
+  WeaponParamLoad();
   RenderInit();
   ClearSequenceSlots();
   TouchPanelStart();
@@ -89,7 +98,7 @@ void GameInit() {
 }
 
 void StartupAllocations() {
-  g_debug_text = StandinMemAlloc(zvEstimateDebugTextSize(1200));
+  g_debug_text = MemAlloc(zvEstimateDebugTextSize(1200));
   zvInitDebugText(g_debug_text, 1200, nullptr);
   DebugInputInit();
   g_debug_pad1 = GetDebugPad(1);
@@ -125,15 +134,15 @@ void RenderShutdown() {
 void GameShutdownCleanup() {
   SetLampRequest(0);
   IoSnapshotInputs();
-  StandinStageDataRelease();
-  StandinDataFileSystemEnd();
+  StageDataRelease();
+  DataFileSystemEnd();
   SoundShutdown();
   RenderShutdown();
 }
 
 void Shutdown() {
   zvTermDebugText();
-  StandinMemFree(g_debug_text);
+  MemFree(g_debug_text);
   g_debug_text = nullptr;
   GameShutdownCleanup();
   CreateMarkerFile(kMarkerFile);

@@ -10,6 +10,7 @@
 #include "framework/flow_standins.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
+#include "framework/stage_table.h"
 #include "render/model_manager.h"
 #include "render/render_init.h"
 #include "render/scene_list.h"
@@ -74,7 +75,7 @@ void LoadingFirstStep(SequenceSlot*) {
 
 void LoadingInitStep(SequenceSlot*) {
   LoadSceneList();
-  StandinStageDataInit();
+  StageDataInit();
   gGameWork.stage_progress.play_demo = 0;
   StandinLoadStaticTextureList("lua/texture/texture_list_static.lua");
   g_total = CountStaticModels();
