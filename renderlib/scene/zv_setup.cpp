@@ -216,8 +216,9 @@ bool zvCreateVertexBuffer(Cursor* c, zvVertexList* d, const zvVertexList* s, uin
     }
     zvGL.bufferData(kArrayBuffer, static_cast<GLsizeiptr>(total), nullptr, kStaticDraw);
     if (zvGL.getError() != 0) return Fail(c, "create the array buffer", index);
-    uint8_t* map = static_cast<uint8_t*>(zvGL.mapBuffer(kArrayBuffer, kWriteOnly));
-    if (!map) return Fail(c, "map the array buffer", index);
+    // An empty list has nothing to map.
+    uint8_t* map = total ? static_cast<uint8_t*>(zvGL.mapBuffer(kArrayBuffer, kWriteOnly)) : nullptr;
+    if (total && !map) return Fail(c, "map the array buffer", index);
     size_t at = 0;
     for (int32_t a = 0; a < s->attribCount; a++) {
       size_t avail;
@@ -228,7 +229,7 @@ bool zvCreateVertexBuffer(Cursor* c, zvVertexList* d, const zvVertexList* s, uin
       d->attribs[a].data = reinterpret_cast<void*>(static_cast<uintptr_t>(at));
       at += want;
     }
-    if (!zvGL.unmapBuffer(kArrayBuffer)) return Fail(c, "unmap the array buffer", index);
+    if (total && !zvGL.unmapBuffer(kArrayBuffer)) return Fail(c, "unmap the array buffer", index);
   }
   d->data = nullptr;  // the data now lives in the buffer only
   return true;

@@ -275,6 +275,20 @@ TEST_F(SetUpTest, SeparateArrayBufferIsSizedByTheAlignedArrays) {
   zvReleaseObject(dst);
 }
 
+TEST_F(SetUpTest, EmptySeparateArrayListNeedsNoMapping) {
+  ObjectDesc d = PackedArrays();
+  d.vertexLists[0].vertexCount = 0;
+  d.vertexLists[0].data.clear();
+  d.meshSets.clear();
+  zvObject* src = Load(d);
+  ASSERT_NE(src, nullptr);
+  r.failMap = true;  // a map call would fail the set-up
+  zvObject* dst = SetUpCopy(src, 1);
+  EXPECT_EQ(dst->vertexLists[0].flags, 0x11u);
+  zvReleaseObject(dst);
+  EXPECT_EQ(r.deleted, r.made);
+}
+
 TEST_F(SetUpTest, SharedColourBlockIsCopiedOnce) {
   ObjectDesc d = DemoBoxObject();
   d.colors.push_back(ColorDesc(0, 0, 1, 1));
@@ -380,6 +394,47 @@ TEST_F(SetUpTest, ClientLayoutCopiesEverythingWithoutGL) {
   EXPECT_EQ(memcmp(p->indices, src->primLists[0].list->indices, p->indexSize), 0);
   const zvVertexList* v = dst->vertexLists[0].list;
   EXPECT_TRUE(InBlock(dst, size, v->attribs[2].data));
+}
+
+}  // namespace
+
+namespace {
+
+// Every single-byte change of a model file is either rejected by the reader
+// or gives an object the set-up copies without touching memory it does not
+// own (the ASan build checks the second half).
+TEST_F(SetUpTest, EveryByteChangeIsRejectedOrSetsUpSafely) {
+  const std::vector<uint8_t> files[] = {ModelFileBytes(DemoChainObject()), ModelFileBytes(PackedArrays())};
+  int rejected = 0, accepted = 0;
+  for (const std::vector<uint8_t>& good : files) {
+    for (size_t i = 0; i < good.size(); i++) {
+      for (uint8_t change : {uint8_t(0xFF), uint8_t(0x01), uint8_t(0x80)}) {
+        std::vector<uint8_t> bad = good;
+        bad[i] ^= change;
+        zvObject* obj = nullptr;
+        testing::internal::CaptureStdout();
+        int rc = LocateObjectChunks(&obj, nullptr, bad.data(), bad.size(), "flip.bin");
+        std::string out = testing::internal::GetCapturedStdout();
+        if (rc != 0) {
+          ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "byte " << i << ": " << out;
+          rejected++;
+          continue;
+        }
+        accepted++;
+        if (!obj) continue;
+        uint32_t n = zvCalcObjectSetUpSize(obj, 1);
+        std::vector<uint8_t> block(n);
+        testing::internal::CaptureStdout();
+        uint32_t written = zvSetUpObject(reinterpret_cast<zvObject*>(block.data()), obj, 1);
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(written, n) << "byte " << i << ": " << log;
+        zvReleaseObject(reinterpret_cast<zvObject*>(block.data()));
+        free(obj);
+      }
+    }
+  }
+  EXPECT_GT(rejected, 0);
+  EXPECT_GT(accepted, 0);
 }
 
 }  // namespace
