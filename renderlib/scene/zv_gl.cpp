@@ -1,0 +1,16 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include "renderlib/scene/zv_gl.h"
+
+#include <GL/glext.h>
+
+namespace {
+
+constexpr zvGLTable kRealGL = {
+    glGenBuffers, glBindBuffer, glBufferData, glMapBuffer, glUnmapBuffer, glDeleteBuffers, glGetError,
+};
+
+}  // namespace
+
+zvGLTable zvGL = kRealGL;
+
+void zvGLUseDefaults() { zvGL = kRealGL; }

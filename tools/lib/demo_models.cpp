@@ -1,0 +1,201 @@
+#include "tools/lib/demo_models.h"
+
+#include <cstring>
+#include <string>
+
+const char kDemoBoxModelPath[] = "model/demo/box_model.bin";
+const char kDemoBoxTexturePath[] = "model/demo/box.dds";
+const char kDemoChainModelPath[] = "model/demo/chain_model.bin";
+const char kDemoChainNodeNamePath[] = "model/demo/chain_node_name.bin";
+
+namespace {
+
+const uint32_t kFloat = 0x1406, kUByte = 0x1401;
+
+void PushFloats(std::vector<uint8_t>& out, std::initializer_list<float> v) {
+  for (float f : v) AppendBytes(out, &f, 1);
+}
+
+}  // namespace
+
+ObjectDesc DemoBoxObject() {
+  ObjectDesc o;
+  o.radius = 0.8660254f;  // half the diagonal of the unit box
+  o.version = 3;
+  o.colors.push_back(ColorDesc(1, 1, 1, 1));
+  o.blends.push_back(BlendDesc());
+  MaterialDesc m;
+  m.kind = 1;
+  m.color = 0;
+  m.blend = 0;
+  TexEntry1Desc t;
+  t.entry.coordFlags = 0x100;  // coordinate set 0
+  t.entry.texture = 0;
+  t.entry.envMode = 0x2100;  // GL_MODULATE
+  t.entry.scaleU = t.entry.scaleV = 1;
+  t.entry.wrapS = t.entry.wrapT = 0x2901;  // GL_REPEAT
+  m.tex1.push_back(t);
+  o.materials.push_back(m);
+
+  // Faces: normal, then two in-plane axes u and v; corners (-u-v, +u-v, -u+v, +u+v).
+  const float faces[6][9] = {
+      {1, 0, 0, 0, 0, -1, 0, 1, 0},  {-1, 0, 0, 0, 0, 1, 0, 1, 0}, {0, 1, 0, 1, 0, 0, 0, 0, -1},
+      {0, -1, 0, 1, 0, 0, 0, 0, 1},  {0, 0, 1, 1, 0, 0, 0, 1, 0},  {0, 0, -1, -1, 0, 0, 0, 1, 0},
+  };
+  VertexListDesc v;
+  v.flags = kZvAttrPosition | kZvAttrNormal | kZvAttrTexCoord0;
+  v.vertexCount = 24;
+  v.attribs = {{kZvAttrPosition, 3, kFloat, 32, 0}, {kZvAttrNormal, 3, kFloat, 32, 12}, {kZvAttrTexCoord0, 2, kFloat, 32, 24}};
+  PrimListDesc p;
+  for (int f = 0; f < 6; f++) {
+    const float* n = faces[f];
+    for (int c = 0; c < 4; c++) {
+      float su = (c & 1) ? 0.5f : -0.5f, sv = (c & 2) ? 0.5f : -0.5f;
+      PushFloats(v.data, {n[0] * 0.5f + n[3] * su + n[6] * sv, n[1] * 0.5f + n[4] * su + n[7] * sv,
+                          n[2] * 0.5f + n[5] * su + n[8] * sv, n[0], n[1], n[2], (c & 1) ? 1.f : 0.f,
+                          (c & 2) ? 1.f : 0.f});
+    }
+    const uint16_t idx[4] = {uint16_t(f * 4), uint16_t(f * 4 + 1), uint16_t(f * 4 + 2), uint16_t(f * 4 + 3)};
+    p.starts.push_back(static_cast<uint32_t>(p.indices.size()));
+    p.counts.push_back(4);
+    AppendBytes(p.indices, idx, 4);
+  }
+  o.vertexLists.push_back(v);
+  o.primLists.push_back(p);
+  o.nodes.push_back(NodeDesc(kZvNoNode, kZvNoNode, kZvNoNode, 0, 0, 0, -1, 0x8));
+  o.nodes[0].boundRadius = o.radius;
+  MeshSetDesc s;
+  s.flags = 1;  // opaque pass
+  s.meshes.push_back(MeshDesc(0, 0, 0, 0, 0));
+  s.order.push_back(0);
+  o.meshSets.push_back(s);
+  return o;
+}
+
+std::vector<TextureDesc> DemoBoxTextures() {
+  TextureDesc t;
+  t.file = "box.dds";
+  t.minCode = 1;
+  t.magCode = 1;
+  return {t};
+}
+
+std::vector<uint8_t> DemoBoxTextureBytes() {
+  const uint32_t w = 8, h = 8;
+  uint32_t head[32];
+  memset(head, 0, sizeof head);
+  memcpy(head, "DDS ", 4);
+  head[1] = 124;
+  head[2] = 0x100F;  // caps, height, width, pitch, pixel format
+  head[3] = h;
+  head[4] = w;
+  head[5] = w * 4;
+  head[19] = 32;     // pixel format size
+  head[20] = 0x41;   // RGB with alpha
+  head[22] = 32;
+  head[23] = 0xFF0000;
+  head[24] = 0xFF00;
+  head[25] = 0xFF;
+  head[26] = 0xFF000000u;
+  head[27] = 0x1000;  // texture
+  std::vector<uint8_t> out;
+  AppendBytes(out, head, 32);
+  for (uint32_t y = 0; y < h; y++)
+    for (uint32_t x = 0; x < w; x++) {
+      bool light = ((x / 2) + (y / 2)) % 2 == 0;
+      const uint8_t bgra[4] = {uint8_t(light ? 0xE0 : 0x30), uint8_t(light ? 0xC0 : 0x60), uint8_t(light ? 0x40 : 0x20),
+                               0xFF};
+      AppendBytes(out, bgra, 4);
+    }
+  return out;
+}
+
+ObjectDesc DemoChainObject() {
+  ObjectDesc o;
+  o.center[0] = 1;
+  o.radius = 1.1f;
+  o.flags = kZvObjSeparateArrays;
+  o.version = 3;
+  o.paletteSize = 2;
+  o.colors.push_back(ColorDesc(0.8f, 0.5f, 0.3f, 1));
+  o.blends.push_back(BlendDesc());
+  MaterialDesc m;
+  m.kind = 1;
+  m.color = 0;
+  m.blend = 0;
+  o.materials.push_back(m);
+
+  // Three rings of four vertices at x = 0, 1, 2; ring 0 follows the arm,
+  // ring 2 the hand, ring 1 both halves.
+  const int rings = 3, corners = 4, n = rings * corners;
+  std::vector<uint8_t> pos, nrm, wgt, mix;
+  for (int r = 0; r < rings; r++)
+    for (int c = 0; c < corners; c++) {
+      float y = (c == 0 || c == 3) ? -0.2f : 0.2f, z = (c < 2) ? -0.2f : 0.2f;
+      PushFloats(pos, {float(r), y, z});
+      PushFloats(nrm, {0, y * 5, z * 5});
+      const uint8_t w0 = r == 0 ? 255 : r == 1 ? 128 : 0;
+      wgt.push_back(w0);
+      mix.push_back(0);
+      mix.push_back(1);
+    }
+  VertexListDesc v;
+  v.flags = kZvAttrPosition | kZvAttrNormal | kZvAttrWeights | kZvAttrMatrixIndices;
+  v.vertexCount = n;
+  auto add = [&](uint32_t kind, int32_t comps, uint32_t type, int32_t stride, const std::vector<uint8_t>& bytes) {
+    while (v.data.size() % 4) v.data.push_back(0);
+    v.attribs.push_back({kind, comps, type, stride, static_cast<uint32_t>(v.data.size())});
+    v.data.insert(v.data.end(), bytes.begin(), bytes.end());
+  };
+  add(kZvAttrPosition, 3, kFloat, 12, pos);
+  add(kZvAttrNormal, 3, kFloat, 12, nrm);
+  add(kZvAttrWeights, 1, kUByte, 1, wgt);
+  add(kZvAttrMatrixIndices, 2, kUByte, 2, mix);
+  v.palette = {0, 1};
+  o.vertexLists.push_back(v);
+
+  PrimListDesc p;
+  for (int side = 0; side < corners; side++) {
+    int a = side, b = (side + 1) % corners;
+    p.starts.push_back(static_cast<uint32_t>(p.indices.size()));
+    p.counts.push_back(2 * rings);
+    for (int r = 0; r < rings; r++) {
+      const uint16_t pair[2] = {uint16_t(r * corners + a), uint16_t(r * corners + b)};
+      AppendBytes(p.indices, pair, 2);
+    }
+  }
+  o.primLists.push_back(p);
+
+  o.nodes.push_back(NodeDesc(kZvNoNode, 1, kZvNoNode, 0, 0, 0));
+  o.nodes.push_back(NodeDesc(0, 2, kZvNoNode, 0, 0, 0, 0));
+  o.nodes.push_back(NodeDesc(1, kZvNoNode, kZvNoNode, 1, 0, 0, 1));
+  o.nodes[2].offset.m[12] = -1;  // inverse of the hand's bind position
+  o.nodes[1].boundCenter[0] = 0.5f;
+  o.nodes[1].boundRadius = 0.6f;
+  o.nodes[2].boundCenter[0] = 0.5f;
+  o.nodes[2].boundRadius = 0.6f;
+
+  MeshSetDesc s;
+  s.flags = 0x201;  // opaque, skinned meshes
+  s.meshes.push_back(MeshDesc(1, 1, 0, 0, 0));
+  s.order.push_back(0);
+  o.meshSets.push_back(s);
+  return o;
+}
+
+NodeNameListDesc DemoChainNames() {
+  NodeNameListDesc l;
+  l.order = 0;
+  l.entries = {{0, "chain_root"}, {1, "arm_Coll_Larm"}, {2, "hand_Coll_Vital"}};
+  return l;
+}
+
+bool WriteDemoModels(const char* root) {
+  std::string r = root;
+  if (!r.empty() && r.back() != '/') r += '/';
+  std::vector<TextureDesc> textures = DemoBoxTextures();
+  return WriteFileBytes(r + kDemoBoxModelPath, ModelFileBytes(DemoBoxObject(), &textures)) &&
+         WriteFileBytes(r + kDemoBoxTexturePath, DemoBoxTextureBytes()) &&
+         WriteFileBytes(r + kDemoChainModelPath, ModelFileBytes(DemoChainObject())) &&
+         WriteFileBytes(r + kDemoChainNodeNamePath, NodeNameFileBytes(DemoChainNames()));
+}

@@ -1,0 +1,29 @@
+// The demo models of the demo data set: a rigid textured box and a small
+// skinned chain whose node names carry hit-zone suffixes. Paths are relative
+// to the data root.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "tools/lib/object_writer.h"
+
+extern const char kDemoBoxModelPath[];       // "model/demo/box_model.bin"
+extern const char kDemoBoxTexturePath[];     // "model/demo/box.dds"
+extern const char kDemoChainModelPath[];     // "model/demo/chain_model.bin"
+extern const char kDemoChainNodeNamePath[];  // "model/demo/chain_node_name.bin"
+
+// One node, 24 vertices (position, normal, texture coordinates interleaved,
+// 32 bytes each), six strips of four, one kind-1 material with one texture.
+ObjectDesc DemoBoxObject();
+std::vector<TextureDesc> DemoBoxTextures();
+// An 8x8 uncompressed 32-bit DDS checker.
+std::vector<uint8_t> DemoBoxTextureBytes();
+
+// Three nodes (root, arm, hand), one skinned list in separate arrays
+// (positions, normals, one weight byte, two matrix-index bytes), four strips.
+ObjectDesc DemoChainObject();
+NodeNameListDesc DemoChainNames();
+
+// Writes every demo model file below root (with a trailing '/'); false when
+// a file cannot be written.
+bool WriteDemoModels(const char* root);
