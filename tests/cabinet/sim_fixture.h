@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cabinet/servicelib/bc_link.h"
 #include "cabinet/servicelib/device_io.h"
 #include "cabinet/servicelib/tq_backup.h"
 #include "cabinet/servicelib/tq_credit.h"
@@ -34,6 +35,7 @@ class SimBoardTest : public ::testing::Test {
     tqEepromExit();
     tqDipswExit();
     tqLibExit();
+    bcLibExit();
     SimDevicesReset();
     std::remove((dir_ + "/sram.bin").c_str());
     std::remove((dir_ + "/eeprom.bin").c_str());
