@@ -87,8 +87,10 @@ void SetRandomSeed(bool fixed, unsigned seed) {
   g_seed = seed;
 }
 
+void SeedRandomNow() { srand(g_seed_fixed ? g_seed : GetTimeMicros()); }
+
 void GameInit() {
-  srand(g_seed_fixed ? g_seed : GetTimeMicros());
+  SeedRandomNow();
   BackupSetup();
   WeaponParamLoad();
   RenderInit();

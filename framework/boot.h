@@ -26,3 +26,5 @@ bool CreateMarkerFile(const char* path);
 
 // The random seed of GameInit: the clock unless fixed by --seed.
 void SetRandomSeed(bool fixed, unsigned seed);
+// Seeds the random generator: with the fixed seed, else the clock.
+void SeedRandomNow();

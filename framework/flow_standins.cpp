@@ -44,8 +44,6 @@ void GoWeaponSelect() {
   gGameWork.current_phase = kPhaseWeaponSelect;
 }
 
-void GameStart(SequenceSlot*) { PhaseChange(StageStartPhase, kPhaseStageStart); }
-
 void GamePlayStep(SequenceSlot* slot) {
   if (PlaceholderPhase(slot, "GAME PLAY", false)) PhaseChange(StageResultPhase, kPhaseStageResult);
 }

@@ -9,8 +9,7 @@ void PlayerEntryStart(SequenceSlot* slot);
 void PlayerEntryUpdate(SequenceSlot* slot);
 // Resets the game and installs weapon select (phase 9) on the running slot.
 void GoWeaponSelect();
-// Stage set-up and play (phase 12).
-void GameStart(SequenceSlot* slot);
+// Stage play (phase 12).
 void GamePlayStep(SequenceSlot* slot);
 // Bonus stage (phase 19).
 void BonusStageBegin(SequenceSlot* slot);

@@ -9,6 +9,7 @@
 #include "cabinet/credit.h"
 #include "framework/fade.h"
 #include "framework/flow_standins.h"
+#include "framework/game_start.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "framework/task.h"

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/program/program_support.h"
+#include "tests/program/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A stage file missing from the data root is the run's first script error:
+// the game start then turns every frame into ERROR 10.
+TEST(ProgramScriptError, MissingStageFileShowsError10AtTheGameStart) {
+  fs::path root = fs::temp_directory_path() / ("dino_script_error_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::copy(DINO_DEMO_ROOT, root, fs::copy_options::recursive);
+  ASSERT_TRUE(fs::remove(root / "lua/stage/jungle_a_01/player_param.lua"));
+
+  std::string shot = WriteTempFile("script_error.png", "");
+  std::string script = WriteTempFile("script_error.txt",
+                                     "30 tap start1\n"
+                                     "500 tap test\n");
+  ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--input-script", script,
+                                "--screenshot", "450:" + shot},
+                               120000);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::vector<int> phases = PhasesSeen(r.output);
+  // Weapon select, stage select and tips run; the stage start never comes.
+  EXPECT_NE(std::find(phases.begin(), phases.end(), 10), phases.end()) << r.output;
+  EXPECT_EQ(std::find(phases.begin(), phases.end(), 11), phases.end()) << r.output;
+
+  Image im;
+  ASSERT_TRUE(ReadPng(shot, &im));
+  for (int half = 0; half < 2; ++half) {
+    SCOPED_TRACE(half);
+    // "ERROR: 10" at cell (10, 10), "Unexpected Game Program Failure." below.
+    EXPECT_GT(BrightPixels(im, half, 80, 74, 160, 90), 20);
+    EXPECT_GT(BrightPixels(im, half, 80, 90, 330, 106), 100);
+  }
+  fs::remove_all(root);
+  remove(shot.c_str());
+  remove(script.c_str());
+}
+
+}  // namespace
