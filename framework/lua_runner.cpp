@@ -51,6 +51,8 @@ int RunFileInState(lua_State** handle, const char* path) {
     if (result == kScriptErrorSyntax) {
       const char* message = lua_tostring(*handle, -1);
       printf("LuaRun: %s\n", message != nullptr ? message : path);
+    } else {
+      printf("LuaRun: cannot load %s\n", path);
     }
     return FailRun(handle, result, path);
   }
