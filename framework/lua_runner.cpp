@@ -1,8 +1,147 @@
 #include "framework/lua_runner.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "framework/data_root.h"
+
+namespace {
+constexpr size_t kPathMax = 256;
+
+struct ScriptErrorState {
+  int code;
+  char text[128];
+};
+ScriptErrorState g_script_error;
+
+const char* ErrorPrefix(int code) {
+  if (code == kScriptErrorRun) return "AI Run Error : ";
+  if (code == kScriptErrorSyntax) return "Syntax Error : ";
+  return "Load Error : ";
+}
+
+// Records a failed load or run, closes the state and clears the handle.
+int FailRun(lua_State** handle, int code, const char* name) {
+  ScriptErrorRecord(code, name);
+  LuaStateClose(handle);
+  return 1;
+}
+
+// Runs the chunk on top of the stack, protected. A run-time error is recorded
+// with Lua's own message (it names the chunk and line).
+int RunLoaded(lua_State** handle, const char* name) {
+  lua_State* L = *handle;
+  int result = lua_pcall(L, 0, 0, 0);
+  if (result == 0) return 0;
+  // Lua's message names the chunk and the line; the record keeps its start.
+  const char* message = lua_tostring(L, -1);
+  printf("LuaRun: run error in %s: %s\n", name, message != nullptr ? message : "(no message)");
+  return FailRun(handle, kScriptErrorRun, message != nullptr ? message : name);
+}
+
+int RunFileInState(lua_State** handle, const char* path) {
+  if (path == nullptr) path = "";
+  if (strlen(path) >= kPathMax) {
+    printf("LuaRun: path too long, treated as missing: %.64s...\n", path);
+    return FailRun(handle, kScriptErrorFile, path);
+  }
+  int result = luaL_loadfile(*handle, path);
+  if (result != 0) {
+    if (result == kScriptErrorSyntax) {
+      const char* message = lua_tostring(*handle, -1);
+      printf("LuaRun: %s\n", message != nullptr ? message : path);
+    }
+    return FailRun(handle, result, path);
+  }
+  return RunLoaded(handle, path);
+}
+
+int RunChunkInState(lua_State** handle, const LuaChunk* chunk) {
+  const char* name = chunk->name != nullptr ? chunk->name : "";
+  // An empty chunk (no buffer) loads as an empty script.
+  const char* buffer = chunk->buffer != nullptr ? chunk->buffer : "";
+  size_t size = chunk->buffer != nullptr ? chunk->size : 0;
+  int result = luaL_loadbuffer(*handle, buffer, size, nullptr);
+  if (result != 0) {
+    if (result == kScriptErrorSyntax) {
+      const char* message = lua_tostring(*handle, -1);
+      printf("LuaRun: %s: %s\n", name, message != nullptr ? message : "syntax error");
+    }
+    return FailRun(handle, result, name);
+  }
+  return RunLoaded(handle, name);
+}
+}  // namespace
+
+void ScriptErrorRecord(int code, const char* text) {
+  if (g_script_error.code != 0) return;
+  g_script_error.code = code != 0 ? code : kScriptErrorFile;
+  // Prefix and text, cut to the 127 characters the record holds.
+  const char* prefix = ErrorPrefix(code);
+  size_t used = strlen(prefix);
+  memcpy(g_script_error.text, prefix, used);
+  size_t room = sizeof g_script_error.text - 1 - used;
+  size_t length = text != nullptr ? strnlen(text, room) : 0;
+  if (length > 0) memcpy(g_script_error.text + used, text, length);
+  g_script_error.text[used + length] = '\0';
+}
+
+const char* ScriptErrorText() { return g_script_error.code != 0 ? g_script_error.text : nullptr; }
+
+int ScriptErrorCodeGet() { return g_script_error.code; }
+
+void ScriptErrorClearForTest() { memset(&g_script_error, 0, sizeof g_script_error); }
+
+int LuaStateOpen(lua_State** handle) {
+  lua_State* L = luaL_newstate();
+  *handle = L;
+  if (L == nullptr) return 1;
+  luaL_openlibs(L);
+  return 0;
+}
+
 int LuaStateClose(lua_State** handle) {
   if (handle == nullptr || *handle == nullptr) return 0;
   lua_close(*handle);
   *handle = nullptr;
   return 0;
+}
+
+int LuaRunFile(lua_State** handle, const char* path) {
+  if (LuaStateOpen(handle) != 0) return FailRun(handle, 4, path);
+  return RunFileInState(handle, path);
+}
+
+int LuaRunFileIn(lua_State** handle, const char* path) {
+  if (*handle == nullptr) return 1;
+  return RunFileInState(handle, path);
+}
+
+int LuaRunBuffer(lua_State** handle, const LuaChunk* chunk) {
+  if (LuaStateOpen(handle) != 0) return FailRun(handle, 4, chunk->name);
+  return RunChunkInState(handle, chunk);
+}
+
+int LuaRunBufferIn(lua_State** handle, const LuaChunk* chunk) {
+  if (*handle == nullptr) return 1;
+  return RunChunkInState(handle, chunk);
+}
+
+int LuaRunDataFile(lua_State** handle, int in_state, const char* format, ...) {
+  char relative[kPathMax];
+  va_list args;
+  va_start(args, format);
+  int n = vsnprintf(relative, sizeof relative, format, args);
+  va_end(args);
+  char full[kPathMax];
+  bool fits = n >= 0 && static_cast<size_t>(n) < sizeof relative &&
+              DataPath(full, sizeof full, relative);
+  if (!fits) {
+    // Report what fits of root + path; the file counts as missing.
+    snprintf(full, sizeof full, "%s%s", DataRoot(), relative);
+    printf("LuaRun: path too long, treated as missing: %.64s...\n", full);
+    return FailRun(handle, kScriptErrorFile, full);
+  }
+  return in_state != 0 ? LuaRunFileIn(handle, full) : LuaRunFile(handle, full);
 }

@@ -1,7 +1,53 @@
 // The program's layer over Lua 5.1: states, running files and chunks, and the
 // run's first script error.
 #pragma once
+#include <cstdint>
+
 #include <lua.hpp>
 
+// An in-memory script (the enemy AI scripts are read raw into memory).
+struct LuaChunk {
+  const char* name;
+  const char* buffer;
+  uint32_t size;
+};
+
+// Error codes kept by the record: 2 run-time error, 3 syntax error, any other
+// non-zero value a load error.
+enum ScriptErrorCode {
+  kScriptErrorRun = 2,
+  kScriptErrorSyntax = 3,
+  kScriptErrorFile = 6,
+};
+
+// Keeps the first error of the run: later calls do nothing. The formatted
+// text is cut to 127 characters.
+void ScriptErrorRecord(int code, const char* text);
+// The recorded message, or null when nothing was recorded.
+const char* ScriptErrorText();
+// The recorded code, 0 when none.
+int ScriptErrorCodeGet();
+// Forgets the recorded error. Tests only: the game never clears the record.
+void ScriptErrorClearForTest();
+
+// A new state with the standard libraries: 0 ok, 1 when none could be made.
+int LuaStateOpen(lua_State** handle);
 // Closes the state if the handle is set and clears the handle; returns 0.
 int LuaStateClose(lua_State** handle);
+
+// Loads a file (full path) and runs its top level, protected, in a new state
+// (LuaRunFile) or in the state already in *handle (LuaRunFileIn). 0 ok; on
+// failure the error is recorded, the state closed, *handle := 0, result 1.
+// A path of 256 characters or more is a missing file.
+int LuaRunFile(lua_State** handle, const char* path);
+int LuaRunFileIn(lua_State** handle, const char* path);
+
+// The same for an in-memory chunk; an error is recorded with the chunk name.
+int LuaRunBuffer(lua_State** handle, const LuaChunk* chunk);
+int LuaRunBufferIn(lua_State** handle, const LuaChunk* chunk);
+
+// Formats a path relative to the data root and runs root + path in a new
+// state (in_state 0) or the existing one (in_state 1). A path that does not
+// fit in 256 bytes is a missing file (load error recorded, state closed).
+int LuaRunDataFile(lua_State** handle, int in_state, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));

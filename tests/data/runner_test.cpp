@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/datafile.h"
+#include "framework/lua_runner.h"
+#include "tests/data/data_test_util.h"
+
+namespace {
+
+class DataFileTest : public ::testing::Test {
+ protected:
+  TempDataRoot root_;
+};
+
+TEST_F(DataFileTest, LoadsWholeFilesAndTreatsEmptyOrMissingAlike) {
+  root_.Write("a/full.bin", std::string("abc\0def", 7));
+  root_.Write("a/empty.bin", "");
+
+  uint32_t size = 99;
+  char* data = static_cast<char*>(DataFileLoad("a/full.bin", &size));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(size, 7u);
+  EXPECT_EQ(std::string(data, size), std::string("abc\0def", 7));
+  MemFree(data);
+  EXPECT_EQ(DataFileSize("a/full.bin"), 7);
+
+  // A leading slash still reads below the root (the path holds "//").
+  data = static_cast<char*>(DataFileLoad("/a/full.bin"));
+  ASSERT_NE(data, nullptr);
+  MemFree(data);
+
+  struct Case {
+    const char* path;
+  } missing[] = {{"a/empty.bin"}, {"a/none.bin"}, {"a"}};
+  for (const Case& c : missing) {
+    size = 99;
+    EXPECT_EQ(DataFileLoad(c.path, &size), nullptr) << c.path;
+    EXPECT_EQ(size, 0u) << c.path;
+  }
+  EXPECT_EQ(DataFileSize("a/none.bin"), 0);
+  EXPECT_EQ(DataFileSize("a/empty.bin"), 0);
+}
+
+TEST_F(DataFileTest, PathThatDoesNotFitIsMissing) {
+  std::string name(300, 'n');
+  EXPECT_EQ(DataFileLoad(name.c_str()), nullptr);
+  EXPECT_EQ(DataFileSize(name.c_str()), 0);
+}
+
+TEST(DataFileSystem, ArchiveStaysOff) {
+  DataFileSystemInit();
+  DataArchiveMount();
+  EXPECT_EQ(DataArchiveSwitch(), 0);
+  DataFileSystemEnd();
+}
+
+class LuaRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ScriptErrorClearForTest(); }
+  void TearDown() override { ScriptErrorClearForTest(); }
+  TempDataRoot root_;
+};
+
+TEST_F(LuaRunnerTest, RunsFilesAndKeepsGlobalsAcrossFiles) {
+  root_.Write("one.lua", "a = 1\n");
+  root_.Write("two.lua", "b = a + 1\n");
+  lua_State* L = nullptr;
+  ASSERT_EQ(LuaRunFile(&L, root_.Path("one.lua").c_str()), 0);
+  ASSERT_EQ(LuaRunFileIn(&L, root_.Path("two.lua").c_str()), 0);
+  lua_getglobal(L, "b");
+  EXPECT_EQ(lua_tonumber(L, -1), 2);
+  EXPECT_EQ(LuaStateClose(&L), 0);
+  EXPECT_EQ(L, nullptr);
+  EXPECT_EQ(LuaStateClose(&L), 0);  // closed handle: nothing happens
+  EXPECT_EQ(ScriptErrorText(), nullptr);
+}
+
+TEST_F(LuaRunnerTest, FailuresRecordTheFirstErrorOnlyAndCloseTheState) {
+  root_.Write("syntax.lua", "a = = 1\n");
+  std::string missing = root_.Path("A.lua");
+  std::string syntax = root_.Path("syntax.lua");
+
+  lua_State* L = nullptr;
+  EXPECT_EQ(LuaRunFile(&L, missing.c_str()), 1);
+  EXPECT_EQ(L, nullptr);
+  EXPECT_EQ(LuaRunFile(&L, syntax.c_str()), 1);
+  EXPECT_EQ(L, nullptr);
+  ASSERT_NE(ScriptErrorText(), nullptr);
+  EXPECT_EQ(std::string(ScriptErrorText()), "Load Error : " + missing);
+
+  ScriptErrorClearForTest();
+  EXPECT_EQ(ScriptErrorText(), nullptr);
+  EXPECT_EQ(LuaRunFile(&L, syntax.c_str()), 1);
+  EXPECT_EQ(std::string(ScriptErrorText()), "Syntax Error : " + syntax);
+  EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorSyntax);
+
+  // The failing run in an existing state closes that state too.
+  ASSERT_EQ(LuaStateOpen(&L), 0);
+  EXPECT_EQ(LuaRunFileIn(&L, missing.c_str()), 1);
+  EXPECT_EQ(L, nullptr);
+}
+
+TEST_F(LuaRunnerTest, RunTimeErrorInATopLevelIsRecordedNotFatal) {
+  root_.Write("boom.lua", "x = 1\nerror('broken data')\n");
+  lua_State* L = nullptr;
+  EXPECT_EQ(LuaRunFile(&L, root_.Path("boom.lua").c_str()), 1);
+  EXPECT_EQ(L, nullptr);
+  ASSERT_NE(ScriptErrorText(), nullptr);
+  std::string text = ScriptErrorText();
+  EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorRun);
+  EXPECT_NE(text.find("boom.lua:2:"), std::string::npos) << text;
+  EXPECT_NE(text.find("broken data"), std::string::npos) << text;
+}
+
+TEST_F(LuaRunnerTest, LongTextsAreCutTo127Characters) {
+  std::string path = root_.Path(std::string(200, 'p') + ".lua");
+  lua_State* L = nullptr;
+  EXPECT_EQ(LuaRunFile(&L, path.c_str()), 1);
+  std::string text = ScriptErrorText();
+  EXPECT_EQ(text.size(), 127u);
+  EXPECT_EQ(text, ("Load Error : " + path).substr(0, 127));
+}
+
+TEST_F(LuaRunnerTest, PathOf300CharactersIsAMissingFile) {
+  std::string path = "/tmp/" + std::string(295, 'q');
+  lua_State* L = nullptr;
+  EXPECT_EQ(LuaRunFile(&L, path.c_str()), 1);
+  EXPECT_EQ(L, nullptr);
+  EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorFile);
+  EXPECT_EQ(std::string(ScriptErrorText()), ("Load Error : " + path).substr(0, 127));
+
+  // The same through a data path built from a long name.
+  ScriptErrorClearForTest();
+  std::string name(300, 'r');
+  EXPECT_EQ(LuaRunDataFile(&L, 0, "lua/stage/%s/stage_param.lua", name.c_str()), 1);
+  EXPECT_EQ(L, nullptr);
+  EXPECT_EQ(std::string(ScriptErrorText()).rfind("Load Error : " + root_.dir() + "lua/stage/rrr", 0),
+            0u);
+}
+
+TEST_F(LuaRunnerTest, ChunksRunInExistingStatesAndReportTheirName) {
+  lua_State* L = nullptr;
+  ASSERT_EQ(LuaStateOpen(&L), 0);
+  const char ok[] = "function think() return 1 end";
+  LuaChunk chunk = {"ai_ok", ok, sizeof ok - 1};
+  EXPECT_EQ(LuaRunBufferIn(&L, &chunk), 0);
+  lua_getglobal(L, "think");
+  EXPECT_TRUE(lua_isfunction(L, -1));
+  LuaStateClose(&L);
+
+  // No buffer: an empty chunk, which loads and defines nothing.
+  LuaChunk empty = {"ai_missing", nullptr, 0};
+  EXPECT_EQ(LuaRunBuffer(&L, &empty), 0);
+  LuaStateClose(&L);
+
+  const char bad[] = "function think( end";
+  LuaChunk broken = {"ai_broken", bad, sizeof bad - 1};
+  ASSERT_EQ(LuaStateOpen(&L), 0);
+  EXPECT_EQ(LuaRunBufferIn(&L, &broken), 1);
+  EXPECT_EQ(L, nullptr);
+  EXPECT_STREQ(ScriptErrorText(), "Syntax Error : ai_broken");
+}
+
+}  // namespace
