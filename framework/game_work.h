@@ -64,8 +64,6 @@ struct GameWork {
   GamePlayState play;
   int32_t current_phase;
   int32_t previous_phase;
-  int32_t recent_offers[3];
-  uint8_t game_complete;
 };
 
 extern GameWork gGameWork;
