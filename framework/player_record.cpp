@@ -10,6 +10,7 @@
 #include "framework/player_standins.h"
 #include "framework/stage_table.h"
 #include "render/model_instance.h"
+#include "renderlib/scene/zv_math.h"
 
 namespace {
 constexpr double kPoundsPerKg = 2.2046226218487757;
@@ -52,27 +53,6 @@ float KillPoints(const KillLogEntry& e) {
   return static_cast<float>(points);
 }
 
-// Affine inverse of a column-major matrix applied to a point; false when the
-// 3x3 part is singular.
-bool InverseTransformPoint(const zvMatrix& m, const zvVec& p, zvVec* out) {
-  const float* a = m.m;
-  // Columns of the 3x3 part: a[0..2], a[4..6], a[8..10]; translation a[12..14].
-  float c00 = a[5] * a[10] - a[9] * a[6];
-  float c01 = a[9] * a[2] - a[1] * a[10];
-  float c02 = a[1] * a[6] - a[5] * a[2];
-  float det = a[0] * c00 + a[4] * c01 + a[8] * c02;
-  if (det == 0.0f) return false;
-  float inv = 1.0f / det;
-  // Rows of the inverse (adjugate / det).
-  float r0[3] = {c00 * inv, (a[8] * a[6] - a[4] * a[10]) * inv, (a[4] * a[9] - a[8] * a[5]) * inv};
-  float r1[3] = {c01 * inv, (a[0] * a[10] - a[8] * a[2]) * inv, (a[8] * a[1] - a[0] * a[9]) * inv};
-  float r2[3] = {c02 * inv, (a[4] * a[2] - a[0] * a[6]) * inv, (a[0] * a[5] - a[4] * a[1]) * inv};
-  float d[3] = {p.x - a[12], p.y - a[13], p.z - a[14]};
-  out->x = r0[0] * d[0] + r0[1] * d[1] + r0[2] * d[2];
-  out->y = r1[0] * d[0] + r1[1] * d[1] + r1[2] * d[2];
-  out->z = r2[0] * d[0] + r2[1] * d[1] + r2[2] * d[2];
-  return true;
-}
 }  // namespace
 
 PlayerRecord* GetPlayerRecord(int player) { return ValidPlayer(player) ? &gGameWork.player[player] : nullptr; }
@@ -346,7 +326,8 @@ void GetPartWorldPosition(const ModelInstance* instance, zvVec* out, int32_t par
   zvVec centre = {0.0f, 0.0f, 0.0f};
   if (node != nullptr) {
     zvVec view_point = {node->m[12], node->m[13], node->m[14]};
-    if (!InverseTransformPoint(instance->view_matrix, view_point, &centre)) centre = zvVec{0.0f, 0.0f, 0.0f};
+    zvMatrix to_world;
+    if (zvMatInverse(&to_world, &instance->view_matrix) != 0) zvVecTransformPoint(&centre, &to_world, &view_point);
   }
   *out = centre;
 }

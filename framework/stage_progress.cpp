@@ -1,10 +1,9 @@
 #include "framework/stage_progress.h"
 
-#include <sys/time.h>
-
 #include <cstdlib>
 
 #include "framework/bitset.h"
+#include "framework/boot.h"
 #include "framework/game_work.h"
 #include "framework/player_standins.h"
 #include "framework/stage_table.h"
@@ -131,9 +130,7 @@ void BonusStageChoice() {
     if (s.bonus_played[i] == 0) candidates[count++] = i;
   }
   if (count == 0) return;
-  struct timeval now;
-  gettimeofday(&now, nullptr);
-  srand(static_cast<unsigned>(now.tv_sec));
+  SeedRandomNow();
   int pick = candidates[rand() % count];
   s.current_stage = kBonusStages[pick];
   s.bonus_played[pick] = 1;
