@@ -1,5 +1,4 @@
-// Gun input with the factory gun adjustment. Stand-in for the touch panel:
-// no panel is read yet, so TouchInput stays clear.
+// Gun input with the factory gun adjustment.
 #include "cabinet/gun_input.h"
 
 #include <cstring>
@@ -12,9 +11,7 @@
 
 namespace {
 struct InputBlock {
-  TouchInput touch;
   GunInput gun[2];
-  TouchInput touch_history[5];
   GunInput gun_history[2][5];
 };
 InputBlock g_input;
@@ -34,7 +31,6 @@ int ClampTo(int v, int hi) { return v < 0 ? 0 : v > hi ? hi : v; }
 }  // namespace
 
 const GunInput* GetGunInput(int player) { return &g_input.gun[player ? 1 : 0]; }
-const TouchInput* GetTouchInput() { return &g_input.touch; }
 
 void GunInputUpdate(int player) {
   int p = player ? 1 : 0;
@@ -100,6 +96,3 @@ void OnMouseMotion(int x, int y) {
 
 void OnMousePassiveMotion(int x, int y) { OnMouseMotion(x, y); }
 
-void TouchPanelStart() { memset(&g_input, 0, sizeof g_input); }
-
-void TouchPanelUpdate() {}

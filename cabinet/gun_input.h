@@ -1,4 +1,4 @@
-// Per-player gun input and the touch panel.
+// Per-player gun input.
 #pragma once
 #include <cstdint>
 
@@ -15,17 +15,10 @@ struct GunInput {
   uint32_t pressed;
 };
 
-// Laid out like GunInput; held 1 while touched.
-typedef GunInput TouchInput;
-
 const GunInput* GetGunInput(int player);
-const TouchInput* GetTouchInput();
 void GunInputUpdate(int player);
 
 // GLUT mouse callbacks of the debug gun (position clamped to 639 x 479).
 void OnMouseButton(int button, int state, int x, int y);
 void OnMouseMotion(int x, int y);
 void OnMousePassiveMotion(int x, int y);
-
-void TouchPanelStart();
-void TouchPanelUpdate();

@@ -13,6 +13,7 @@
 #include "cabinet/io_thread.h"
 #include "cabinet/meters.h"
 #include "cabinet/test_mode.h"
+#include "cabinet/touch_panel.h"
 #include "framework/boot_standins.h"
 #include "framework/clock.h"
 #include "framework/data_root.h"
@@ -134,6 +135,7 @@ void RenderShutdown() {
 }
 
 void GameShutdownCleanup() {
+  TouchPanelStop();
   SetLampRequest(0);
   IoSnapshotInputs();
   StageDataRelease();
