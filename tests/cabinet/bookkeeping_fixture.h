@@ -32,7 +32,7 @@ inline void StartBackup(uint8_t kind = 0, bool backup = true, bool eeprom = true
   BackupSetupWith(&s);
 }
 
-class BackupTest : public SimBoardTest {
+class BookkeepBoardTest : public SimBoardTest {
  protected:
   void SetUp() override {
     SimBoardTest::SetUp();

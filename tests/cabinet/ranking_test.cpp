@@ -12,7 +12,7 @@
 
 namespace {
 
-using RankingTest = BackupTest;
+using RankingTest = BookkeepBoardTest;
 
 TEST_F(RankingTest, DefaultRowsFromTheDataFileStampedNow) {
   StartBackup(0);

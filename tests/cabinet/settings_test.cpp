@@ -49,7 +49,7 @@ bool IsFactory(const SettingsRecord* r) {
          memcmp(r->touch, kFactoryTouchCalibration, sizeof r->touch) == 0 && r->version == 1;
 }
 
-using SettingsTest = BackupTest;
+using SettingsTest = BookkeepBoardTest;
 
 TEST_F(SettingsTest, StartUpDecisionChain) {
   struct Case {
