@@ -1,0 +1,148 @@
+// The bookkeeping and settings records of the real program over the
+// simulated board's backing files: they survive a restart, and a kill in
+// the middle of the program's writes leaves a record the next start takes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cabinet/bookkeeping.h"
+#include "cabinet/servicelib/tq_backup.h"
+#include "tests/program/run_program.h"
+
+namespace {
+
+constexpr long kPrimary = 0xC000, kMirror = 0xD000;
+
+// A data root of its own (a link to the demo root), so that the simulated
+// board keeps its files in <dir>/sim_state/.
+struct PrivateRoot {
+  std::string dir, root, sram, eeprom;
+  PrivateRoot() {
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/dino_backup_XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) return;
+    dir = buf.data();
+    std::string demo = DINO_DEMO_ROOT;
+    while (demo.size() > 1 && demo.back() == '/') demo.pop_back();
+    root = dir + "/root";
+    if (symlink(demo.c_str(), root.c_str()) != 0) dir.clear();
+    sram = dir + "/sim_state/sram.bin";
+    eeprom = dir + "/sim_state/eeprom.bin";
+  }
+  ~PrivateRoot() {
+    if (dir.empty()) return;
+    remove(sram.c_str());
+    remove(eeprom.c_str());
+    rmdir((dir + "/sim_state").c_str());
+    remove(root.c_str());
+    rmdir(dir.c_str());
+  }
+};
+
+bool ReadAt(const std::string& path, long offset, void* out, size_t n) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bool ok = fseek(f, offset, SEEK_SET) == 0 && fread(out, 1, n, f) == n;
+  fclose(f);
+  return ok;
+}
+
+bool WriteAt(const std::string& path, long offset, const void* in, size_t n) {
+  FILE* f = fopen(path.c_str(), "r+b");
+  if (!f) return false;
+  bool ok = fseek(f, offset, SEEK_SET) == 0 && fwrite(in, 1, n, f) == n;
+  fclose(f);
+  return ok;
+}
+
+bool Valid(const BookkeepingRecord& r) {
+  return r.crc == tqBackupCrc32(reinterpret_cast<const uint8_t*>(&r) + 4, sizeof r - 4) &&
+         strcmp(r.id, "T_ROVA") == 0;
+}
+
+// The record the next start would take: the primary when valid, else the mirror.
+bool StoredRecord(const std::string& sram, BookkeepingRecord* out) {
+  if (ReadAt(sram, kPrimary, out, sizeof *out) && Valid(*out)) return true;
+  return ReadAt(sram, kMirror, out, sizeof *out) && Valid(*out);
+}
+
+ProgramResult RunDino(const PrivateRoot& p, const std::string& script_text, const char* name, int timeout_ms,
+                  const std::function<void(pid_t)>& during = {}) {
+  std::string script = WriteTempFile(name, script_text);
+  ProgramResult r = RunProgram({"--data-root", p.root + "/", "--input-script", script}, timeout_ms, during);
+  remove(script.c_str());
+  return r;
+}
+
+TEST(BackupProgram, BookkeepingSurvivesRestartsAndAKillDuringTheWrites) {
+  PrivateRoot p;
+  ASSERT_FALSE(p.dir.empty());
+
+  // First start on blank storage: default rankings and factory settings
+  // are written.
+  ProgramResult r1 = RunDino(p, "150 tap test\n", "backup1.txt", 60000);
+  ASSERT_TRUE(r1.exited) << r1.output;
+  ASSERT_EQ(r1.status, 0) << r1.output;
+  BookkeepingRecord rec;
+  ASSERT_TRUE(StoredRecord(p.sram, &rec));
+  EXPECT_STREQ(rec.table[1][0].name, "DIN");
+  uint8_t settings[0x200];
+  ASSERT_TRUE(ReadAt(p.eeprom, 0x1000, settings, sizeof settings));
+  EXPECT_STREQ(reinterpret_cast<char*>(settings + 4), "T_ROVA");
+  EXPECT_EQ(settings[20 + 3], 3);  // factory lives
+
+  // Counts and a player's row as an earlier run would have left them.
+  rec.stats.word[kStatGames] = 7;
+  rec.stats.word[kStatLongestPlay] = 123;
+  memcpy(rec.table[1][0].name, "KEP", 4);
+  rec.table[1][0].used = 1;
+  rec.table[1][0].score = 900000;
+  rec.crc = tqBackupCrc32(reinterpret_cast<uint8_t*>(&rec) + 4, sizeof rec - 4);
+  ASSERT_TRUE(WriteAt(p.sram, kPrimary, &rec, sizeof rec));
+  ASSERT_TRUE(WriteAt(p.sram, kMirror, &rec, sizeof rec));
+  uint32_t total_before = rec.stats.word[kStatTotalTime];
+
+  ProgramResult r2 = RunDino(p, "150 tap test\n", "backup2.txt", 60000);
+  ASSERT_TRUE(r2.exited) << r2.output;
+  ASSERT_EQ(r2.status, 0) << r2.output;
+  ASSERT_TRUE(StoredRecord(p.sram, &rec));
+  EXPECT_EQ(rec.stats.word[kStatGames], 7u);
+  EXPECT_EQ(rec.stats.word[kStatLongestPlay], 123u);
+  EXPECT_STREQ(rec.table[1][0].name, "KEP");
+  EXPECT_GE(rec.stats.word[kStatTotalTime], total_before);
+
+  // Killed while it writes the record every frame: whichever copy the kill
+  // left broken, the other holds the counts.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    int polls = 0;
+    ProgramResult r3 = RunDino(p, "100000 tap test\n", "backup3.txt", 60000, [&](pid_t pid) {
+      if (++polls == 40 + 7 * attempt) kill(pid, SIGKILL);
+    });
+    EXPECT_FALSE(r3.exited);
+    ASSERT_TRUE(StoredRecord(p.sram, &rec));
+    EXPECT_EQ(rec.stats.word[kStatGames], 7u);
+    EXPECT_STREQ(rec.table[1][0].name, "KEP");
+  }
+  ProgramResult r4 = RunDino(p, "60 tap test\n", "backup4.txt", 60000);
+  ASSERT_TRUE(r4.exited) << r4.output;
+  EXPECT_EQ(r4.status, 0) << r4.output;
+  EXPECT_EQ(r4.output.find("bookkeeping record unreadable"), std::string::npos) << r4.output;
+  BookkeepingRecord primary, mirror;
+  ASSERT_TRUE(ReadAt(p.sram, kPrimary, &primary, sizeof primary));
+  ASSERT_TRUE(ReadAt(p.sram, kMirror, &mirror, sizeof mirror));
+  EXPECT_TRUE(Valid(primary));
+  EXPECT_TRUE(Valid(mirror));
+  EXPECT_EQ(primary.stats.word[kStatGames], 7u);
+}
+
+}  // namespace
