@@ -6,12 +6,10 @@
 
 #include <cstring>
 
-#include "cabinet/ranking.h"
 #include "cabinet/servicelib/tq_backup.h"
 #include "cabinet/servicelib/tq_eeprom.h"
 #include "cabinet/servicelib/tq_lib.h"
 #include "cabinet/servicelib/tq_sysdata.h"
-#include "framework/game_work.h"
 
 namespace {
 bool g_started;
@@ -30,11 +28,6 @@ void Start() {
   if (tqBackupRecordReadDup(TQ_SYSDATA_STATIC, g_static) != 0) tqSysDataDefaultStatic(g_static);
 }
 
-int Index(const PlayerRecord* record) { return record == &gGameWork.player[1] ? 1 : 0; }
-
-PlayerRankingEntry g_entry[2];
-uint32_t g_play_start[2];
-uint32_t g_play_duration[2];
 }  // namespace
 
 int ArcadeBackupInitResult() {
@@ -51,12 +44,3 @@ uint8_t* ArcadeSysDataStatic() {
   Start();
   return g_static;
 }
-
-PlayerRankingEntry* PlayerRecordRanking(PlayerRecord* record) { return &g_entry[Index(record)]; }
-uint32_t* PlayerRecordPlayStart(PlayerRecord* record) { return &g_play_start[Index(record)]; }
-uint32_t* PlayerRecordPlayDuration(PlayerRecord* record) { return &g_play_duration[Index(record)]; }
-
-// The stage statistics have no fields yet: a player with nothing counted.
-void PlayerRankingStats(int, RankingStats* out) { memset(out, 0, sizeof *out); }
-
-uint8_t CourseFinishedByte() { return gGameWork.game_complete; }

@@ -35,7 +35,7 @@ void AddSaturating(uint32_t& word, uint32_t n) {
 
 void AddPlay(PlayerRecord* record, bool end) {
   uint32_t* w = g_image.stats.word;
-  uint32_t s = *PlayerRecordPlayDuration(record) / 1000000u;
+  uint32_t s = record->play_duration / 1000000u;
   AddSaturating(w[kStatGames], 1);
   if (w[kStatPlayTimeSum] != kOverflow && uint64_t{w[kStatPlayTimeSum]} + s < kOverflow) {
     w[kStatPlayTimeSum] += s;
@@ -93,8 +93,8 @@ void UpdateTotalTime() {
 
 void PlayTimerStart(PlayerRecord* record) {
   uint32_t now = GetTimeMicros();
-  *PlayerRecordPlayDuration(record) = 0;
-  *PlayerRecordPlayStart(record) = now;
+  record->play_duration = 0;
+  record->play_start = now;
   if (!g_playing[0] && !g_playing[1]) {
     g_occupancy_elapsed = 0;
     g_occupancy_start = now;
@@ -104,7 +104,7 @@ void PlayTimerStart(PlayerRecord* record) {
 
 void PlayTimerStop(PlayerRecord* record) {
   uint32_t now = GetTimeMicros();
-  *PlayerRecordPlayDuration(record) = TimeDiffMicros(now, *PlayerRecordPlayStart(record));
+  record->play_duration = TimeDiffMicros(now, record->play_start);
   if (g_playing[0] || g_playing[1]) g_occupancy_elapsed = TimeDiffMicros(now, g_occupancy_start);
 }
 

@@ -12,6 +12,7 @@
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
 #include "framework/param_reader.h"
+#include "framework/player_record.h"
 
 namespace {
 RankingRow g_defaults[kRankingRows];
@@ -188,14 +189,32 @@ void RankingGradeTitle(const RankingStats* s, uint32_t n, const DefaultRanking* 
   if (matches > 4) *title = kTitleMany;
 }
 
+namespace {
+// The sums of the player's stage statistics the grade and title use.
+void PlayerRankingStats(int player, RankingStats* out) {
+  const PlayerStageStats* s = GetPlayerStageStats(player);
+  out->stages_counted = s->stages_counted;
+  for (int i = 0; i < 5; ++i) out->rating_sums[i] = s->rating_sums[i];
+  out->shots = s->shots;
+  out->hits = s->hits;
+  out->vital_kills = s->vital_kills;
+  out->clear_time = s->clear_time;
+  out->kills = s->kills;
+  out->enemies_defeated = s->enemies_defeated;
+  out->enemies_sighted = s->enemies_sighted;
+  out->enemy_counts = s->enemy_counts;
+  out->walker_count = s->walker_count;
+}
+}  // namespace
+
 int RankingSubmitResult(int player, float score) {
   player = player ? 1 : 0;
   RankingStats stats;
   PlayerRankingStats(player, &stats);
-  uint32_t n = CourseFinishedByte() == 1 ? 12 : 13;
+  uint32_t n = gGameWork.stage_progress.game_complete == 1 ? 12 : 13;
   uint32_t grade, title;
   RankingGradeTitle(&stats, n, GetDefaultRanking(), &grade, &title);
-  PlayerRankingEntry* entry = PlayerRecordRanking(&gGameWork.player[player]);
+  PlayerRankingEntry* entry = &gGameWork.player[player].ranking;
   entry->grade = grade;
   entry->title = title;
   uint32_t points = 0;
@@ -218,7 +237,7 @@ int RankingSubmitResult(int player, float score) {
 }
 
 void RankingBestPosition(int player, int32_t* row, int32_t* table) {
-  const PlayerRankingEntry* e = PlayerRecordRanking(&gGameWork.player[player ? 1 : 0]);
+  const PlayerRankingEntry* e = &gGameWork.player[player ? 1 : 0].ranking;
   *row = -1;
   *table = 0;
   if (e->made_today) *row = static_cast<int32_t>(e->row[0]);
@@ -229,7 +248,7 @@ void RankingBestPosition(int player, int32_t* row, int32_t* table) {
 }
 
 void RankingSetName(const char* name, int player) {
-  const PlayerRankingEntry* e = PlayerRecordRanking(&gGameWork.player[player ? 1 : 0]);
+  const PlayerRankingEntry* e = &gGameWork.player[player ? 1 : 0].ranking;
   for (int t = 0; t < kRankingTables; ++t) {
     if (!(t == 0 ? e->made_today : e->made_all_time)) continue;
     int r = LastRowWithStamp(RankingTable(t), e->stamp_sec[t], e->stamp_usec[t]);
@@ -239,7 +258,7 @@ void RankingSetName(const char* name, int player) {
 
 void RankingFindPlayerRows() {
   for (int p = 0; p < 2; ++p) {
-    PlayerRankingEntry* e = PlayerRecordRanking(&gGameWork.player[p]);
+    PlayerRankingEntry* e = &gGameWork.player[p].ranking;
     for (int t = 0; t < kRankingTables; ++t) {
       uint8_t& made = t == 0 ? e->made_today : e->made_all_time;
       if (!made) continue;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cabinet/settings.h"
 #include "cabinet/servicelib/device_io.h"
 #include "platform/sim_touch.h"
 

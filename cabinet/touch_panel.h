@@ -57,7 +57,3 @@ struct TouchReaderCounts {
   uint32_t rejected;
 };
 TouchReaderCounts TouchPanelReaderCounts();
-
-// The touch-panel calibration of the settings image: 8 x i16, top y, left x,
-// centre x, centre y, right x, bottom y, 0, 0 on the flipped raw scale.
-const int16_t* GetTouchCalibration();

@@ -49,7 +49,7 @@ class BookkeepBoardTest : public SimBoardTest {
     GetTimeMicros();
     memset(DebugSwitches, 0, sizeof DebugSwitches);
     for (int p = 0; p < 2; ++p) {
-      memset(PlayerRecordRanking(&gGameWork.player[p]), 0, sizeof(PlayerRankingEntry));
+      memset(&gGameWork.player[p].ranking, 0, sizeof(PlayerRankingEntry));
     }
     memset(gGameWork.player_stats, 0, sizeof gGameWork.player_stats);
   }

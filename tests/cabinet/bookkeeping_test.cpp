@@ -90,7 +90,7 @@ TEST_F(BookkeepingTest, OccupancyCountsTimeWithAnyPlayerOnce) {
   PlayTimerStop(P(0));  // t = 40
   PlayTimeStatsEnd(P(0));
   EXPECT_EQ(w[kStatOccupancy], 40u);
-  EXPECT_EQ(*PlayerRecordPlayDuration(P(0)), 40000000u);
+  EXPECT_EQ(P(0)->play_duration, 40000000u);
   AdvanceMicros(30000000);
   PlayTimerStop(P(1));  // t = 70
   PlayTimeStatsEnd(P(1));

@@ -66,7 +66,7 @@ TEST_F(RankingTest, InsertPutsEqualScoresBelowAndLosesTheLastRow) {
 
 TEST_F(RankingTest, NamesAreAtMostThreeCharactersAndTerminated) {
   StartBackup(0);
-  PlayerRankingEntry* e = PlayerRecordRanking(&gGameWork.player[0]);
+  PlayerRankingEntry* e = &gGameWork.player[0].ranking;
   bookkeep_test::g_wall.tv_sec += 60;  // results come after the start-up stamp
   ASSERT_EQ(RankingSubmitResult(0, 250000.0f), 1);
   ASSERT_EQ(e->made_today, 1);
@@ -141,7 +141,7 @@ TEST(RankingGradeTitle, FromATableOfPlayStatistics) {
 TEST_F(RankingTest, SubmitStoresTheEntryForEachTableThatTookTheRow) {
   ASSERT_EQ(DefaultRankingLoad(), 0);
   StartBackup(0);
-  PlayerRankingEntry* e = PlayerRecordRanking(&gGameWork.player[1]);
+  PlayerRankingEntry* e = &gGameWork.player[1].ranking;
   bookkeep_test::g_wall.tv_sec += 60;
   ASSERT_EQ(RankingSubmitResult(1, 150000.9f), 1);
   EXPECT_EQ(e->made_today, 1);
@@ -161,7 +161,7 @@ TEST_F(RankingTest, SubmitStoresTheEntryForEachTableThatTookTheRow) {
 
 TEST_F(RankingTest, FindPlayerRowsAndBestPosition) {
   StartBackup(0);
-  PlayerRankingEntry* e = PlayerRecordRanking(&gGameWork.player[0]);
+  PlayerRankingEntry* e = &gGameWork.player[0].ranking;
   int32_t row, table;
   RankingBestPosition(0, &row, &table);
   EXPECT_EQ(row, -1);

@@ -1,6 +1,7 @@
 // Touch calibration maths and the simulated panel's pixel-to-panel inverse.
 #include <gtest/gtest.h>
 
+#include "cabinet/settings.h"
 #include "cabinet/touch_panel.h"
 #include "platform/sim_touch.h"
 
