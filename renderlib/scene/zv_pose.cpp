@@ -10,21 +10,21 @@ namespace {
 
 zvObject* g_poseObject = nullptr;
 
-// Rest values of a node: translation, scale, the angles it keeps and their
-// quaternion.
+// Rest values of a node: translation, scale, the angles it keeps and (when
+// q is given) their quaternion.
 void RestValues(const zvNode* n, float t[3], float s[3], zvAngle angles[3], zvQuat* q) {
   memcpy(t, n->translation, 3 * sizeof(float));
   memcpy(s, n->scale, 3 * sizeof(float));
   if (n->flags & 2) {
     angles[0] = angles[1] = angles[2] = 0;
-    *q = zvQuat{0.0f, 0.0f, 0.0f, 1.0f};
+    if (q) *q = zvQuat{0.0f, 0.0f, 0.0f, 1.0f};
     return;
   }
   const bool rollOnly = (n->flags & 0x1C000) != 0;
   angles[0] = n->rotation[0];
   angles[1] = rollOnly ? 0 : n->rotation[1];
   angles[2] = rollOnly ? 0 : n->rotation[2];
-  zvQuatFromAngles(q, angles[0], angles[1], angles[2], n->flags);
+  if (q) zvQuatFromAngles(q, angles[0], angles[1], angles[2], n->flags);
 }
 
 void Store(zvPoseNode* p, const float t[3], const zvQuat& q, const float s[3]) {
@@ -117,12 +117,15 @@ int32_t zvEvalNodeTracks(int32_t* tRes, int32_t* rRes, int32_t* sRes, float t[3]
                          zvQuat* restInverse, const zvNode* node, int32_t index, zvMotion* motion, int32_t first,
                          float frame) {
   zvNodeChannels ch;
-  RestValues(node, ch.t, ch.s, ch.angles, &ch.q);
+  ch.q = zvQuat{0.0f, 0.0f, 0.0f, 1.0f};
+  RestValues(node, ch.t, ch.s, ch.angles, restInverse ? &ch.q : nullptr);
   if (restInverse) zvQuatInverse(restInverse, &ch.q);
   ch.tRes = ch.rRes = ch.sRes = 0;
   const uint32_t order = node->flags & kZvRotOrderMask;
   const int32_t resume = zvScanNodeTracks(&ch, nullptr, motion, index, order, first, frame, false, g_poseObject);
-  if (ch.rRes == 1) zvQuatFromAngles(&ch.q, ch.angles[0], ch.angles[1], ch.angles[2], order);
+  // Unless a quaternion track wrote q, it is the quaternion of the angles:
+  // the rest angles (identity under flag 2) or those the angle tracks left.
+  if (!(ch.rRes & 2)) zvQuatFromAngles(&ch.q, ch.angles[0], ch.angles[1], ch.angles[2], order);
   memcpy(t, ch.t, sizeof ch.t);
   memcpy(s, ch.s, sizeof ch.s);
   *q = ch.q;
