@@ -1,4 +1,4 @@
-// Writes the demo models into the demo data root given as argv[1].
+// Writes the demo models and motions into the demo data root given as argv[1].
 #include <cstdio>
 
 #include "tools/lib/demo_models.h"
@@ -10,6 +10,10 @@ int main(int argc, char** argv) {
   }
   if (!WriteDemoModels(argv[1])) {
     fprintf(stderr, "gen_models: cannot write the demo models below %s\n", argv[1]);
+    return 1;
+  }
+  if (!WriteDemoMotions(argv[1])) {
+    fprintf(stderr, "gen_models: cannot write the demo motions below %s\n", argv[1]);
     return 1;
   }
   return 0;

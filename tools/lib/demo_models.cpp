@@ -3,10 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "renderlib/scene/zv_quat.h"
+
 const char kDemoBoxModelPath[] = "model/demo/box_model.bin";
 const char kDemoBoxTexturePath[] = "model/demo/box.dds";
 const char kDemoChainModelPath[] = "model/demo/chain_model.bin";
 const char kDemoChainNodeNamePath[] = "model/demo/chain_node_name.bin";
+const char kDemoChainMotionPath[] = "model/demo/chain_motion.bin";
+const char kDemoBoxIdleMotionPath[] = "model/demo/box_idle_motion.bin";
 
 namespace {
 
@@ -198,4 +202,63 @@ bool WriteDemoModels(const char* root) {
          WriteFileBytes(r + kDemoBoxTexturePath, DemoBoxTextureBytes()) &&
          WriteFileBytes(r + kDemoChainModelPath, ModelFileBytes(DemoChainObject())) &&
          WriteFileBytes(r + kDemoChainNodeNamePath, NodeNameFileBytes(DemoChainNames()));
+}
+
+MotionDesc DemoChainMotion() {
+  MotionDesc m;
+  m.flags = kZvMotionNode | kZvPlayLoop;
+  m.start = 0;
+  m.end = 60;
+  m.frameRate = 60;
+
+  MotionTrackDesc bob = TrackDesc(kZvChanTransY, kZvKeyLinear, 0, 0, 60);
+  SetKeys(bob, std::vector<zvKeyScalar>{{0, {0.0f}}, {30, {0.25f}}, {60, {0.0f}}});
+  m.tracks.push_back(bob);
+
+  zvKeyScalar swing[3] = {{0, {0}}, {30, {0}}, {60, {0}}};
+  swing[1].value.i = 0x1000;  // 22.5 degrees
+  MotionTrackDesc armZ = TrackDesc(kZvChanRotZ, kZvKeyLinear, 1, 0, 60);
+  SetKeys(armZ, std::vector<zvKeyScalar>(swing, swing + 3));
+  m.tracks.push_back(armZ);
+
+  MotionTrackDesc armY = TrackDesc(kZvChanRotY | kZvValueCompact, kZvKeyLinear, 1, 0, 60);
+  SetKeys(armY, std::vector<zvKeyCompact>{{0, 0}, {15, 0x0800}, {45, -0x0800}, {60, 0}});
+  m.tracks.push_back(armY);
+
+  std::vector<zvKeyQuat> bend(4);
+  const zvAngle bendZ[4] = {0, 0x1555, -0x0E39, 0};  // 0, 30, -20, 0 degrees
+  for (int k = 0; k < 4; k++) {
+    bend[k].frame = 20.0f * k;
+    zvQuatRotXYZ(&bend[k].q, 0, 0, bendZ[k]);
+  }
+  MotionTrackDesc hand = TrackDesc(kZvChanRotQuat, kZvKeySquad, 2, 0, 60);
+  SetKeys(hand, bend);
+  m.tracks.push_back(hand);
+  return m;
+}
+
+MotionDesc DemoBoxIdleMotion() {
+  MotionDesc m;
+  m.flags = kZvMotionNode | kZvPlayLoop;
+  m.start = 0;
+  m.end = 120;
+  m.frameRate = 60;
+
+  MotionTrackDesc bob = TrackDesc(kZvChanTransY, kZvKeyHermite, 0, 0, 120);
+  SetKeys(bob, std::vector<zvKeyHermite>{{0, {0.0f}, 0, 0}, {60, {0.1f}, 0, 0}, {120, {0.0f}, 0, 0}});
+  m.tracks.push_back(bob);
+
+  zvKeyScalar turn[2] = {{0, {0}}, {120, {0}}};
+  turn[1].value.i = 0x10000;  // one full turn
+  MotionTrackDesc spin = TrackDesc(kZvChanRotY, kZvKeyLinear, 0, 0, 120);
+  SetKeys(spin, std::vector<zvKeyScalar>(turn, turn + 2));
+  m.tracks.push_back(spin);
+  return m;
+}
+
+bool WriteDemoMotions(const char* root) {
+  std::string r = root;
+  if (!r.empty() && r.back() != '/') r += '/';
+  return WriteFileBytes(r + kDemoChainMotionPath, MotionFileBytes(DemoChainMotion())) &&
+         WriteFileBytes(r + kDemoBoxIdleMotionPath, MotionFileBytes(DemoBoxIdleMotion()));
 }

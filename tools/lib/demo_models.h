@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/lib/motion_writer.h"
 #include "tools/lib/object_writer.h"
 
 extern const char kDemoBoxModelPath[];       // "model/demo/box_model.bin"
 extern const char kDemoBoxTexturePath[];     // "model/demo/box.dds"
 extern const char kDemoChainModelPath[];     // "model/demo/chain_model.bin"
 extern const char kDemoChainNodeNamePath[];  // "model/demo/chain_node_name.bin"
+extern const char kDemoChainMotionPath[];    // "model/demo/chain_motion.bin"
+extern const char kDemoBoxIdleMotionPath[];  // "model/demo/box_idle_motion.bin"
 
 // One node, 24 vertices (position, normal, texture coordinates interleaved,
 // 32 bytes each), six strips of four, one kind-1 material with one texture.
@@ -27,3 +30,14 @@ NodeNameListDesc DemoChainNames();
 // Writes every demo model file below root (with a trailing '/'); false when
 // a file cannot be written.
 bool WriteDemoModels(const char* root);
+
+// A looping motion of the chain over frames 0 to 60: the root bobs
+// (translation y), the arm swings about z (angle) and y (compact angle),
+// the hand bends by four quaternion keys blended by squad.
+MotionDesc DemoChainMotion();
+// A looping idle motion of the box over frames 0 to 120: a slow turn about
+// y and a small bob.
+MotionDesc DemoBoxIdleMotion();
+
+// Writes the demo motion files below root; false when one cannot be written.
+bool WriteDemoMotions(const char* root);

@@ -1,0 +1,541 @@
+// Node motions: reader, frame wrapping, track selection and evaluators.
+#include "renderlib/scene/zv_motion.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "render/chunk_file.h"
+#include "renderlib/scene/zv_keys.h"
+#include "renderlib/scene/zv_math.h"
+
+namespace {
+
+float g_frameStep = 1.0f;
+zvMotionEventHandler g_eventHandler = nullptr;
+zvObject* g_treeObject = nullptr;
+
+inline uint32_t KeyCount(const zvMotionTrack* t) { return t->keyCount > 0 ? static_cast<uint32_t>(t->keyCount) : 0; }
+inline uint32_t Format(uint32_t word1) { return word1 & kZvKeyFormatMask; }
+inline bool Compact(uint32_t word0) { return (word0 & kZvValueTypeMask) == kZvValueCompact; }
+inline bool QuatBlend(uint32_t fmt) { return fmt == kZvKeyNlerp || fmt == kZvKeySlerp || fmt == kZvKeySquad; }
+
+template <class K>
+const K* Keys(const zvMotionTrack* t) {
+  return static_cast<const K*>(t->keys);
+}
+
+// Axis 0..2 of a single-axis channel value within its group, or -1.
+inline int Axis(uint32_t group, uint32_t x) { return group == x ? 0 : group == x << 1 ? 1 : group == x << 2 ? 2 : -1; }
+
+// One float channel (translation, scale or float event) by format.
+bool EvalFloat(const zvMotionTrack* t, float frame, float* out) {
+  const uint32_t n = KeyCount(t);
+  switch (Format(t->word1)) {
+    case kZvKeyStep: {
+      uint32_t u;
+      memcpy(&u, out, 4);
+      zvInterpStepScalar(Keys<zvKeyScalar>(t), n, frame, &u);
+      memcpy(out, &u, 4);
+      return true;
+    }
+    case kZvKeyLinear:
+      zvInterpLinearFloat(Keys<zvKeyScalar>(t), n, frame, out);
+      return true;
+    case kZvKeyBezier:
+      zvInterpBezierFloat(Keys<zvKeyBezier>(t), n, frame, out);
+      return true;
+    case kZvKeyHermite:
+      zvInterpHermiteFloat(Keys<zvKeyHermite>(t), n, frame, out);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Translation or scale: group is word 0 masked to the channel's group, x
+// its x bit.
+int EvalVectorChannel(const zvMotionTrack* t, uint32_t group, uint32_t x, float frame, float v[3]) {
+  const int axis = Axis(group, x);
+  if (axis >= 0) return EvalFloat(t, frame, &v[axis]) ? 1 : 0;
+  if (group != x * 7) return 0;
+  const uint32_t n = KeyCount(t);
+  switch (Format(t->word1)) {
+    case kZvKeyStep: {
+      uint32_t u[3];
+      memcpy(u, v, sizeof u);
+      zvInterpStepVector(Keys<zvKeyVector>(t), n, frame, u);
+      memcpy(v, u, sizeof u);
+      return 1;
+    }
+    case kZvKeyLinear:
+      zvInterpLinearVector(Keys<zvKeyVector>(t), n, frame, v);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// The layout an evaluator reads for a track: key size, alignment, and
+// whether the frames are i16.
+struct KeyLayout {
+  uint32_t size;
+  uint32_t align;
+  bool compactFrames;
+};
+
+KeyLayout LayoutOf(uint32_t word0, uint32_t word1) {
+  const uint32_t fmt = Format(word1);
+  const KeyLayout none = {0, 4, false};
+  auto floatScalar = [&](bool bezier) -> KeyLayout {
+    switch (fmt) {
+      case kZvKeyStep:
+      case kZvKeyLinear:
+        return {8, 4, false};
+      case kZvKeyBezier:
+        return bezier ? KeyLayout{24, 4, false} : none;
+      case kZvKeyHermite:
+        return {16, 4, false};
+      default:
+        return none;
+    }
+  };
+  if (word0 == 0) return none;
+  if (const uint32_t g = word0 & kZvChanRotMask) {
+    const bool compact = Compact(word0);
+    if (Axis(g, kZvChanRotX) >= 0) {
+      if (!compact) return floatScalar(true);
+      if (fmt == kZvKeyStep || fmt == kZvKeyLinear) return {4, 2, true};
+      if (fmt == kZvKeyHermite) return {12, 4, true};
+      return none;
+    }
+    if (g == kZvChanRotXYZ) {
+      if (fmt == kZvKeyStep || fmt == kZvKeyLinear || QuatBlend(fmt))
+        return compact ? KeyLayout{8, 2, true} : KeyLayout{16, 4, false};
+      return none;
+    }
+    if (g == kZvChanRotQuat && (fmt == kZvKeyStep || QuatBlend(fmt))) return {20, 4, false};
+    return none;
+  }
+  for (uint32_t x : {kZvChanTransX, kZvChanScaleX}) {
+    const uint32_t g = word0 & (x * 7);
+    if (!g) continue;
+    if (Axis(g, x) >= 0) return floatScalar(true);
+    if (g == x * 7 && (fmt == kZvKeyStep || fmt == kZvKeyLinear)) return {16, 4, false};
+    return none;
+  }
+  if (word0 & kZvChanEventInt) {
+    if (fmt == kZvKeyStep || fmt == kZvKeyLinear || fmt == kZvKeyWindow) return {8, 4, false};
+    return none;
+  }
+  if (word0 & kZvChanEventFloat) return floatScalar(true);
+  if ((word0 & kZvChanSwitch) && fmt == kZvKeyStep) return {8, 4, false};
+  return none;
+}
+
+void* BuildMotion(zvReader* r, uint32_t at) {
+  zvFileMotion h;
+  if (!zvReaderCopy(r, &h, at, sizeof h, "motion header")) return nullptr;
+  zvMotion* out = static_cast<zvMotion*>(zvReaderTake(r, sizeof(zvMotion)));
+  if (h.trackCount < 0) {
+    zvReaderFail(r, "negative track count %d", h.trackCount);
+    return nullptr;
+  }
+  uint32_t tracksAt = 0;
+  const bool present = zvReaderPointer(r, at + offsetof(zvFileMotion, tracks), &tracksAt, "motion tracks");
+  if (r->failed) return nullptr;
+  zvMotionTrack* tracks = nullptr;
+  if (h.trackCount > 0) {
+    if (!present) {
+      zvReaderFail(r, "%d tracks but no track pointer", h.trackCount);
+      return nullptr;
+    }
+    if (!zvReaderSpan(r, tracksAt, h.trackCount, sizeof(zvFileMotionTrack), 4, "motion tracks")) return nullptr;
+    tracks = static_cast<zvMotionTrack*>(zvReaderTake(r, sizeof(zvMotionTrack) * static_cast<size_t>(h.trackCount)));
+  }
+  for (int32_t i = 0; i < h.trackCount && !r->failed; i++) {
+    const uint32_t ta = tracksAt + static_cast<uint32_t>(sizeof(zvFileMotionTrack)) * static_cast<uint32_t>(i);
+    zvFileMotionTrack f;
+    if (!zvReaderCopy(r, &f, ta, sizeof f, "motion track")) break;
+    zvMotionTrack t;
+    memset(&t, 0, sizeof t);
+    t.word0 = f.word0;
+    t.word1 = f.word1;
+    t.node = f.node;
+    t.firstActive = f.firstActive;
+    t.lastActive = f.lastActive;
+    t.rangeStart = f.rangeStart;
+    t.rangeEnd = f.rangeEnd;
+    t.keyCount = f.keyCount;
+    t.reserved = f.reserved;
+    uint32_t keysAt = 0;
+    const bool hasKeys = zvReaderPointer(r, ta + offsetof(zvFileMotionTrack, keys), &keysAt, "track keys");
+    if (r->failed) break;
+    const KeyLayout k = LayoutOf(f.word0, f.word1);
+    if (k.size == 0) {
+      // Never read: no evaluator pairs this channel and format.
+      t.keys = hasKeys ? zvReaderLeaf(r, keysAt) : nullptr;
+    } else {
+      if (f.keyCount < 1) {
+        zvReaderFail(r, "track %d (node %d) has no keys", i, f.node);
+        break;
+      }
+      if (!hasKeys) {
+        zvReaderFail(r, "track %d (node %d): %d keys but no key pointer", i, f.node, f.keyCount);
+        break;
+      }
+      if (!zvReaderSpan(r, keysAt, f.keyCount, k.size, k.align, "track keys")) break;
+      const uint8_t* p = r->file->base + keysAt;
+      for (int32_t j = 1; j < f.keyCount; j++) {
+        const uint8_t* a = p + static_cast<size_t>(j - 1) * k.size;
+        const uint8_t* b = a + k.size;
+        float fa, fb;
+        if (k.compactFrames) {
+          int16_t ia, ib;
+          memcpy(&ia, a, 2);
+          memcpy(&ib, b, 2);
+          fa = ia;
+          fb = ib;
+        } else {
+          memcpy(&fa, a, 4);
+          memcpy(&fb, b, 4);
+        }
+        if (!(fb > fa)) {
+          zvReaderFail(r, "track %d (node %d): key %d frame %g does not rise after %g", i, f.node, j, double(fb),
+                       double(fa));
+          break;
+        }
+      }
+      t.keys = zvReaderLeaf(r, keysAt);
+    }
+    if (tracks) tracks[i] = t;
+  }
+  if (r->failed) return nullptr;
+  if (out) {
+    out->flags = h.flags;
+    out->start = h.start;
+    out->end = h.end;
+    out->trackCount = h.trackCount;
+    out->tracks = tracks;
+    out->frameRate = h.frameRate;
+  }
+  return out;
+}
+
+}  // namespace
+
+uint32_t zvTrackKeySize(uint32_t word0, uint32_t word1) { return LayoutOf(word0, word1).size; }
+
+zvMotion* zvReadMotion(const zvFileData* file, uint32_t payload, const char* who) {
+  return static_cast<zvMotion*>(zvReadPayload(file, payload, who, BuildMotion));
+}
+
+int LocateMotionChunk(zvMotion** motion, const void* file, size_t size, const char* name) {
+  if (!motion) return 0;
+  const char* who = "LocateMotionChunk";
+  ChunkFile cf;
+  if (!ChunkFileOpen(&cf, file, size, name, who)) return 1;
+  uint32_t payload = 0;
+  const int found = LocateMotionPayload(&cf, &payload, who);
+  int result = found < 0 ? 1 : 0;
+  if (found > 0) {
+    zvMotion* m = zvReadMotion(&cf.data, payload, who);
+    if (m)
+      *motion = m;
+    else
+      result = 1;
+  }
+  ChunkFileClose(&cf);
+  return result;
+}
+
+// Settings -------------------------------------------------------------------
+
+void zvSetMotionFrameStep(float step) { g_frameStep = step; }
+float zvGetMotionFrameStep() { return g_frameStep; }
+void zvSetMotionEventHandler(zvMotionEventHandler handler) { g_eventHandler = handler; }
+zvMotionEventHandler zvGetMotionEventHandler() { return g_eventHandler; }
+void zvSetMotionTreeObject(zvObject* object) { g_treeObject = object; }
+
+// Wrapping -------------------------------------------------------------------
+
+int zvWrapMotionFrame(float* out, uint32_t flags, float start, float end, float frame) {
+  if (flags & kZvMotionStepRule) return (start <= frame && frame < end + g_frameStep) ? 1 : 0;
+  const uint32_t mode = flags & kZvPlayModeMask;
+  const double a = start, f = frame, len = static_cast<double>(end) - start;
+  // Whole ranges below the frame: (f - a) / L toward zero, one less when negative.
+  auto cycles = [&]() {
+    const double q = (f - a) / len;
+    double n = std::trunc(q);
+    if (q < 0.0) n -= 1.0;
+    return n;
+  };
+  switch (mode) {
+    case kZvPlayOnce:
+      *out = frame;
+      return (start <= frame && frame < end) ? 1 : 0;
+    case kZvPlayClamp:
+      *out = frame < start ? start : frame < end ? frame : end;
+      return 1;
+    case kZvPlayLoop:
+      if (start <= frame && frame < end) {
+        *out = frame;
+        return 1;
+      }
+      if (len == 0.0) {
+        *out = frame;
+        return 1;
+      }
+      *out = static_cast<float>(f - cycles() * len);
+      return 1;
+    case kZvPlayPingPong: {
+      if (len == 0.0) {
+        *out = frame;
+        return 1;
+      }
+      const double n = cycles();
+      if (std::fmod(n, 2.0) == 0.0)
+        *out = static_cast<float>(f - n * len);
+      else
+        *out = static_cast<float>(a + (n + 1.0) * len - (f - a));
+      return 1;
+    }
+    default:
+      *out = frame;
+      return 0;
+  }
+}
+
+// Evaluators -------------------------------------------------------------------
+
+int zvEvalTranslationTrack(const zvMotionTrack* track, float frame, float t[3]) {
+  return EvalVectorChannel(track, track->word0 & kZvChanTransMask, kZvChanTransX, frame, t);
+}
+
+int zvEvalScaleTrack(const zvMotionTrack* track, float frame, float s[3]) {
+  return EvalVectorChannel(track, track->word0 & kZvChanScaleMask, kZvChanScaleX, frame, s);
+}
+
+int zvEvalRotationTrack(const zvMotionTrack* track, float frame, zvAngle angles[3], zvQuat* q, uint32_t order) {
+  const uint32_t g = track->word0 & kZvChanRotMask;
+  const uint32_t fmt = Format(track->word1);
+  const uint32_t n = KeyCount(track);
+  const bool compact = Compact(track->word0);
+  const int axis = Axis(g, kZvChanRotX);
+  if (axis >= 0) {
+    zvAngle* a = &angles[axis];
+    if (compact) {
+      int16_t v = static_cast<int16_t>(*a);
+      switch (fmt) {
+        case kZvKeyStep:
+          zvInterpStepCompact(Keys<zvKeyCompact>(track), n, frame, &v);
+          break;
+        case kZvKeyLinear:
+          zvInterpLinearCompact(Keys<zvKeyCompact>(track), n, frame, &v);
+          break;
+        case kZvKeyHermite:
+          zvInterpHermiteCompact(Keys<zvKeyCompactHermite>(track), n, frame, &v);
+          break;
+        default:
+          return 0;
+      }
+      if (n > 0) *a = v;
+      return 1;
+    }
+    switch (fmt) {
+      case kZvKeyStep: {
+        uint32_t u = static_cast<uint32_t>(*a);
+        zvInterpStepScalar(Keys<zvKeyScalar>(track), n, frame, &u);
+        *a = static_cast<zvAngle>(u);
+        return 1;
+      }
+      case kZvKeyLinear:
+        zvInterpLinearAngle(Keys<zvKeyScalar>(track), n, frame, a);
+        return 1;
+      case kZvKeyBezier:
+        zvInterpBezierAngle(Keys<zvKeyBezier>(track), n, frame, a);
+        return 1;
+      case kZvKeyHermite:
+        zvInterpHermiteAngle(Keys<zvKeyHermite>(track), n, frame, a);
+        return 1;
+      default:
+        return 0;
+    }
+  }
+  if (g == kZvChanRotXYZ) {
+    if (QuatBlend(fmt)) {
+      if (compact)
+        zvInterpQuatCompact(Keys<zvKeyCompact3>(track), n, frame, q, order, fmt);
+      else
+        zvInterpQuatAngles(Keys<zvKeyVector>(track), n, frame, q, order, fmt);
+      return 2;
+    }
+    if (fmt != kZvKeyStep && fmt != kZvKeyLinear) return 0;
+    if (compact) {
+      int16_t v[3] = {static_cast<int16_t>(angles[0]), static_cast<int16_t>(angles[1]),
+                      static_cast<int16_t>(angles[2])};
+      if (fmt == kZvKeyStep)
+        zvInterpStepCompact3(Keys<zvKeyCompact3>(track), n, frame, v);
+      else
+        zvInterpLinearCompact3(Keys<zvKeyCompact3>(track), n, frame, v);
+      if (n > 0)
+        for (int c = 0; c < 3; c++) angles[c] = v[c];
+      return 1;
+    }
+    if (fmt == kZvKeyStep) {
+      uint32_t u[3];
+      memcpy(u, angles, sizeof u);
+      zvInterpStepVector(Keys<zvKeyVector>(track), n, frame, u);
+      memcpy(angles, u, sizeof u);
+    } else {
+      zvInterpLinearAngles(Keys<zvKeyVector>(track), n, frame, angles);
+    }
+    return 1;
+  }
+  if (g == kZvChanRotQuat) {
+    if (fmt == kZvKeyStep) {
+      zvInterpStepQuat(Keys<zvKeyQuat>(track), n, frame, q);
+      return 2;
+    }
+    if (QuatBlend(fmt)) {
+      zvInterpQuat(Keys<zvKeyQuat>(track), n, frame, q, fmt);
+      return 2;
+    }
+  }
+  return 0;
+}
+
+int zvEvalEventTrack(zvMotionEvent* rec, const zvMotionTrack* track, float frame) {
+  if (!g_eventHandler) return 0;
+  rec->value = 0;
+  const uint32_t fmt = Format(track->word1);
+  const uint32_t n = KeyCount(track);
+  if (track->word0 & kZvChanEventInt) {
+    switch (fmt) {
+      case kZvKeyStep:
+        zvInterpStepScalar(Keys<zvKeyScalar>(track), n, frame, &rec->value);
+        break;
+      case kZvKeyLinear:
+        zvInterpLinearU32(Keys<zvKeyScalar>(track), n, frame, &rec->value);
+        break;
+      case kZvKeyWindow:
+        if (!zvInterpWindow(Keys<zvKeyScalar>(track), n, frame, &rec->value)) {
+          rec->value = 0;
+          return 0;
+        }
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+  float v = 0.0f;
+  if (EvalFloat(track, frame, &v)) memcpy(&rec->value, &v, 4);
+  return 1;
+}
+
+int32_t zvEvalSwitchTrack(const zvMotionTrack* track, float frame) {
+  if (Format(track->word1) != kZvKeyStep) return 0;
+  uint32_t v = 0;
+  zvInterpSwitch(Keys<zvKeyScalar>(track), KeyCount(track), frame, &v);
+  return static_cast<int32_t>(v);
+}
+
+// Track selection ----------------------------------------------------------------
+
+int32_t zvScanNodeTracks(zvNodeChannels* ch, int32_t* sw, zvMotion* motion, int32_t node, uint32_t order,
+                         int32_t first, float frame, bool matrixPath, zvObject* object) {
+  const bool clampAtEnd = matrixPath && (motion->flags & kZvPlayClamp);
+  for (int32_t i = first < 0 ? 0 : first; i < motion->trackCount; i++) {
+    const zvMotionTrack* t = &motion->tracks[i];
+    if (t->node > node) return i;
+    if (t->node < node || t->word0 == 0) continue;
+    if (!(t->firstActive <= frame && frame <= t->lastActive)) continue;
+    const uint32_t wrap = (clampAtEnd && frame == t->lastActive) ? kZvPlayClamp : t->word1;
+    float tf = frame;
+    if (!zvWrapMotionFrame(&tf, wrap, t->rangeStart, t->rangeEnd, frame)) continue;
+    const uint32_t w0 = t->word0;
+    if (w0 & kZvChanRotMask) {
+      ch->rRes |= zvEvalRotationTrack(t, tf, ch->angles, &ch->q, order);
+    } else if (w0 & kZvChanTransMask) {
+      ch->tRes |= zvEvalTranslationTrack(t, tf, ch->t);
+    } else if (w0 & kZvChanScaleMask) {
+      ch->sRes |= zvEvalScaleTrack(t, tf, ch->s);
+    } else if (w0 & kZvChanEventMask) {
+      zvMotionEventHandler handler = g_eventHandler;
+      if (!handler) continue;
+      zvMotionEvent rec;
+      memset(&rec, 0, sizeof rec);
+      if (!zvEvalEventTrack(&rec, t, tf)) continue;
+      rec.node = node;
+      rec.frame = frame;
+      rec.motion = motion;
+      rec.track = i;
+      rec.word0 = t->word0;
+      rec.word1 = t->word1;
+      rec.object = object;
+      handler(&rec);
+    } else if (matrixPath && (w0 & kZvChanSwitch) && sw) {
+      *sw = zvEvalSwitchTrack(t, tf);
+    }
+  }
+  return first;
+}
+
+int32_t zvApplyNodeMotion(zvMatrix* m, int32_t* sw, const zvMatrix* base, const zvNode* node, int32_t index,
+                          zvMotion* motion, int32_t first, float frame) {
+  const uint32_t nf = node->flags;
+  zvNodeChannels ch;
+  memcpy(ch.t, node->translation, sizeof ch.t);
+  memcpy(ch.s, node->scale, sizeof ch.s);
+  ch.angles[0] = node->rotation[0];
+  const bool rollOnly = (nf & 0x1C000) != 0;
+  ch.angles[1] = rollOnly ? 0 : node->rotation[1];
+  ch.angles[2] = rollOnly ? 0 : node->rotation[2];
+  ch.q = zvQuat{0.0f, 0.0f, 0.0f, 1.0f};
+  ch.tRes = (nf & 1) ? 0 : 1;
+  ch.rRes = (nf & 2) ? 0 : 1;
+  ch.sRes = (nf & 4) ? 0 : 1;
+  if (sw) *sw = 0;
+  const uint32_t order = nf & kZvRotOrderMask;
+  const int32_t resume = zvScanNodeTracks(&ch, sw, motion, index, order, first, frame, true, g_treeObject);
+
+  zvMatrix identity;
+  const zvMatrix* b = base ? base : zvMatIdentity(&identity);
+  if (ch.tRes == 1) {
+    if (nf & 0x2000) {
+      const zvVec t = {ch.t[0], ch.t[1], ch.t[2]};
+      zvVec p;
+      zvVecTransformPoint(&p, b, &t);
+      m->m[12] = p.x;
+      m->m[13] = p.y;
+      m->m[14] = p.z;
+    } else {
+      zvMatMulTrans(m, m, ch.t[0], ch.t[1], ch.t[2]);
+    }
+  }
+  if (nf & 0x1000)
+    for (int c = 0; c < 3; c++)
+      for (int r = 0; r < 3; r++) m->m[c * 4 + r] = b->m[c * 4 + r];
+  for (int c = 0; c < 3; c++) {
+    if (!(nf & (0x40000u << c))) continue;
+    float* col = &m->m[c * 4];
+    const float l2 = col[0] * col[0] + col[1] * col[1] + col[2] * col[2];
+    if (l2 == 0.0f) continue;
+    const float k = zvRsqrt(l2);
+    for (int r = 0; r < 3; r++) col[r] *= k;
+  }
+  if (ch.rRes == 1) {
+    if (order == kZvRotOrderXZY)
+      zvMatMulRotXZY(m, m, ch.angles[0], ch.angles[1], ch.angles[2]);
+    else if (order == kZvRotOrderZXY)
+      zvMatMulRotZXY(m, m, ch.angles[0], ch.angles[1], ch.angles[2]);
+    else
+      zvMatMulRotXYZ(m, m, ch.angles[0], ch.angles[1], ch.angles[2]);
+  } else if (ch.rRes & 2) {
+    zvMatMulQuat(m, m, &ch.q);
+  }
+  if (ch.sRes == 1) zvMatMulScale(m, m, ch.s[0], ch.s[1], ch.s[2]);
+  return resume;
+}
