@@ -11,6 +11,7 @@
 #include "cabinet/io_thread.h"
 #include "cabinet/meters.h"
 #include "cabinet/test_mode.h"
+#include "cabinet/touch_panel.h"
 #include "framework/bitset.h"
 #include "framework/boot.h"
 #include "framework/clock.h"

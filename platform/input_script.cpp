@@ -9,18 +9,18 @@
 #include <cstring>
 
 #include "framework/debug_input.h"
-#include "platform/sim_cabinet.h"
+#include "platform/sim_desktop.h"
 
 namespace {
-enum Action : uint8_t { kPress, kRelease, kAim, kAimOff };
-enum Target : uint8_t { kCabinet, kPadKey, kPadSpecial, kGun };
+enum Action : uint8_t { kPress, kRelease, kAim, kAimOff, kUnplug, kPlug };
+enum Target : uint8_t { kCabinet, kPadKey, kPadSpecial, kGun, kJvsBoard };
 
 struct Entry {
   uint64_t frame;
   uint32_t order;
   Action action;
   Target target;
-  int code;  // SimSwitch, key character, GLUT special key or player
+  int code;  // SimControl, key character, GLUT special key or player
   int x, y;
 };
 
@@ -73,7 +73,8 @@ bool Add(const Entry& e) {
   return true;
 }
 
-// One line: "FRAME press|release|tap NAME" or "FRAME aim PLAYER X Y|off".
+// One line: "FRAME press|release|tap NAME", "FRAME aim PLAYER X Y|off" or
+// "FRAME unplug|plug jvs".
 bool ParseLine(char* line) {
   char* words[6] = {};
   int n = 0;
@@ -100,6 +101,12 @@ bool ParseLine(char* line) {
     return Add(e);
   }
   if (n != 3) return false;
+  if (strcmp(verb, "unplug") == 0 || strcmp(verb, "plug") == 0) {
+    if (strcmp(words[2], "jvs") != 0) return false;
+    e.target = kJvsBoard;
+    e.action = verb[0] == 'u' ? kUnplug : kPlug;
+    return Add(e);
+  }
   const Name* name = FindName(words[2]);
   if (name == nullptr) return false;
   e.target = name->target;
@@ -126,7 +133,7 @@ void Apply(const Entry& e) {
   bool down = e.action == kPress;
   switch (e.target) {
     case kCabinet:
-      SimCabinetSetSwitch(static_cast<SimSwitch>(e.code), down);
+      SimDesktopSet(static_cast<SimControl>(e.code), down);
       break;
     case kPadKey:
       if (down) DebugKeyDown(static_cast<unsigned char>(e.code)); else DebugKeyUp(static_cast<unsigned char>(e.code));
@@ -135,7 +142,10 @@ void Apply(const Entry& e) {
       if (down) DebugSpecialDown(e.code); else DebugSpecialUp(e.code);
       break;
     case kGun:
-      SimCabinetAim(e.code, e.x, e.y, e.action == kAim);
+      SimDesktopAim(e.code, e.x, e.y, e.action == kAim);
+      break;
+    case kJvsBoard:
+      SimDesktopJvsPlugged(e.action == kPlug);
       break;
   }
 }
