@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cabinet/backup_standin_bookkeep.h"
+#include "cabinet/arcade_init.h"
 #include "cabinet/io_thread.h"
 #include "cabinet/servicelib/tq_credit.h"
 #include "cabinet/servicelib/tq_osinfo.h"
@@ -25,10 +25,10 @@ void ResetBookkeeping() {
 
 void BackupSetup() {
   BackupStartState start;
-  start.backup_started = ArcadeBackupInitResult() >= 0;
-  start.eeprom_started = ArcadeEepromInitResult() >= 0;
+  start.backup_started = gArcade.backup_result >= 0;
+  start.eeprom_started = gArcade.eeprom_result >= 0;
   IoLock();
-  start.kind = ArcadeSysDataStatic()[TQ_SYSDATA_STATIC_KIND];
+  start.kind = gArcade.sys_static[TQ_SYSDATA_STATIC_KIND];
   IoUnlock();
   BackupSetupWith(&start);
 }

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "cabinet/backup_standin_bookkeep.h"
 #include "cabinet/ranking.h"
 #include "framework/clock.h"
 #include "framework/game_work.h"

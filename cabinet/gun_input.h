@@ -1,4 +1,6 @@
-// Per-player gun input.
+// Per-player gun input: the JVS analog channels and switches through the
+// player's gun adjustment into 640 x 480 screen positions, smoothed over
+// three frames; without JVS guns the debug mouse and keyboard.
 #pragma once
 #include <cstdint>
 
@@ -15,10 +17,23 @@ struct GunInput {
   uint32_t pressed;
 };
 
-const GunInput* GetGunInput(int player);
-void GunInputUpdate(int player);
+enum { kGunHistory = 5 };
 
-// GLUT mouse callbacks of the debug gun (position clamped to 639 x 479).
+const GunInput* GetGunInput(int player);
+// Entry 0 this frame (averaged position), 1 to 4 the frames before.
+const GunInput* GetGunInputHistory(int player);
+void GunInputUpdate(int player);
+// Clears the inputs and the history of both players.
+void GunInputClear();
+
+struct DebugMouse {
+  uint32_t held;  // 1 left, 2 right
+  int32_t x, y;   // at most 639 x 479
+};
+const DebugMouse* GetDebugMouse();
+
+// GLUT mouse callbacks of the debug gun (position clamped to at most
+// 639 x 479); they also drive the simulated cabinet's gun.
 void OnMouseButton(int button, int state, int x, int y);
 void OnMouseMotion(int x, int y);
 void OnMousePassiveMotion(int x, int y);

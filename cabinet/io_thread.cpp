@@ -1,40 +1,34 @@
-// Stand-in I/O thread until the JVS and credit libraries land: it polls the
-// simulated cabinet every 16667 microseconds under the I/O lock, turns every
-// coin into a completed credit, latches the start buttons and ends the
-// program on a newly pressed TEST.
+// The I/O thread: every 16667 microseconds, under the I/O lock, the coin
+// acceptor, coin events with their cues, the start latches, the JVS poll and
+// the TEST button.
 #include "cabinet/io_thread.h"
 
 #include <pthread.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
-#include "cabinet/credit.h"
+#include "cabinet/jvs_poll.h"
+#include "cabinet/servicelib/tq_credit.h"
+#include "cabinet/servicelib/tq_sysdata.h"
 #include "framework/clock.h"
 #include "framework/game_work.h"
-#include "platform/sim_cabinet.h"
 #include "sound/sound_manager.h"
 
 uint8_t IoErrorCode;
+uint8_t LampRequest;
+uint32_t CoinEventWord;
+uint32_t CoinLatchScreens;
+uint32_t CoinLatchHud;
 
 namespace {
 pthread_mutex_t g_io_lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_t g_thread;
 bool g_thread_started;
+int g_forced_health = -1;
 
-int32_t g_node_count;
-SimJvsNode g_record;
-uint8_t g_record_system_prev;
-SwitchState g_cabinet;
-uint16_t g_coins_seen[2];
-uint32_t g_coin_event_word;
-uint32_t g_screens_latch;
 uint8_t g_start_latch[2];
 uint8_t g_start_frame[2];
-uint8_t g_lamp_request;
-uint8_t g_output;
-uint32_t g_test_flag;
 InputSnapshot g_snapshot;
 
 void Edge(SwitchState& s) {
@@ -42,68 +36,107 @@ void Edge(SwitchState& s) {
   s.released = static_cast<uint8_t>(~s.current & s.previous);
 }
 
-void Tick() {
-  // Coin events: every coin completes a credit.
-  g_coin_event_word = 0;
-  for (int slot = 0; slot < 2; ++slot) {
-    if (g_record.coin[slot] == g_coins_seen[slot]) continue;
-    g_coins_seen[slot] = g_record.coin[slot];
-    if (g_test_flag) continue;
-    g_coin_event_word = 2;
-    SoundPlay(1280, 1.0f);
-    SoundPlay(1025, 1.0f);
-    g_screens_latch = 2;
+void CoinAcceptor() {
+  ArcadeState& a = gArcade;
+  if (a.io_test_flag) return;
+  const uint8_t* config = ArcadeCreditConfig();
+  bool free_play = config[7] == 1;
+  uint8_t credits = a.sys_backup[TQ_SYSDATA_BACKUP_RECORDS];  // player 1's record
+  if (!free_play && credits < config[0]) {
+    a.node[0].output |= 0x20;
+  } else {
+    a.node[0].output &= static_cast<uint8_t>(~0x20);
   }
+}
+
+void CoinEvent() {
+  CoinEventWord = 0;
+  switch (tqCreditPopCoinEvent()) {
+    case TQ_CREDIT_COIN_EVENT_COIN:
+      CoinEventWord = 1;
+      SoundPlay(1280, 1.0f);
+      CoinLatchScreens = 1;
+      CoinLatchHud = 1;
+      break;
+    case TQ_CREDIT_COIN_EVENT_CREDIT:
+      CoinEventWord = 2;
+      SoundPlay(1280, 1.0f);
+      SoundPlay(1025, 1.0f);
+      CoinLatchScreens = 2;
+      CoinLatchHud = 2;
+      break;
+    default:
+      break;
+  }
+}
+
+void TickLocked() {
+  ArcadeState& a = gArcade;
+  CoinAcceptor();
+  CoinEvent();
   for (int p = 0; p < 2; ++p) {
-    if (g_record.player[p][0] & 0x80) g_start_latch[p] = 1;
+    if (a.node[0].player[p][0].current & 0x80) g_start_latch[p] = 1;
   }
-  g_record_system_prev = g_record.system;
-  uint8_t cabinet = 0;
-  SimCabinetPoll(&g_record, &cabinet);
-  g_cabinet.previous = g_cabinet.current;
-  g_cabinet.current = cabinet;
-  Edge(g_cabinet);
-  uint8_t system_pressed = static_cast<uint8_t>(~g_record_system_prev & g_record.system);
-  if (((g_cabinet.pressed & 1) || (system_pressed & 0x80)) && !InTestMenu()) QuitRequest();
+  IoPollTick();
+  JvsSend();
+  bool test = (a.cabinet.pressed & 0x01) || (a.node[0].system.pressed & 0x80);
+  if (test && !InTestMenu()) QuitRequest();
 }
 
 void* IoThread(void*) {
   while (!QuitRequested()) {
     uint32_t t0 = GetTimeMicros();
-    pthread_mutex_lock(&g_io_lock);
-    Tick();
-    pthread_mutex_unlock(&g_io_lock);
+    IoThreadTick();
     if (QuitRequested()) break;
-    uint32_t elapsed = TimeDiffMicros(GetTimeMicros(), t0);
-    if (elapsed <= 16666) usleep(16667 - elapsed);
+    uint32_t sleep = IoTickSleep(TimeDiffMicros(GetTimeMicros(), t0));
+    if (sleep) usleep(sleep);
   }
   return nullptr;
 }
+
+// After the thread has stopped: collect what is outstanding and send the
+// output bytes once more, so the lamps end as the frame last asked.
+void FlushOutputs() {
+  IoLock();
+  int n = JvsHandledNodes();
+  for (int i = 0; i < n; ++i) {
+    JvsNodeRecord* rec = &gArcade.node[i];
+    if (rec->address == 0) continue;
+    JvsRequest req;
+    tqJvsReqInit(&req, rec->address);
+    if (rec->request_pending != kJvsIdle) {
+      uint32_t t0 = GetTimeMicros();
+      while (tqJvsRecvAcknowledge(&rec->request, &rec->reply) == TQ_JVS_PENDING &&
+             TimeDiffMicros(GetTimeMicros(), t0) < kJvsReplyWaitMicros) {
+      }
+      continue;  // its slot may still be taken: leave the node alone
+    }
+    if (tqJvsReqGeneralOutput(&req, 1, &rec->output) < 0 || tqJvsSendRequest(&req) < 0) continue;
+    JvsReply reply;
+    uint32_t t0 = GetTimeMicros();
+    while (tqJvsRecvAcknowledge(&req, &reply) == TQ_JVS_PENDING &&
+           TimeDiffMicros(GetTimeMicros(), t0) < kJvsReplyWaitMicros) {
+    }
+  }
+  IoUnlock();
+}
 }  // namespace
 
-int ArcadeInit() {
-  int count = SimCabinetNodeCount();
-  g_node_count = count < 0 ? 0 : count;
-  if (count < 0) {
-    printf("ArcadeInit: Fatal error.\n");
-    return -1;
-  }
-  printf("(I)ArcadeInit: %d JVS node(s) found.\n", g_node_count);
-  memset(&g_record, 0, sizeof g_record);
-  return 0;
-}
+uint32_t IoTickSleep(uint32_t elapsed) { return elapsed > 16666 ? 0 : 16667 - elapsed; }
 
-int ArcadeExit() { return 0; }
+void IoThreadTick() {
+  IoLock();
+  TickLocked();
+  IoUnlock();
+}
 
 int IoThreadStart() {
   int result = ArcadeInit();
-  g_test_flag = gGameWork.test_mode ? 1 : 0;
+  gArcade.io_test_flag = gGameWork.test_mode ? 1 : 0;
   if (result < 0) return result;
-  uint8_t cabinet = 0;
-  SimCabinetPoll(&g_record, &cabinet);
-  g_coins_seen[0] = g_record.coin[0];
-  g_coins_seen[1] = g_record.coin[1];
-  g_cabinet.current = cabinet;
+  memset(&g_snapshot, 0, sizeof g_snapshot);
+  g_start_latch[0] = g_start_latch[1] = 0;
+  g_start_frame[0] = g_start_frame[1] = 0;
   if (pthread_create(&g_thread, nullptr, IoThread, nullptr) == 0) g_thread_started = true;
   return result;
 }
@@ -113,7 +146,11 @@ void IoThreadStop() {
     pthread_join(g_thread, nullptr);
     g_thread_started = false;
   }
+  if (!ArcadeStarted()) return;
+  FlushOutputs();
+  IoLock();
   ArcadeExit();
+  IoUnlock();
 }
 
 void IoLock() { pthread_mutex_lock(&g_io_lock); }
@@ -121,27 +158,28 @@ void IoUnlock() { pthread_mutex_unlock(&g_io_lock); }
 
 void IoSnapshotInputs() {
   IoLock();
-  int nodes = g_node_count < kSnapshotNodes ? g_node_count : kSnapshotNodes;
+  ArcadeState& a = gArcade;
+  int nodes = JvsHandledNodes();
   g_snapshot.cabinet.previous = g_snapshot.cabinet.current;
-  g_snapshot.cabinet.current = g_cabinet.current;
+  g_snapshot.cabinet.current = a.cabinet.current;
   for (int n = 0; n < nodes; ++n) {
     InputNode& node = g_snapshot.node[n];
-    // The simulated cabinet has one node: node 0 is the record.
+    const JvsNodeRecord& rec = a.node[n];
     node.system.previous = node.system.current;
-    node.system.current = g_record.system;
+    node.system.current = rec.system.current;
     for (int p = 0; p < 2; ++p) {
       for (int b = 0; b < 2; ++b) {
         node.player[p][b].previous = node.player[p][b].current;
-        node.player[p][b].current = g_record.player[p][b];
+        node.player[p][b].current = rec.player[p][b].current;
       }
     }
-    for (int a = 0; a < 8; ++a) {
-      node.analog[a].previous = node.analog[a].current;
-      node.analog[a].current = g_record.analog[a];
+    for (int c = 0; c < kJvsAnalogChannels; ++c) {
+      node.analog[c].previous = node.analog[c].current;
+      node.analog[c].current = rec.analog[c].current;
     }
   }
-  g_output = g_lamp_request;
-  g_lamp_request = g_test_flag ? 0 : static_cast<uint8_t>(g_lamp_request & ~0x90);
+  a.node[0].output = LampRequest;
+  LampRequest = a.io_test_flag ? 0 : static_cast<uint8_t>(LampRequest & ~0x90);
   IoUnlock();
 }
 
@@ -157,37 +195,48 @@ void IoUpdateInputEdges() {
     for (auto& player : node.player) {
       for (SwitchState& s : player) Edge(s);
     }
-    for (AnalogState& a : node.analog) a.delta = static_cast<uint16_t>(a.current - a.previous);
+    for (AnalogState& an : node.analog) an.delta = static_cast<uint16_t>(an.current - an.previous);
   }
   IoUnlock();
 }
 
 uint8_t StartButtonLatched(int player) { return g_start_frame[player ? 1 : 0]; }
 
-int GetBoardHealth() {
-  int forced = SimCabinetForcedBoardHealth();
-  if (forced >= 0) return forced;
+void IoForceBoardHealth(int value) {
   IoLock();
-  int count = g_node_count;
+  g_forced_health = value;
   IoUnlock();
-  if (count <= 0) return 11;
-  for (int n = 0; n < count; ++n) {
-    SimJvsFeatures f = SimCabinetFeatures(n);
-    if (f.players < 2 || f.switch_bytes < 2 || f.analog_channels < 2) return 12;
+}
+
+int GetBoardHealth() {
+  IoLock();
+  int health = 0;
+  const ArcadeState& a = gArcade;
+  if (g_forced_health >= 0) {
+    health = g_forced_health;
+  } else if (JvsCommFailed() || a.node_count <= 0) {
+    health = 11;
+  } else {
+    int count = a.node_count > kJvsNodeRecords ? kJvsNodeRecords : a.node_count;
+    for (int n = 0; n < count; ++n) {
+      const JvsFeatures& f = a.node[n].info.features;
+      if (f.switch_players < 2 || f.switch_count < 2 || f.analog_channels < 2) health = 12;
+    }
   }
-  return 0;
+  IoUnlock();
+  return health;
 }
 
 int32_t GetJvsNodeCount() {
   IoLock();
-  int32_t count = g_node_count;
+  int32_t count = gArcade.node_count;
   IoUnlock();
   return count;
 }
 
 void SetIoTestMode(uint32_t flag) {
   IoLock();
-  g_test_flag = flag;
+  gArcade.io_test_flag = flag;
   IoUnlock();
 }
 
@@ -195,23 +244,6 @@ const InputSnapshot* GetInputSnapshot() { return &g_snapshot; }
 
 void SetLampRequest(uint8_t value) {
   IoLock();
-  g_lamp_request = value;
+  LampRequest = value;
   IoUnlock();
 }
-
-uint32_t TakeCoinEvent() {
-  IoLock();
-  uint32_t event = g_screens_latch;
-  g_screens_latch = 0;
-  IoUnlock();
-  return event;
-}
-
-void ClearCoinEvent() {
-  IoLock();
-  g_screens_latch = 0;
-  IoUnlock();
-}
-
-// Free play until the credit library lands.
-int UseCreditStart() { return 1; }

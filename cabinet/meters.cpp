@@ -1,44 +1,51 @@
 #include "cabinet/meters.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/clock.h"
 
 namespace {
-struct Meter {
-  uint32_t start, stop, elapsed;
-};
-Meter g_proc[16];
-Meter g_render[16];
+ProcMeterSlot g_meters[kProcMeterSlots];
 int32_t g_value;
 
-bool Valid(int n) { return n >= 0 && n < 16; }
+struct DebugView {
+  float eye_offset;
+  int32_t fov;
+};
+DebugView g_view = {0.0f, 10922};
+
+bool Valid(int n) { return n >= 0 && n < kProcMeterSlots; }
 }  // namespace
 
-void ProcMeterStart(int slot) {
-  if (Valid(slot)) g_proc[slot].start = GetTimeMicros();
-}
-
-void ProcMeterStop(int slot) {
-  if (!Valid(slot)) return;
-  g_proc[slot].stop = GetTimeMicros();
-  g_proc[slot].elapsed = TimeDiffMicros(g_proc[slot].stop, g_proc[slot].start);
-}
-
+void ProcMeterStart(int slot) { RenderMeterStart(slot); }
+void ProcMeterStop(int slot) { RenderMeterStop(slot); }
 void ProcMeterSetValue(int32_t value) { g_value = value; }
 
 uint32_t RenderMeterStart(int meter) {
   uint32_t now = GetTimeMicros();
-  if (Valid(meter)) g_render[meter].start = now;
+  if (Valid(meter)) g_meters[meter].start = now;
   return now;
 }
 
 uint32_t RenderMeterStop(int meter) {
   if (!Valid(meter)) return 0;
-  g_render[meter].stop = GetTimeMicros();
-  g_render[meter].elapsed = TimeDiffMicros(g_render[meter].stop, g_render[meter].start);
-  return g_render[meter].elapsed;
+  ProcMeterSlot& m = g_meters[meter];
+  m.stop = GetTimeMicros();
+  m.elapsed = TimeDiffMicros(m.stop, m.start);
+  return m.elapsed;
 }
+
+const ProcMeterSlot* GetProcMeter(int slot) { return Valid(slot) ? &g_meters[slot] : nullptr; }
+int32_t GetProcMeterValue() { return g_value; }
+
+void ProcMeterClear() {
+  memset(g_meters, 0, sizeof g_meters);
+  g_value = 0;
+}
+
+float GetDebugEyeOffset() { return g_view.eye_offset; }
+int32_t GetDebugFov() { return g_view.fov; }
 
 void* RenderHookCreate() { return calloc(2, sizeof(uint32_t)); }
 void RenderHookBegin(void*) {}

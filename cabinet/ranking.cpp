@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "cabinet/backup_standin_bookkeep.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"

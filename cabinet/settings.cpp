@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cabinet/backup_standin_bookkeep.h"
+#include "cabinet/arcade_init.h"
 #include "cabinet/io_thread.h"
 #include "cabinet/servicelib/tq_sysdata.h"
 
@@ -105,7 +105,7 @@ void SettingsRecordWrite() {
 
 uint8_t GetSysDataKind() {
   IoLock();
-  uint8_t kind = ArcadeSysDataStatic()[TQ_SYSDATA_STATIC_KIND];
+  uint8_t kind = gArcade.sys_static[TQ_SYSDATA_STATIC_KIND];
   IoUnlock();
   return kind;
 }
@@ -114,7 +114,7 @@ uint8_t GetSysDataKind() {
 const char* GetMainBoardId() {
   static char text[17];
   IoLock();
-  memcpy(text, ArcadeSysDataStatic() + TQ_SYSDATA_STATIC_SERIAL, 16);
+  memcpy(text, gArcade.sys_static + TQ_SYSDATA_STATIC_SERIAL, 16);
   text[16] = '\0';
   IoUnlock();
   return text;

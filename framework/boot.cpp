@@ -30,7 +30,6 @@
 #include "framework/task.h"
 #include "platform/input_script.h"
 #include "platform/mem_collect.h"
-#include "platform/sim_cabinet.h"
 #include "render/model_manager.h"
 #include "render/render_init.h"
 #include "renderlib/gl/zv_library.h"
@@ -140,6 +139,8 @@ void GameShutdownCleanup() {
   IoSnapshotInputs();
   StageDataRelease();
   DataFileSystemEnd();
+  // The I/O thread plays the coin cues: it ends before the sound manager.
+  IoThreadStop();
   SoundShutdown();
   RenderShutdown();
 }
@@ -169,7 +170,7 @@ int DinoMain(int argc, char** argv) {
   SetRandomSeed(options.seed_set, options.seed);
   if (options.screenshot_frame >= 0) ScreenshotSetOne(options.screenshot_frame, options.screenshot_file);
   ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every);
-  SimCabinetForceBoardHealth(options.board_health);
+  IoForceBoardHealth(options.board_health);
 
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutInitWindowSize(1280, 480);
@@ -186,7 +187,11 @@ int DinoMain(int argc, char** argv) {
   StartupSettingsFromWindow();
 
   BootLoad();
-  if (IoThreadStart() < 0) return EXIT_FAILURE;
+  if (IoThreadStart() < 0) {
+    printf("dino: the cabinet did not start (see above); ending.\n");
+    fflush(stdout);
+    return EXIT_FAILURE;
+  }
   StartupSettings();
   StandinFetchGlExtensions();
   const int32_t screen[2] = {1280, 480};

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/sim_cabinet.h"
+#include "platform/sim_desktop.h"
 
 namespace {
 uint32_t g_raw[2];
@@ -36,19 +36,19 @@ uint32_t SpecialBit(int key) {
 // The GLUT callbacks; the simulated cabinet shares the keyboard.
 void GlutKeyDown(unsigned char key, int, int) {
   DebugKeyDown(key);
-  SimCabinetKeyboard(key, true);
+  SimDesktopKeyboard(key, true);
 }
 void GlutKeyUp(unsigned char key, int, int) {
   DebugKeyUp(key);
-  SimCabinetKeyboard(key, false);
+  SimDesktopKeyboard(key, false);
 }
 void GlutSpecialDown(int key, int, int) {
   DebugSpecialDown(key);
-  SimCabinetSpecial(key, true);
+  SimDesktopSpecial(key, true);
 }
 void GlutSpecialUp(int key, int, int) {
   DebugSpecialUp(key);
-  SimCabinetSpecial(key, false);
+  SimDesktopSpecial(key, false);
 }
 }  // namespace
 

@@ -9,18 +9,19 @@
 #include <cstring>
 
 #include "framework/debug_input.h"
-#include "platform/sim_cabinet.h"
+#include "platform/sim_desktop.h"
+#include "platform/sim_touch.h"
 
 namespace {
-enum Action : uint8_t { kPress, kRelease, kAim, kAimOff };
-enum Target : uint8_t { kCabinet, kPadKey, kPadSpecial, kGun };
+enum Action : uint8_t { kPress, kRelease, kAim, kAimOff, kUnplug, kPlug, kTouch, kUntouch };
+enum Target : uint8_t { kCabinet, kPadKey, kPadSpecial, kGun, kJvsBoard, kTouchPanel };
 
 struct Entry {
   uint64_t frame;
   uint32_t order;
   Action action;
   Target target;
-  int code;  // SimSwitch, key character, GLUT special key or player
+  int code;  // SimControl, key character, GLUT special key or player
   int x, y;
 };
 
@@ -73,17 +74,34 @@ bool Add(const Entry& e) {
   return true;
 }
 
-// One line: "FRAME press|release|tap NAME" or "FRAME aim PLAYER X Y|off".
+// One line: "FRAME press|release|tap NAME", "FRAME aim PLAYER X Y|off",
+// "FRAME touch X Y", "FRAME untouch" or "FRAME unplug|plug jvs".
 bool ParseLine(char* line) {
   char* words[6] = {};
   int n = 0;
   for (char* w = strtok(line, " \t\r"); w && n < 6; w = strtok(nullptr, " \t\r")) words[n++] = w;
   if (n == 0) return true;
   long long frame = 0;
-  if (n < 3 || !ParseNumber(words[0], 0, 1LL << 40, &frame)) return false;
+  if (n < 2 || !ParseNumber(words[0], 0, 1LL << 40, &frame)) return false;
   Entry e = {};
   e.frame = static_cast<uint64_t>(frame);
   const char* verb = words[1];
+  if (strcmp(verb, "untouch") == 0) {
+    if (n != 2) return false;
+    e.target = kTouchPanel;
+    e.action = kUntouch;
+    return Add(e);
+  }
+  if (strcmp(verb, "touch") == 0) {
+    long long x = 0, y = 0;
+    if (n != 4 || !ParseNumber(words[2], 0, 639, &x) || !ParseNumber(words[3], 0, 479, &y)) return false;
+    e.target = kTouchPanel;
+    e.action = kTouch;
+    e.x = static_cast<int>(x);
+    e.y = static_cast<int>(y);
+    return Add(e);
+  }
+  if (n < 3) return false;
   if (strcmp(verb, "aim") == 0) {
     long long player = 0, x = 0, y = 0;
     if (!ParseNumber(words[2], 1, 2, &player)) return false;
@@ -100,6 +118,12 @@ bool ParseLine(char* line) {
     return Add(e);
   }
   if (n != 3) return false;
+  if (strcmp(verb, "unplug") == 0 || strcmp(verb, "plug") == 0) {
+    if (strcmp(words[2], "jvs") != 0) return false;
+    e.target = kJvsBoard;
+    e.action = verb[0] == 'u' ? kUnplug : kPlug;
+    return Add(e);
+  }
   const Name* name = FindName(words[2]);
   if (name == nullptr) return false;
   e.target = name->target;
@@ -126,7 +150,7 @@ void Apply(const Entry& e) {
   bool down = e.action == kPress;
   switch (e.target) {
     case kCabinet:
-      SimCabinetSetSwitch(static_cast<SimSwitch>(e.code), down);
+      SimDesktopSet(static_cast<SimControl>(e.code), down);
       break;
     case kPadKey:
       if (down) DebugKeyDown(static_cast<unsigned char>(e.code)); else DebugKeyUp(static_cast<unsigned char>(e.code));
@@ -135,7 +159,16 @@ void Apply(const Entry& e) {
       if (down) DebugSpecialDown(e.code); else DebugSpecialUp(e.code);
       break;
     case kGun:
-      SimCabinetAim(e.code, e.x, e.y, e.action == kAim);
+      SimDesktopAim(e.code, e.x, e.y, e.action == kAim);
+      break;
+    case kJvsBoard:
+      SimDesktopJvsPlugged(e.action == kPlug);
+      break;
+    case kTouchPanel:
+      // Wait until the reader has the frames, so the touch is seen at the
+      // frame the script names.
+      SimTouchSet(e.action == kTouch, e.x, e.y);
+      SimTouchSync(500);
       break;
   }
 }

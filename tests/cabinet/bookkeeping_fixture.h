@@ -7,7 +7,6 @@
 #include <string>
 
 #include "cabinet/backup.h"
-#include "cabinet/backup_standin_bookkeep.h"
 #include "framework/clock.h"
 #include "framework/data_root.h"
 #include "framework/game_work.h"

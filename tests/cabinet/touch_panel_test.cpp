@@ -10,6 +10,7 @@
 #include "cabinet/touch_panel.h"
 #include "framework/bitset.h"
 #include "framework/game_work.h"
+#include "platform/input_script.h"
 #include "platform/sim_touch.h"
 
 namespace {
@@ -281,6 +282,28 @@ TEST_F(TouchPanelTest, RestartsAndStopsWhileAFrameIsHalfRead) {
   ASSERT_STRNE(SimTouchSlavePath(), "");
   Send(Frame(0x01, 1234, 2345), 1, 0);
   EXPECT_EQ(Update().raw_x, 1234);
+}
+
+TEST_F(TouchPanelTest, InputScriptTouchesAtItsFrames) {
+  int bad = InputScriptParse(
+      "5 touch 320 240\n"
+      "9 untouch\n"
+      "6 touch 640 0\n"
+      "6 touch 1\n"
+      "6 untouch now\n");
+  EXPECT_EQ(bad, 3);
+  EXPECT_EQ(InputScriptEntryCount(), 2u);
+  InputScriptApply(4);
+  EXPECT_EQ(Update().held, 0u);
+  InputScriptApply(5);
+  TouchInput t = Update();
+  EXPECT_EQ(t.held, 1u);
+  EXPECT_EQ(t.screen_x, 320);
+  EXPECT_EQ(t.screen_y, 240);
+  InputScriptApply(9);
+  for (int frame = 0; frame < kTouchHoldFrames; ++frame) Update();
+  EXPECT_EQ(Update().held, 0u);
+  InputScriptClear();
 }
 
 TEST(TouchPanelDevice, MissingDeviceNeverReportsATouch) {

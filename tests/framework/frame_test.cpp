@@ -14,7 +14,7 @@
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "framework/task.h"
-#include "platform/sim_cabinet.h"
+#include "cabinet/io_thread.h"
 #include "render/text_overlay.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_standin.h"
@@ -90,7 +90,7 @@ class FrameBodyTest : public ::testing::Test {
     FrameTickReset();
   }
   void TearDown() override {
-    SimCabinetForceBoardHealth(-1);
+    IoForceBoardHealth(-1);
     ClearSequenceSlots();
     IoErrorCode = 0;
   }
@@ -100,7 +100,7 @@ int g_updates;
 void CountUpdates(SequenceSlot*) { ++g_updates; }
 
 TEST_F(FrameBodyTest, ThirtyFpsModeRunsTwoGameUpdatesPerDrawnFrame) {
-  SimCabinetForceBoardHealth(0);
+  IoForceBoardHealth(0);
   StartSequenceSlot(CountUpdates, 3);
   g_updates = 0;
   FrameBody();
@@ -115,7 +115,7 @@ TEST_F(FrameBodyTest, ThirtyFpsModeRunsTwoGameUpdatesPerDrawnFrame) {
 }
 
 TEST_F(FrameBodyTest, BoardErrorSkipsTheUpdateButStillAdvancesTheTick) {
-  SimCabinetForceBoardHealth(11);
+  IoForceBoardHealth(11);
   StartSequenceSlot(CountUpdates, 3);
   g_updates = 0;
   SoundPlay(1280, 1.0f);  // a kept cue survives the error screen
@@ -131,7 +131,7 @@ TEST_F(FrameBodyTest, BoardErrorSkipsTheUpdateButStillAdvancesTheTick) {
   for (uint32_t v = 0; v < kSoundVoices; ++v) coin_playing |= SoundGetVoiceCue(v) == 1280;
   EXPECT_TRUE(coin_playing);
   // The board answers again: the game goes on where it stopped.
-  SimCabinetForceBoardHealth(0);
+  IoForceBoardHealth(0);
   FrameBody();
   EXPECT_EQ(g_updates, 1);
 }

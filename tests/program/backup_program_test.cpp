@@ -14,38 +14,15 @@
 
 #include "cabinet/bookkeeping.h"
 #include "cabinet/servicelib/tq_backup.h"
+#include "tests/program/program_support.h"
 #include "tests/program/run_program.h"
 
 namespace {
 
 constexpr long kPrimary = 0xC000, kMirror = 0xD000;
 
-// A data root of its own (a link to the demo root), so that the simulated
-// board keeps its files in <dir>/sim_state/.
-struct PrivateRoot {
-  std::string dir, root, sram, eeprom;
-  PrivateRoot() {
-    const char* tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/dino_backup_XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) return;
-    dir = buf.data();
-    std::string demo = DINO_DEMO_ROOT;
-    while (demo.size() > 1 && demo.back() == '/') demo.pop_back();
-    root = dir + "/root";
-    if (symlink(demo.c_str(), root.c_str()) != 0) dir.clear();
-    sram = dir + "/sim_state/sram.bin";
-    eeprom = dir + "/sim_state/eeprom.bin";
-  }
-  ~PrivateRoot() {
-    if (dir.empty()) return;
-    remove(sram.c_str());
-    remove(eeprom.c_str());
-    rmdir((dir + "/sim_state").c_str());
-    remove(root.c_str());
-    rmdir(dir.c_str());
-  }
+struct PrivateRoot : PrivateDataRoot {
+  std::string sram = StateFile("sram.bin"), eeprom = StateFile("eeprom.bin");
 };
 
 bool ReadAt(const std::string& path, long offset, void* out, size_t n) {
@@ -78,7 +55,7 @@ bool StoredRecord(const std::string& sram, BookkeepingRecord* out) {
 ProgramResult RunDino(const PrivateRoot& p, const std::string& script_text, const char* name, int timeout_ms,
                   const std::function<void(pid_t)>& during = {}) {
   std::string script = WriteTempFile(name, script_text);
-  ProgramResult r = RunProgram({"--data-root", p.root + "/", "--input-script", script}, timeout_ms, during);
+  ProgramResult r = RunProgram({"--data-root", p.root, "--input-script", script}, timeout_ms, during);
   remove(script.c_str());
   return r;
 }

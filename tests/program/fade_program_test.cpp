@@ -12,7 +12,7 @@ namespace {
 TEST(ProgramFade, StageStartFadesBothHalvesInFromBlack) {
   std::string early = WriteTempFile("fade_early.png", "");
   std::string middle = WriteTempFile("fade_middle.png", "");
-  std::string script = WriteTempFile("fade.txt", "30 tap start1\n300 tap test\n");
+  std::string script = WriteTempFile("fade.txt", "20 tap coin1\n30 tap start1\n300 tap test\n");
   // The fade starts at frame 223 with this script (deterministic ticks).
   for (const auto& [frame, path, low, high] :
        {std::tuple<int, std::string, int, int>{224, early, 0, 20}, {238, middle, 45, 85}}) {

@@ -3,14 +3,47 @@
 #pragma once
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
-inline std::vector<std::string> BaseArgs() { return {"--data-root", DINO_DEMO_ROOT}; }
+// A data root of its own: a link to the demo data in a fresh folder, so the
+// simulated board's storage beside it (sim_state/) starts blank and is this
+// test's alone. The folder goes with the object.
+struct PrivateDataRoot {
+  std::string dir;   // the folder; empty when it could not be made
+  std::string root;  // the --data-root argument
+  PrivateDataRoot() {
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/dino_program_XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) return;
+    dir = buf.data();
+    std::string demo = DINO_DEMO_ROOT;
+    while (demo.size() > 1 && demo.back() == '/') demo.pop_back();
+    if (symlink(demo.c_str(), (dir + "/data_root").c_str()) != 0) return;
+    root = dir + "/data_root/";
+  }
+  ~PrivateDataRoot() {
+    if (dir.empty()) return;
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", dir.c_str());
+  }
+  std::string StateFile(const char* name) const { return dir + "/sim_state/" + name; }
+};
+
+// The data-root arguments of one test: the demo data with the test's own
+// simulated storage.
+inline std::vector<std::string> BaseArgs() {
+  static PrivateDataRoot root;
+  return {"--data-root", root.root};
+}
 
 // The phase ids of the "Phase: N NAME" lines, in order.
 inline std::vector<int> PhasesSeen(const std::string& output) {
@@ -28,6 +61,10 @@ struct Image {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
   const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+  int Sum(int x, int y) const {
+    const uint8_t* p = At(x, y);
+    return p[0] + p[1] + p[2];
+  }
 };
 
 inline bool ReadPng(const std::string& path, Image* image) {

@@ -14,13 +14,15 @@ namespace fs = std::filesystem;
 // A stage file missing from the data root is the run's first script error:
 // the game start then turns every frame into ERROR 10.
 TEST(ProgramScriptError, MissingStageFileShowsError10AtTheGameStart) {
-  fs::path root = fs::temp_directory_path() / ("dino_script_error_" + std::to_string(getpid()));
-  fs::remove_all(root);
+  PrivateDataRoot dir;
+  ASSERT_FALSE(dir.root.empty());
+  fs::path root = dir.dir + "/copy";
   fs::copy(DINO_DEMO_ROOT, root, fs::copy_options::recursive);
   ASSERT_TRUE(fs::remove(root / "lua/stage/jungle_a_01/player_param.lua"));
 
   std::string shot = WriteTempFile("script_error.png", "");
   std::string script = WriteTempFile("script_error.txt",
+                                     "20 tap coin1\n"
                                      "30 tap start1\n"
                                      "500 tap test\n");
   ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--input-script", script,
@@ -41,7 +43,6 @@ TEST(ProgramScriptError, MissingStageFileShowsError10AtTheGameStart) {
     EXPECT_GT(BrightPixels(im, half, 80, 74, 160, 90), 20);
     EXPECT_GT(BrightPixels(im, half, 80, 90, 330, 106), 100);
   }
-  fs::remove_all(root);
   remove(shot.c_str());
   remove(script.c_str());
 }

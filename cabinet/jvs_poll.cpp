@@ -1,0 +1,274 @@
+#include "cabinet/jvs_poll.h"
+
+#include <sys/time.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "cabinet/servicelib/tq_backup.h"
+#include "cabinet/servicelib/tq_credit.h"
+#include "cabinet/servicelib/tq_dipsw.h"
+#include "cabinet/servicelib/tq_sysdata.h"
+
+namespace {
+// The credit event held until the request carrying it has been sent.
+TQ_CREDIT_EVENT g_event;
+// Record whose request of this tick carries the held coin decrement (-1 none).
+int g_event_carrier = -1;
+
+void Edges(SwitchState* s, uint8_t now) {
+  s->previous = s->current;
+  s->current = now;
+  s->pressed = static_cast<uint8_t>(~s->previous & now);
+  s->released = static_cast<uint8_t>(~now & s->previous);
+}
+
+void Keep(SwitchState* s) {
+  s->previous = s->current;
+  s->pressed = 0;
+  s->released = 0;
+}
+
+uint32_t MicrosSince(const struct timeval& t) {
+  struct timeval now;
+  gettimeofday(&now, nullptr);
+  long long us = (now.tv_sec - t.tv_sec) * 1000000LL + (now.tv_usec - t.tv_usec);
+  return us < 0 ? 0u : us > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(us);
+}
+
+void MarkError(bool error) {
+  JvsErrorHistory& h = gArcade.errors;
+  if (JvsCommFailed()) return;
+  h.marks[h.write_index] = error ? 1 : 0;
+  h.write_index = (h.write_index + 1) % kJvsErrorRing;
+  h.in_a_row = error ? h.in_a_row + 1 : 0;
+}
+
+void DecodeCoins(JvsNodeRecord* rec) {
+  const ArcadeState& a = gArcade;
+  int index = 0;
+  if (rec->address == a.coin_node[0]) index = 1;
+  else if (a.coin_node[1] != 0 && rec->address == a.coin_node[1]) index = 2;
+  if (index == 0) return;
+  int slots = rec->info.features.coin_slots;
+  if (slots > 2) slots = 2;
+  uint16_t counters[2] = {0x8000, 0x8000};
+  uint32_t mask = 0;
+  if (!a.io_test_flag) {
+    for (int s = 0; s < slots; ++s) {
+      uint8_t b[2];
+      if (tqJvsGetCoin(&rec->request, &rec->reply, s + 1, b) < 0) return;
+      counters[s] = static_cast<uint16_t>(b[0] << 8 | b[1]);
+    }
+    if (rec->player[0][0].current & 0x40) mask |= 0x10;
+    if (rec->player[1][0].current & 0x40) mask |= 0x20;
+  }
+  tqCreditCoinUpdate(index, slots, counters, mask);
+}
+
+JvsNodeRecord* FindCoinNode(uint32_t index) {
+  uint8_t address = index == 1 ? gArcade.coin_node[0] : index == 2 ? gArcade.coin_node[1] : 0;
+  if (address == 0) return nullptr;
+  for (JvsNodeRecord& r : gArcade.node) {
+    if (r.address == address) return &r;
+  }
+  return nullptr;
+}
+
+void CreditEvent() {
+  g_event_carrier = -1;
+  if (g_event.type == 0) {
+    const TQ_CREDIT_EVENT* e = tqCreditPopEvent();
+    if (e) g_event = *e;
+  }
+  switch (g_event.type) {
+    case 0:
+      return;
+    case TQ_CREDIT_EVENT_COIN_DECREMENT: {
+      printf("Credit Event - CoinDecrement [%X][%X][%X]\n", g_event.arg1, g_event.arg2, g_event.arg3);
+      JvsNodeRecord* rec = FindCoinNode(g_event.arg1);
+      if (rec == nullptr) {
+        printf("Err: JVS node was not found\n");
+        return;  // held, retried next tick
+      }
+      // A node still waiting for its reply keeps the request it sent.
+      if (rec->request_pending == kJvsIdle &&
+          tqJvsReqCoinDecrease(&rec->request, static_cast<uint8_t>(g_event.arg2),
+                               static_cast<uint16_t>(g_event.arg3)) == 0)
+        g_event_carrier = static_cast<int>(rec - gArcade.node);
+      // Consumed once this request has really gone out (JvsSend).
+      return;
+    }
+    case TQ_CREDIT_EVENT_COIN_COUNTER:
+      printf("Credit Event - CoinCounter [%d%d%d%d]\n", g_event.arg1 & 1, (g_event.arg1 >> 1) & 1,
+             (g_event.arg1 >> 2) & 1, (g_event.arg1 >> 3) & 1);
+      break;
+    default:
+      printf("Credit Event - Unknown [%X]\n", g_event.type);
+      break;
+  }
+  memset(&g_event, 0, sizeof g_event);
+}
+
+void CreditBackup() {
+  ArcadeState& a = gArcade;
+  TQ_CREDIT_RECORD records[TQ_CREDIT_MAX_RECORDS];
+  uint32_t meters[TQ_CREDIT_METERS];
+  if (tqCreditGetRecords(records) == 0) memcpy(a.sys_backup + TQ_SYSDATA_BACKUP_RECORDS, records, sizeof records);
+  if (tqCreditGetMeters(meters) == 0) memcpy(a.sys_backup + TQ_SYSDATA_BACKUP_METERS, meters, sizeof meters);
+  int records_changed = tqCreditIsChanged(TQ_CREDIT_CHANGED_RECORDS);
+  int meters_changed = tqCreditIsChanged(TQ_CREDIT_CHANGED_METERS);
+  if (records_changed || meters_changed) a.credit_dirty = 1;
+  if (a.credit_dirty && tqBackupRecordWriteDup(a.sys_backup, TQ_SYSDATA_BACKUP) >= 0) {
+    a.credit_dirty = 0;
+    printf("backup updated\n");
+  }
+}
+}  // namespace
+
+void JvsPollReset() {
+  memset(&g_event, 0, sizeof g_event);
+  g_event_carrier = -1;
+}
+
+uint32_t JvsHeldCreditEvent() { return g_event.type; }
+
+int JvsHandledNodes() {
+  int n = gArcade.node_count;
+  if (n < 0) n = 0;
+  if (n > kJvsNodeRecords) n = kJvsNodeRecords;
+  if (!gArcade.io_test_flag && n > 2) n = 2;
+  return n;
+}
+
+bool JvsCommFailed() {
+  const JvsErrorHistory& h = gArcade.errors;
+  if (h.in_a_row > 9) return true;
+  int marks = 0;
+  for (uint32_t m : h.marks) marks += m == 1;
+  return marks >= 60;
+}
+
+void JvsKeepInputs(JvsNodeRecord* rec) {
+  Keep(&rec->system);
+  for (auto& player : rec->player) {
+    for (SwitchState& s : player) Keep(&s);
+  }
+  for (AnalogState& an : rec->analog) {
+    an.previous = an.current;
+    an.delta = 0;
+  }
+}
+
+void JvsDecodeReply(JvsNodeRecord* rec) {
+  const JvsRequest* req = &rec->request;
+  const JvsReply* rep = &rec->reply;
+  uint8_t b[2];
+  if (tqJvsGetSwitches(req, rep, 0xFF, b, 1) == 0) Edges(&rec->system, b[0]);
+  else Keep(&rec->system);
+  for (int p = 0; p < 2; ++p) {
+    if (tqJvsGetSwitches(req, rep, static_cast<uint8_t>(p), b, 2) == 0) {
+      Edges(&rec->player[p][0], b[0]);
+      Edges(&rec->player[p][1], b[1]);
+    } else {
+      Keep(&rec->player[p][0]);
+      Keep(&rec->player[p][1]);
+    }
+  }
+  for (int c = 0; c < kJvsAnalogChannels; ++c) {
+    AnalogState& an = rec->analog[c];
+    an.previous = an.current;
+    if (tqJvsGetAnalog(req, rep, c, b) == 0) {
+      an.current = static_cast<uint16_t>(b[0] << 8 | b[1]);
+      an.delta = static_cast<uint16_t>(an.current - an.previous);
+    } else {
+      an.delta = 0;
+    }
+  }
+  DecodeCoins(rec);
+}
+
+void JvsReceive() {
+  int n = JvsHandledNodes();
+  for (int i = 0; i < n; ++i) {
+    JvsNodeRecord* rec = &gArcade.node[i];
+    if (rec->address == 0 || rec->request_pending == kJvsIdle) continue;
+    bool abandoned = rec->request_pending == kJvsAbandoned;
+    int r;
+    for (;;) {
+      r = tqJvsRecvAcknowledge(&rec->request, &rec->reply);
+      if (r != TQ_JVS_PENDING || abandoned || MicrosSince(rec->sent) > kJvsReplyWaitMicros) break;
+    }
+    if (r == 0) {
+      rec->request_pending = kJvsIdle;
+      if (abandoned) {
+        JvsKeepInputs(rec);  // the late reply of a failed transfer is dropped
+        continue;
+      }
+      MarkError(false);
+      JvsDecodeReply(rec);
+    } else if (r != TQ_JVS_PENDING) {
+      printf("JvsReceive: err=%d\n", r);
+      rec->request_pending = kJvsIdle;
+      if (!abandoned) MarkError(true);
+      JvsKeepInputs(rec);
+    } else if (abandoned || MicrosSince(rec->sent) > kJvsReplyGiveUpMicros) {
+      // A reply that does not come is a failed transfer, every tick it stays away.
+      printf("JvsReceive: no reply (node%d)\n", rec->address);
+      rec->request_pending = kJvsAbandoned;
+      MarkError(true);
+      JvsKeepInputs(rec);
+    } else {
+      printf("JvsReceive: time out (%d.%06d)\n", static_cast<int>(rec->sent.tv_sec),
+             static_cast<int>(rec->sent.tv_usec));
+      JvsKeepInputs(rec);
+    }
+  }
+}
+
+void JvsSend() {
+  int n = JvsHandledNodes();
+  for (int i = 0; i < n; ++i) {
+    JvsNodeRecord* rec = &gArcade.node[i];
+    if (rec->address == 0) continue;
+    if (rec->request_pending != kJvsIdle) {
+      printf("JvsSend: already requested.(node%d skipped)\n", rec->address);
+      continue;
+    }
+    int r = tqJvsSendRequest(&rec->request);
+    if (r < 0) {
+      printf("JvsSend: err=%d\n", r);
+      continue;
+    }
+    rec->request_pending = kJvsPending;
+    gettimeofday(&rec->sent, nullptr);
+    if (g_event_carrier == i) {
+      memset(&g_event, 0, sizeof g_event);
+      g_event_carrier = -1;
+    }
+  }
+}
+
+void IoPollTick() {
+  ArcadeState& a = gArcade;
+  uint8_t cabinet = 0;
+  if (tqDipswRead(&cabinet) == 0) Edges(&a.cabinet, cabinet);
+  else Keep(&a.cabinet);
+  JvsReceive();
+  int n = JvsHandledNodes();
+  // A node still waiting for a reply keeps the request it sent: the reply is
+  // read against it, and JvsSend skips the node.
+  for (int i = 0; i < n; ++i) {
+    JvsNodeRecord* rec = &a.node[i];
+    if (rec->address == 0 || rec->request_pending != kJvsIdle) continue;
+    tqJvsReqInit(&rec->request, rec->address);
+    tqJvsReqInputs(&rec->request, &rec->info.features);
+  }
+  CreditEvent();
+  CreditBackup();
+  for (int i = 0; i < n; ++i) {
+    JvsNodeRecord* rec = &a.node[i];
+    if (rec->address == 0 || rec->request_pending != kJvsIdle) continue;
+    tqJvsReqGeneralOutput(&rec->request, 1, &rec->output);
+  }
+}

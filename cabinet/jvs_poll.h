@@ -1,0 +1,27 @@
+// JVS polling on the I/O thread (I/O lock held): the per-tick requests,
+// reply collection with its time-out and error history, decoding into the
+// node records, coins to the credit library, credit events and the credit
+// backup write.
+#pragma once
+#include <cstdint>
+
+#include "cabinet/arcade_init.h"
+
+// A reply collected this long after its send still counts; later, the
+// request is left pending (a time-out).
+enum : uint32_t { kJvsReplyWaitMicros = 14999 };
+// A reply that has not come this long after its send is a failed transfer.
+enum : uint32_t { kJvsReplyGiveUpMicros = 100000 };
+
+void IoPollTick();
+void JvsReceive();
+void JvsSend();
+void JvsDecodeReply(JvsNodeRecord* record);
+void JvsKeepInputs(JvsNodeRecord* record);
+bool JvsCommFailed();
+// Nodes the poll handles: the node count, at most 2 unless IoTestFlag is set.
+int JvsHandledNodes();
+// Drops the held credit event (start-up).
+void JvsPollReset();
+// The held credit event's type (0 none), for tests.
+uint32_t JvsHeldCreditEvent();
