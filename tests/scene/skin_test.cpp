@@ -590,3 +590,64 @@ TEST(SkinLoad, BadSkinnedListsAndTreesAreRejected) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> ReadDemo(const char* rel) {
+  std::string path = std::string(DINO_DEMO_ROOT) + rel;
+  FILE* f = fopen(path.c_str(), "rb");
+  std::vector<uint8_t> b;
+  if (!f) return b;
+  int c;
+  while ((c = fgetc(f)) != EOF) b.push_back(static_cast<uint8_t>(c));
+  fclose(f);
+  return b;
+}
+
+// The demo rig as the data set holds it: loads, skins at rest to its own
+// vertices, and bends with its lower leg's skin matrix.
+TEST(SkinDemo, RigFromTheDataSet) {
+  std::vector<uint8_t> file = ReadDemo(kDemoRigModelPath);
+  ASSERT_FALSE(file.empty());
+  zvObject* rig = nullptr;
+  ASSERT_EQ(LocateObjectChunks(&rig, nullptr, file.data(), file.size(), kDemoRigModelPath), 0);
+  ASSERT_EQ(rig->nodeCount, 8);
+  EXPECT_EQ(rig->nodes[2].flags & kZvNodeTwoBone, kZvNodeTwoBone);
+  EXPECT_EQ(rig->nodes[6].flags & kZvNodeAim, kZvNodeAim);
+  std::vector<uint8_t> block(zvCalcSkinInstanceSize(rig, 0));
+  zvSkinInstance* inst = reinterpret_cast<zvSkinInstance*>(block.data());
+  ASSERT_EQ(zvSetUpSkinInstance(inst, rig, 0), block.size());
+  EXPECT_EQ(zvSkinNodeTable(inst)[0], 6);  // the last mesh's node
+  zvMatrix pal[3];
+  for (zvMatrix& m : pal) zvMatIdentity(&m);
+  zvCalcBlendedVertices(inst, pal, 0);
+  const zvVertexList* src = rig->vertexLists[0].list;
+  const zvVertexList* d = inst->entries[0].list;
+  ASSERT_EQ(d->attribCount, 3);  // position, normal, texture coordinates
+  for (int i = 0; i < 3 * src->vertexCount; ++i)
+    EXPECT_NEAR(static_cast<const float*>(d->attribs[0].data)[i], static_cast<const float*>(src->attribs[0].data)[i],
+                1e-6);
+  EXPECT_EQ(memcmp(d->attribs[2].data, src->attribs[2].data, 8u * src->vertexCount), 0);
+  // Lower leg turned 90 degrees about z at the knee: the foot ring moves to
+  // (1, 1); the knee ring stays.
+  zvMatRotZ(&pal[1], 0x4000);
+  pal[1].m[12] = 1;
+  zvMatrix off;
+  zvMatTrans(&off, -1, 0, 0);
+  zvMatMultiply(&pal[1], &pal[1], &off);
+  zvCalcBlendedVertices(inst, pal, 0);
+  const float* out = static_cast<const float*>(d->attribs[0].data);
+  float foot[3] = {0, 0, 0}, knee[3] = {0, 0, 0};
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k < 3; ++k) {
+      foot[k] += out[3 * (8 + c) + k] / 4;
+      knee[k] += out[3 * (4 + c) + k] / 4;
+    }
+  EXPECT_NEAR(foot[0], 1, 1e-5);
+  EXPECT_NEAR(foot[1], 1, 1e-5);
+  EXPECT_NEAR(knee[0], 1, 1e-5);
+  EXPECT_NEAR(knee[1], 0, 1e-5);
+  free(rig);
+}
+
+}  // namespace

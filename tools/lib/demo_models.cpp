@@ -275,8 +275,8 @@ ObjectDesc DemoRigObject() {
 
   o.nodes = {
       NodeDesc(kZvNoNode, 1, kZvNoNode, 0, 0, 0),          // 0 rig_root
-      NodeDesc(0, 2, 5, 0, 0, 0),                          // 1 hip
-      NodeDesc(1, 3, kZvNoNode, 0, 0, 0, 0, kZvNodeTwoBone),  // 2 leg_upper
+      NodeDesc(0, 2, kZvNoNode, 0, 0, 0),                  // 1 hip
+      NodeDesc(1, 3, 5, 0, 0, 0, 0, kZvNodeTwoBone),       // 2 leg_upper
       NodeDesc(2, 4, kZvNoNode, 1, 0, 0, 1),               // 3 leg_lower
       NodeDesc(3, kZvNoNode, kZvNoNode, 1.4f, -0.6f, 0),   // 4 leg_end: the target
       NodeDesc(1, 6, kZvNoNode, 0, 1, 0),                  // 5 neck
