@@ -14,14 +14,20 @@ const zvNode* gNodes = nullptr;
 
 float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+// c[r][k] = the signed cofactor of A(r, k), A(r, k) = m[k * 4 + r].
 void Cofactors(float c[3][3], const float* m) {
-  // A(r, k) = m[k * 4 + r]
-  auto a = [m](int r, int k) { return m[k * 4 + r]; };
-  for (int r = 0; r < 3; ++r)
-    for (int k = 0; k < 3; ++k) {
-      const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, k1 = (k + 1) % 3, k2 = (k + 2) % 3;
-      c[r][k] = a(r1, k1) * a(r2, k2) - a(r1, k2) * a(r2, k1);
-    }
+  const float a00 = m[0], a10 = m[1], a20 = m[2];
+  const float a01 = m[4], a11 = m[5], a21 = m[6];
+  const float a02 = m[8], a12 = m[9], a22 = m[10];
+  c[0][0] = a11 * a22 - a12 * a21;
+  c[0][1] = a12 * a20 - a10 * a22;
+  c[0][2] = a10 * a21 - a11 * a20;
+  c[1][0] = a21 * a02 - a22 * a01;
+  c[1][1] = a22 * a00 - a20 * a02;
+  c[1][2] = a20 * a01 - a21 * a00;
+  c[2][0] = a01 * a12 - a02 * a11;
+  c[2][1] = a02 * a10 - a00 * a12;
+  c[2][2] = a00 * a11 - a01 * a10;
 }
 
 }  // namespace

@@ -263,28 +263,33 @@ inline void DecodeVec(float v[3], const uint8_t* p, uint32_t type) {
   }
 }
 
+// The sums run a matrix column at a time in four-lane vectors; lane r does
+// exactly the scalar operations of row r, in the same order, in every
+// variant (lane 3 is never stored).
+typedef float V4 __attribute__((vector_size(16)));
+
+inline V4 Col(const float* m, int c) {
+  V4 v;
+  memcpy(&v, m + 4 * c, 16);
+  return v;
+}
+
 // acc += w (M (p, 1)), rows 0 to 2.
-inline void AddPoint(float acc[3], const float* m, const float p[3], float w) {
-  for (int r = 0; r < 3; ++r) {
-    const float t = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
-    acc[r] = acc[r] + w * t;
-  }
+inline void AddPoint(V4& acc, const float* m, const float p[3], float w) {
+  const V4 t = Col(m, 0) * p[0] + Col(m, 1) * p[1] + Col(m, 2) * p[2] + Col(m, 3);
+  acc = acc + w * t;
 }
 
 // acc += w (N v) over the 3x3 part.
-inline void AddDir(float acc[3], const float* n, const float v[3], float w) {
-  for (int r = 0; r < 3; ++r) {
-    const float t = n[r] * v[0] + n[4 + r] * v[1] + n[8 + r] * v[2];
-    acc[r] = acc[r] + w * t;
-  }
+inline void AddDir(V4& acc, const float* n, const float v[3], float w) {
+  const V4 t = Col(n, 0) * v[0] + Col(n, 1) * v[1] + Col(n, 2) * v[2];
+  acc = acc + w * t;
 }
 
 // acc += w (column col of N): N times the unit vector of the default frame.
-inline void AddColumn(float acc[3], const float* n, int col, float w) {
-  for (int r = 0; r < 3; ++r) acc[r] = acc[r] + w * n[col * 4 + r];
-}
+inline void AddColumn(V4& acc, const float* n, int col, float w) { acc = acc + w * Col(n, col); }
 
-inline void Store3(float* d, const float v[3]) { memcpy(d, v, 12); }
+inline void Store3(float* d, const V4& v) { memcpy(d, &v, 12); }
 
 // How a vector reaches the destination.
 enum VecSource { kVecNone, kVecFloat, kVecDecode, kVecColumn };
@@ -313,7 +318,7 @@ void BlendLoop(const zvBlendJob& j) {
 
     const uint8_t* idx = j.indices.data + static_cast<size_t>(v) * j.indices.stride;
     const uint8_t* wb = n > 1 ? j.weights.data + static_cast<size_t>(v) * j.weights.stride : nullptr;
-    float ap[3] = {0, 0, 0}, an[3] = {0, 0, 0}, at[3] = {0, 0, 0}, ab[3] = {0, 0, 0};
+    V4 ap = {0, 0, 0, 0}, an = ap, at = ap, ab = ap;
     float sum = 0.0f;
     for (int32_t k = 0; k < n; ++k) {
       float w;
@@ -385,7 +390,7 @@ void BlendAnyVectors(const zvBlendJob& j) {
         DecodeVec(vec, passes[q].src.data + static_cast<size_t>(v) * passes[q].src.stride, passes[q].src.type);
       const uint8_t* idx = j.indices.data + static_cast<size_t>(v) * j.indices.stride;
       const uint8_t* wb = cnt > 1 ? j.weights.data + static_cast<size_t>(v) * j.weights.stride : nullptr;
-      float acc[3] = {0, 0, 0};
+      V4 acc = {0, 0, 0, 0};
       float sum = 0.0f;
       for (int32_t k = 0; k < cnt; ++k) {
         float w;
@@ -523,27 +528,33 @@ void zvCalcBlendedVerticesMain(zvSkinInstance* inst, const zvMatrix* palette, co
     memset(&j, 0, sizeof j);
     j.count = s->vertexCount;
     j.constFrame = (s->flags & kZvListConstFrame) != 0;
-    auto source = [&](uint32_t kind) {
-      const zvVertexAttrib* a = FindAttrib(s, kind);
-      zvBlendSource r = {AttribData(src, a), a ? a->type : 0, a ? a->stride : 0};
-      return r;
-    };
-    j.pos = source(kZvAttrPosition);
-    j.normal = source(kZvAttrNormal);
-    j.tangent = source(kZvAttrTangent);
-    j.binormal = source(kZvAttrBinormal);
-    j.weights = source(kZvAttrWeights);
-    j.indices = source(kZvAttrMatrixIndices);
-    const zvVertexAttrib* mix = FindAttrib(s, kZvAttrMatrixIndices);
+    const zvVertexAttrib* mix = nullptr;
+    for (int32_t a = 0; a < s->attribCount; ++a) {
+      const zvVertexAttrib* at = &s->attribs[a];
+      zvBlendSource* to = nullptr;
+      switch (at->kind) {
+        case kZvAttrPosition: to = &j.pos; break;
+        case kZvAttrNormal: to = &j.normal; break;
+        case kZvAttrTangent: to = &j.tangent; break;
+        case kZvAttrBinormal: to = &j.binormal; break;
+        case kZvAttrWeights: to = &j.weights; break;
+        case kZvAttrMatrixIndices: to = &j.indices; mix = at; break;
+        default: break;
+      }
+      if (to) *to = {AttribData(src, at), at->type, at->stride};
+    }
     j.influences = mix ? mix->components : 0;
-    auto dest = [&](uint32_t kind) {
-      const zvVertexAttrib* a = FindAttrib(d, kind);
-      return a ? reinterpret_cast<float*>(const_cast<uint8_t*>(AttribData(out, a))) : nullptr;
-    };
-    j.dPos = dest(kZvAttrPosition);
-    j.dNormal = dest(kZvAttrNormal);
-    j.dTangent = dest(kZvAttrTangent);
-    j.dBinormal = dest(kZvAttrBinormal);
+    for (int32_t a = 0; a < d->attribCount; ++a) {
+      const zvVertexAttrib* at = &d->attribs[a];
+      float* p = reinterpret_cast<float*>(const_cast<uint8_t*>(AttribData(out, at)));
+      switch (at->kind) {
+        case kZvAttrPosition: j.dPos = p; break;
+        case kZvAttrNormal: j.dNormal = p; break;
+        case kZvAttrTangent: j.dTangent = p; break;
+        case kZvAttrBinormal: j.dBinormal = p; break;
+        default: break;
+      }
+    }
 
     const int32_t slots = s->paletteCount < 256 ? s->paletteCount : 256;
     const bool flip = (s->flags & kZvListFlipTangent) && j.constFrame;
