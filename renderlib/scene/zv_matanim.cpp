@@ -176,10 +176,15 @@ double Bezier(const Keys& k, uint32_t lo, double frame) {
   return y0 + c1 * t + c2 * t * t + c3 * t * t * t;
 }
 
-// The wrapped track frame, or false when the track is not evaluated.
-bool TrackFrame(float* tf, const zvMaterialTrack* t, float frame) {
+uint32_t KeySize(uint32_t word0, uint32_t word1);
+
+// The wrapped track frame, or false when the track is not evaluated. Keys
+// of size bytes are read only when the reader checked at least that much
+// per key for this track.
+bool TrackFrame(float* tf, const zvMaterialTrack* t, float frame, uint32_t size) {
   *tf = frame;
-  return t->keyCount > 0 && WrapFrame(tf, t->word1, t->rangeStart, t->rangeEnd, frame) != 0;
+  if (t->keyCount < 1 || !t->keys || KeySize(t->word0, t->word1) < size) return false;
+  return WrapFrame(tf, t->word1, t->rangeStart, t->rangeEnd, frame) != 0;
 }
 
 // Truncated toward zero to a signed 16-bit integer.
@@ -521,7 +526,11 @@ void* BuildMaterialMotion(zvReader* r, uint32_t at) {
 
 }  // namespace
 
-uint32_t zvMaterialTrackKeySize(uint32_t word0, uint32_t word1) {
+uint32_t zvMaterialTrackKeySize(uint32_t word0, uint32_t word1) { return KeySize(word0, word1); }
+
+namespace {
+
+uint32_t KeySize(uint32_t word0, uint32_t word1) {
   const uint32_t id = word0 & 0xFFFFFF00u, format = word1 & kFormatMask;
   switch (id) {
     case kZvMatAmbientRGB:
@@ -551,12 +560,14 @@ uint32_t zvMaterialTrackKeySize(uint32_t word0, uint32_t word1) {
   }
 }
 
+}  // namespace
+
 int zvEvalMaterialTrackScalar(float* out, const zvMaterialTrack* t, float frame) {
-  float tf;
-  if (!TrackFrame(&tf, t, frame)) return 0;
   const uint32_t format = t->word1 & kFormatMask;
   const uint32_t size = format == kBezier ? 24 : format == kHermite ? 16 : 8;
   if (format != kStep && format != kLinear && format != kBezier && format != kHermite) return 0;
+  float tf;
+  if (!TrackFrame(&tf, t, frame, size)) return 0;
   const Keys k = KeysOf(t, size);
   const uint32_t lo = Segment(k, tf);
   if (format == kStep || PastEnd(k, lo)) {
@@ -570,7 +581,7 @@ int zvEvalMaterialTrackScalar(float* out, const zvMaterialTrack* t, float frame)
 
 int zvEvalMaterialTrackVector(float out[3], const zvMaterialTrack* t, float frame) {
   float tf;
-  if (!TrackFrame(&tf, t, frame)) return 0;
+  if (!TrackFrame(&tf, t, frame, 16)) return 0;
   const uint32_t format = t->word1 & kFormatMask;
   if (format != kStep && format != kLinear) return 0;
   const Keys k = KeysOf(t, 16);
@@ -582,7 +593,7 @@ int zvEvalMaterialTrackVector(float out[3], const zvMaterialTrack* t, float fram
 
 int zvEvalMaterialTrackPair(float out[2], const zvMaterialTrack* t, float frame) {
   float tf;
-  if (!TrackFrame(&tf, t, frame)) return 0;
+  if (!TrackFrame(&tf, t, frame, 12)) return 0;
   const uint32_t format = t->word1 & kFormatMask;
   if (format != kStep && format != kLinear) return 0;
   const Keys k = KeysOf(t, 12);
@@ -594,7 +605,7 @@ int zvEvalMaterialTrackPair(float out[2], const zvMaterialTrack* t, float frame)
 
 int zvEvalMaterialTrackInt(uint32_t* out, const zvMaterialTrack* t, float frame) {
   float tf;
-  if (!TrackFrame(&tf, t, frame)) return 0;
+  if (!TrackFrame(&tf, t, frame, 8)) return 0;
   const uint32_t format = t->word1 & kFormatMask;
   if (format != kStep && format != kLinear && format != kWindow) return 0;
   const Keys k = KeysOf(t, 8);
@@ -621,7 +632,7 @@ int zvEvalMaterialTrackInt(uint32_t* out, const zvMaterialTrack* t, float frame)
 
 int zvEvalMaterialTrackIndex(uint32_t* out, const zvMaterialTrack* t, float frame) {
   float tf;
-  if (!TrackFrame(&tf, t, frame)) return 0;
+  if (!TrackFrame(&tf, t, frame, 8)) return 0;
   if ((t->word1 & kFormatMask) != kStep) return 0;
   const Keys k = KeysOf(t, 8);
   if (k.count < 2) {

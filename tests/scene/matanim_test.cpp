@@ -439,6 +439,13 @@ TEST(MaterialTracks, IntegerAndIndexKinds) {
   EXPECT_EQ(v, 2u);
   EXPECT_EQ(evalIndex(idx, 8.5f, &v), 1);
   EXPECT_EQ(v, 3u);
+  // An evaluator never reads keys larger than the reader checked for the
+  // track's parameter and format.
+  Motion small(OneTrack(MaterialTrack(kZvMatValue, kBezier | kLoop, 0, 0, 20, IntKeys({{0, 1}}), 8)));
+  float f = -1, vec[3];
+  EXPECT_EQ(zvEvalMaterialTrackScalar(&f, &small.m->tracks[0], 1), 0);
+  Motion scalar(OneTrack(Scalar(kZvMatDiffuseR, 0, {{0, 1}})));
+  EXPECT_EQ(zvEvalMaterialTrackVector(vec, &scalar.m->tracks[0], 1), 0);
   MaterialTrackDesc linIdx = idx;
   linIdx.word1 = kLinear | kLoop;
   EXPECT_EQ(evalIndex(linIdx, 5, &v), 0);
