@@ -1,4 +1,5 @@
-// Writes the demo models and motions into the demo data root given as argv[1].
+// Writes the demo models, motions and material motions into the demo data
+// root given as argv[1].
 #include <cstdio>
 
 #include "tools/lib/demo_models.h"

@@ -216,6 +216,14 @@ bool CheckSkinnedList(zvReader* r, const zvFileVertexList& h, const zvFileVertex
         return zvReaderFail(r, "vertex list %d vertex %d: matrix index %u not below the palette table (%d)", index,
                             v, p[k], h.paletteCount);
   }
+  // Short positions are divided by their w.
+  if (a[pos].type == 0x1402) {
+    for (int32_t v = 0; v < h.vertexCount; v++) {
+      int16_t w;
+      memcpy(&w, base + a[pos].data + static_cast<uint64_t>(v) * a[pos].stride + 6, 2);
+      if (w == 0) return zvReaderFail(r, "vertex list %d vertex %d: short position with w = 0", index, v);
+    }
+  }
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/lib/demo_models.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,9 @@ const char kDemoChainModelPath[] = "model/demo/chain_model.bin";
 const char kDemoChainNodeNamePath[] = "model/demo/chain_node_name.bin";
 const char kDemoChainMotionPath[] = "model/demo/chain_motion.bin";
 const char kDemoBoxIdleMotionPath[] = "model/demo/box_idle_motion.bin";
+const char kDemoRigModelPath[] = "model/demo/rig_model.bin";
+const char kDemoRigNodeNamePath[] = "model/demo/rig_node_name.bin";
+const char kDemoRigMaterialMotionPath[] = "model/demo/rig_mate_motion.bin";
 
 namespace {
 
@@ -194,14 +198,150 @@ NodeNameListDesc DemoChainNames() {
   return l;
 }
 
+ObjectDesc DemoRigObject() {
+  ObjectDesc o;
+  o.center[0] = 1;
+  o.center[1] = 0.5f;
+  o.radius = 1.6f;
+  o.flags = kZvObjSeparateArrays;
+  o.version = 3;
+  o.paletteSize = 3;
+  o.colors.push_back(ColorDesc(1, 1, 1, 1));
+  o.colors.push_back(ColorDesc(1, 0.3f, 0.3f, 1));
+  o.blends.push_back(BlendDesc());
+  MaterialDesc leg;
+  leg.kind = 1;
+  leg.color = 0;
+  leg.blend = 0;
+  TexEntry1Desc t;
+  t.entry.coordFlags = 0x100 | 0x40000000;  // coordinate set 0, offset off until animated
+  t.entry.texture = 0;
+  t.entry.envMode = 0x2100;  // GL_MODULATE
+  t.entry.scaleU = t.entry.scaleV = 1;
+  t.entry.wrapS = t.entry.wrapT = 0x2901;  // GL_REPEAT
+  leg.tex1.push_back(t);
+  MaterialDesc head;
+  head.kind = 1;
+  head.color = 1;
+  head.blend = 0;
+  o.materials = {leg, head};
+
+  // Rings of four vertices: the leg along x at 0, 1, 2 (upper, joint,
+  // lower), the head along x at 0 and 0.5 one unit up.
+  struct Ring {
+    float x, y;
+    uint8_t slotA, slotB, weightA;
+  };
+  const Ring rings[5] = {{0, 0, 0, 1, 255}, {1, 0, 0, 1, 128}, {2, 0, 0, 1, 0}, {0, 1, 2, 2, 255}, {0.5f, 1, 2, 2, 255}};
+  const int corners = 4;
+  std::vector<uint8_t> pos, nrm, uv, wgt, mix;
+  for (const Ring& r : rings)
+    for (int c = 0; c < corners; c++) {
+      float y = (c == 0 || c == 3) ? -0.2f : 0.2f, z = (c < 2) ? -0.2f : 0.2f;
+      PushFloats(pos, {r.x, r.y + y, z});
+      PushFloats(nrm, {0, y * 5, z * 5});
+      PushFloats(uv, {r.x, c * 0.25f});
+      wgt.push_back(r.weightA);
+      mix.push_back(r.slotA);
+      mix.push_back(r.slotB);
+    }
+  VertexListDesc v;
+  v.flags = kZvAttrPosition | kZvAttrNormal | kZvAttrTexCoord0 | kZvAttrWeights | kZvAttrMatrixIndices;
+  v.vertexCount = 5 * corners;
+  auto add = [&](uint32_t kind, int32_t comps, uint32_t type, int32_t stride, const std::vector<uint8_t>& bytes) {
+    while (v.data.size() % 4) v.data.push_back(0);
+    v.attribs.push_back({kind, comps, type, stride, static_cast<uint32_t>(v.data.size())});
+    v.data.insert(v.data.end(), bytes.begin(), bytes.end());
+  };
+  add(kZvAttrPosition, 3, kFloat, 12, pos);
+  add(kZvAttrNormal, 3, kFloat, 12, nrm);
+  add(kZvAttrTexCoord0, 2, kFloat, 8, uv);
+  add(kZvAttrWeights, 1, kUByte, 1, wgt);
+  add(kZvAttrMatrixIndices, 2, kUByte, 2, mix);
+  v.palette = {0, 1, 2};
+  o.vertexLists.push_back(v);
+
+  // One strip per side between consecutive rings of a part.
+  auto strips = [&](int firstRing, int ringCount) {
+    PrimListDesc p;
+    for (int side = 0; side < corners; side++) {
+      int a = side, b = (side + 1) % corners;
+      p.starts.push_back(static_cast<uint32_t>(p.indices.size()));
+      p.counts.push_back(2 * ringCount);
+      for (int r = firstRing; r < firstRing + ringCount; r++) {
+        const uint16_t pair[2] = {uint16_t(r * corners + a), uint16_t(r * corners + b)};
+        AppendBytes(p.indices, pair, 2);
+      }
+    }
+    return p;
+  };
+  o.primLists = {strips(0, 3), strips(3, 2)};
+
+  o.nodes = {
+      NodeDesc(kZvNoNode, 1, kZvNoNode, 0, 0, 0),          // 0 rig_root
+      NodeDesc(0, 2, kZvNoNode, 0, 0, 0),                  // 1 hip
+      NodeDesc(1, 3, 5, 0, 0, 0, 0, kZvNodeTwoBone),       // 2 leg_upper
+      NodeDesc(2, 4, kZvNoNode, 1, 0, 0, 1),               // 3 leg_lower
+      NodeDesc(3, kZvNoNode, kZvNoNode, 1.4f, -0.6f, 0),   // 4 leg_end: the target
+      NodeDesc(1, 6, kZvNoNode, 0, 1, 0),                  // 5 neck
+      NodeDesc(5, 7, kZvNoNode, 0, 0, 0, 2, kZvNodeAim),   // 6 head_aim
+      NodeDesc(6, kZvNoNode, kZvNoNode, 2, 0.5f, 0),       // 7 head_target
+  };
+  o.nodes[2].boundHalf[0] = 1;  // bone lengths
+  o.nodes[3].boundHalf[0] = 1;
+  o.nodes[6].boundHalf[0] = 0.5f;
+  o.nodes[3].offset.m[12] = -1;  // inverse bind positions
+  o.nodes[6].offset.m[13] = -1;
+  const int bones[3] = {2, 3, 6};
+  for (int b : bones) {
+    o.nodes[b].boundCenter[0] = o.nodes[b].boundHalf[0] * 0.5f;
+    o.nodes[b].boundRadius = o.nodes[b].boundHalf[0] * 0.5f + 0.3f;
+  }
+
+  MeshSetDesc s;
+  s.flags = 0x201;  // opaque, skinned meshes
+  s.meshes = {MeshDesc(2, 2, 0, 0, 0), MeshDesc(6, 6, 1, 0, 1)};
+  s.order = {0, 1};
+  o.meshSets.push_back(s);
+  return o;
+}
+
+std::vector<TextureDesc> DemoRigTextures() { return DemoBoxTextures(); }
+
+NodeNameListDesc DemoRigNames() {
+  NodeNameListDesc l;
+  l.order = 1;
+  l.entries = {{7, "head_target"}, {6, "head_aim_Coll_Head"}, {1, "hip"},         {4, "leg_end"},
+               {3, "leg_lower_Coll_Rleg"}, {2, "leg_upper_Coll_Rleg"}, {5, "neck_Coll_Neck"}, {0, "rig_root"}};
+  std::sort(l.entries.begin(), l.entries.end(),
+            [](const auto& a, const auto& b) { return strcmp(a.second.c_str(), b.second.c_str()) < 0; });
+  return l;
+}
+
+MaterialMotionDesc DemoRigMaterialMotion() {
+  const uint32_t linearLoop = 2 | 0x40000;
+  MaterialMotionDesc m;
+  m.flags = kZvMotionKindMaterial | 0x40000;
+  m.start = 0;
+  m.end = 60;
+  m.tracks.push_back(MaterialTrack(kZvMatTexOffsetU, linearLoop, 0, 0, 60, ScalarKeys({{0, 0}, {60, 1}}), 8, 0));
+  m.tracks.push_back(MaterialTrack(kZvMatDiffuseRGB, linearLoop, 1, 0, 60,
+                                   VectorKeys({{0, 1, 0.3f, 0.3f}, {30, 1, 1, 0.3f}, {60, 1, 0.3f, 0.3f}}), 16));
+  return m;
+}
+
 bool WriteDemoModels(const char* root) {
   std::string r = root;
   if (!r.empty() && r.back() != '/') r += '/';
   std::vector<TextureDesc> textures = DemoBoxTextures();
+  std::vector<TextureDesc> rigTextures = DemoRigTextures();
   return WriteFileBytes(r + kDemoBoxModelPath, ModelFileBytes(DemoBoxObject(), &textures)) &&
          WriteFileBytes(r + kDemoBoxTexturePath, DemoBoxTextureBytes()) &&
          WriteFileBytes(r + kDemoChainModelPath, ModelFileBytes(DemoChainObject())) &&
-         WriteFileBytes(r + kDemoChainNodeNamePath, NodeNameFileBytes(DemoChainNames()));
+         WriteFileBytes(r + kDemoChainNodeNamePath, NodeNameFileBytes(DemoChainNames())) &&
+         WriteFileBytes(r + kDemoRigModelPath, ModelFileBytes(DemoRigObject(), &rigTextures)) &&
+         WriteFileBytes(r + kDemoRigNodeNamePath, NodeNameFileBytes(DemoRigNames())) &&
+         WriteFileBytes(r + kDemoRigMaterialMotionPath, MaterialMotionFileBytes(DemoRigMaterialMotion()));
 }
 
 MotionDesc DemoChainMotion() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/lib/motion_writer.h"
+#include "tools/lib/matanim_writer.h"
 #include "tools/lib/object_writer.h"
 
 extern const char kDemoBoxModelPath[];       // "model/demo/box_model.bin"
@@ -14,6 +15,9 @@ extern const char kDemoChainModelPath[];     // "model/demo/chain_model.bin"
 extern const char kDemoChainNodeNamePath[];  // "model/demo/chain_node_name.bin"
 extern const char kDemoChainMotionPath[];    // "model/demo/chain_motion.bin"
 extern const char kDemoBoxIdleMotionPath[];  // "model/demo/box_idle_motion.bin"
+extern const char kDemoRigModelPath[];       // "model/demo/rig_model.bin"
+extern const char kDemoRigNodeNamePath[];    // "model/demo/rig_node_name.bin"
+extern const char kDemoRigMaterialMotionPath[];  // "model/demo/rig_mate_motion.bin"
 
 // One node, 24 vertices (position, normal, texture coordinates interleaved,
 // 32 bytes each), six strips of four, one kind-1 material with one texture.
@@ -26,6 +30,20 @@ std::vector<uint8_t> DemoBoxTextureBytes();
 // (positions, normals, one weight byte, two matrix-index bytes), four strips.
 ObjectDesc DemoChainObject();
 NodeNameListDesc DemoChainNames();
+
+// A rig with constraints: a two-bone leg (upper, lower, end target) below
+// the hip and an aim node (head, its target) below the neck. Nodes:
+// 0 rig_root, 1 hip, 2 leg_upper (two-bone), 3 leg_lower, 4 leg_end,
+// 5 neck, 6 head_aim (aim), 7 head_target. One skinned list (positions,
+// normals, texture coordinates, one weight byte, two matrix indices) drawn
+// by two meshes: the leg with material 0 (textured) and the head with
+// material 1.
+ObjectDesc DemoRigObject();
+std::vector<TextureDesc> DemoRigTextures();  // the box checker
+NodeNameListDesc DemoRigNames();             // sorted by name
+// A looping material motion over frames 0 to 60: material 0's texture
+// scrolls once along u, material 1's diffuse colour pulses red, yellow, red.
+MaterialMotionDesc DemoRigMaterialMotion();
 
 // Writes every demo model file below root (with a trailing '/'); false when
 // a file cannot be written.

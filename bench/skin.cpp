@@ -1,0 +1,201 @@
+// Software skinning against a plain glm loop over the same data in the same
+// run: the demo chain and a generated 5000-vertex mesh (float positions and
+// normals) with 1 to 4 influences. Each reports vertices per second; the
+// ratios (ours / glm, time per blend) are printed after the table.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#define GLM_FORCE_SILENT_WARNINGS
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/chunk_file.h"
+#include "renderlib/scene/zv_math.h"
+#include "renderlib/scene/zv_skin.h"
+#include "tools/lib/demo_models.h"
+#include "tools/lib/object_writer.h"
+
+namespace {
+
+constexpr int kSlots = 8;
+
+ObjectDesc Mesh(int vertices, int influences) {
+  std::mt19937 rng(3 + influences);
+  std::uniform_real_distribution<float> u(-1, 1);
+  std::uniform_int_distribution<int> byte(0, 255), slot(0, kSlots - 1);
+  ObjectDesc o;
+  o.flags = kZvObjSeparateArrays;
+  o.paletteSize = kSlots;
+  o.colors.push_back(ColorDesc(1, 1, 1, 1));
+  o.blends.push_back(BlendDesc());
+  MaterialDesc m;
+  m.color = 0;
+  m.blend = 0;
+  o.materials.push_back(m);
+  VertexListDesc v;
+  v.flags = kZvAttrPosition | kZvAttrNormal | kZvAttrMatrixIndices | (influences > 1 ? uint32_t(kZvAttrWeights) : 0u);
+  v.vertexCount = vertices;
+  std::vector<uint8_t> pos, nrm, wgt, mix;
+  for (int i = 0; i < vertices; ++i) {
+    const float p[3] = {u(rng), u(rng), u(rng)}, n[3] = {u(rng), u(rng), u(rng)};
+    AppendBytes(pos, p, 3);
+    AppendBytes(nrm, n, 3);
+    for (int k = 0; k < influences - 1; ++k) wgt.push_back(uint8_t(byte(rng) / influences));
+    for (int k = 0; k < influences; ++k) mix.push_back(uint8_t(slot(rng)));
+  }
+  auto add = [&](uint32_t kind, int32_t comps, uint32_t type, int32_t stride, const std::vector<uint8_t>& b) {
+    while (v.data.size() % 4) v.data.push_back(0);
+    v.attribs.push_back({kind, comps, type, stride, static_cast<uint32_t>(v.data.size())});
+    v.data.insert(v.data.end(), b.begin(), b.end());
+  };
+  add(kZvAttrPosition, 3, 0x1406, 12, pos);
+  add(kZvAttrNormal, 3, 0x1406, 12, nrm);
+  if (influences > 1) add(kZvAttrWeights, influences - 1, 0x1401, influences - 1, wgt);
+  add(kZvAttrMatrixIndices, influences, 0x1401, influences, mix);
+  for (int s = 0; s < kSlots; ++s) v.palette.push_back(uint16_t(s));
+  o.vertexLists.push_back(v);
+  o.nodes.push_back(NodeDesc(kZvNoNode, kZvNoNode, kZvNoNode, 0, 0, 0));
+  return o;
+}
+
+struct Fixture {
+  zvObject* obj = nullptr;
+  std::vector<uint64_t> block;
+  zvSkinInstance* inst = nullptr;
+  zvMatrix palette[kSlots];
+  // The same data for the reference.
+  std::vector<glm::vec3> pos, nrm, outPos, outNrm;
+  std::vector<uint8_t> wgt, mix;
+  int n = 0, count = 0;
+  std::vector<uint16_t> table;
+
+  explicit Fixture(const ObjectDesc& desc) {
+    std::vector<uint8_t> file = ModelFileBytes(desc);
+    if (LocateObjectChunks(&obj, nullptr, file.data(), file.size(), "bench") != 0 || !obj) abort();
+    block.resize(zvCalcSkinInstanceSize(obj, 0) / 8 + 1);
+    inst = reinterpret_cast<zvSkinInstance*>(block.data());
+    zvSetUpSkinInstance(inst, obj, 0);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (zvMatrix& m : palette) {
+      zvMatRotXYZ(&m, int(u(rng) * 30000), int(u(rng) * 30000), int(u(rng) * 30000));
+      zvMatMulScale(&m, &m, 1 + u(rng) * 0.2f, 1, 1);
+      m.m[12] = u(rng);
+      m.m[13] = u(rng);
+      m.m[14] = u(rng);
+    }
+    const zvVertexList* l = obj->vertexLists[0].list;
+    count = l->vertexCount;
+    table.assign(l->palette, l->palette + l->paletteCount);
+    for (int a = 0; a < l->attribCount; ++a) {
+      const zvVertexAttrib& at = l->attribs[a];
+      const uint8_t* d = static_cast<const uint8_t*>(at.data);
+      if (at.kind == kZvAttrPosition || at.kind == kZvAttrNormal) {
+        std::vector<glm::vec3>& dst = at.kind == kZvAttrPosition ? pos : nrm;
+        dst.resize(count);
+        memcpy(dst.data(), d, 12u * count);
+      } else if (at.kind == kZvAttrWeights) {
+        wgt.assign(d, d + static_cast<size_t>(at.stride) * count);
+      } else if (at.kind == kZvAttrMatrixIndices) {
+        n = at.components;
+        mix.assign(d, d + static_cast<size_t>(at.stride) * count);
+      }
+    }
+    outPos.resize(count);
+    outNrm.resize(count);
+  }
+  ~Fixture() { free(obj); }
+
+  // The plain loop: per-call matrices, then each vertex's weighted sum.
+  void Reference() {
+    glm::mat4 m[kSlots];
+    glm::mat3 nm[kSlots];
+    for (size_t s = 0; s < table.size(); ++s) {
+      m[s] = glm::make_mat4(palette[table[s]].m);
+      nm[s] = glm::transpose(glm::inverse(glm::mat3(m[s])));
+    }
+    for (int v = 0; v < count; ++v) {
+      glm::vec3 p(0), nn(0);
+      float sum = 0;
+      for (int k = 0; k < n; ++k) {
+        float w = k < n - 1 ? wgt[v * (n - 1) + k] * (1.0f / 255) : 1.0f - sum;
+        sum += k < n - 1 ? w : 0;
+        int s = mix[v * n + k];
+        p += w * glm::vec3(m[s] * glm::vec4(pos[v], 1));
+        nn += w * (nm[s] * nrm[v]);
+      }
+      outPos[v] = p;
+      outNrm[v] = nn;
+    }
+  }
+};
+
+std::map<int, Fixture*>& Meshes() {
+  static std::map<int, Fixture*> f;
+  return f;
+}
+
+Fixture* MeshFor(int influences) {
+  Fixture*& f = Meshes()[influences];
+  if (!f) f = new Fixture(influences == 0 ? DemoChainObject() : Mesh(5000, influences));
+  return f;
+}
+
+void BM_Skin_zv(benchmark::State& state) {
+  Fixture* f = MeshFor(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    zvCalcBlendedVertices(f->inst, f->palette, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * f->count);
+}
+
+void BM_Skin_glm(benchmark::State& state) {
+  Fixture* f = MeshFor(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    f->Reference();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * f->count);
+}
+
+// Argument 0 is the demo chain (two influences); 1 to 4 the generated mesh.
+BENCHMARK(BM_Skin_zv)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
+BENCHMARK(BM_Skin_glm)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> cpu;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  benchmark::Shutdown();
+  std::printf("\nRatios, ours / glm loop (below 1 is faster than the reference):\n");
+  const char* names[5] = {"demo chain, 2 influences", "5000 vertices, 1 influence", "5000 vertices, 2 influences",
+                          "5000 vertices, 3 influences", "5000 vertices, 4 influences"};
+  for (int a = 0; a <= 4; ++a) {
+    auto o = rep.cpu.find("BM_Skin_zv/" + std::to_string(a)), g = rep.cpu.find("BM_Skin_glm/" + std::to_string(a));
+    if (o == rep.cpu.end() || g == rep.cpu.end() || g->second <= 0) continue;
+    std::printf("  %-30s %6.3f\n", names[a], o->second / g->second);
+  }
+  for (auto& f : Meshes()) delete f.second;
+  return 0;
+}
