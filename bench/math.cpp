@@ -2,7 +2,6 @@
 // point transform over an array and quaternion slerp. Each benchmark works
 // on a batch of inputs; the ratios (ours / glm, time per batch) are printed
 // after the table.
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "bench/bench_ratio.h"
 #include "renderlib/scene/zv_math.h"
 #include "renderlib/scene/zv_quat.h"
 
@@ -175,44 +175,17 @@ BENCHMARK(BM_TransformPoints_glm);
 BENCHMARK(BM_QuatSlerp_zv);
 BENCHMARK(BM_QuatSlerp_glm);
 
-// Console output plus the CPU time per iteration of every run, by name.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> cpu;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  benchmark::Shutdown();
-
-  struct Pair {
-    const char* what;
-    const char* ours;
-    const char* ref;
-  } pairs[] = {
-      {"zvMatMultiply / glm mat4 *", "BM_MatMultiply_zv", "BM_MatMultiply_glm"},
-      {"zvMatInverse / glm::affineInverse", "BM_MatInverse_zv", "BM_MatInverse_glm"},
-      {"zvMatInverse / glm::inverse", "BM_MatInverse_zv", "BM_MatInverse_glmGeneral"},
-      {"zvVecTransformPoint x1024 / glm mat4 * vec4", "BM_TransformPoints_zv",
-       "BM_TransformPoints_glm"},
-      {"zvQuatSlerp / glm::slerp", "BM_QuatSlerp_zv", "BM_QuatSlerp_glm"},
-  };
-  std::printf("\nRatios, ours / glm (below 1 is faster than glm):\n");
-  for (const Pair& p : pairs) {
-    auto o = rep.cpu.find(p.ours), g = rep.cpu.find(p.ref);
-    if (o == rep.cpu.end() || g == rep.cpu.end() || g->second <= 0) continue;
-    std::printf("  %-46s %6.3f\n", p.what, o->second / g->second);
-  }
+  if (!RunBenchmarks(argc, argv, &rep)) return 1;
+  PrintRatios(rep, "Ratios, ours / glm (below 1 is faster than glm):",
+              {{"zvMatMultiply / glm mat4 *", "BM_MatMultiply_zv", "BM_MatMultiply_glm"},
+               {"zvMatInverse / glm::affineInverse", "BM_MatInverse_zv", "BM_MatInverse_glm"},
+               {"zvMatInverse / glm::inverse", "BM_MatInverse_zv", "BM_MatInverse_glmGeneral"},
+               {"zvVecTransformPoint x1024 / glm mat4 * vec4", "BM_TransformPoints_zv", "BM_TransformPoints_glm"},
+               {"zvQuatSlerp / glm::slerp", "BM_QuatSlerp_zv", "BM_QuatSlerp_glm"}});
   return 0;
 }

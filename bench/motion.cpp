@@ -4,7 +4,6 @@
 // the same process; the time per instance and the ratio are printed after
 // the table. The hand's keys are blended by squad on the inner segment, so
 // the reference uses glm's squad there (with glm::intermediate controls).
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtx/quaternion.hpp>
 
+#include "bench/bench_ratio.h"
 #include "renderlib/scene/zv_keys.h"
 #include "renderlib/scene/zv_motion.h"
 #include "renderlib/scene/zv_pose.h"
@@ -169,24 +169,12 @@ void BM_ChainPose_glm(benchmark::State& st) {
 BENCHMARK(BM_ChainPose_zv);
 BENCHMARK(BM_ChainPose_glm);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> cpu;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  benchmark::Shutdown();
+  if (!RunBenchmarks(argc, argv, &rep)) return 1;
   auto o = rep.cpu.find("BM_ChainPose_zv"), g = rep.cpu.find("BM_ChainPose_glm");
   if (o != rep.cpu.end() && g != rep.cpu.end() && g->second > 0) {
     std::printf("\nDemo chain pose, %d instances per update (time unit as in the table):\n", kInstances);

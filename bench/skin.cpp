@@ -2,7 +2,6 @@
 // run: the demo chain and a generated 5000-vertex mesh (float positions and
 // normals) with 1 to 4 influences. Each reports vertices per second; the
 // ratios (ours / glm, time per blend) are printed after the table.
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "bench/bench_ratio.h"
 #include "render/chunk_file.h"
 #include "renderlib/scene/zv_math.h"
 #include "renderlib/scene/zv_skin.h"
@@ -170,32 +170,18 @@ void BM_Skin_glm(benchmark::State& state) {
 BENCHMARK(BM_Skin_zv)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
 BENCHMARK(BM_Skin_glm)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> cpu;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  benchmark::Shutdown();
-  std::printf("\nRatios, ours / glm loop (below 1 is faster than the reference):\n");
+  if (!RunBenchmarks(argc, argv, &rep)) return 1;
   const char* names[5] = {"demo chain, 2 influences", "5000 vertices, 1 influence", "5000 vertices, 2 influences",
                           "5000 vertices, 3 influences", "5000 vertices, 4 influences"};
-  for (int a = 0; a <= 4; ++a) {
-    auto o = rep.cpu.find("BM_Skin_zv/" + std::to_string(a)), g = rep.cpu.find("BM_Skin_glm/" + std::to_string(a));
-    if (o == rep.cpu.end() || g == rep.cpu.end() || g->second <= 0) continue;
-    std::printf("  %-30s %6.3f\n", names[a], o->second / g->second);
-  }
+  std::vector<BenchPair> pairs;
+  for (int a = 0; a <= 4; ++a)
+    pairs.push_back({names[a], "BM_Skin_zv/" + std::to_string(a), "BM_Skin_glm/" + std::to_string(a)});
+  PrintRatios(rep, "Ratios, ours / glm loop (below 1 is faster than the reference):", pairs);
   for (auto& f : Meshes()) delete f.second;
   return 0;
 }
