@@ -41,11 +41,22 @@ void PoseRoll(zvMatrix* m, const zvPoseNode* p) {
   zvMatMulScale(m, m, p->scale.x, 1.0f, 1.0f);
 }
 
-void PoseLocal(zvMatrix* m, const zvNode* node, const zvPoseNode* p, const zvMatrix* base) {
-  zvMatMulTrans(m, m, p->translation.x, p->translation.y, p->translation.z);
-  zvApplyNodeAxes(m, node->flags, base);
-  zvMatMulQuat(m, m, &p->rotation);
-  zvMatMulScale(m, m, p->scale.x, p->scale.y, p->scale.z);
+// m x T(t), the axis flags, then m x (R(q) S) in one product.
+inline void PoseLocal(zvMatrix* m, const zvNode* node, const zvPoseNode* p, const zvMatrix* base) {
+  using namespace zv_detail;
+  const V4 t = Column(m, 0) * p->translation.x + Column(m, 1) * p->translation.y + Column(m, 2) * p->translation.z +
+               Column(m, 3);
+  SetColumn(m, 3, Row3One(t));
+  if (node->flags & (kZvNodeBaseRot | kZvNodeNormX | kZvNodeNormY | kZvNodeNormZ))
+    zvApplyNodeAxes(m, node->flags, base);
+  const zvQuat& q = p->rotation;
+  const float x = q.x, y = q.y, z = q.z, w = q.w;
+  const float sx = p->scale.x, sy = p->scale.y, sz = p->scale.z;
+  const zvMatrix rs = {{(w * w + x * x - y * y - z * z) * sx, 2.0f * (x * y + z * w) * sx, 2.0f * (x * z - y * w) * sx,
+                        0.0f, 2.0f * (x * y - z * w) * sy, (w * w - x * x + y * y - z * z) * sy,
+                        2.0f * (y * z + x * w) * sy, 0.0f, 2.0f * (x * z + y * w) * sz, 2.0f * (y * z - x * w) * sz,
+                        (w * w - x * x - y * y + z * z) * sz, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}};
+  zvMatMultiply(m, m, &rs);
 }
 
 void StoreOffsetPalette(const zvNode* node, const zvMatrix* m) {
