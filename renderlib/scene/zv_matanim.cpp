@@ -7,173 +7,22 @@
 #include <cstring>
 
 #include "render/chunk_file.h"
+#include "renderlib/scene/zv_keys.h"
+#include "renderlib/scene/zv_motion.h"
 
 namespace {
 
-// The width of the allowance past the end under flag 0x40 and of an event
-// window (the library's motion frame step, 1 unless set).
-const double kFrameStep = 1.0;
-
-const uint32_t kFormatMask = 0xE77;
-enum : uint32_t { kStep = 4, kLinear = 2, kBezier = 16, kHermite = 32, kWindow = 64 };
+const uint32_t kFormatMask = kZvKeyFormatMask;
+enum : uint32_t { kStep = kZvKeyStep, kLinear = kZvKeyLinear, kBezier = kZvKeyBezier, kHermite = kZvKeyHermite,
+                  kWindow = kZvKeyWindow };
 
 size_t Align8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
 
-// ---------------------------------------------------------------------------
-// Frame wrapping by flags over a..b; out is preset by the caller.
+uint32_t KeyCount(const zvMaterialTrack* t) { return static_cast<uint32_t>(t->keyCount > 0 ? t->keyCount : 0); }
 
-int WrapFrame(float* out, uint32_t flags, float a, float b, float f) {
-  if (flags & 0x40) return (a <= f && static_cast<double>(f) < b + kFrameStep) ? 1 : 0;
-  const double L = static_cast<double>(b) - a;
-  switch (flags & 0x1F0000) {
-    case 0x10000:
-      *out = f;
-      return (a <= f && f < b) ? 1 : 0;
-    case 0x20000:
-      *out = f < a ? a : (f < b ? f : b);
-      return 1;
-    case 0x40000: {
-      if (L == 0) {
-        *out = f;
-        return 1;
-      }
-      if (a <= f && f < b) {
-        *out = f;
-        return 1;
-      }
-      const double q = (f - static_cast<double>(a)) / L;
-      double n = std::trunc(q);
-      if (q < 0) n -= 1;
-      *out = static_cast<float>(f - n * L);
-      return 1;
-    }
-    case 0x80000: {
-      if (L == 0) {
-        *out = f;
-        return 1;
-      }
-      const double q = (f - static_cast<double>(a)) / L;
-      double n = std::trunc(q);
-      if (q < 0) n -= 1;
-      const bool odd = std::fmod(std::fabs(n), 2.0) == 1.0;
-      *out = static_cast<float>(odd ? a + (n + 1) * L - (f - static_cast<double>(a)) : f - n * L);
-      return 1;
-    }
-    default:
-      *out = f;
-      return 0;
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Keys. Scalar keys {f32 frame, value}, vector {frame, 3 values}, pair
-// {frame, 2 values}, Bezier {frame, value, in dx, in dy, out dx, out dy},
-// Hermite {frame, value, in slope, out slope}.
-
-struct Keys {
-  const uint8_t* base;
-  uint32_t size;  // bytes per key
-  uint32_t count;
-  float Frame(uint32_t k) const {
-    float f;
-    memcpy(&f, base + static_cast<size_t>(k) * size, 4);
-    return f;
-  }
-  float F(uint32_t k, int word) const {
-    float f;
-    memcpy(&f, base + static_cast<size_t>(k) * size + 4u * word, 4);
-    return f;
-  }
-  uint32_t U(uint32_t k, int word) const {
-    uint32_t u;
-    memcpy(&u, base + static_cast<size_t>(k) * size + 4u * word, 4);
-    return u;
-  }
-};
-
-Keys KeysOf(const zvMaterialTrack* t, uint32_t size) {
-  Keys k = {static_cast<const uint8_t*>(t->keys), size, static_cast<uint32_t>(t->keyCount > 0 ? t->keyCount : 0)};
-  return k;
-}
-
-// The last key at or before frame, or key 0.
-uint32_t Segment(const Keys& k, double frame) {
-  uint32_t lo = 0, hi = k.count;
-  while (hi - lo > 1) {
-    uint32_t mid = (lo + hi) / 2;
-    if (frame >= k.Frame(mid))
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return lo;
-}
-
-bool PastEnd(const Keys& k, uint32_t lo) { return static_cast<int64_t>(lo) >= static_cast<int64_t>(k.count) - 1; }
-
-double Linear(const Keys& k, uint32_t lo, double frame, int word) {
-  const double f0 = k.Frame(lo), f1 = k.Frame(lo + 1);
-  const double w0 = (frame - f1) / (f0 - f1);
-  return k.F(lo, word) * w0 + k.F(lo + 1, word) * (1.0 - w0);
-}
-
-double Hermite(const Keys& k, uint32_t lo, double frame) {
-  const double f0 = k.Frame(lo), f1 = k.Frame(lo + 1);
-  const double D = f1 - f0, y0 = k.F(lo, 1), Dy = k.F(lo + 1, 1) - y0;
-  const double m0 = k.F(lo, 3), m1 = k.F(lo + 1, 2);
-  const double t = (frame - f0) / D;
-  return y0 + t * (m0 * D + t * (3 * Dy - (2 * m0 + m1) * D + t * ((m0 + m1) * D - 2 * Dy)));
-}
-
-// The curve parameter of a Bezier segment at frame.
-double SolveBezierT(double x0, double a, double x3, double b, double frame) {
-  const double D = x3 - x0;
-  const double c1 = 3 * a, c2 = 3 * (D + b - 2 * a), c3 = 3 * a - 3 * b - 2 * D;
-  auto F = [&](double t) { return x0 + t * (c1 + t * (c2 + t * c3)) - frame; };
-  auto dF = [&](double t) { return c1 + t * (2 * c2 + t * 3 * c3); };
-  const double tol = D * 1.5258789e-5, eps = 2.3283064e-10;
-  const double t0 = (frame - x0) / D;
-  double t;
-  const double f0 = F(t0);
-  if (f0 * f0 < tol * tol) return t0;
-  if (dF(t0) < tol) {
-    t = f0 >= 0 ? 0.0 : 1.0;
-  } else {
-    const double d = f0 / dF(t0);
-    if (d * d < eps) return t0;
-    t = t0 - d;
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  }
-  bool converged = false;
-  for (int i = 0; i < 7; ++i) {
-    const double s = dF(t);
-    if (s < tol) break;
-    const double d = F(t) / s;
-    if (d * d < eps) {
-      converged = true;
-      break;
-    }
-    t -= d;
-  }
-  if (converged) return t;
-  double lo = 0, h = 0.5;
-  t = 0.5;
-  for (int i = 0; i < 16; ++i) {
-    if (F(t) < 0) lo = t;
-    h /= 2;
-    t = lo + h;
-  }
-  return t;
-}
-
-double Bezier(const Keys& k, uint32_t lo, double frame) {
-  const double f0 = k.Frame(lo), f1 = k.Frame(lo + 1);
-  const double y0 = k.F(lo, 1), y1 = k.F(lo + 1, 1);
-  const double a = k.F(lo, 4), ay = k.F(lo, 5), b = k.F(lo + 1, 2), by = k.F(lo + 1, 3);
-  const double t = SolveBezierT(f0, a, f1, b, frame);
-  const double Dy = y1 - y0;
-  const double c1 = 3 * ay, c2 = 3 * (Dy + by - 2 * ay), c3 = 3 * ay - 3 * by - 2 * Dy;
-  return y0 + c1 * t + c2 * t * t + c3 * t * t * t;
+template <class K>
+const K* KeysOf(const zvMaterialTrack* t) {
+  return static_cast<const K*>(t->keys);
 }
 
 uint32_t KeySize(uint32_t word0, uint32_t word1);
@@ -184,14 +33,7 @@ uint32_t KeySize(uint32_t word0, uint32_t word1);
 bool TrackFrame(float* tf, const zvMaterialTrack* t, float frame, uint32_t size) {
   *tf = frame;
   if (t->keyCount < 1 || !t->keys || KeySize(t->word0, t->word1) < size) return false;
-  return WrapFrame(tf, t->word1, t->rangeStart, t->rangeEnd, frame) != 0;
-}
-
-// Truncated toward zero to a signed 16-bit integer.
-int16_t Frame16(float f) {
-  const double t = std::trunc(static_cast<double>(f));
-  const int32_t i = std::fabs(t) < 2147483648.0 ? static_cast<int32_t>(t) : 0;
-  return static_cast<int16_t>(i);
+  return zvWrapMotionFrame(tf, t->word1, t->rangeStart, t->rangeEnd, frame) != 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -568,14 +410,24 @@ int zvEvalMaterialTrackScalar(float* out, const zvMaterialTrack* t, float frame)
   if (format != kStep && format != kLinear && format != kBezier && format != kHermite) return 0;
   float tf;
   if (!TrackFrame(&tf, t, frame, size)) return 0;
-  const Keys k = KeysOf(t, size);
-  const uint32_t lo = Segment(k, tf);
-  if (format == kStep || PastEnd(k, lo)) {
-    *out = k.F(lo, 1);
-    return 1;
+  const uint32_t n = KeyCount(t);
+  switch (format) {
+    case kStep: {
+      uint32_t u;
+      zvInterpStepScalar(KeysOf<zvKeyScalar>(t), n, tf, &u);
+      memcpy(out, &u, 4);
+      break;
+    }
+    case kLinear:
+      zvInterpLinearFloat(KeysOf<zvKeyScalar>(t), n, tf, out);
+      break;
+    case kBezier:
+      zvInterpBezierFloat(KeysOf<zvKeyBezier>(t), n, tf, out);
+      break;
+    default:
+      zvInterpHermiteFloat(KeysOf<zvKeyHermite>(t), n, tf, out);
+      break;
   }
-  const double v = format == kLinear ? Linear(k, lo, tf, 1) : format == kBezier ? Bezier(k, lo, tf) : Hermite(k, lo, tf);
-  *out = static_cast<float>(v);
   return 1;
 }
 
@@ -583,11 +435,14 @@ int zvEvalMaterialTrackVector(float out[3], const zvMaterialTrack* t, float fram
   float tf;
   if (!TrackFrame(&tf, t, frame, 16)) return 0;
   const uint32_t format = t->word1 & kFormatMask;
-  if (format != kStep && format != kLinear) return 0;
-  const Keys k = KeysOf(t, 16);
-  const uint32_t lo = Segment(k, tf);
-  for (int c = 0; c < 3; ++c)
-    out[c] = (format == kStep || PastEnd(k, lo)) ? k.F(lo, 1 + c) : static_cast<float>(Linear(k, lo, tf, 1 + c));
+  if (format == kStep) {
+    uint32_t u[3];
+    zvInterpStepVector(KeysOf<zvKeyVector>(t), KeyCount(t), tf, u);
+    memcpy(out, u, sizeof u);
+    return 1;
+  }
+  if (format != kLinear) return 0;
+  zvInterpLinearVector(KeysOf<zvKeyVector>(t), KeyCount(t), tf, out);
   return 1;
 }
 
@@ -595,51 +450,40 @@ int zvEvalMaterialTrackPair(float out[2], const zvMaterialTrack* t, float frame)
   float tf;
   if (!TrackFrame(&tf, t, frame, 12)) return 0;
   const uint32_t format = t->word1 & kFormatMask;
-  if (format != kStep && format != kLinear) return 0;
-  const Keys k = KeysOf(t, 12);
-  const uint32_t lo = Segment(k, tf);
-  for (int c = 0; c < 2; ++c)
-    out[c] = (format == kStep || PastEnd(k, lo)) ? k.F(lo, 1 + c) : static_cast<float>(Linear(k, lo, tf, 1 + c));
+  if (format == kStep) {
+    uint32_t u[2];
+    zvInterpStepPair(KeysOf<zvKeyPair>(t), KeyCount(t), tf, u);
+    memcpy(out, u, sizeof u);
+    return 1;
+  }
+  if (format != kLinear) return 0;
+  zvInterpLinearPair(KeysOf<zvKeyPair>(t), KeyCount(t), tf, out);
   return 1;
 }
 
 int zvEvalMaterialTrackInt(uint32_t* out, const zvMaterialTrack* t, float frame) {
   float tf;
   if (!TrackFrame(&tf, t, frame, 8)) return 0;
-  const uint32_t format = t->word1 & kFormatMask;
-  if (format != kStep && format != kLinear && format != kWindow) return 0;
-  const Keys k = KeysOf(t, 8);
-  const uint32_t lo = Segment(k, tf);
-  if (format == kWindow) {
-    if (!(static_cast<double>(tf) <= k.Frame(lo) + kFrameStep)) {
-      *out = 0;
+  const zvKeyScalar* keys = KeysOf<zvKeyScalar>(t);
+  switch (t->word1 & kFormatMask) {
+    case kStep:
+      zvInterpStepScalar(keys, KeyCount(t), tf, out);
+      return 1;
+    case kLinear:
+      zvInterpLinearU32(keys, KeyCount(t), tf, out);
+      return 1;
+    case kWindow:
+      return zvInterpWindow(keys, KeyCount(t), tf, out);
+    default:
       return 0;
-    }
-    *out = k.U(lo, 1);
-    return 1;
   }
-  if (format == kStep || PastEnd(k, lo)) {
-    *out = k.U(lo, 1);
-    return 1;
-  }
-  const double f0 = k.Frame(lo), f1 = k.Frame(lo + 1);
-  const double w0 = (tf - f1) / (f0 - f1);
-  const double v = static_cast<double>(k.U(lo, 1)) * w0 + static_cast<double>(k.U(lo + 1, 1)) * (1.0 - w0);
-  // Truncated toward zero into the unsigned range.
-  *out = v >= 4294967295.0 ? 0xFFFFFFFFu : v > 0 ? static_cast<uint32_t>(v) : 0u;
-  return 1;
 }
 
 int zvEvalMaterialTrackIndex(uint32_t* out, const zvMaterialTrack* t, float frame) {
   float tf;
   if (!TrackFrame(&tf, t, frame, 8)) return 0;
   if ((t->word1 & kFormatMask) != kStep) return 0;
-  const Keys k = KeysOf(t, 8);
-  if (k.count < 2) {
-    *out = k.U(0, 1);
-    return 1;
-  }
-  *out = k.U(Segment(k, static_cast<float>(Frame16(tf))), 1);
+  zvInterpSwitch(KeysOf<zvKeyScalar>(t), KeyCount(t), tf, out);
   return 1;
 }
 
@@ -675,6 +519,6 @@ void zvApplyMaterialMotion(zvObject* copy, const zvObject* obj, const zvMaterial
   const int32_t count = copy->materialCount < obj->materialCount ? copy->materialCount : obj->materialCount;
   for (int32_t i = 0; i < count; ++i) Restore(copy, obj, i);
   float f = frame;
-  if (!WrapFrame(&f, motion->flags, motion->start, motion->end, frame)) return;
+  if (!zvWrapMotionFrame(&f, motion->flags, motion->start, motion->end, frame)) return;
   for (int32_t k = 0; k < motion->trackCount; ++k) ApplyTrack(copy, obj, motion->tracks[k], f);
 }

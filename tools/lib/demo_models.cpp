@@ -15,6 +15,7 @@ const char kDemoBoxIdleMotionPath[] = "model/demo/box_idle_motion.bin";
 const char kDemoRigModelPath[] = "model/demo/rig_model.bin";
 const char kDemoRigNodeNamePath[] = "model/demo/rig_node_name.bin";
 const char kDemoRigMaterialMotionPath[] = "model/demo/rig_mate_motion.bin";
+const char kDemoRigMotionPath[] = "model/demo/rig_motion.bin";
 
 namespace {
 
@@ -277,15 +278,19 @@ ObjectDesc DemoRigObject() {
   };
   o.primLists = {strips(0, 3), strips(3, 2)};
 
+  // Nodes a solve places: the joint (its rest y and z angles 0) and the
+  // targets, whose translations are model-space positions.
+  const uint32_t kPlaced = 0x10000, kTarget = 0x2000;
+
   o.nodes = {
       NodeDesc(kZvNoNode, 1, kZvNoNode, 0, 0, 0),          // 0 rig_root
       NodeDesc(0, 2, kZvNoNode, 0, 0, 0),                  // 1 hip
       NodeDesc(1, 3, 5, 0, 0, 0, 0, kZvNodeTwoBone),       // 2 leg_upper
-      NodeDesc(2, 4, kZvNoNode, 1, 0, 0, 1),               // 3 leg_lower
-      NodeDesc(3, kZvNoNode, kZvNoNode, 1.4f, -0.6f, 0),   // 4 leg_end: the target
+      NodeDesc(2, 4, kZvNoNode, 1, 0, 0, 1, kPlaced),      // 3 leg_lower
+      NodeDesc(3, kZvNoNode, kZvNoNode, 1.4f, -0.6f, 0, -1, kTarget),  // 4 leg_end: the target
       NodeDesc(1, 6, kZvNoNode, 0, 1, 0),                  // 5 neck
       NodeDesc(5, 7, kZvNoNode, 0, 0, 0, 2, kZvNodeAim),   // 6 head_aim
-      NodeDesc(6, kZvNoNode, kZvNoNode, 2, 0.5f, 0),       // 7 head_target
+      NodeDesc(6, kZvNoNode, kZvNoNode, 2, 0.5f, 0, -1, kTarget),      // 7 head_target
   };
   o.nodes[2].boundHalf[0] = 1;  // bone lengths
   o.nodes[3].boundHalf[0] = 1;
@@ -396,9 +401,38 @@ MotionDesc DemoBoxIdleMotion() {
   return m;
 }
 
+MotionDesc DemoRigMotion() {
+  MotionDesc m;
+  m.flags = kZvMotionNode | kZvPlayLoop;
+  m.start = 0;
+  m.end = 120;
+  m.frameRate = 60;
+
+  // The foot target steps forward, up and back, always within the leg's
+  // reach of 2 from the hip.
+  MotionTrackDesc foot = TrackDesc(kZvChanTransXYZ, kZvKeyLinear, 4, 0, 120);
+  SetKeys(foot, std::vector<zvKeyVector>{{0, {{1.4f}, {-0.6f}, {0.0f}}},
+                                         {30, {{1.7f}, {-0.2f}, {0.3f}}},
+                                         {60, {{1.0f}, {0.4f}, {0.0f}}},
+                                         {90, {{0.9f}, {-1.2f}, {-0.3f}}},
+                                         {120, {{1.4f}, {-0.6f}, {0.0f}}}});
+  m.tracks.push_back(foot);
+
+  // The head target circles in front of the neck.
+  MotionTrackDesc look = TrackDesc(kZvChanTransXYZ, kZvKeyLinear, 7, 0, 120);
+  SetKeys(look, std::vector<zvKeyVector>{{0, {{2.0f}, {0.5f}, {0.0f}}},
+                                         {30, {{1.5f}, {1.8f}, {1.0f}}},
+                                         {60, {{2.0f}, {2.5f}, {0.0f}}},
+                                         {90, {{1.5f}, {1.8f}, {-1.0f}}},
+                                         {120, {{2.0f}, {0.5f}, {0.0f}}}});
+  m.tracks.push_back(look);
+  return m;
+}
+
 bool WriteDemoMotions(const char* root) {
   std::string r = root;
   if (!r.empty() && r.back() != '/') r += '/';
   return WriteFileBytes(r + kDemoChainMotionPath, MotionFileBytes(DemoChainMotion())) &&
-         WriteFileBytes(r + kDemoBoxIdleMotionPath, MotionFileBytes(DemoBoxIdleMotion()));
+         WriteFileBytes(r + kDemoBoxIdleMotionPath, MotionFileBytes(DemoBoxIdleMotion())) &&
+         WriteFileBytes(r + kDemoRigMotionPath, MotionFileBytes(DemoRigMotion()));
 }
