@@ -5,7 +5,6 @@
 // offset) in the same run. Two models: the demo chain (3 nodes, 128
 // instances per update) and a generated 64-node tree (16 instances). The
 // time per instance and the ratios are printed after the table.
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "bench/bench_ratio.h"
 #include "render/chunk_file.h"
 #include "renderlib/scene/zv_hierarchy.h"
 #include "renderlib/scene/zv_pose.h"
@@ -170,16 +170,6 @@ BENCHMARK(BM_Walk_zv)->Arg(0)->Arg(1);
 BENCHMARK(BM_FlatLoop_zv)->Arg(0)->Arg(1);
 BENCHMARK(BM_Palette_glm)->Arg(0)->Arg(1);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> cpu;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 // The two paths agree with the reference before anything is timed.
 bool Check(Model& m) {
   for (int i = 0; i < m.instances; ++i)
@@ -209,11 +199,8 @@ bool Check(Model& m) {
 
 int main(int argc, char** argv) {
   if (!Check(Chain()) || !Check(Big())) return 1;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  benchmark::Shutdown();
+  if (!RunBenchmarks(argc, argv, &rep)) return 1;
   for (int which = 0; which < 2; ++which) {
     const Model& m = Pick(which);
     const std::string arg = "/" + std::to_string(which);
