@@ -17,6 +17,7 @@
 #include "renderlib/scene/zv_setup.h"
 #include "tools/lib/matanim_writer.h"
 #include "tools/lib/object_writer.h"
+#include "tests/scene/matanim_fixture.h"
 
 namespace {
 
@@ -64,29 +65,11 @@ ObjectDesc Materials() {
   return o;
 }
 
-struct Base {
-  zvObject* read = nullptr;
-  std::vector<uint8_t> block;
-  zvObject* obj = nullptr;
-  Base() {
-    std::vector<uint8_t> file = ModelFileBytes(Materials());
-    EXPECT_EQ(LocateObjectChunks(&read, nullptr, file.data(), file.size(), "materials"), 0);
-    block.resize(zvCalcObjectSetUpSize(read, kZvSetUpClientSkinned));
-    obj = reinterpret_cast<zvObject*>(block.data());
-    EXPECT_EQ(zvSetUpObject(obj, read, kZvSetUpClientSkinned), block.size());
-  }
-  ~Base() { free(read); }
+struct Base : MaterialBase {
+  Base() : MaterialBase(Materials()) {}
 };
 
-struct Motion {
-  std::vector<uint8_t> file;
-  zvMaterialMotion* m = nullptr;
-  explicit Motion(const MaterialMotionDesc& d) {
-    file = MaterialMotionFileBytes(d);
-    EXPECT_EQ(zvLocateMaterialMotion(&m, file.data(), file.size(), "motion"), 0);
-  }
-  ~Motion() { free(m); }
-};
+using Motion = MaterialMotionFile;
 
 struct Digest {
   uint64_t h = 1469598103934665603ull;
