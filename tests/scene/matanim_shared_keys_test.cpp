@@ -15,9 +15,9 @@
 #include "render/chunk_file.h"
 #include "renderlib/scene/zv_matanim.h"
 #include "renderlib/scene/zv_setup.h"
+#include "tests/scene/matanim_fixture.h"
 #include "tools/lib/matanim_writer.h"
 #include "tools/lib/object_writer.h"
-#include "tests/scene/matanim_fixture.h"
 
 namespace {
 
