@@ -47,10 +47,13 @@ inline double W0(double frame, double f0, double f1) { return (frame - f1) / (f0
 inline double Lerp(double y0, double y1, double w0) { return y0 * w0 + y1 * (1.0 - w0); }
 
 // The 16.16 fixed-point blend of two compact angles: d = y0 - y1 the short
-// way, y1 + (d w) >> 16 with a 64-bit product, kept to 16 bits.
+// way, y1 + (d w) >> 16 with a 64-bit product, kept to 16 bits. The product
+// wraps: a weight far outside the segment (or from a NaN frame) must not
+// overflow.
 inline int16_t CompactLerp(int16_t y0, int16_t y1, int64_t w) {
   const int64_t d = static_cast<int16_t>(static_cast<uint16_t>(y0 - y1));
-  const int64_t r = static_cast<int64_t>(y1) + ((d * w) >> 16);
+  const int64_t p = static_cast<int64_t>(static_cast<uint64_t>(d) * static_cast<uint64_t>(w));
+  const int64_t r = static_cast<int64_t>(y1) + (p >> 16);
   return static_cast<int16_t>(static_cast<uint16_t>(r));
 }
 
