@@ -87,6 +87,32 @@ inline double Hermite(double t, double d, double y0, double dy, double m0, doubl
   return y0 + t * (m0 * d + t * (3.0 * dy - (2.0 * m0 + m1) * d + t * ((m0 + m1) * d - 2.0 * dy)));
 }
 
+// zvQuatSquadControl(p, a, b) and zvQuatSquadControl(a, b, n), step by
+// step as it computes them, the two side by side: their long chains of
+// divisions and arc cosines overlap.
+inline void SquadControls(zvQuat* s0, zvQuat* s1, const zvQuat* p, const zvQuat* a, const zvQuat* b,
+                          const zvQuat* n) {
+  zvQuat ia, ib, pa, na, pb, nb, lpa, lna, lpb, lnb, ea, eb;
+  zvQuatInverse(&ia, a);
+  zvQuatInverse(&ib, b);
+  zvQuatMultiply(&pa, &ia, p);
+  zvQuatMultiply(&na, &ia, b);
+  zvQuatMultiply(&pb, &ib, a);
+  zvQuatMultiply(&nb, &ib, n);
+  zvQuatLog(&lpa, &pa);
+  zvQuatLog(&lpb, &pb);
+  zvQuatLog(&lna, &na);
+  zvQuatLog(&lnb, &nb);
+  const zvQuat va = {(lpa.x + lna.x) * -0.25f, (lpa.y + lna.y) * -0.25f, (lpa.z + lna.z) * -0.25f,
+                     (lpa.w + lna.w) * -0.25f};
+  const zvQuat vb = {(lpb.x + lnb.x) * -0.25f, (lpb.y + lnb.y) * -0.25f, (lpb.z + lnb.z) * -0.25f,
+                     (lpb.w + lnb.w) * -0.25f};
+  zvQuatExp(&ea, &va);
+  zvQuatExp(&eb, &vb);
+  zvQuatMultiply(s0, a, &ea);
+  zvQuatMultiply(s1, b, &eb);
+}
+
 // Blend of the quaternions of keys lo and lo + 1 (lo + 1 < count); q(i)
 // gives key i's quaternion.
 template <class QuatOf>
@@ -102,8 +128,7 @@ void BlendQuats(uint32_t lo, uint32_t count, double f0, double f1, float frame, 
     zvQuat p, n, s0, s1;
     q(lo - 1, &p);
     q(lo + 2, &n);
-    zvQuatSquadControl(&s0, &p, &a, &b);
-    zvQuatSquadControl(&s1, &a, &b, &n);
+    SquadControls(&s0, &s1, &p, &a, &b, &n);
     zvQuatSquad(out, &a, &s0, &s1, &b, w);
   } else {
     zvQuatSlerp(out, &a, &b, w);
