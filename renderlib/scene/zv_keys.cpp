@@ -1,23 +1,26 @@
 // Key search and interpolators.
 #include "renderlib/scene/zv_keys.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "renderlib/scene/zv_motion.h"
+#include "renderlib/scene/zv_math.h"
 #include "renderlib/scene/zv_quat.h"
 
 namespace {
 
-// Last key at or before the frame (float frames).
+// Last key at or before the frame (float frames). The halves are chosen
+// without a branch: the frames of successive calls are unrelated, so a
+// branch would be mispredicted half the time.
 template <class K>
 inline uint32_t Find(const K* keys, uint32_t count, float frame) {
   uint32_t lo = 0, hi = count;
   while (hi - lo > 1) {
     const uint32_t mid = (lo + hi) / 2;
-    if (frame >= keys[mid].frame)
-      lo = mid;
-    else
-      hi = mid;
+    const bool at = frame >= keys[mid].frame;
+    lo = at ? mid : lo;
+    hi = at ? hi : mid;
   }
   return lo;
 }
@@ -29,10 +32,9 @@ inline uint32_t FindCompact(const K* keys, uint32_t count, float frame) {
   uint32_t lo = 0, hi = count;
   while (hi - lo > 1) {
     const uint32_t mid = (lo + hi) / 2;
-    if (keys[mid].frame <= f)
-      lo = mid;
-    else
-      hi = mid;
+    const bool at = keys[mid].frame <= f;
+    lo = at ? mid : lo;
+    hi = at ? hi : mid;
   }
   return lo;
 }
@@ -87,30 +89,89 @@ inline double Hermite(double t, double d, double y0, double dy, double m0, doubl
   return y0 + t * (m0 * d + t * (3.0 * dy - (2.0 * m0 + m1) * d + t * ((m0 + m1) * d - 2.0 * dy)));
 }
 
-// zvQuatSquadControl(p, a, b) and zvQuatSquadControl(a, b, n), step by
-// step as it computes them, the two side by side: their long chains of
-// divisions and arc cosines overlap.
+// The squad control points of a segment: zvQuatSquadControl(p, a, b) and
+// zvQuatSquadControl(a, b, n), with zvQuatInverse, zvQuatMultiply,
+// zvQuatLog and zvQuatExp written out operation for operation (the same
+// roundings, so the same bits), the two controls side by side so that
+// their chains of divisions and arc cosines overlap.
+inline zvQuat QInverse(const zvQuat& q) {
+  const float l = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  if (l == 0.0f) return zvQuat{0.0f, 0.0f, 0.0f, 0.0f};
+  return zvQuat{-q.x / l, -q.y / l, -q.z / l, q.w / l};
+}
+
+inline zvQuat QMul(const zvQuat& a, const zvQuat& b) {
+  return zvQuat{
+      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+      a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+      a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+      a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
+  };
+}
+
+// zvQuatLog's binary angle of the arc cosine of w (0 when |w| >= 1).
+inline zvAngle LogAngle(float w) {
+  return std::fabs(w) < 1.0f ? static_cast<zvAngle>(std::acos(w) * kZvRadToAngle) : 0;
+}
+
+inline zvQuat QLogOf(const zvQuat& q, zvAngle u) {
+  const float s = zvSin(u);
+  if (!(s > 0.0f)) return zvQuat{0.0f, 0.0f, 0.0f, 0.0f};
+  const float theta = static_cast<float>(u) * kZvAngleToRad;
+  return zvQuat{theta * q.x / s, theta * q.y / s, theta * q.z / s, 0.0f};
+}
+
+inline zvQuat QExp(const zvQuat& v) {
+  const float theta = zvSqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  float s, c;
+  zvSinCos(static_cast<zvAngle>(theta * kZvRadToAngle), &s, &c);
+  if (theta > 0.0f) return zvQuat{v.x * s / theta, v.y * s / theta, v.z * s / theta, c};
+  return zvQuat{0.0f, 0.0f, 0.0f, c};
+}
+
+inline zvQuat QuarterNegSum(const zvQuat& l1, const zvQuat& l2) {
+  return zvQuat{(l1.x + l2.x) * -0.25f, (l1.y + l2.y) * -0.25f, (l1.z + l2.z) * -0.25f, (l1.w + l2.w) * -0.25f};
+}
+
+// zvQuatSlerp, operation for operation.
+inline zvQuat QSlerp(const zvQuat& a, const zvQuat& b, float t) {
+  float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  float sign = 1.0f;
+  if (d < 0.0f) {
+    d = -d;
+    sign = -1.0f;
+  }
+  float wa, wb;
+  if (d >= 0.99999f) {
+    wa = 1.0f - t;
+    wb = t * sign;
+  } else {
+    const float k = 2.0f - 2.828427f * zvRsqrt(1.0f + d);
+    const float w0 = (1.0f - k * t) * (1.0f - t);
+    const float w1 = t - k * t * (1.0f - t);
+    const float n = zvRsqrt(w1 * w1 + w0 * w0 + 2.0f * w0 * w1 * d);
+    wa = w0 * n;
+    wb = w1 * n * sign;
+  }
+  return zvQuat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+}
+
+// zvQuatSquad(a, s0, s1, b, t): its two outer slerps side by side.
+inline zvQuat QSquad(const zvQuat& a, const zvQuat& s0, const zvQuat& s1, const zvQuat& b, float t) {
+  const zvQuat x = QSlerp(a, b, t), y = QSlerp(s0, s1, t);
+  return QSlerp(x, y, 2.0f * t * (1.0f - t));
+}
+
 inline void SquadControls(zvQuat* s0, zvQuat* s1, const zvQuat* p, const zvQuat* a, const zvQuat* b,
                           const zvQuat* n) {
-  zvQuat ia, ib, pa, na, pb, nb, lpa, lna, lpb, lnb, ea, eb;
-  zvQuatInverse(&ia, a);
-  zvQuatInverse(&ib, b);
-  zvQuatMultiply(&pa, &ia, p);
-  zvQuatMultiply(&na, &ia, b);
-  zvQuatMultiply(&pb, &ib, a);
-  zvQuatMultiply(&nb, &ib, n);
-  zvQuatLog(&lpa, &pa);
-  zvQuatLog(&lpb, &pb);
-  zvQuatLog(&lna, &na);
-  zvQuatLog(&lnb, &nb);
-  const zvQuat va = {(lpa.x + lna.x) * -0.25f, (lpa.y + lna.y) * -0.25f, (lpa.z + lna.z) * -0.25f,
-                     (lpa.w + lna.w) * -0.25f};
-  const zvQuat vb = {(lpb.x + lnb.x) * -0.25f, (lpb.y + lnb.y) * -0.25f, (lpb.z + lnb.z) * -0.25f,
-                     (lpb.w + lnb.w) * -0.25f};
-  zvQuatExp(&ea, &va);
-  zvQuatExp(&eb, &vb);
-  zvQuatMultiply(s0, a, &ea);
-  zvQuatMultiply(s1, b, &eb);
+  const zvQuat ia = QInverse(*a), ib = QInverse(*b);
+  const zvQuat pa = QMul(ia, *p), na = QMul(ia, *b), pb = QMul(ib, *a), nb = QMul(ib, *n);
+  const zvAngle upa = LogAngle(pa.w), una = LogAngle(na.w), upb = LogAngle(pb.w), unb = LogAngle(nb.w);
+  const zvQuat va = QuarterNegSum(QLogOf(pa, upa), QLogOf(na, una));
+  const zvQuat vb = QuarterNegSum(QLogOf(pb, upb), QLogOf(nb, unb));
+  const zvQuat ea = QExp(va), eb = QExp(vb);
+  *s0 = QMul(*a, ea);
+  *s1 = QMul(*b, eb);
 }
 
 // Blend of the quaternions of keys lo and lo + 1 (lo + 1 < count); q(i)
@@ -129,9 +190,9 @@ void BlendQuats(uint32_t lo, uint32_t count, double f0, double f1, float frame, 
     q(lo - 1, &p);
     q(lo + 2, &n);
     SquadControls(&s0, &s1, &p, &a, &b, &n);
-    zvQuatSquad(out, &a, &s0, &s1, &b, w);
+    *out = QSquad(a, s0, s1, b, w);
   } else {
-    zvQuatSlerp(out, &a, &b, w);
+    *out = QSlerp(a, b, w);
   }
 }
 
