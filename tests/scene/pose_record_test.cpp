@@ -808,6 +808,14 @@ void RunCase(const Case& c) {
   MotionPtr m = LoadMotion(desc);
   ASSERT_NE(m, nullptr);
   const std::vector<float> frames = SweepFrames(desc);
+  // The samplers report the object of their last call in event records:
+  // make it this case's object whatever ran before.
+  {
+    MotionPtr prime = LoadMotion(MotionOf({}));
+    std::vector<zvPoseNode> p = Filled(obj.nodes.size());
+    zvCalcMotionPose(p.data(), &obj.obj, prime.get(), 0);
+    ASSERT_EQ(zvGetPoseObject(), &obj.obj);
+  }
   zvSetMotionFrameStep(c.frameStep);
   ExpectRecorded("poses", RecordPoses(m.get(), obj, frames, c.seed + 1), c.poses);
   ExpectRecorded("node matrices", RecordNodeMatrices(m.get(), obj, frames, c.seed + 2), c.matrices);
