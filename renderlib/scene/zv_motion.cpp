@@ -9,6 +9,7 @@
 #include "render/chunk_file.h"
 #include "renderlib/scene/zv_keys.h"
 #include "renderlib/scene/zv_math.h"
+#include "renderlib/scene/zv_pose.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ inline int WrapFrame(float* out, uint32_t flags, float start, float end, float f
 }
 
 // One float channel (translation, scale or float event) by format.
-inline bool EvalFloat(const zvMotionTrack* t, float frame, float* out) {
+[[gnu::always_inline]] inline bool EvalFloat(const zvMotionTrack* t, float frame, float* out) {
   const uint32_t n = KeyCount(t);
   switch (Format(t->word1)) {
     case kZvKeyStep: {
@@ -92,7 +93,7 @@ inline bool EvalFloat(const zvMotionTrack* t, float frame, float* out) {
       return true;
     }
     case kZvKeyLinear:
-      zvInterpLinearFloat(Keys<zvKeyScalar>(t), n, frame, out);
+      zvKeysInline::LinearFloat(Keys<zvKeyScalar>(t), n, frame, out);
       return true;
     case kZvKeyBezier:
       zvInterpBezierFloat(Keys<zvKeyBezier>(t), n, frame, out);
@@ -107,7 +108,7 @@ inline bool EvalFloat(const zvMotionTrack* t, float frame, float* out) {
 
 // Translation or scale: group is word 0 masked to the channel's group, x
 // its x bit.
-inline int EvalVectorChannel(const zvMotionTrack* t, uint32_t group, uint32_t x, float frame, float v[3]) {
+[[gnu::always_inline]] inline int EvalVectorChannel(const zvMotionTrack* t, uint32_t group, uint32_t x, float frame, float v[3]) {
   const int axis = Axis(group, x);
   if (axis >= 0) return EvalFloat(t, frame, &v[axis]) ? 1 : 0;
   if (group != x * 7) return 0;
@@ -129,7 +130,7 @@ inline int EvalVectorChannel(const zvMotionTrack* t, uint32_t group, uint32_t x,
 }
 
 // zvEvalRotationTrack's body, inlined into the track scan.
-inline int EvalRotation(const zvMotionTrack* track, float frame, zvAngle angles[3], zvQuat* q, uint32_t order) {
+[[gnu::always_inline]] inline int EvalRotation(const zvMotionTrack* track, float frame, zvAngle angles[3], zvQuat* q, uint32_t order) {
   const uint32_t g = track->word0 & kZvChanRotMask;
   const uint32_t fmt = Format(track->word1);
   const uint32_t n = KeyCount(track);
@@ -144,7 +145,7 @@ inline int EvalRotation(const zvMotionTrack* track, float frame, zvAngle angles[
           zvInterpStepCompact(Keys<zvKeyCompact>(track), n, frame, &v);
           break;
         case kZvKeyLinear:
-          zvInterpLinearCompact(Keys<zvKeyCompact>(track), n, frame, &v);
+          zvKeysInline::LinearCompact(Keys<zvKeyCompact>(track), n, frame, &v);
           break;
         case kZvKeyHermite:
           zvInterpHermiteCompact(Keys<zvKeyCompactHermite>(track), n, frame, &v);
@@ -163,7 +164,7 @@ inline int EvalRotation(const zvMotionTrack* track, float frame, zvAngle angles[
         return 1;
       }
       case kZvKeyLinear:
-        zvInterpLinearAngle(Keys<zvKeyScalar>(track), n, frame, a);
+        zvKeysInline::LinearAngle(Keys<zvKeyScalar>(track), n, frame, a);
         return 1;
       case kZvKeyBezier:
         zvInterpBezierAngle(Keys<zvKeyBezier>(track), n, frame, a);
@@ -489,7 +490,7 @@ void CallEventHandler(const zvMotionTrack* t, zvMotion* motion, int32_t node, in
 // The scan behind zvScanNodeTracks. Returns the index of the first track of
 // a higher node, or -1 when the list ends first.
 template <bool kMatrixPath>
-inline int32_t Scan(zvNodeChannels* ch, int32_t* sw, zvMotion* motion, int32_t node, uint32_t order, int32_t first,
+[[gnu::always_inline]] inline int32_t Scan(zvNodeChannels* ch, int32_t* sw, zvMotion* motion, int32_t node, uint32_t order, int32_t first,
                     float frame, zvObject* object) {
   const bool clampAtEnd = kMatrixPath && (motion->flags & kZvPlayClamp);
   const zvMotionTrack* tracks = motion->tracks;
@@ -527,10 +528,51 @@ int32_t zvScanNodeTracks(zvNodeChannels* ch, int32_t* sw, zvMotion* motion, int3
   return r < 0 ? first : r;
 }
 
-int32_t zvScanPoseNodeTracks(zvNodeChannels* ch, zvMotion* motion, int32_t node, uint32_t order, int32_t first,
-                             float frame, zvObject* object) {
-  const int32_t r = Scan<false>(ch, nullptr, motion, node, order, first, frame, object);
-  return r < 0 ? motion->trackCount : r;
+void zvSampleObjectPose(zvPoseNode* pose, zvObject* obj, zvMotion* motion, float frame) {
+  const zvMotionTrack* tracks = motion->tracks;
+  const int32_t count = motion->trackCount;
+  const int32_t nodes = obj->nodeCount;
+  int32_t r = 0;
+  for (int32_t i = 0; i < nodes; i++) {
+    const zvNode* n = &obj->nodes[i];
+    const uint32_t flags = n->flags;
+    zvNodeChannels ch;
+    memcpy(ch.t, n->translation, sizeof ch.t);
+    memcpy(ch.s, n->scale, sizeof ch.s);
+    if (flags & 2) {
+      ch.angles[0] = ch.angles[1] = ch.angles[2] = 0;
+    } else {
+      const bool rollOnly = (flags & 0x1C000) != 0;
+      ch.angles[0] = n->rotation[0];
+      ch.angles[1] = rollOnly ? 0 : n->rotation[1];
+      ch.angles[2] = rollOnly ? 0 : n->rotation[2];
+    }
+    ch.rRes = 0;
+    const uint32_t order = flags & kZvRotOrderMask;
+    // Once the list has ended (or reached a higher node) there is nothing
+    // to scan for this node.
+    if (r < count && tracks[r].node <= i) {
+      ch.tRes = ch.sRes = 0;
+      const int32_t next = Scan<false>(&ch, nullptr, motion, i, order, r, frame, obj);
+      r = next < 0 ? count : next;
+    }
+    // Unless a quaternion track wrote q, it is the quaternion of the
+    // angles; three zero angles give the identity in every order.
+    if (!(ch.rRes & 2)) {
+      if ((ch.angles[0] | ch.angles[1] | ch.angles[2]) == 0)
+        ch.q = zvQuat{0.0f, 0.0f, 0.0f, 1.0f};
+      else
+        zvQuatFromAngles(&ch.q, ch.angles[0], ch.angles[1], ch.angles[2], order);
+    }
+    zvPoseNode* p = &pose[i];
+    p->translation.x = ch.t[0];
+    p->translation.y = ch.t[1];
+    p->translation.z = ch.t[2];
+    p->rotation = ch.q;
+    p->scale.x = ch.s[0];
+    p->scale.y = ch.s[1];
+    p->scale.z = ch.s[2];
+  }
 }
 
 int32_t zvApplyNodeMotion(zvMatrix* m, int32_t* sw, const zvMatrix* base, const zvNode* node, int32_t index,

@@ -27,23 +27,6 @@ void RestValues(const zvNode* n, float t[3], float s[3], zvAngle angles[3], zvQu
   if (q) zvQuatFromAngles(q, angles[0], angles[1], angles[2], n->flags);
 }
 
-// The channels of a node before its tracks: rest translation, scale and
-// angles (none under flag 2, only x for aim and two-bone nodes), no result.
-inline void RestChannels(zvNodeChannels* ch, const zvNode* n) {
-  memcpy(ch->t, n->translation, sizeof ch->t);
-  memcpy(ch->s, n->scale, sizeof ch->s);
-  const uint32_t flags = n->flags;
-  if (flags & 2) {
-    ch->angles[0] = ch->angles[1] = ch->angles[2] = 0;
-  } else {
-    const bool rollOnly = (flags & 0x1C000) != 0;
-    ch->angles[0] = n->rotation[0];
-    ch->angles[1] = rollOnly ? 0 : n->rotation[1];
-    ch->angles[2] = rollOnly ? 0 : n->rotation[2];
-  }
-  ch->tRes = ch->rRes = ch->sRes = 0;
-}
-
 // Unless a quaternion track wrote q, it is the quaternion of the angles:
 // the rest angles (identity under flag 2) or those the angle tracks left.
 // Three zero angles give the identity in every order.
@@ -169,21 +152,7 @@ void zvCalcMotionPose(zvPoseNode* pose, zvObject* obj, zvMotion* motion, float f
     return;
   }
   g_poseObject = obj;
-  // One pass over the tracks: each node's scan resumes where the last one
-  // stopped; once the list has ended the remaining nodes keep their rest
-  // values.
-  const zvMotionTrack* tracks = motion->tracks;
-  const int32_t count = motion->trackCount;
-  int32_t r = 0;
-  for (int32_t i = 0; i < obj->nodeCount; i++) {
-    const zvNode* n = &obj->nodes[i];
-    zvNodeChannels ch;
-    RestChannels(&ch, n);
-    const uint32_t order = n->flags & kZvRotOrderMask;
-    if (r < count && tracks[r].node <= i) r = zvScanPoseNodeTracks(&ch, motion, i, order, r, f, obj);
-    FinishRotation(&ch, order);
-    Store(&pose[i], ch.t, ch.q, ch.s);
-  }
+  zvSampleObjectPose(pose, obj, motion, f);
 }
 
 void zvCalcMotionPoseNode(zvPoseNode* p, zvObject* obj, int32_t node, zvMotion* motion, float frame) {
