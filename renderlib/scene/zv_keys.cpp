@@ -1,62 +1,22 @@
 // Key search and interpolators.
 #include "renderlib/scene/zv_keys.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "renderlib/scene/zv_motion.h"
+#include "renderlib/scene/zv_math.h"
 #include "renderlib/scene/zv_quat.h"
 
 namespace {
 
-// Last key at or before the frame (float frames).
-template <class K>
-inline uint32_t Find(const K* keys, uint32_t count, float frame) {
-  uint32_t lo = 0, hi = count;
-  while (hi - lo > 1) {
-    const uint32_t mid = (lo + hi) / 2;
-    if (frame >= keys[mid].frame)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return lo;
-}
-
-// The same on i16 frames, against the frame truncated to 16 bits.
-template <class K>
-inline uint32_t FindCompact(const K* keys, uint32_t count, float frame) {
-  const int16_t f = zvTruncI16(frame);
-  uint32_t lo = 0, hi = count;
-  while (hi - lo > 1) {
-    const uint32_t mid = (lo + hi) / 2;
-    if (keys[mid].frame <= f)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return lo;
-}
-
-inline bool Last(uint32_t lo, uint32_t count) {
-  return static_cast<int64_t>(lo) >= static_cast<int64_t>(count) - 1;
-}
-
-// Weight of key lo on the segment (lo, lo + 1).
-inline double W0(double frame, double f0, double f1) { return (frame - f1) / (f0 - f1); }
-
-inline double Lerp(double y0, double y1, double w0) { return y0 * w0 + y1 * (1.0 - w0); }
-
-// The 16.16 fixed-point blend of two compact angles: d = y0 - y1 the short
-// way, y1 + (d w) >> 16 with a 64-bit product, kept to 16 bits.
-inline int16_t CompactLerp(int16_t y0, int16_t y1, int64_t w) {
-  const int64_t d = static_cast<int16_t>(static_cast<uint16_t>(y0 - y1));
-  const int64_t r = static_cast<int64_t>(y1) + ((d * w) >> 16);
-  return static_cast<int16_t>(static_cast<uint16_t>(r));
-}
-
-inline int64_t CompactWeight(float frame, int16_t f0, int16_t f1) {
-  return zvTruncI64((static_cast<double>(frame) - f1) * 65536.0 / (static_cast<double>(f0) - f1));
-}
+using zvKeysInline::CompactLerp;
+using zvKeysInline::CompactWeight;
+using zvKeysInline::Find;
+using zvKeysInline::FindCompact;
+using zvKeysInline::Last;
+using zvKeysInline::Lerp;
+using zvKeysInline::W0;
 
 // The cubic Bezier coefficients c1, c2, c3 of one coordinate.
 struct Cubic {
@@ -84,6 +44,91 @@ inline double Hermite(double t, double d, double y0, double dy, double m0, doubl
   return y0 + t * (m0 * d + t * (3.0 * dy - (2.0 * m0 + m1) * d + t * ((m0 + m1) * d - 2.0 * dy)));
 }
 
+// The squad control points of a segment: zvQuatSquadControl(p, a, b) and
+// zvQuatSquadControl(a, b, n), with zvQuatInverse, zvQuatMultiply,
+// zvQuatLog and zvQuatExp written out operation for operation (the same
+// roundings, so the same bits), the two controls side by side so that
+// their chains of divisions and arc cosines overlap.
+inline zvQuat QInverse(const zvQuat& q) {
+  const float l = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  if (l == 0.0f) return zvQuat{0.0f, 0.0f, 0.0f, 0.0f};
+  return zvQuat{-q.x / l, -q.y / l, -q.z / l, q.w / l};
+}
+
+inline zvQuat QMul(const zvQuat& a, const zvQuat& b) {
+  return zvQuat{
+      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+      a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+      a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+      a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
+  };
+}
+
+// zvQuatLog's binary angle of the arc cosine of w (0 when |w| >= 1).
+inline zvAngle LogAngle(float w) {
+  return std::fabs(w) < 1.0f ? static_cast<zvAngle>(std::acos(w) * kZvRadToAngle) : 0;
+}
+
+inline zvQuat QLogOf(const zvQuat& q, zvAngle u) {
+  const float s = zvSin(u);
+  if (!(s > 0.0f)) return zvQuat{0.0f, 0.0f, 0.0f, 0.0f};
+  const float theta = static_cast<float>(u) * kZvAngleToRad;
+  return zvQuat{theta * q.x / s, theta * q.y / s, theta * q.z / s, 0.0f};
+}
+
+inline zvQuat QExp(const zvQuat& v) {
+  const float theta = zvSqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  float s, c;
+  zvSinCos(static_cast<zvAngle>(theta * kZvRadToAngle), &s, &c);
+  if (theta > 0.0f) return zvQuat{v.x * s / theta, v.y * s / theta, v.z * s / theta, c};
+  return zvQuat{0.0f, 0.0f, 0.0f, c};
+}
+
+inline zvQuat QuarterNegSum(const zvQuat& l1, const zvQuat& l2) {
+  return zvQuat{(l1.x + l2.x) * -0.25f, (l1.y + l2.y) * -0.25f, (l1.z + l2.z) * -0.25f, (l1.w + l2.w) * -0.25f};
+}
+
+// zvQuatSlerp, operation for operation.
+inline zvQuat QSlerp(const zvQuat& a, const zvQuat& b, float t) {
+  float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  float sign = 1.0f;
+  if (d < 0.0f) {
+    d = -d;
+    sign = -1.0f;
+  }
+  float wa, wb;
+  if (d >= 0.99999f) {
+    wa = 1.0f - t;
+    wb = t * sign;
+  } else {
+    const float k = 2.0f - 2.828427f * zvRsqrt(1.0f + d);
+    const float w0 = (1.0f - k * t) * (1.0f - t);
+    const float w1 = t - k * t * (1.0f - t);
+    const float n = zvRsqrt(w1 * w1 + w0 * w0 + 2.0f * w0 * w1 * d);
+    wa = w0 * n;
+    wb = w1 * n * sign;
+  }
+  return zvQuat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+}
+
+// zvQuatSquad(a, s0, s1, b, t): its two outer slerps side by side.
+inline zvQuat QSquad(const zvQuat& a, const zvQuat& s0, const zvQuat& s1, const zvQuat& b, float t) {
+  const zvQuat x = QSlerp(a, b, t), y = QSlerp(s0, s1, t);
+  return QSlerp(x, y, 2.0f * t * (1.0f - t));
+}
+
+inline void SquadControls(zvQuat* s0, zvQuat* s1, const zvQuat* p, const zvQuat* a, const zvQuat* b,
+                          const zvQuat* n) {
+  const zvQuat ia = QInverse(*a), ib = QInverse(*b);
+  const zvQuat pa = QMul(ia, *p), na = QMul(ia, *b), pb = QMul(ib, *a), nb = QMul(ib, *n);
+  const zvAngle upa = LogAngle(pa.w), una = LogAngle(na.w), upb = LogAngle(pb.w), unb = LogAngle(nb.w);
+  const zvQuat va = QuarterNegSum(QLogOf(pa, upa), QLogOf(na, una));
+  const zvQuat vb = QuarterNegSum(QLogOf(pb, upb), QLogOf(nb, unb));
+  const zvQuat ea = QExp(va), eb = QExp(vb);
+  *s0 = QMul(*a, ea);
+  *s1 = QMul(*b, eb);
+}
+
 // Blend of the quaternions of keys lo and lo + 1 (lo + 1 < count); q(i)
 // gives key i's quaternion.
 template <class QuatOf>
@@ -99,20 +144,14 @@ void BlendQuats(uint32_t lo, uint32_t count, double f0, double f1, float frame, 
     zvQuat p, n, s0, s1;
     q(lo - 1, &p);
     q(lo + 2, &n);
-    zvQuatSquadControl(&s0, &p, &a, &b);
-    zvQuatSquadControl(&s1, &a, &b, &n);
-    zvQuatSquad(out, &a, &s0, &s1, &b, w);
+    SquadControls(&s0, &s1, &p, &a, &b, &n);
+    *out = QSquad(a, s0, s1, b, w);
   } else {
-    zvQuatSlerp(out, &a, &b, w);
+    *out = QSlerp(a, b, w);
   }
 }
 
 }  // namespace
-
-int64_t zvTruncI64(double v) {
-  if (v > -9223372036854775808.0 && v < 9223372036854775808.0) return static_cast<int64_t>(v);
-  return INT64_MIN;
-}
 
 uint32_t zvFindKey(const void* keys, uint32_t stride, uint32_t count, float frame) {
   const uint8_t* p = static_cast<const uint8_t*>(keys);
@@ -193,25 +232,11 @@ void zvInterpSwitch(const zvKeyScalar* keys, uint32_t count, float frame, uint32
 // Linear ---------------------------------------------------------------------
 
 void zvInterpLinearFloat(const zvKeyScalar* keys, uint32_t count, float frame, float* out) {
-  if (count == 0) return;
-  const uint32_t lo = Find(keys, count, frame);
-  if (Last(lo, count)) {
-    *out = keys[lo].value.f;
-    return;
-  }
-  const zvKeyScalar &k0 = keys[lo], &k1 = keys[lo + 1];
-  *out = static_cast<float>(Lerp(k0.value.f, k1.value.f, W0(frame, k0.frame, k1.frame)));
+  zvKeysInline::LinearFloat(keys, count, frame, out);
 }
 
 void zvInterpLinearAngle(const zvKeyScalar* keys, uint32_t count, float frame, zvAngle* out) {
-  if (count == 0) return;
-  const uint32_t lo = Find(keys, count, frame);
-  if (Last(lo, count)) {
-    *out = keys[lo].value.i;
-    return;
-  }
-  const zvKeyScalar &k0 = keys[lo], &k1 = keys[lo + 1];
-  *out = zvTruncAngle(Lerp(k0.value.i, k1.value.i, W0(frame, k0.frame, k1.frame)));
+  zvKeysInline::LinearAngle(keys, count, frame, out);
 }
 
 void zvInterpLinearU32(const zvKeyScalar* keys, uint32_t count, float frame, uint32_t* out) {
@@ -263,14 +288,7 @@ void zvInterpLinearPair(const zvKeyPair* keys, uint32_t count, float frame, floa
 }
 
 void zvInterpLinearCompact(const zvKeyCompact* keys, uint32_t count, float frame, int16_t* out) {
-  if (count == 0) return;
-  const uint32_t lo = FindCompact(keys, count, frame);
-  if (Last(lo, count)) {
-    *out = keys[lo].angle;
-    return;
-  }
-  const zvKeyCompact &k0 = keys[lo], &k1 = keys[lo + 1];
-  *out = CompactLerp(k0.angle, k1.angle, CompactWeight(frame, k0.frame, k1.frame));
+  zvKeysInline::LinearCompact(keys, count, frame, out);
 }
 
 void zvInterpLinearCompact3(const zvKeyCompact3* keys, uint32_t count, float frame, int16_t out[3]) {

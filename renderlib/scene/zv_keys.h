@@ -11,6 +11,7 @@
 // values keep the low bits of the truncated result (no undefined overflow).
 #pragma once
 #include <cstdint>
+#include <climits>
 
 #include "renderlib/scene/zv_types.h"
 
@@ -75,7 +76,10 @@ enum : uint32_t { kZvRotOrderMask = 0xF00, kZvRotOrderXZY = 0x100, kZvRotOrderZX
 
 // Float to integer, truncating toward zero; out-of-range values and NaN
 // give the lowest value (as the processor's conversion does).
-int64_t zvTruncI64(double v);
+inline int64_t zvTruncI64(double v) {
+  if (v > -9223372036854775808.0 && v < 9223372036854775808.0) return static_cast<int64_t>(v);
+  return INT64_MIN;
+}
 // The low 32 and 16 bits of the truncation, for angles.
 inline int32_t zvTruncAngle(double v) { return static_cast<int32_t>(static_cast<uint32_t>(zvTruncI64(v))); }
 inline int16_t zvTruncI16(double v) { return static_cast<int16_t>(static_cast<uint16_t>(zvTruncI64(v))); }
@@ -134,3 +138,97 @@ void zvInterpQuatCompact(const zvKeyCompact3* keys, uint32_t count, float frame,
                          uint32_t blend);
 // The quaternion of three angles in a rotation order.
 void zvQuatFromAngles(zvQuat* dst, zvAngle x, zvAngle y, zvAngle z, uint32_t order);
+
+// ---------------------------------------------------------------------------
+// The search and the linear blends of scalar keys as inline code, for the
+// samplers' inner loops; the functions above are built from them.
+namespace zvKeysInline {
+
+// Last key at or before the frame (float frames). The halves are chosen
+// without a branch: the frames of successive calls are unrelated, so a
+// branch would be mispredicted half the time.
+template <class K>
+inline uint32_t Find(const K* keys, uint32_t count, float frame) {
+  uint32_t lo = 0, hi = count;
+  while (hi - lo > 1) {
+    const uint32_t mid = (lo + hi) / 2;
+    const bool at = frame >= keys[mid].frame;
+    lo = at ? mid : lo;
+    hi = at ? hi : mid;
+  }
+  return lo;
+}
+
+// The same on i16 frames, against the frame truncated to 16 bits.
+template <class K>
+inline uint32_t FindCompact(const K* keys, uint32_t count, float frame) {
+  const int16_t f = zvTruncI16(frame);
+  uint32_t lo = 0, hi = count;
+  while (hi - lo > 1) {
+    const uint32_t mid = (lo + hi) / 2;
+    const bool at = keys[mid].frame <= f;
+    lo = at ? mid : lo;
+    hi = at ? hi : mid;
+  }
+  return lo;
+}
+
+inline bool Last(uint32_t lo, uint32_t count) {
+  return static_cast<int64_t>(lo) >= static_cast<int64_t>(count) - 1;
+}
+
+// Weight of key lo on the segment (lo, lo + 1).
+inline double W0(double frame, double f0, double f1) { return (frame - f1) / (f0 - f1); }
+
+inline double Lerp(double y0, double y1, double w0) { return y0 * w0 + y1 * (1.0 - w0); }
+
+// The 16.16 fixed-point blend of two compact angles: d = y0 - y1 the short
+// way, y1 + (d w) >> 16 with a 64-bit product, kept to 16 bits. The product
+// wraps: a weight far outside the segment (or from a NaN frame) must not
+// overflow.
+inline int16_t CompactLerp(int16_t y0, int16_t y1, int64_t w) {
+  const int64_t d = static_cast<int16_t>(static_cast<uint16_t>(y0 - y1));
+  const int64_t p = static_cast<int64_t>(static_cast<uint64_t>(d) * static_cast<uint64_t>(w));
+  const int64_t r = static_cast<int64_t>(y1) + (p >> 16);
+  return static_cast<int16_t>(static_cast<uint16_t>(r));
+}
+
+inline int64_t CompactWeight(float frame, int16_t f0, int16_t f1) {
+  return zvTruncI64((static_cast<double>(frame) - f1) * 65536.0 / (static_cast<double>(f0) - f1));
+}
+
+template <class K>
+inline void LinearFloat(const K* keys, uint32_t count, float frame, float* out) {
+  if (count == 0) return;
+  const uint32_t lo = Find(keys, count, frame);
+  if (Last(lo, count)) {
+    *out = keys[lo].value.f;
+    return;
+  }
+  const K &k0 = keys[lo], &k1 = keys[lo + 1];
+  *out = static_cast<float>(Lerp(k0.value.f, k1.value.f, W0(frame, k0.frame, k1.frame)));
+}
+
+inline void LinearAngle(const zvKeyScalar* keys, uint32_t count, float frame, zvAngle* out) {
+  if (count == 0) return;
+  const uint32_t lo = Find(keys, count, frame);
+  if (Last(lo, count)) {
+    *out = keys[lo].value.i;
+    return;
+  }
+  const zvKeyScalar &k0 = keys[lo], &k1 = keys[lo + 1];
+  *out = zvTruncAngle(Lerp(k0.value.i, k1.value.i, W0(frame, k0.frame, k1.frame)));
+}
+
+inline void LinearCompact(const zvKeyCompact* keys, uint32_t count, float frame, int16_t* out) {
+  if (count == 0) return;
+  const uint32_t lo = FindCompact(keys, count, frame);
+  if (Last(lo, count)) {
+    *out = keys[lo].angle;
+    return;
+  }
+  const zvKeyCompact &k0 = keys[lo], &k1 = keys[lo + 1];
+  *out = CompactLerp(k0.angle, k1.angle, CompactWeight(frame, k0.frame, k1.frame));
+}
+
+}  // namespace zvKeysInline

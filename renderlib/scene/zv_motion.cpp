@@ -9,6 +9,7 @@
 #include "render/chunk_file.h"
 #include "renderlib/scene/zv_keys.h"
 #include "renderlib/scene/zv_math.h"
+#include "renderlib/scene/zv_pose.h"
 
 namespace {
 
@@ -29,8 +30,59 @@ const K* Keys(const zvMotionTrack* t) {
 // Axis 0..2 of a single-axis channel value within its group, or -1.
 inline int Axis(uint32_t group, uint32_t x) { return group == x ? 0 : group == x << 1 ? 1 : group == x << 2 ? 2 : -1; }
 
+// Whole ranges below the frame: (f - a) / L toward zero, one less when
+// negative.
+inline double Cycles(double f, double a, double len) {
+  const double q = (f - a) / len;
+  double n = std::trunc(q);
+  if (q < 0.0) n -= 1.0;
+  return n;
+}
+
+// zvWrapMotionFrame's body, inlined into the track scan.
+inline int WrapFrame(float* out, uint32_t flags, float start, float end, float frame) {
+  if (flags & kZvMotionStepRule) return (start <= frame && frame < end + g_frameStep) ? 1 : 0;
+  switch (flags & kZvPlayModeMask) {
+    case kZvPlayOnce:
+      *out = frame;
+      return (start <= frame && frame < end) ? 1 : 0;
+    case kZvPlayClamp:
+      *out = frame < start ? start : frame < end ? frame : end;
+      return 1;
+    case kZvPlayLoop: {
+      if (start <= frame && frame < end) {
+        *out = frame;
+        return 1;
+      }
+      const double a = start, f = frame, len = static_cast<double>(end) - start;
+      if (len == 0.0) {
+        *out = frame;
+        return 1;
+      }
+      *out = static_cast<float>(f - Cycles(f, a, len) * len);
+      return 1;
+    }
+    case kZvPlayPingPong: {
+      const double a = start, f = frame, len = static_cast<double>(end) - start;
+      if (len == 0.0) {
+        *out = frame;
+        return 1;
+      }
+      const double n = Cycles(f, a, len);
+      if (std::fmod(n, 2.0) == 0.0)
+        *out = static_cast<float>(f - n * len);
+      else
+        *out = static_cast<float>(a + (n + 1.0) * len - (f - a));
+      return 1;
+    }
+    default:
+      *out = frame;
+      return 0;
+  }
+}
+
 // One float channel (translation, scale or float event) by format.
-bool EvalFloat(const zvMotionTrack* t, float frame, float* out) {
+[[gnu::always_inline]] inline bool EvalFloat(const zvMotionTrack* t, float frame, float* out) {
   const uint32_t n = KeyCount(t);
   switch (Format(t->word1)) {
     case kZvKeyStep: {
@@ -41,7 +93,7 @@ bool EvalFloat(const zvMotionTrack* t, float frame, float* out) {
       return true;
     }
     case kZvKeyLinear:
-      zvInterpLinearFloat(Keys<zvKeyScalar>(t), n, frame, out);
+      zvKeysInline::LinearFloat(Keys<zvKeyScalar>(t), n, frame, out);
       return true;
     case kZvKeyBezier:
       zvInterpBezierFloat(Keys<zvKeyBezier>(t), n, frame, out);
@@ -56,7 +108,7 @@ bool EvalFloat(const zvMotionTrack* t, float frame, float* out) {
 
 // Translation or scale: group is word 0 masked to the channel's group, x
 // its x bit.
-int EvalVectorChannel(const zvMotionTrack* t, uint32_t group, uint32_t x, float frame, float v[3]) {
+[[gnu::always_inline]] inline int EvalVectorChannel(const zvMotionTrack* t, uint32_t group, uint32_t x, float frame, float v[3]) {
   const int axis = Axis(group, x);
   if (axis >= 0) return EvalFloat(t, frame, &v[axis]) ? 1 : 0;
   if (group != x * 7) return 0;
@@ -75,6 +127,96 @@ int EvalVectorChannel(const zvMotionTrack* t, uint32_t group, uint32_t x, float 
     default:
       return 0;
   }
+}
+
+// zvEvalRotationTrack's body, inlined into the track scan.
+[[gnu::always_inline]] inline int EvalRotation(const zvMotionTrack* track, float frame, zvAngle angles[3], zvQuat* q, uint32_t order) {
+  const uint32_t g = track->word0 & kZvChanRotMask;
+  const uint32_t fmt = Format(track->word1);
+  const uint32_t n = KeyCount(track);
+  const bool compact = Compact(track->word0);
+  const int axis = Axis(g, kZvChanRotX);
+  if (axis >= 0) {
+    zvAngle* a = &angles[axis];
+    if (compact) {
+      int16_t v = static_cast<int16_t>(*a);
+      switch (fmt) {
+        case kZvKeyStep:
+          zvInterpStepCompact(Keys<zvKeyCompact>(track), n, frame, &v);
+          break;
+        case kZvKeyLinear:
+          zvKeysInline::LinearCompact(Keys<zvKeyCompact>(track), n, frame, &v);
+          break;
+        case kZvKeyHermite:
+          zvInterpHermiteCompact(Keys<zvKeyCompactHermite>(track), n, frame, &v);
+          break;
+        default:
+          return 0;
+      }
+      if (n > 0) *a = v;
+      return 1;
+    }
+    switch (fmt) {
+      case kZvKeyStep: {
+        uint32_t u = static_cast<uint32_t>(*a);
+        zvInterpStepScalar(Keys<zvKeyScalar>(track), n, frame, &u);
+        *a = static_cast<zvAngle>(u);
+        return 1;
+      }
+      case kZvKeyLinear:
+        zvKeysInline::LinearAngle(Keys<zvKeyScalar>(track), n, frame, a);
+        return 1;
+      case kZvKeyBezier:
+        zvInterpBezierAngle(Keys<zvKeyBezier>(track), n, frame, a);
+        return 1;
+      case kZvKeyHermite:
+        zvInterpHermiteAngle(Keys<zvKeyHermite>(track), n, frame, a);
+        return 1;
+      default:
+        return 0;
+    }
+  }
+  if (g == kZvChanRotXYZ) {
+    if (QuatBlend(fmt)) {
+      if (compact)
+        zvInterpQuatCompact(Keys<zvKeyCompact3>(track), n, frame, q, order, fmt);
+      else
+        zvInterpQuatAngles(Keys<zvKeyVector>(track), n, frame, q, order, fmt);
+      return 2;
+    }
+    if (fmt != kZvKeyStep && fmt != kZvKeyLinear) return 0;
+    if (compact) {
+      int16_t v[3] = {static_cast<int16_t>(angles[0]), static_cast<int16_t>(angles[1]),
+                      static_cast<int16_t>(angles[2])};
+      if (fmt == kZvKeyStep)
+        zvInterpStepCompact3(Keys<zvKeyCompact3>(track), n, frame, v);
+      else
+        zvInterpLinearCompact3(Keys<zvKeyCompact3>(track), n, frame, v);
+      if (n > 0)
+        for (int c = 0; c < 3; c++) angles[c] = v[c];
+      return 1;
+    }
+    if (fmt == kZvKeyStep) {
+      uint32_t u[3];
+      memcpy(u, angles, sizeof u);
+      zvInterpStepVector(Keys<zvKeyVector>(track), n, frame, u);
+      memcpy(angles, u, sizeof u);
+    } else {
+      zvInterpLinearAngles(Keys<zvKeyVector>(track), n, frame, angles);
+    }
+    return 1;
+  }
+  if (g == kZvChanRotQuat) {
+    if (fmt == kZvKeyStep) {
+      zvInterpStepQuat(Keys<zvKeyQuat>(track), n, frame, q);
+      return 2;
+    }
+    if (QuatBlend(fmt)) {
+      zvInterpQuat(Keys<zvKeyQuat>(track), n, frame, q, fmt);
+      return 2;
+    }
+  }
+  return 0;
 }
 
 // The layout an evaluator reads for a track: key size, alignment, and
@@ -261,50 +403,7 @@ void zvSetMotionTreeObject(zvObject* object) { g_treeObject = object; }
 // Wrapping -------------------------------------------------------------------
 
 int zvWrapMotionFrame(float* out, uint32_t flags, float start, float end, float frame) {
-  if (flags & kZvMotionStepRule) return (start <= frame && frame < end + g_frameStep) ? 1 : 0;
-  const uint32_t mode = flags & kZvPlayModeMask;
-  const double a = start, f = frame, len = static_cast<double>(end) - start;
-  // Whole ranges below the frame: (f - a) / L toward zero, one less when negative.
-  auto cycles = [&]() {
-    const double q = (f - a) / len;
-    double n = std::trunc(q);
-    if (q < 0.0) n -= 1.0;
-    return n;
-  };
-  switch (mode) {
-    case kZvPlayOnce:
-      *out = frame;
-      return (start <= frame && frame < end) ? 1 : 0;
-    case kZvPlayClamp:
-      *out = frame < start ? start : frame < end ? frame : end;
-      return 1;
-    case kZvPlayLoop:
-      if (start <= frame && frame < end) {
-        *out = frame;
-        return 1;
-      }
-      if (len == 0.0) {
-        *out = frame;
-        return 1;
-      }
-      *out = static_cast<float>(f - cycles() * len);
-      return 1;
-    case kZvPlayPingPong: {
-      if (len == 0.0) {
-        *out = frame;
-        return 1;
-      }
-      const double n = cycles();
-      if (std::fmod(n, 2.0) == 0.0)
-        *out = static_cast<float>(f - n * len);
-      else
-        *out = static_cast<float>(a + (n + 1.0) * len - (f - a));
-      return 1;
-    }
-    default:
-      *out = frame;
-      return 0;
-  }
+  return WrapFrame(out, flags, start, end, frame);
 }
 
 // Evaluators -------------------------------------------------------------------
@@ -318,92 +417,7 @@ int zvEvalScaleTrack(const zvMotionTrack* track, float frame, float s[3]) {
 }
 
 int zvEvalRotationTrack(const zvMotionTrack* track, float frame, zvAngle angles[3], zvQuat* q, uint32_t order) {
-  const uint32_t g = track->word0 & kZvChanRotMask;
-  const uint32_t fmt = Format(track->word1);
-  const uint32_t n = KeyCount(track);
-  const bool compact = Compact(track->word0);
-  const int axis = Axis(g, kZvChanRotX);
-  if (axis >= 0) {
-    zvAngle* a = &angles[axis];
-    if (compact) {
-      int16_t v = static_cast<int16_t>(*a);
-      switch (fmt) {
-        case kZvKeyStep:
-          zvInterpStepCompact(Keys<zvKeyCompact>(track), n, frame, &v);
-          break;
-        case kZvKeyLinear:
-          zvInterpLinearCompact(Keys<zvKeyCompact>(track), n, frame, &v);
-          break;
-        case kZvKeyHermite:
-          zvInterpHermiteCompact(Keys<zvKeyCompactHermite>(track), n, frame, &v);
-          break;
-        default:
-          return 0;
-      }
-      if (n > 0) *a = v;
-      return 1;
-    }
-    switch (fmt) {
-      case kZvKeyStep: {
-        uint32_t u = static_cast<uint32_t>(*a);
-        zvInterpStepScalar(Keys<zvKeyScalar>(track), n, frame, &u);
-        *a = static_cast<zvAngle>(u);
-        return 1;
-      }
-      case kZvKeyLinear:
-        zvInterpLinearAngle(Keys<zvKeyScalar>(track), n, frame, a);
-        return 1;
-      case kZvKeyBezier:
-        zvInterpBezierAngle(Keys<zvKeyBezier>(track), n, frame, a);
-        return 1;
-      case kZvKeyHermite:
-        zvInterpHermiteAngle(Keys<zvKeyHermite>(track), n, frame, a);
-        return 1;
-      default:
-        return 0;
-    }
-  }
-  if (g == kZvChanRotXYZ) {
-    if (QuatBlend(fmt)) {
-      if (compact)
-        zvInterpQuatCompact(Keys<zvKeyCompact3>(track), n, frame, q, order, fmt);
-      else
-        zvInterpQuatAngles(Keys<zvKeyVector>(track), n, frame, q, order, fmt);
-      return 2;
-    }
-    if (fmt != kZvKeyStep && fmt != kZvKeyLinear) return 0;
-    if (compact) {
-      int16_t v[3] = {static_cast<int16_t>(angles[0]), static_cast<int16_t>(angles[1]),
-                      static_cast<int16_t>(angles[2])};
-      if (fmt == kZvKeyStep)
-        zvInterpStepCompact3(Keys<zvKeyCompact3>(track), n, frame, v);
-      else
-        zvInterpLinearCompact3(Keys<zvKeyCompact3>(track), n, frame, v);
-      if (n > 0)
-        for (int c = 0; c < 3; c++) angles[c] = v[c];
-      return 1;
-    }
-    if (fmt == kZvKeyStep) {
-      uint32_t u[3];
-      memcpy(u, angles, sizeof u);
-      zvInterpStepVector(Keys<zvKeyVector>(track), n, frame, u);
-      memcpy(angles, u, sizeof u);
-    } else {
-      zvInterpLinearAngles(Keys<zvKeyVector>(track), n, frame, angles);
-    }
-    return 1;
-  }
-  if (g == kZvChanRotQuat) {
-    if (fmt == kZvKeyStep) {
-      zvInterpStepQuat(Keys<zvKeyQuat>(track), n, frame, q);
-      return 2;
-    }
-    if (QuatBlend(fmt)) {
-      zvInterpQuat(Keys<zvKeyQuat>(track), n, frame, q, fmt);
-      return 2;
-    }
-  }
-  return 0;
+  return EvalRotation(track, frame, angles, q, order);
 }
 
 int zvEvalEventTrack(zvMotionEvent* rec, const zvMotionTrack* track, float frame) {
@@ -444,43 +458,121 @@ int32_t zvEvalSwitchTrack(const zvMotionTrack* track, float frame) {
 
 // Track selection ----------------------------------------------------------------
 
-int32_t zvScanNodeTracks(zvNodeChannels* ch, int32_t* sw, zvMotion* motion, int32_t node, uint32_t order,
-                         int32_t first, float frame, bool matrixPath, zvObject* object) {
-  const bool clampAtEnd = matrixPath && (motion->flags & kZvPlayClamp);
-  for (int32_t i = first < 0 ? 0 : first; i < motion->trackCount; i++) {
-    const zvMotionTrack* t = &motion->tracks[i];
+namespace {
+
+// The track frame: the frame wrapped by the track's word 1 over its range;
+// false when the track is not evaluated. A loop track's own range holds
+// the frame as it is.
+inline bool TrackFrame(const zvMotionTrack* t, uint32_t wrap, float frame, float* tf) {
+  *tf = frame;
+  if ((wrap & (kZvMotionStepRule | kZvPlayModeMask)) == kZvPlayLoop && t->rangeStart <= frame && frame < t->rangeEnd)
+    return true;
+  return WrapFrame(tf, wrap, t->rangeStart, t->rangeEnd, frame) != 0;
+}
+
+void CallEventHandler(const zvMotionTrack* t, zvMotion* motion, int32_t node, int32_t index, float frame, float tf,
+                      zvObject* object) {
+  zvMotionEventHandler handler = g_eventHandler;
+  if (!handler) return;
+  zvMotionEvent rec;
+  memset(&rec, 0, sizeof rec);
+  if (!zvEvalEventTrack(&rec, t, tf)) return;
+  rec.node = node;
+  rec.frame = frame;
+  rec.motion = motion;
+  rec.track = index;
+  rec.word0 = t->word0;
+  rec.word1 = t->word1;
+  rec.object = object;
+  handler(&rec);
+}
+
+// The scan behind zvScanNodeTracks. Returns the index of the first track of
+// a higher node, or -1 when the list ends first.
+template <bool kMatrixPath>
+[[gnu::always_inline]] inline int32_t Scan(zvNodeChannels* ch, int32_t* sw, zvMotion* motion, int32_t node, uint32_t order, int32_t first,
+                    float frame, zvObject* object) {
+  const bool clampAtEnd = kMatrixPath && (motion->flags & kZvPlayClamp);
+  const zvMotionTrack* tracks = motion->tracks;
+  const int32_t count = motion->trackCount;
+  for (int32_t i = first < 0 ? 0 : first; i < count; i++) {
+    const zvMotionTrack* t = &tracks[i];
     if (t->node > node) return i;
-    if (t->node < node || t->word0 == 0) continue;
-    if (!(t->firstActive <= frame && frame <= t->lastActive)) continue;
-    const uint32_t wrap = (clampAtEnd && frame == t->lastActive) ? kZvPlayClamp : t->word1;
-    float tf = frame;
-    if (!zvWrapMotionFrame(&tf, wrap, t->rangeStart, t->rangeEnd, frame)) continue;
     const uint32_t w0 = t->word0;
+    if (t->node < node || w0 == 0) continue;
+    if (!(t->firstActive <= frame && frame <= t->lastActive)) continue;
+    const uint32_t wrap = (clampAtEnd && frame == t->lastActive) ? static_cast<uint32_t>(kZvPlayClamp) : t->word1;
+    float tf;
+    if (!TrackFrame(t, wrap, frame, &tf)) continue;
     if (w0 & kZvChanRotMask) {
-      ch->rRes |= zvEvalRotationTrack(t, tf, ch->angles, &ch->q, order);
+      ch->rRes |= EvalRotation(t, tf, ch->angles, &ch->q, order);
     } else if (w0 & kZvChanTransMask) {
-      ch->tRes |= zvEvalTranslationTrack(t, tf, ch->t);
+      ch->tRes |= EvalVectorChannel(t, w0 & kZvChanTransMask, kZvChanTransX, tf, ch->t);
     } else if (w0 & kZvChanScaleMask) {
-      ch->sRes |= zvEvalScaleTrack(t, tf, ch->s);
+      ch->sRes |= EvalVectorChannel(t, w0 & kZvChanScaleMask, kZvChanScaleX, tf, ch->s);
     } else if (w0 & kZvChanEventMask) {
-      zvMotionEventHandler handler = g_eventHandler;
-      if (!handler) continue;
-      zvMotionEvent rec;
-      memset(&rec, 0, sizeof rec);
-      if (!zvEvalEventTrack(&rec, t, tf)) continue;
-      rec.node = node;
-      rec.frame = frame;
-      rec.motion = motion;
-      rec.track = i;
-      rec.word0 = t->word0;
-      rec.word1 = t->word1;
-      rec.object = object;
-      handler(&rec);
-    } else if (matrixPath && (w0 & kZvChanSwitch) && sw) {
+      CallEventHandler(t, motion, node, i, frame, tf, object);
+    } else if (kMatrixPath && (w0 & kZvChanSwitch) && sw) {
       *sw = zvEvalSwitchTrack(t, tf);
     }
   }
-  return first;
+  return -1;
+}
+
+}  // namespace
+
+int32_t zvScanNodeTracks(zvNodeChannels* ch, int32_t* sw, zvMotion* motion, int32_t node, uint32_t order,
+                         int32_t first, float frame, bool matrixPath, zvObject* object) {
+  const int32_t r = matrixPath ? Scan<true>(ch, sw, motion, node, order, first, frame, object)
+                               : Scan<false>(ch, sw, motion, node, order, first, frame, object);
+  return r < 0 ? first : r;
+}
+
+void zvSampleObjectPose(zvPoseNode* pose, zvObject* obj, zvMotion* motion, float frame) {
+  const zvMotionTrack* tracks = motion->tracks;
+  const int32_t count = motion->trackCount;
+  const int32_t nodes = obj->nodeCount;
+  int32_t r = 0;
+  for (int32_t i = 0; i < nodes; i++) {
+    const zvNode* n = &obj->nodes[i];
+    const uint32_t flags = n->flags;
+    zvNodeChannels ch;
+    memcpy(ch.t, n->translation, sizeof ch.t);
+    memcpy(ch.s, n->scale, sizeof ch.s);
+    if (flags & 2) {
+      ch.angles[0] = ch.angles[1] = ch.angles[2] = 0;
+    } else {
+      const bool rollOnly = (flags & 0x1C000) != 0;
+      ch.angles[0] = n->rotation[0];
+      ch.angles[1] = rollOnly ? 0 : n->rotation[1];
+      ch.angles[2] = rollOnly ? 0 : n->rotation[2];
+    }
+    ch.rRes = 0;
+    const uint32_t order = flags & kZvRotOrderMask;
+    // Once the list has ended (or reached a higher node) there is nothing
+    // to scan for this node.
+    if (r < count && tracks[r].node <= i) {
+      ch.tRes = ch.sRes = 0;
+      const int32_t next = Scan<false>(&ch, nullptr, motion, i, order, r, frame, obj);
+      r = next < 0 ? count : next;
+    }
+    // Unless a quaternion track wrote q, it is the quaternion of the
+    // angles; three zero angles give the identity in every order.
+    if (!(ch.rRes & 2)) {
+      if ((ch.angles[0] | ch.angles[1] | ch.angles[2]) == 0)
+        ch.q = zvQuat{0.0f, 0.0f, 0.0f, 1.0f};
+      else
+        zvQuatFromAngles(&ch.q, ch.angles[0], ch.angles[1], ch.angles[2], order);
+    }
+    zvPoseNode* p = &pose[i];
+    p->translation.x = ch.t[0];
+    p->translation.y = ch.t[1];
+    p->translation.z = ch.t[2];
+    p->rotation = ch.q;
+    p->scale.x = ch.s[0];
+    p->scale.y = ch.s[1];
+    p->scale.z = ch.s[2];
+  }
 }
 
 int32_t zvApplyNodeMotion(zvMatrix* m, int32_t* sw, const zvMatrix* base, const zvNode* node, int32_t index,
@@ -499,7 +591,8 @@ int32_t zvApplyNodeMotion(zvMatrix* m, int32_t* sw, const zvMatrix* base, const 
   ch.sRes = (nf & 4) ? 0 : 1;
   if (sw) *sw = 0;
   const uint32_t order = nf & kZvRotOrderMask;
-  const int32_t resume = zvScanNodeTracks(&ch, sw, motion, index, order, first, frame, true, g_treeObject);
+  const int32_t r = Scan<true>(&ch, sw, motion, index, order, first, frame, g_treeObject);
+  const int32_t resume = r < 0 ? first : r;
 
   zvMatrix identity;
   const zvMatrix* b = base ? base : zvMatIdentity(&identity);

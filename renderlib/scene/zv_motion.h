@@ -194,6 +194,11 @@ struct zvNodeChannels {
 // sw is given).
 int32_t zvScanNodeTracks(zvNodeChannels* ch, int32_t* sw, zvMotion* motion, int32_t node, uint32_t order,
                          int32_t first, float frame, bool matrixPath, zvObject* object);
+// The whole-object pass of zvCalcMotionPose (zv_pose.h) at a frame the
+// motion has already wrapped: every node's rest values overwritten by its
+// tracks, one scan through the list.
+struct zvPoseNode;
+void zvSampleObjectPose(zvPoseNode* pose, zvObject* obj, zvMotion* motion, float frame);
 
 // m = m x the node's local transform at frame; *sw (when given) receives
 // the node's switch value. base (null: identity) serves flags 0x2000 and

@@ -27,6 +27,17 @@ void RestValues(const zvNode* n, float t[3], float s[3], zvAngle angles[3], zvQu
   if (q) zvQuatFromAngles(q, angles[0], angles[1], angles[2], n->flags);
 }
 
+// Unless a quaternion track wrote q, it is the quaternion of the angles:
+// the rest angles (identity under flag 2) or those the angle tracks left.
+// Three zero angles give the identity in every order.
+inline void FinishRotation(zvNodeChannels* ch, uint32_t order) {
+  if (ch->rRes & 2) return;
+  if ((ch->angles[0] | ch->angles[1] | ch->angles[2]) == 0)
+    ch->q = zvQuat{0.0f, 0.0f, 0.0f, 1.0f};
+  else
+    zvQuatFromAngles(&ch->q, ch->angles[0], ch->angles[1], ch->angles[2], order);
+}
+
 void Store(zvPoseNode* p, const float t[3], const zvQuat& q, const float s[3]) {
   p->translation.x = t[0];
   p->translation.y = t[1];
@@ -123,9 +134,7 @@ int32_t zvEvalNodeTracks(int32_t* tRes, int32_t* rRes, int32_t* sRes, float t[3]
   ch.tRes = ch.rRes = ch.sRes = 0;
   const uint32_t order = node->flags & kZvRotOrderMask;
   const int32_t resume = zvScanNodeTracks(&ch, nullptr, motion, index, order, first, frame, false, g_poseObject);
-  // Unless a quaternion track wrote q, it is the quaternion of the angles:
-  // the rest angles (identity under flag 2) or those the angle tracks left.
-  if (!(ch.rRes & 2)) zvQuatFromAngles(&ch.q, ch.angles[0], ch.angles[1], ch.angles[2], order);
+  FinishRotation(&ch, order);
   memcpy(t, ch.t, sizeof ch.t);
   memcpy(s, ch.s, sizeof ch.s);
   *q = ch.q;
@@ -143,14 +152,7 @@ void zvCalcMotionPose(zvPoseNode* pose, zvObject* obj, zvMotion* motion, float f
     return;
   }
   g_poseObject = obj;
-  int32_t r = 0;
-  for (int32_t i = 0; i < obj->nodeCount; i++) {
-    int32_t tRes, rRes, sRes;
-    float t[3], s[3];
-    zvQuat q;
-    r = zvEvalNodeTracks(&tRes, &rRes, &sRes, t, s, &q, nullptr, &obj->nodes[i], i, motion, r, f);
-    Store(&pose[i], t, q, s);
-  }
+  zvSampleObjectPose(pose, obj, motion, f);
 }
 
 void zvCalcMotionPoseNode(zvPoseNode* p, zvObject* obj, int32_t node, zvMotion* motion, float frame) {
