@@ -45,88 +45,11 @@ inline double Hermite(double t, double d, double y0, double dy, double m0, doubl
 }
 
 // The squad control points of a segment: zvQuatSquadControl(p, a, b) and
-// zvQuatSquadControl(a, b, n), with zvQuatInverse, zvQuatMultiply,
-// zvQuatLog and zvQuatExp written out operation for operation (the same
-// roundings, so the same bits), the two controls side by side so that
-// their chains of divisions and arc cosines overlap.
-inline zvQuat QInverse(const zvQuat& q) {
-  const float l = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-  if (l == 0.0f) return zvQuat{0.0f, 0.0f, 0.0f, 0.0f};
-  return zvQuat{-q.x / l, -q.y / l, -q.z / l, q.w / l};
-}
-
-inline zvQuat QMul(const zvQuat& a, const zvQuat& b) {
-  return zvQuat{
-      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-      a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-      a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-      a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
-  };
-}
-
-// zvQuatLog's binary angle of the arc cosine of w (0 when |w| >= 1).
-inline zvAngle LogAngle(float w) {
-  return std::fabs(w) < 1.0f ? static_cast<zvAngle>(std::acos(w) * kZvRadToAngle) : 0;
-}
-
-inline zvQuat QLogOf(const zvQuat& q, zvAngle u) {
-  const float s = zvSin(u);
-  if (!(s > 0.0f)) return zvQuat{0.0f, 0.0f, 0.0f, 0.0f};
-  const float theta = static_cast<float>(u) * kZvAngleToRad;
-  return zvQuat{theta * q.x / s, theta * q.y / s, theta * q.z / s, 0.0f};
-}
-
-inline zvQuat QExp(const zvQuat& v) {
-  const float theta = zvSqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  float s, c;
-  zvSinCos(static_cast<zvAngle>(theta * kZvRadToAngle), &s, &c);
-  if (theta > 0.0f) return zvQuat{v.x * s / theta, v.y * s / theta, v.z * s / theta, c};
-  return zvQuat{0.0f, 0.0f, 0.0f, c};
-}
-
-inline zvQuat QuarterNegSum(const zvQuat& l1, const zvQuat& l2) {
-  return zvQuat{(l1.x + l2.x) * -0.25f, (l1.y + l2.y) * -0.25f, (l1.z + l2.z) * -0.25f, (l1.w + l2.w) * -0.25f};
-}
-
-// zvQuatSlerp, operation for operation.
-inline zvQuat QSlerp(const zvQuat& a, const zvQuat& b, float t) {
-  float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  float sign = 1.0f;
-  if (d < 0.0f) {
-    d = -d;
-    sign = -1.0f;
-  }
-  float wa, wb;
-  if (d >= 0.99999f) {
-    wa = 1.0f - t;
-    wb = t * sign;
-  } else {
-    const float k = 2.0f - 2.828427f * zvRsqrt(1.0f + d);
-    const float w0 = (1.0f - k * t) * (1.0f - t);
-    const float w1 = t - k * t * (1.0f - t);
-    const float n = zvRsqrt(w1 * w1 + w0 * w0 + 2.0f * w0 * w1 * d);
-    wa = w0 * n;
-    wb = w1 * n * sign;
-  }
-  return zvQuat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
-}
-
-// zvQuatSquad(a, s0, s1, b, t): its two outer slerps side by side.
-inline zvQuat QSquad(const zvQuat& a, const zvQuat& s0, const zvQuat& s1, const zvQuat& b, float t) {
-  const zvQuat x = QSlerp(a, b, t), y = QSlerp(s0, s1, t);
-  return QSlerp(x, y, 2.0f * t * (1.0f - t));
-}
-
+// zvQuatSquadControl(a, b, n).
 inline void SquadControls(zvQuat* s0, zvQuat* s1, const zvQuat* p, const zvQuat* a, const zvQuat* b,
                           const zvQuat* n) {
-  const zvQuat ia = QInverse(*a), ib = QInverse(*b);
-  const zvQuat pa = QMul(ia, *p), na = QMul(ia, *b), pb = QMul(ib, *a), nb = QMul(ib, *n);
-  const zvAngle upa = LogAngle(pa.w), una = LogAngle(na.w), upb = LogAngle(pb.w), unb = LogAngle(nb.w);
-  const zvQuat va = QuarterNegSum(QLogOf(pa, upa), QLogOf(na, una));
-  const zvQuat vb = QuarterNegSum(QLogOf(pb, upb), QLogOf(nb, unb));
-  const zvQuat ea = QExp(va), eb = QExp(vb);
-  *s0 = QMul(*a, ea);
-  *s1 = QMul(*b, eb);
+  *s0 = zvQuatSquadControlValue(*p, *a, *b);
+  *s1 = zvQuatSquadControlValue(*a, *b, *n);
 }
 
 // Blend of the quaternions of keys lo and lo + 1 (lo + 1 < count); q(i)
@@ -145,9 +68,9 @@ void BlendQuats(uint32_t lo, uint32_t count, double f0, double f1, float frame, 
     q(lo - 1, &p);
     q(lo + 2, &n);
     SquadControls(&s0, &s1, &p, &a, &b, &n);
-    *out = QSquad(a, s0, s1, b, w);
+    *out = zvQuatSquadValue(a, s0, s1, b, w);
   } else {
-    *out = QSlerp(a, b, w);
+    *out = zvQuatSlerpValue(a, b, w);
   }
 }
 

@@ -35,13 +35,7 @@ void zvQuatIdentity(zvQuat* dst) { *dst = zvQuat{0.0f, 0.0f, 0.0f, 1.0f}; }
 void zvQuatCopy(zvQuat* dst, const zvQuat* src) { *dst = *src; }
 
 void zvQuatMultiply(zvQuat* dst, const zvQuat* a, const zvQuat* b) {
-  const zvQuat r = {
-      a->w * b->x + a->x * b->w + a->y * b->z - a->z * b->y,
-      a->w * b->y - a->x * b->z + a->y * b->w + a->z * b->x,
-      a->w * b->z + a->x * b->y - a->y * b->x + a->z * b->w,
-      a->w * b->w - a->x * b->x - a->y * b->y - a->z * b->z,
-  };
-  *dst = r;
+  *dst = zvQuatMulValue(*a, *b);
 }
 
 int zvQuatNormalize(zvQuat* dst, const zvQuat* q) {
@@ -56,13 +50,9 @@ int zvQuatNormalize(zvQuat* dst, const zvQuat* q) {
 }
 
 int zvQuatInverse(zvQuat* dst, const zvQuat* q) {
-  const float l = Dot4(q, q);
-  if (l == 0.0f) {
-    *dst = zvQuat{0.0f, 0.0f, 0.0f, 0.0f};
-    return 0;
-  }
-  *dst = zvQuat{-q->x / l, -q->y / l, -q->z / l, q->w / l};
-  return 1;
+  const int ok = Dot4(q, q) == 0.0f ? 0 : 1;
+  *dst = zvQuatInverseValue(*q);
+  return ok;
 }
 
 void zvQuatRotAxis(zvQuat* dst, float x, float y, float z, zvAngle a) {
@@ -125,41 +115,15 @@ void zvQuatFromMat(zvQuat* dst, const zvMatrix* mat) {
 }
 
 void zvQuatLog(zvQuat* dst, const zvQuat* q) {
-  // |w| >= 1 (or NaN) has no arc cosine: it counts as angle 0.
-  const float w = q->w;
-  const zvAngle u = std::fabs(w) < 1.0f ? RadToAngle(std::acos(w)) : 0;
-  const float s = zvSin(u);
-  if (!(s > 0.0f)) {
-    *dst = zvQuat{0.0f, 0.0f, 0.0f, 0.0f};
-    return;
-  }
-  const float theta = static_cast<float>(u) * kZvAngleToRad;
-  *dst = zvQuat{theta * q->x / s, theta * q->y / s, theta * q->z / s, 0.0f};
+  *dst = zvQuatLogValue(*q, zvQuatLogAngle(q->w));
 }
 
 void zvQuatExp(zvQuat* dst, const zvQuat* v) {
-  const float theta = zvSqrt(v->x * v->x + v->y * v->y + v->z * v->z);
-  float s, c;
-  zvSinCos(RadToAngle(theta), &s, &c);
-  if (theta > 0.0f)
-    *dst = zvQuat{v->x * s / theta, v->y * s / theta, v->z * s / theta, c};
-  else
-    *dst = zvQuat{0.0f, 0.0f, 0.0f, c};
+  *dst = zvQuatExpValue(*v);
 }
 
 void zvQuatSquadControl(zvQuat* dst, const zvQuat* prev, const zvQuat* qi, const zvQuat* next) {
-  const zvQuat q = *qi;
-  zvQuat inv, p1, p2, l1, l2;
-  zvQuatInverse(&inv, &q);
-  zvQuatMultiply(&p1, &inv, prev);
-  zvQuatMultiply(&p2, &inv, next);
-  zvQuatLog(&l1, &p1);
-  zvQuatLog(&l2, &p2);
-  const zvQuat v = {(l1.x + l2.x) * -0.25f, (l1.y + l2.y) * -0.25f, (l1.z + l2.z) * -0.25f,
-                    (l1.w + l2.w) * -0.25f};
-  zvQuat e;
-  zvQuatExp(&e, &v);
-  zvQuatMultiply(dst, &q, &e);
+  *dst = zvQuatSquadControlValue(*prev, *qi, *next);
 }
 
 void zvQuatLerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
@@ -176,21 +140,7 @@ void zvQuatLerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
 }
 
 void zvQuatSlerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
-  float d = Dot4(a, b);
-  float sign = 1.0f;
-  if (d < 0.0f) {
-    d = -d;
-    sign = -1.0f;
-  }
-  if (d >= 0.99999f) {
-    Blend(dst, a, 1.0f - t, b, t * sign);
-    return;
-  }
-  const float k = 2.0f - 2.828427f * zvRsqrt(1.0f + d);
-  const float w0 = (1.0f - k * t) * (1.0f - t);
-  const float w1 = t - k * t * (1.0f - t);
-  const float n = zvRsqrt(w1 * w1 + w0 * w0 + 2.0f * w0 * w1 * d);
-  Blend(dst, a, w0 * n, b, w1 * n * sign);
+  *dst = zvQuatSlerpValue(*a, *b, t);
 }
 
 void zvQuatSlerpAcos(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
@@ -208,8 +158,5 @@ void zvQuatSlerpAcos(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
 
 void zvQuatSquad(zvQuat* dst, const zvQuat* qi, const zvQuat* si, const zvQuat* snext,
                  const zvQuat* qnext, float t) {
-  zvQuat a, b;
-  zvQuatSlerp(&a, qi, qnext, t);
-  zvQuatSlerp(&b, si, snext, t);
-  zvQuatSlerp(dst, &a, &b, 2.0f * t * (1.0f - t));
+  *dst = zvQuatSquadValue(*qi, *si, *snext, *qnext, t);
 }
