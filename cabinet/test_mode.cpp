@@ -22,12 +22,7 @@ void TestModeFrame() {
   for (int half = 0; half < 2; ++half) {
     glViewport(640 * half, 0, 640, 480);
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glVertex3f(0, 0, 1.0f);
-    glVertex3f(640, 0, 1.0f);
-    glVertex3f(640, 480, 1.0f);
-    glVertex3f(0, 480, 1.0f);
-    glEnd();
+    DrawScreenQuad(1.0f);
   }
   SetCameraProjection();
   for (int screen = 0; screen < 2; ++screen) {

@@ -141,12 +141,7 @@ void ErrorScreen() {
   for (int screen = 0; screen < 2; ++screen) {
     glViewport(640 * screen, 0, 640, 480);
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    BeginPrimitive(GL_QUADS);
-    glVertex3f(0.0f, 0.0f, 1.0f);
-    glVertex3f(640.0f, 0.0f, 1.0f);
-    glVertex3f(640.0f, 480.0f, 1.0f);
-    glVertex3f(0.0f, 480.0f, 1.0f);
-    EndPrimitive();
+    DrawScreenQuad(1.0f);
     PrintText8(screen, 10, 10, "ERROR: %d", code);
     const char* message = ErrorMessage(code);
     if (message) PrintText8(screen, 10, 12, "%s", message);

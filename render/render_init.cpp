@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include "cabinet/meters.h"
+#include "framework/frame.h"
 #include "render/scene_render.h"
 
 void* gRenderHook = nullptr;
@@ -46,3 +47,12 @@ int RegisterModelShaders(uint32_t) { return 1; }
 int RegisterSceneShaders(uint32_t) { return 1; }
 
 void EndFrameHook() {}
+
+void DrawScreenQuad(float z) {
+  BeginPrimitive(GL_QUADS);
+  glVertex3f(0.0f, 0.0f, z);
+  glVertex3f(640.0f, 0.0f, z);
+  glVertex3f(640.0f, 480.0f, z);
+  glVertex3f(0.0f, 480.0f, z);
+  EndPrimitive();
+}

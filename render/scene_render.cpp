@@ -21,12 +21,7 @@ void FillMonitor(int screen, uint32_t rgba) {
   if (BitSetTest(gGameWork.SettingsBits, kSettingScreensSwapped)) half = 1 - half;
   glViewport(640 * half, 0, 640, 480);
   glColor4ub(rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, rgba & 0xFF);
-  glBegin(GL_QUADS);
-  glVertex3f(0.0f, 0.0f, 0.0f);
-  glVertex3f(640.0f, 0.0f, 0.0f);
-  glVertex3f(640.0f, 480.0f, 0.0f);
-  glVertex3f(0.0f, 480.0f, 0.0f);
-  glEnd();
+  DrawScreenQuad(0.0f);
 }
 }  // namespace
 
