@@ -7,6 +7,9 @@ namespace {
 
 constexpr zvGLTable kRealGL = {
     glGenBuffers, glBindBuffer, glBufferData, glMapBuffer, glUnmapBuffer, glDeleteBuffers, glGetError,
+    // View, projection, capabilities, lights and fog.
+    glGetString, glGetIntegerv, glGetFloatv, glMatrixMode, glLoadMatrixf, glEnable, glDisable, glLightfv, glLightf,
+    glLightModelfv, glFogf, glFogfv, glFogi,
 };
 
 }  // namespace

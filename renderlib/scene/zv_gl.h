@@ -11,6 +11,21 @@ struct zvGLTable {
   GLboolean (*unmapBuffer)(GLenum target);
   void (*deleteBuffers)(GLsizei n, const GLuint* names);
   GLenum (*getError)(void);
+
+  // View, projection, capabilities, lights and fog.
+  const GLubyte* (*getString)(GLenum name);
+  void (*getIntegerv)(GLenum name, GLint* values);
+  void (*getFloatv)(GLenum name, GLfloat* values);
+  void (*matrixMode)(GLenum mode);
+  void (*loadMatrixf)(const GLfloat* m);
+  void (*enable)(GLenum cap);
+  void (*disable)(GLenum cap);
+  void (*lightfv)(GLenum light, GLenum name, const GLfloat* values);
+  void (*lightf)(GLenum light, GLenum name, GLfloat value);
+  void (*lightModelfv)(GLenum name, const GLfloat* values);
+  void (*fogf)(GLenum name, GLfloat value);
+  void (*fogfv)(GLenum name, const GLfloat* values);
+  void (*fogi)(GLenum name, GLint value);
 };
 
 extern zvGLTable zvGL;
