@@ -21,6 +21,7 @@ class LightTest : public GlTest {
   }
   void TearDown() override {
     zvInitLights();
+    zvSetLightMatrix(nullptr);
     zvApplyLights();
     glLoadIdentity();
   }
