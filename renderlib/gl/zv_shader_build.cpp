@@ -124,6 +124,33 @@ void PrintInfoLog(const char* what, const zvShaderKey& key, uint32_t object, boo
          key.w[2], key.w[1], key.w[0], gInfoLog);
 }
 
+int32_t CgcCommand(char* out, size_t capacity, const zvShaderProfile* profile, const char* target,
+                   const char* output, const char* source, const char* include,
+                   const char* compiler) {
+  char* end = out + capacity;
+  int n = snprintf(out, capacity, "%s -oglsl -profile %s -o %s ", compiler, target, output);
+  if (n < 0 || static_cast<size_t>(n) >= capacity) {
+    printf("zvMakeCgcCommand: command longer than %zu bytes\n", capacity);
+    return -1;
+  }
+  char* at = zvWriteShaderDefines(out + n, capacity - static_cast<size_t>(n), profile, 1);
+  if (!at) return -1;
+  if (include && include[0]) {
+    n = snprintf(at, static_cast<size_t>(end - at), "-I%s ", include);
+    if (n < 0 || n >= end - at) {
+      printf("zvMakeCgcCommand: command longer than %zu bytes\n", capacity);
+      return -1;
+    }
+    at += n;
+  }
+  n = snprintf(at, static_cast<size_t>(end - at), "%s", source);
+  if (n < 0 || n >= end - at) {
+    printf("zvMakeCgcCommand: command longer than %zu bytes\n", capacity);
+    return -1;
+  }
+  return n;
+}
+
 void SetEntryLocations(zvShaderEntry* e) {
   for (int32_t i = 0; i < kZvShaderLocationCount; i++)
     e->loc[i] = zvGL.getUniformLocation(e->program, kZvShaderLocationNames[i]);
@@ -198,6 +225,28 @@ bool zvMakeShaderPreamble(char* out, const zvShaderProfile* profile) {
   memset(end, ' ', static_cast<size_t>(out + kZvPreambleSize - 1 - end));
   out[kZvPreambleSize - 1] = '\n';
   return true;
+}
+
+int32_t zvMakeCgcVertexCommand(char* out, size_t capacity, const zvShaderProfile* profile,
+                               const char* output, const char* source, const char* include,
+                               const char* compiler) {
+  return CgcCommand(out, capacity, profile, "vp40", output, source, include, compiler);
+}
+
+int32_t zvMakeCgcFragmentCommand(char* out, size_t capacity, const zvShaderProfile* profile,
+                                 const char* output, const char* source, const char* include,
+                                 const char* compiler) {
+  return CgcCommand(out, capacity, profile, "fp40", output, source, include, compiler);
+}
+
+int32_t zvMakeCgcVertexCommandDefault(char* out, size_t capacity, const zvShaderProfile* profile,
+                                      const char* output, const char* source, const char* include) {
+  return zvMakeCgcVertexCommand(out, capacity, profile, output, source, include, "cgc");
+}
+
+int32_t zvMakeCgcFragmentCommandDefault(char* out, size_t capacity, const zvShaderProfile* profile,
+                                        const char* output, const char* source, const char* include) {
+  return zvMakeCgcFragmentCommand(out, capacity, profile, output, source, include, "cgc");
 }
 
 size_t zvEstimateShaderBuildWorkSize(size_t vertexSize, size_t fragmentSize) {

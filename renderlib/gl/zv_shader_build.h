@@ -49,6 +49,23 @@ char* zvWriteShaderDefines(char* out, size_t capacity, const zvShaderProfile* pr
 // digits could cause.
 bool zvMakeShaderPreamble(char* out, const zvShaderProfile* profile);
 
+// Command lines of the offline compiler path (ARB program text from the
+// standard sources): "<compiler> -oglsl -profile vp40|fp40 -o <output> ",
+// the compiler-option defines, "-I<include> " when given, the source path.
+// Returns the length of the last piece, or -1 (logged) when the command
+// does not fit in capacity bytes.
+int32_t zvMakeCgcVertexCommand(char* out, size_t capacity, const zvShaderProfile* profile,
+                               const char* output, const char* source, const char* include,
+                               const char* compiler);
+int32_t zvMakeCgcFragmentCommand(char* out, size_t capacity, const zvShaderProfile* profile,
+                                 const char* output, const char* source, const char* include,
+                                 const char* compiler);
+// The same with the compiler "cgc".
+int32_t zvMakeCgcVertexCommandDefault(char* out, size_t capacity, const zvShaderProfile* profile,
+                                      const char* output, const char* source, const char* include);
+int32_t zvMakeCgcFragmentCommandDefault(char* out, size_t capacity, const zvShaderProfile* profile,
+                                        const char* output, const char* source, const char* include);
+
 // Bytes of the build work buffer: both sources, each behind its preamble and
 // followed by a NUL.
 size_t zvEstimateShaderBuildWorkSize(size_t vertexSize, size_t fragmentSize);

@@ -180,6 +180,22 @@ TEST_F(PreambleTest, CompilerOptionForm) {
   EXPECT_EQ(std::count(s.begin(), s.end(), ' '), kZvPreambleDefineLines + 1);
 }
 
+TEST_F(PreambleTest, CompilerCommands) {
+  zvShaderProfile p;
+  zvInitShaderProfile(&p);
+  char cmd[4096];
+  EXPECT_EQ(zvMakeCgcFragmentCommand(cmd, sizeof(cmd), &p, "out.frag", "src.frag", "inc", "/bin/cc"), 8);
+  std::string s(cmd);
+  EXPECT_EQ(s.rfind("/bin/cc -oglsl -profile fp40 -o out.frag -DZVGLD_PRECOMPILE_BY_CGC ", 0), 0u);
+  EXPECT_EQ(s.substr(s.size() - 41), "-DZVGLD_OPT_VERTEX_BLEND=0 -Iinc src.frag");
+  EXPECT_EQ(zvMakeCgcVertexCommandDefault(cmd, sizeof(cmd), &p, "o", "s.vert", ""), 6);
+  EXPECT_EQ(std::string(cmd).rfind("cgc -oglsl -profile vp40 -o o ", 0), 0u);
+  EXPECT_EQ(std::string(cmd).find("-I"), std::string::npos);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(zvMakeCgcVertexCommandDefault(cmd, 200, &p, "o", "s.vert", ""), -1);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("zvWriteShaderDefines:"), std::string::npos);
+}
+
 TEST_F(PreambleTest, DefinesThatDoNotFitAreRefused) {
   zvShaderSettings s = GameShaderSettings();
   for (int32_t& w : s.s) w = -2000000000;  // 11 characters each: about 160 bytes more
