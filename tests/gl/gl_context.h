@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "renderlib/gl/zv_library.h"
 #include "renderlib/scene/zv_gl.h"
 
 // Creates the window once per process; 0 when there is no display.
@@ -32,6 +33,10 @@ class GlTest : public testing::Test {
     if (!GlTestWindow()) GTEST_SKIP() << "no X display";
     glutSetWindow(GlTestWindow());
     zvGLUseDefaults();
+    // Started on the context as the boot does, so the capability record
+    // (texture units and the like) is the real GL's.
+    const int32_t screen[2] = {1280, 480};
+    zvInitLibrary(screen);
   }
   // Drains the GL error queue; returns the first error seen (0 for none).
   static GLenum TakeGlError() {
