@@ -51,7 +51,7 @@ inline zvQuat zvQuatInverseValue(const zvQuat& q) {
 // The binary angle of the arc cosine of w that the log takes; |w| >= 1 (or
 // NaN) has none and counts as angle 0.
 inline zvAngle zvQuatLogAngle(float w) {
-  return std::fabs(w) < 1.0f ? static_cast<zvAngle>(std::acos(w) * kZvRadToAngle) : 0;
+  return std::fabs(w) < 1.0f ? zvAngleFromUnits(std::acos(w) * kZvRadToAngle) : 0;
 }
 
 // The log of q given zvQuatLogAngle(q.w).
@@ -62,10 +62,15 @@ inline zvQuat zvQuatLogValue(const zvQuat& q, zvAngle u) {
   return zvQuat{theta * q.x / s, theta * q.y / s, theta * q.z / s, 0.0f};
 }
 
+// Any v: the logs of quaternions far from unit length (or the sum of two
+// large ones) give angles far beyond a turn, or an infinite or NaN one. The
+// angle of an infinite or NaN length is 0, as its binary angle is: the
+// identity, whose vector part would otherwise be inf x 0 / inf.
 inline zvQuat zvQuatExpValue(const zvQuat& v) {
   const float theta = zvSqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (!(theta <= 3.40282347e38f)) return zvQuat{0.0f, 0.0f, 0.0f, 1.0f};
   float s, c;
-  zvSinCos(static_cast<zvAngle>(theta * kZvRadToAngle), &s, &c);
+  zvSinCos(zvAngleFromUnits(theta * kZvRadToAngle), &s, &c);
   if (theta > 0.0f) return zvQuat{v.x * s / theta, v.y * s / theta, v.z * s / theta, c};
   return zvQuat{0.0f, 0.0f, 0.0f, c};
 }
