@@ -139,10 +139,6 @@ void zvQuatLerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
   *dst = zvQuat{r.x * n, r.y * n, r.z * n, r.w * n};
 }
 
-void zvQuatSlerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
-  *dst = zvQuatSlerpValue(*a, *b, t);
-}
-
 void zvQuatSlerpAcos(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
   const float d = Dot4(a, b);
   float wa = 1.0f - t, wb = t;

@@ -4,6 +4,8 @@
 // The matrix of a quaternion is zvMatFromQuat / zvMatMulQuat in zv_math.h.
 #pragma once
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "renderlib/scene/zv_math.h"
 #include "renderlib/scene/zv_types.h"
@@ -26,13 +28,15 @@ void zvQuatLerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t);   // no
 // The rotation interpolation of the motion and pose code: a corrected lerp
 // that follows the spherical weights closely without trigonometry. Results
 // within 0.99999 of parallel are the plain weighted sum.
-void zvQuatSlerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t);
+inline void zvQuatSlerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t);
 void zvQuatSlerpAcos(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t);
 void zvQuatSquad(zvQuat* dst, const zvQuat* qi, const zvQuat* si, const zvQuat* snext,
                  const zvQuat* qnext, float t);
 
 // Value forms of the operations above, inline for the per-frame key code;
-// the pointer forms are built on them, so both give the same bits.
+// the pointer forms are built on them, so both give the same bits. The
+// pointer form of the slerp is inline too: the pose blend and callers'
+// own loops run it per node.
 inline zvQuat zvQuatMulValue(const zvQuat& a, const zvQuat& b) {
   return zvQuat{
       a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
@@ -86,11 +90,16 @@ inline zvQuat zvQuatSquadControlValue(const zvQuat& prev, const zvQuat& qi, cons
 
 inline zvQuat zvQuatSlerpValue(const zvQuat& a, const zvQuat& b, float t) {
   float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  float sign = 1.0f;
-  if (d < 0.0f) {
-    d = -d;
-    sign = -1.0f;
-  }
+  // d < 0 (strictly: -0 keeps b's sign) flips the sign bits of d and of the
+  // sign, without a branch: the sign of successive pairs is a coin toss.
+  const uint32_t flip = (d < 0.0f ? 0xFFFFFFFFu : 0u) & 0x80000000u;
+  uint32_t bits;
+  memcpy(&bits, &d, 4);
+  bits ^= flip;
+  memcpy(&d, &bits, 4);
+  uint32_t one = 0x3F800000u ^ flip;
+  float sign;
+  memcpy(&sign, &one, 4);
   float wa, wb;
   if (d >= 0.99999f) {
     wa = 1.0f - t;
@@ -104,6 +113,10 @@ inline zvQuat zvQuatSlerpValue(const zvQuat& a, const zvQuat& b, float t) {
     wb = w1 * n * sign;
   }
   return zvQuat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+}
+
+inline void zvQuatSlerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
+  *dst = zvQuatSlerpValue(*a, *b, t);
 }
 
 inline zvQuat zvQuatSquadValue(const zvQuat& qi, const zvQuat& si, const zvQuat& snext, const zvQuat& qnext,
