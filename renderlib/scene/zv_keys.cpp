@@ -192,15 +192,7 @@ void zvInterpLinearU32(const zvKeyScalar* keys, uint32_t count, float frame, uin
 }
 
 void zvInterpLinearVector(const zvKeyVector* keys, uint32_t count, float frame, float out[3]) {
-  if (count == 0) return;
-  const uint32_t lo = Find(keys, count, frame);
-  if (Last(lo, count)) {
-    for (int c = 0; c < 3; c++) out[c] = keys[lo].value[c].f;
-    return;
-  }
-  const zvKeyVector &k0 = keys[lo], &k1 = keys[lo + 1];
-  const double w0 = W0(frame, k0.frame, k1.frame);
-  for (int c = 0; c < 3; c++) out[c] = static_cast<float>(Lerp(k0.value[c].f, k1.value[c].f, w0));
+  zvKeysInline::LinearVector(keys, count, frame, out);
 }
 
 void zvInterpLinearAngles(const zvKeyVector* keys, uint32_t count, float frame, zvAngle out[3]) {

@@ -148,7 +148,7 @@ inline int WrapFrame(float* out, uint32_t flags, float start, float end, float f
       return 1;
     }
     case kZvKeyLinear:
-      zvInterpLinearVector(Keys<zvKeyVector>(t), n, frame, v);
+      zvKeysInline::LinearVector(Keys<zvKeyVector>(t), n, frame, v);
       return 1;
     default:
       return 0;
@@ -632,6 +632,24 @@ void zvSampleObjectPose(zvPoseNode* pose, zvObject* obj, zvMotion* motion, float
   for (int32_t i = 0; i < nodes; i++) {
     const zvNode* n = &obj->nodes[i];
     const uint32_t flags = n->flags;
+    zvPoseNode* p = &pose[i];
+    // Once the list has ended (or reached a higher node) there is nothing
+    // to scan for this node: its rest values go straight to the pose.
+    if (!(r < count && tracks[r].node <= i)) {
+      p->translation.x = n->translation[0];
+      p->translation.y = n->translation[1];
+      p->translation.z = n->translation[2];
+      const bool rollOnly = (flags & 0x1C000) != 0;
+      const zvAngle ax = n->rotation[0], ay = rollOnly ? 0 : n->rotation[1], az = rollOnly ? 0 : n->rotation[2];
+      if ((flags & 2) || (ax | ay | az) == 0)
+        p->rotation = zvQuat{0.0f, 0.0f, 0.0f, 1.0f};
+      else
+        zvQuatFromAngles(&p->rotation, ax, ay, az, flags & kZvRotOrderMask);
+      p->scale.x = n->scale[0];
+      p->scale.y = n->scale[1];
+      p->scale.z = n->scale[2];
+      continue;
+    }
     zvNodeChannels ch;
     memcpy(ch.t, n->translation, sizeof ch.t);
     memcpy(ch.s, n->scale, sizeof ch.s);
@@ -643,15 +661,10 @@ void zvSampleObjectPose(zvPoseNode* pose, zvObject* obj, zvMotion* motion, float
       ch.angles[1] = rollOnly ? 0 : n->rotation[1];
       ch.angles[2] = rollOnly ? 0 : n->rotation[2];
     }
-    ch.rRes = 0;
+    ch.tRes = ch.rRes = ch.sRes = 0;
     const uint32_t order = flags & kZvRotOrderMask;
-    // Once the list has ended (or reached a higher node) there is nothing
-    // to scan for this node.
-    if (r < count && tracks[r].node <= i) {
-      ch.tRes = ch.sRes = 0;
-      const int32_t next = Scan<false>(&ch, nullptr, motion, i, order, r, frame, obj);
-      r = next < 0 ? count : next;
-    }
+    const int32_t next = Scan<false>(&ch, nullptr, motion, i, order, r, frame, obj);
+    r = next < 0 ? count : next;
     // Unless a quaternion track wrote q, it is the quaternion of the
     // angles; three zero angles give the identity in every order.
     if (!(ch.rRes & 2)) {
@@ -660,7 +673,6 @@ void zvSampleObjectPose(zvPoseNode* pose, zvObject* obj, zvMotion* motion, float
       else
         zvQuatFromAngles(&ch.q, ch.angles[0], ch.angles[1], ch.angles[2], order);
     }
-    zvPoseNode* p = &pose[i];
     p->translation.x = ch.t[0];
     p->translation.y = ch.t[1];
     p->translation.z = ch.t[2];
