@@ -500,8 +500,8 @@ int zvEvalScaleTrack(const zvMotionTrack* track, float frame, float s[3]) {
   return EvalVectorChannel(track, track->word0 & kZvChanScaleMask, kZvChanScaleX, frame, s);
 }
 
-// Rotation is the first group tried: every track with a rotation bit is
-// one, and the evaluator's own group test refuses the rest.
+// Rotation is the first group tried, so every track with a rotation bit is
+// a rotation track; one without any matches none of its channels.
 int zvEvalRotationTrack(const zvMotionTrack* track, float frame, zvAngle angles[3], zvQuat* q, uint32_t order) {
   return EvalRotation(track, frame, angles, q, order);
 }
