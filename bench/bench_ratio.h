@@ -1,5 +1,8 @@
-// Shared by the benchmarks: run them all, keep each run's CPU time, and
-// print the ratio of ours to the reference for named pairs.
+// Shared by the benchmarks: run them all, keep each benchmark's CPU time,
+// and print the ratio of ours to the reference for named pairs. With
+// repetitions (scripts/bench asks for them) the fastest repetition counts:
+// on a shared machine the others measure the neighbours as well; the
+// table then shows the aggregates only.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -8,14 +11,22 @@
 #include <string>
 #include <vector>
 
-// Console output plus the CPU time per iteration of every run, by name.
+// Console output plus the smallest CPU time per iteration of every
+// benchmark, by name.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> cpu;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> shown;
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+        auto it = cpu.find(r.benchmark_name());
+        const double t = r.GetAdjustedCPUTime();
+        if (it == cpu.end() || t < it->second) cpu[r.benchmark_name()] = t;
+      }
+      if (r.run_type != Run::RT_Iteration || r.repetitions <= 1) shown.push_back(r);
+    }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
 };
 
@@ -32,7 +43,7 @@ inline bool RunBenchmarks(int argc, char** argv, RatioReporter* rep) {
   return true;
 }
 
-// One line per pair that ran: ours / reference.
+// One line per pair that ran: ours / reference (fastest repetitions).
 inline void PrintRatios(const RatioReporter& rep, const char* title, const std::vector<BenchPair>& pairs) {
   std::printf("\n%s\n", title);
   for (const BenchPair& p : pairs) {

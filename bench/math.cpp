@@ -1,8 +1,14 @@
 // Math library against glm in the same run: matrix product, affine inverse,
-// point transform over an array and quaternion slerp. Each benchmark works
-// on a batch of inputs; the ratios (ours / glm, time per batch) are printed
-// after the table.
+// point transform over an array, and the two quaternion interpolations: the
+// exact one (zvQuatSlerpAcos) against glm::slerp, and the fast one of the
+// motion code (zvQuatSlerp) against a fast reference of no larger error:
+// the series of sin(t theta) / sin(theta) in powers of (cos theta - 1), with
+// its last term corrected, cut at the fewest terms that are at least as
+// accurate as ours on a large sample (both errors are printed). Each
+// benchmark works on a batch of inputs; the ratios (ours / reference, time
+// per batch) are printed after the table.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -165,6 +171,117 @@ void BM_QuatSlerp_glm(benchmark::State& st) {
   }
 }
 
+void BM_QuatSlerpAcos_zv(benchmark::State& st) {
+  Data& d = D();
+  for (auto _ : st) {
+    for (int i = 0; i < kQuats; ++i) zvQuatSlerpAcos(&d.qout[i], &d.qa[i], &d.qb[i], d.t[i]);
+    benchmark::DoNotOptimize(d.qout.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// The fast reference: shortest arc as ours, weights from the first N terms
+// of sin(t theta) / sin(theta) = t (1 + b1 (1 + b2 (1 + ...))), b_i =
+// (t^2 / (i (2i + 1)) - i / (2i + 1)) (cos theta - 1), the last term scaled
+// by 1.85298109 (which makes the cut series much closer).
+template <int N>
+inline void SeriesSlerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
+  float x = a->x * b->x + a->y * b->y + a->z * b->z + a->w * b->w;
+  float sign = 1.0f;
+  if (x < 0.0f) {
+    x = -x;
+    sign = -1.0f;
+  }
+  const float xm1 = x - 1.0f, d = 1.0f - t, t2 = t * t, d2 = d * d;
+  float ct = 1.0f, cd = 1.0f;
+  for (int i = N; i >= 1; --i) {
+    const float k = static_cast<float>(i);
+    float u = 1.0f / (k * (2.0f * k + 1.0f)), v = k / (2.0f * k + 1.0f);
+    if (i == N) {
+      u *= 1.85298109f;
+      v *= 1.85298109f;
+    }
+    ct = 1.0f + (u * t2 - v) * xm1 * ct;
+    cd = 1.0f + (u * d2 - v) * xm1 * cd;
+  }
+  const float wa = d * cd, wb = t * ct * sign;
+  *dst = zvQuat{a->x * wa + b->x * wb, a->y * wa + b->y * wb, a->z * wa + b->z * wb, a->w * wa + b->w * wb};
+}
+
+typedef void (*SlerpFn)(zvQuat*, const zvQuat*, const zvQuat*, float);
+const SlerpFn kSeries[] = {SeriesSlerp<1>, SeriesSlerp<2>, SeriesSlerp<3>, SeriesSlerp<4>,
+                           SeriesSlerp<5>, SeriesSlerp<6>, SeriesSlerp<7>, SeriesSlerp<8>};
+
+// Largest component error against the exact shortest-arc slerp (in double)
+// over random unit pairs and weights.
+double SlerpError(SlerpFn f) {
+  std::mt19937 rng(11);
+  std::normal_distribution<float> n(0, 1);
+  std::uniform_real_distribution<float> u(0, 1);
+  double worst = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const glm::quat ga = glm::normalize(glm::quat(n(rng), n(rng), n(rng), n(rng)));
+    const glm::quat gb = glm::normalize(glm::quat(n(rng), n(rng), n(rng), n(rng)));
+    const zvQuat a = {ga.x, ga.y, ga.z, ga.w}, b = {gb.x, gb.y, gb.z, gb.w};
+    const float t = u(rng);
+    double dot = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w;
+    const double sign = dot < 0 ? -1 : 1;
+    dot = std::min(std::fabs(dot), 1.0);
+    const double th = std::acos(dot), s = std::sin(th);
+    const double wa = s > 1e-9 ? std::sin((1 - t) * th) / s : 1 - t, wb = (s > 1e-9 ? std::sin(t * th) / s : t) * sign;
+    zvQuat r;
+    f(&r, &a, &b, t);
+    const float* pa = &a.x;
+    const float* pb = &b.x;
+    const float* pr = &r.x;
+    for (int c = 0; c < 4; ++c) worst = std::max(worst, std::fabs(pr[c] - (pa[c] * wa + pb[c] * wb)));
+  }
+  return worst;
+}
+
+// The reference's term count, and both errors.
+struct SeriesChoice {
+  int terms = 8;
+  double ours = 0, reference = 0;
+  SeriesChoice() {
+    ours = SlerpError(zvQuatSlerp);
+    for (int k = 1; k <= 8; ++k) {
+      const double e = SlerpError(kSeries[k - 1]);
+      terms = k;
+      reference = e;
+      if (e <= ours) break;
+    }
+  }
+};
+
+SeriesChoice& Series() {
+  static SeriesChoice s;
+  return s;
+}
+
+void BM_QuatSlerp_series(benchmark::State& st) {
+  Data& d = D();
+  const SlerpFn f = kSeries[Series().terms - 1];
+  // Through a switch, so that the chosen member is inlined into its loop.
+  auto run = [&](auto fn) {
+    for (auto _ : st) {
+      for (int i = 0; i < kQuats; ++i) fn(&d.qout[i], &d.qa[i], &d.qb[i], d.t[i]);
+      benchmark::DoNotOptimize(d.qout.data());
+      benchmark::ClobberMemory();
+    }
+  };
+  switch (Series().terms) {
+    case 1: run(SeriesSlerp<1>); break;
+    case 2: run(SeriesSlerp<2>); break;
+    case 3: run(SeriesSlerp<3>); break;
+    case 4: run(SeriesSlerp<4>); break;
+    case 5: run(SeriesSlerp<5>); break;
+    case 6: run(SeriesSlerp<6>); break;
+    case 7: run(SeriesSlerp<7>); break;
+    default: run(f); break;
+  }
+}
+
 BENCHMARK(BM_MatMultiply_zv);
 BENCHMARK(BM_MatMultiply_glm);
 BENCHMARK(BM_MatInverse_zv);
@@ -172,20 +289,28 @@ BENCHMARK(BM_MatInverse_glm);
 BENCHMARK(BM_MatInverse_glmGeneral);
 BENCHMARK(BM_TransformPoints_zv);
 BENCHMARK(BM_TransformPoints_glm);
-BENCHMARK(BM_QuatSlerp_zv);
+BENCHMARK(BM_QuatSlerpAcos_zv);
 BENCHMARK(BM_QuatSlerp_glm);
+BENCHMARK(BM_QuatSlerp_zv);
+BENCHMARK(BM_QuatSlerp_series);
 
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const SeriesChoice& sc = Series();
+  std::printf("Fast slerp, largest component error against the exact slerp: zvQuatSlerp %.3g, "
+              "series of %d terms %.3g\n",
+              sc.ours, sc.terms, sc.reference);
   RatioReporter rep;
   if (!RunBenchmarks(argc, argv, &rep)) return 1;
-  PrintRatios(rep, "Ratios, ours / glm (below 1 is faster than glm):",
+  const std::string series = "zvQuatSlerp / series slerp, " + std::to_string(sc.terms) + " terms";
+  PrintRatios(rep, "Ratios, ours / reference (below 1 is faster than the reference):",
               {{"zvMatMultiply / glm mat4 *", "BM_MatMultiply_zv", "BM_MatMultiply_glm"},
                {"zvMatInverse / glm::affineInverse", "BM_MatInverse_zv", "BM_MatInverse_glm"},
                {"zvMatInverse / glm::inverse", "BM_MatInverse_zv", "BM_MatInverse_glmGeneral"},
                {"zvVecTransformPoint x1024 / glm mat4 * vec4", "BM_TransformPoints_zv", "BM_TransformPoints_glm"},
-               {"zvQuatSlerp / glm::slerp", "BM_QuatSlerp_zv", "BM_QuatSlerp_glm"}});
+               {"zvQuatSlerpAcos / glm::slerp", "BM_QuatSlerpAcos_zv", "BM_QuatSlerp_glm"},
+               {series, "BM_QuatSlerp_zv", "BM_QuatSlerp_series"}});
   return 0;
 }

@@ -1,8 +1,15 @@
-// Software skinning against a plain glm loop over the same data in the same
-// run: the demo chain and a generated 5000-vertex mesh (float positions and
-// normals) with 1 to 4 influences. Each reports vertices per second; the
-// ratios (ours / glm, time per blend) are printed after the table.
+// Software skinning against the strongest plain glm loop over the same data
+// in the same run: the demo chain and a generated 5000-vertex mesh (float
+// positions and normals) with 1 to 4 influences. The reference keeps its
+// mesh in 16-byte vectors (positions with w = 1, normals with w = 0,
+// written the same way), its matrices as four-lane columns, and has the
+// influence count fixed at compile time (one loop per count, picked once
+// per blend). It must give our results (checked before the runs). Each
+// reports vertices per second; the ratios (ours / reference, time per
+// blend) are printed after the table.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +19,8 @@
 #include <vector>
 
 #define GLM_FORCE_SILENT_WARNINGS
+#define GLM_FORCE_INTRINSICS
+#define GLM_FORCE_DEFAULT_ALIGNED_GENTYPES
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -71,7 +80,7 @@ struct Fixture {
   zvSkinInstance* inst = nullptr;
   zvMatrix palette[kSlots];
   // The same data for the reference.
-  std::vector<glm::vec3> pos, nrm, outPos, outNrm;
+  std::vector<glm::vec4> pos, nrm, outPos, outNrm;
   std::vector<uint8_t> wgt, mix;
   int n = 0, count = 0;
   std::vector<uint16_t> table;
@@ -98,9 +107,14 @@ struct Fixture {
       const zvVertexAttrib& at = l->attribs[a];
       const uint8_t* d = static_cast<const uint8_t*>(at.data);
       if (at.kind == kZvAttrPosition || at.kind == kZvAttrNormal) {
-        std::vector<glm::vec3>& dst = at.kind == kZvAttrPosition ? pos : nrm;
+        std::vector<glm::vec4>& dst = at.kind == kZvAttrPosition ? pos : nrm;
+        const float w = at.kind == kZvAttrPosition ? 1.0f : 0.0f;
         dst.resize(count);
-        memcpy(dst.data(), d, 12u * count);
+        for (int v = 0; v < count; ++v) {
+          float f[3];
+          memcpy(f, d + 12u * v, 12);
+          dst[v] = glm::vec4(f[0], f[1], f[2], w);
+        }
       } else if (at.kind == kZvAttrWeights) {
         wgt.assign(d, d + static_cast<size_t>(at.stride) * count);
       } else if (at.kind == kZvAttrMatrixIndices) {
@@ -113,27 +127,74 @@ struct Fixture {
   }
   ~Fixture() { free(obj); }
 
-  // The plain loop: per-call matrices, then each vertex's weighted sum.
-  void Reference() {
-    glm::mat4 m[kSlots];
-    glm::mat3 nm[kSlots];
+  // The plain loop: per-call matrix columns, then each vertex's weighted
+  // sum, N influences.
+  template <int N>
+  void ReferenceN() {
+    glm::vec4 mc[kSlots][4], nc[kSlots][3];
     for (size_t s = 0; s < table.size(); ++s) {
-      m[s] = glm::make_mat4(palette[table[s]].m);
-      nm[s] = glm::transpose(glm::inverse(glm::mat3(m[s])));
+      const glm::mat4 m = glm::make_mat4(palette[table[s]].m);
+      const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+      for (int c = 0; c < 4; ++c) mc[s][c] = m[c];
+      for (int c = 0; c < 3; ++c) nc[s][c] = glm::vec4(nm[c], 0.0f);
     }
-    for (int v = 0; v < count; ++v) {
-      glm::vec3 p(0), nn(0);
-      float sum = 0;
-      for (int k = 0; k < n; ++k) {
-        float w = k < n - 1 ? wgt[v * (n - 1) + k] * (1.0f / 255) : 1.0f - sum;
-        sum += k < n - 1 ? w : 0;
-        int s = mix[v * n + k];
-        p += w * glm::vec3(m[s] * glm::vec4(pos[v], 1));
-        nn += w * (nm[s] * nrm[v]);
+    const uint8_t* wv = wgt.data();
+    const uint8_t* iv = mix.data();
+    for (int v = 0; v < count; ++v, wv += N - 1, iv += N) {
+      const glm::vec4 p = pos[v], nn = nrm[v];
+      glm::vec4 op(0.0f), on(0.0f);
+      float rest = 1.0f;
+      for (int k = 0; k < N; ++k) {
+        float w = 1.0f;
+        if (N > 1) {
+          w = k < N - 1 ? wv[k] * (1.0f / 255) : rest;
+          rest -= w;
+        }
+        const glm::vec4* m = mc[iv[k]];
+        const glm::vec4* q = nc[iv[k]];
+        const glm::vec4 tp = m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3];
+        const glm::vec4 tn = q[0] * nn.x + q[1] * nn.y + q[2] * nn.z;
+        if (N > 1) {
+          op += tp * w;
+          on += tn * w;
+        } else {
+          op = tp;
+          on = tn;
+        }
       }
-      outPos[v] = p;
-      outNrm[v] = nn;
+      outPos[v] = op;
+      outNrm[v] = on;
     }
+  }
+
+  void Reference() {
+    switch (n) {
+      case 1: ReferenceN<1>(); break;
+      case 2: ReferenceN<2>(); break;
+      case 3: ReferenceN<3>(); break;
+      case 4: ReferenceN<4>(); break;
+      default: abort();
+    }
+  }
+
+  // Largest difference between the reference's and our blended arrays.
+  float Difference() {
+    zvCalcBlendedVertices(inst, palette, 0);
+    Reference();
+    const zvVertexList* l = nullptr;
+    for (int e = 0; e < obj->vertexListCount && !l; ++e)
+      if (inst->entries[e].flags & kZvSkinEntryCopy) l = inst->entries[e].list;
+    if (!l) abort();
+    float worst = 0;
+    for (int a = 0; a < l->attribCount; ++a) {
+      const zvVertexAttrib& at = l->attribs[a];
+      if (at.kind != kZvAttrPosition && at.kind != kZvAttrNormal) continue;
+      const std::vector<glm::vec4>& ref = at.kind == kZvAttrPosition ? outPos : outNrm;
+      const float* ours = static_cast<const float*>(at.data);
+      for (int v = 0; v < count; ++v)
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::fabs(ours[v * 3 + c] - ref[v][c]));
+    }
+    return worst;
   }
 };
 
@@ -174,6 +235,14 @@ BENCHMARK(BM_Skin_glm)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int a = 0; a <= 4; ++a) {
+    const float d = MeshFor(a)->Difference();
+    if (!(d < 1e-4f)) {
+      fprintf(stderr, "bench_skin: the reference blends other vertices than ours (argument %d: %g)\n", a, d);
+      return 1;
+    }
+  }
+  printf("The reference blends our vertices (to float accuracy).\n");
   RatioReporter rep;
   if (!RunBenchmarks(argc, argv, &rep)) return 1;
   const char* names[5] = {"demo chain, 2 influences", "5000 vertices, 1 influence", "5000 vertices, 2 influences",
@@ -181,7 +250,7 @@ int main(int argc, char** argv) {
   std::vector<BenchPair> pairs;
   for (int a = 0; a <= 4; ++a)
     pairs.push_back({names[a], "BM_Skin_zv/" + std::to_string(a), "BM_Skin_glm/" + std::to_string(a)});
-  PrintRatios(rep, "Ratios, ours / glm loop (below 1 is faster than the reference):", pairs);
+  PrintRatios(rep, "Ratios, ours / plain loop (below 1 is faster than the reference):", pairs);
   for (auto& f : Meshes()) delete f.second;
   return 0;
 }

@@ -44,19 +44,11 @@ inline double Hermite(double t, double d, double y0, double dy, double m0, doubl
   return y0 + t * (m0 * d + t * (3.0 * dy - (2.0 * m0 + m1) * d + t * ((m0 + m1) * d - 2.0 * dy)));
 }
 
-// The squad control points of a segment: zvQuatSquadControl(p, a, b) and
-// zvQuatSquadControl(a, b, n).
-inline void SquadControls(zvQuat* s0, zvQuat* s1, const zvQuat* p, const zvQuat* a, const zvQuat* b,
-                          const zvQuat* n) {
-  *s0 = zvQuatSquadControlValue(*p, *a, *b);
-  *s1 = zvQuatSquadControlValue(*a, *b, *n);
-}
-
 // Blend of the quaternions of keys lo and lo + 1 (lo + 1 < count); q(i)
-// gives key i's quaternion.
+// gives key i's quaternion, controls (or null) the keys' squad controls.
 template <class QuatOf>
 void BlendQuats(uint32_t lo, uint32_t count, double f0, double f1, float frame, uint32_t blend, QuatOf q,
-                zvQuat* out) {
+                const zvQuat* controls, zvQuat* out) {
   const float w = static_cast<float>((static_cast<double>(frame) - f0) / (f1 - f0));
   zvQuat a, b;
   q(lo, &a);
@@ -64,13 +56,39 @@ void BlendQuats(uint32_t lo, uint32_t count, double f0, double f1, float frame, 
   if (blend == kZvKeyNlerp) {
     zvQuatLerp(out, &a, &b, w);
   } else if (blend == kZvKeySquad && lo > 0 && static_cast<int64_t>(lo) < static_cast<int64_t>(count) - 2) {
-    zvQuat p, n, s0, s1;
-    q(lo - 1, &p);
-    q(lo + 2, &n);
-    SquadControls(&s0, &s1, &p, &a, &b, &n);
+    zvQuat s0, s1;
+    if (controls) {
+      s0 = controls[lo];
+      s1 = controls[lo + 1];
+    } else {
+      zvQuat p, n;
+      q(lo - 1, &p);
+      q(lo + 2, &n);
+      s0 = zvQuatSquadControlValue(p, a, b);
+      s1 = zvQuatSquadControlValue(a, b, n);
+    }
     *out = zvQuatSquadValue(a, s0, s1, b, w);
   } else {
     *out = zvQuatSlerpValue(a, b, w);
+  }
+}
+
+// ctl[i] for every key; q(i) gives key i's quaternion.
+template <class QuatOf>
+void SquadControls(zvQuat* ctl, uint32_t count, QuatOf q) {
+  if (count == 0) return;
+  zvQuat prev, cur, next;
+  q(0, &cur);
+  ctl[0] = cur;
+  for (uint32_t i = 1; i < count; i++) {
+    prev = cur;
+    q(i, &cur);
+    if (i + 1 == count) {
+      ctl[i] = cur;
+      break;
+    }
+    q(i + 1, &next);
+    ctl[i] = zvQuatSquadControlValue(prev, cur, next);
   }
 }
 
@@ -174,15 +192,7 @@ void zvInterpLinearU32(const zvKeyScalar* keys, uint32_t count, float frame, uin
 }
 
 void zvInterpLinearVector(const zvKeyVector* keys, uint32_t count, float frame, float out[3]) {
-  if (count == 0) return;
-  const uint32_t lo = Find(keys, count, frame);
-  if (Last(lo, count)) {
-    for (int c = 0; c < 3; c++) out[c] = keys[lo].value[c].f;
-    return;
-  }
-  const zvKeyVector &k0 = keys[lo], &k1 = keys[lo + 1];
-  const double w0 = W0(frame, k0.frame, k1.frame);
-  for (int c = 0; c < 3; c++) out[c] = static_cast<float>(Lerp(k0.value[c].f, k1.value[c].f, w0));
+  zvKeysInline::LinearVector(keys, count, frame, out);
 }
 
 void zvInterpLinearAngles(const zvKeyVector* keys, uint32_t count, float frame, zvAngle out[3]) {
@@ -357,7 +367,8 @@ void zvQuatFromAngles(zvQuat* dst, zvAngle x, zvAngle y, zvAngle z, uint32_t ord
   }
 }
 
-void zvInterpQuat(const zvKeyQuat* keys, uint32_t count, float frame, zvQuat* out, uint32_t blend) {
+void zvInterpQuat(const zvKeyQuat* keys, uint32_t count, float frame, zvQuat* out, uint32_t blend,
+                  const zvQuat* controls) {
   if (count == 0) return;
   const uint32_t lo = Find(keys, count, frame);
   if (Last(lo, count)) {
@@ -365,11 +376,11 @@ void zvInterpQuat(const zvKeyQuat* keys, uint32_t count, float frame, zvQuat* ou
     return;
   }
   BlendQuats(lo, count, keys[lo].frame, keys[lo + 1].frame, frame, blend,
-             [keys](uint32_t i, zvQuat* q) { *q = keys[i].q; }, out);
+             [keys](uint32_t i, zvQuat* q) { *q = keys[i].q; }, controls, out);
 }
 
 void zvInterpQuatAngles(const zvKeyVector* keys, uint32_t count, float frame, zvQuat* out, uint32_t order,
-                        uint32_t blend) {
+                        uint32_t blend, const zvQuat* controls) {
   if (count == 0) return;
   auto q = [keys, order](uint32_t i, zvQuat* r) {
     zvQuatFromAngles(r, keys[i].value[0].i, keys[i].value[1].i, keys[i].value[2].i, order);
@@ -379,11 +390,11 @@ void zvInterpQuatAngles(const zvKeyVector* keys, uint32_t count, float frame, zv
     q(lo, out);
     return;
   }
-  BlendQuats(lo, count, keys[lo].frame, keys[lo + 1].frame, frame, blend, q, out);
+  BlendQuats(lo, count, keys[lo].frame, keys[lo + 1].frame, frame, blend, q, controls, out);
 }
 
 void zvInterpQuatCompact(const zvKeyCompact3* keys, uint32_t count, float frame, zvQuat* out, uint32_t order,
-                         uint32_t blend) {
+                         uint32_t blend, const zvQuat* controls) {
   if (count == 0) return;
   auto q = [keys, order](uint32_t i, zvQuat* r) {
     zvQuatFromAngles(r, keys[i].angle[0], keys[i].angle[1], keys[i].angle[2], order);
@@ -393,5 +404,21 @@ void zvInterpQuatCompact(const zvKeyCompact3* keys, uint32_t count, float frame,
     q(lo, out);
     return;
   }
-  BlendQuats(lo, count, keys[lo].frame, keys[lo + 1].frame, frame, blend, q, out);
+  BlendQuats(lo, count, keys[lo].frame, keys[lo + 1].frame, frame, blend, q, controls, out);
+}
+
+void zvSquadControls(zvQuat* ctl, const zvKeyQuat* keys, uint32_t count) {
+  SquadControls(ctl, count, [keys](uint32_t i, zvQuat* q) { *q = keys[i].q; });
+}
+
+void zvSquadControlsAngles(zvQuat* ctl, const zvKeyVector* keys, uint32_t count, uint32_t order) {
+  SquadControls(ctl, count, [keys, order](uint32_t i, zvQuat* r) {
+    zvQuatFromAngles(r, keys[i].value[0].i, keys[i].value[1].i, keys[i].value[2].i, order);
+  });
+}
+
+void zvSquadControlsCompact(zvQuat* ctl, const zvKeyCompact3* keys, uint32_t count, uint32_t order) {
+  SquadControls(ctl, count, [keys, order](uint32_t i, zvQuat* r) {
+    zvQuatFromAngles(r, keys[i].angle[0], keys[i].angle[1], keys[i].angle[2], order);
+  });
 }

@@ -129,13 +129,24 @@ int zvInterpWindow(const zvKeyScalar* keys, uint32_t count, float frame, uint32_
 
 // Rotation keys blended as quaternions: 512 nlerp, 1024 slerp, 2048 squad
 // (squad on inner segments, slerp on the first and last). Angle keys are
-// turned into quaternions by the rotation order.
+// turned into quaternions by the rotation order. Squad reads its control
+// points from controls when given (one per key, from zvSquadControls* for
+// the same keys and order), else computes them from the keys: the same bits
+// either way.
 enum : uint32_t { kZvKeyNlerp = 512, kZvKeySlerp = 1024, kZvKeySquad = 2048 };
-void zvInterpQuat(const zvKeyQuat* keys, uint32_t count, float frame, zvQuat* out, uint32_t blend);
+void zvInterpQuat(const zvKeyQuat* keys, uint32_t count, float frame, zvQuat* out, uint32_t blend,
+                  const zvQuat* controls = nullptr);
 void zvInterpQuatAngles(const zvKeyVector* keys, uint32_t count, float frame, zvQuat* out, uint32_t order,
-                        uint32_t blend);
+                        uint32_t blend, const zvQuat* controls = nullptr);
 void zvInterpQuatCompact(const zvKeyCompact3* keys, uint32_t count, float frame, zvQuat* out, uint32_t order,
-                         uint32_t blend);
+                         uint32_t blend, const zvQuat* controls = nullptr);
+// The squad control point of every key: ctl[i] = zvQuatSquadControl(q[i-1],
+// q[i], q[i+1]) for the inner keys, and the key's own quaternion at the two
+// ends (never read). They depend only on the keys (and the rotation order),
+// so the motion reader computes them once.
+void zvSquadControls(zvQuat* ctl, const zvKeyQuat* keys, uint32_t count);
+void zvSquadControlsAngles(zvQuat* ctl, const zvKeyVector* keys, uint32_t count, uint32_t order);
+void zvSquadControlsCompact(zvQuat* ctl, const zvKeyCompact3* keys, uint32_t count, uint32_t order);
 // The quaternion of three angles in a rotation order.
 void zvQuatFromAngles(zvQuat* dst, zvAngle x, zvAngle y, zvAngle z, uint32_t order);
 
@@ -207,6 +218,18 @@ inline void LinearFloat(const K* keys, uint32_t count, float frame, float* out) 
   }
   const K &k0 = keys[lo], &k1 = keys[lo + 1];
   *out = static_cast<float>(Lerp(k0.value.f, k1.value.f, W0(frame, k0.frame, k1.frame)));
+}
+
+inline void LinearVector(const zvKeyVector* keys, uint32_t count, float frame, float out[3]) {
+  if (count == 0) return;
+  const uint32_t lo = Find(keys, count, frame);
+  if (Last(lo, count)) {
+    for (int c = 0; c < 3; c++) out[c] = keys[lo].value[c].f;
+    return;
+  }
+  const zvKeyVector &k0 = keys[lo], &k1 = keys[lo + 1];
+  const double w0 = W0(frame, k0.frame, k1.frame);
+  for (int c = 0; c < 3; c++) out[c] = static_cast<float>(Lerp(k0.value[c].f, k1.value[c].f, w0));
 }
 
 inline void LinearAngle(const zvKeyScalar* keys, uint32_t count, float frame, zvAngle* out) {

@@ -12,6 +12,7 @@
 //
 // Quaternion operations are in zv_quat.h.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "renderlib/scene/zv_types.h"
@@ -26,12 +27,18 @@ constexpr float kZvAngleToRad = 9.58738e-5f;
 constexpr float kZvRadToAngle = 10430.378f;
 
 // Scalars and angles -------------------------------------------------------
+// Defined at the end of this file: the pose and key code calls them per
+// channel, so they are inline.
 
-float zvSin(zvAngle a);                        // octant polynomials
-float zvCos(zvAngle a);                        // zvSin(a + 0x4000)
-void zvSinCos(zvAngle a, float* s, float* c);  // both; a = 0 gives 0 and 1
-float zvSqrt(float x);                         // -sqrt(-x) for x < 0
-float zvRsqrt(float x);                        // 1 / sqrt(x); 0 gives inf
+inline float zvSin(zvAngle a);                        // octant polynomials
+inline float zvCos(zvAngle a);                        // zvSin(a + 0x4000)
+inline void zvSinCos(zvAngle a, float* s, float* c);  // both; a = 0 gives 0 and 1
+inline float zvSqrt(float x);                         // -sqrt(-x) for x < 0
+inline float zvRsqrt(float x);                        // 1 / sqrt(x); 0 gives inf
+// A float count of angle units (radians x kZvRadToAngle) to a binary angle,
+// truncated toward zero. Beyond the 32-bit range the low 16 bits (the ones
+// that count) are those of the truncated value; infinities and NaN give 0.
+inline zvAngle zvAngleFromUnits(float units);
 
 // Vectors ------------------------------------------------------------------
 // zvVec4 operations read and write x, y, z only and leave w unchanged
@@ -212,4 +219,97 @@ inline void zvMatMultiply(zvMatrix* dst, const zvMatrix* a, const zvMatrix* b) {
   SetColumn(dst, 1, Row3Zero(r1));
   SetColumn(dst, 2, Row3Zero(r2));
   SetColumn(dst, 3, Row3One(r3));
+}
+
+// Scalars and angles ---------------------------------------------------------
+
+namespace zv_detail {
+// r - r^3/6 + r^5/120 and 1 - r^2/2 + r^4/24 - r^6/720, for |r| <= pi/4.
+inline float PolySin(float r) {
+  const float r2 = r * r;
+  return r * (1.0f + r2 * (-0.16666667f - r2 * (-0.008333334f)));
+}
+
+inline float PolyCos(float r) {
+  const float r2 = r * r;
+  return 1.0f + r2 * (-0.5f + r2 * (0.041666668f + r2 * (-0.0013888889f)));
+}
+
+inline float UnitsToRad(int32_t x) { return static_cast<float>(x) * kZvAngleToRad; }
+}  // namespace zv_detail
+
+inline float zvSin(zvAngle angle) {
+  using namespace zv_detail;
+  const int32_t a = angle & 0xFFFF;
+  switch (a & 0xE000) {
+    case 0x0000:
+      return PolySin(UnitsToRad(a));
+    case 0x2000:
+    case 0x4000:
+      return PolyCos(UnitsToRad(a - 0x4000));
+    case 0x6000:
+    case 0x8000:
+      return -PolySin(UnitsToRad(a - 0x8000));
+    case 0xA000:
+    case 0xC000:
+      return -PolyCos(UnitsToRad(a - 0xC000));
+    default:
+      return PolySin(UnitsToRad(a - 0x10000));
+  }
+}
+
+inline float zvCos(zvAngle a) { return zvSin(a + 0x4000); }
+
+// The octant picks the reduced angle and which polynomial (and sign) gives
+// the sine and the cosine.
+inline void zvSinCos(zvAngle angle, float* s, float* c) {
+  using namespace zv_detail;
+  const int32_t a = angle & 0xFFFF;
+  switch (a & 0xE000) {
+    case 0x0000: {
+      const float r = UnitsToRad(a);
+      *s = PolySin(r);
+      *c = PolyCos(r);
+      return;
+    }
+    case 0x2000:
+    case 0x4000: {
+      const float r = UnitsToRad(a - 0x4000);
+      *s = PolyCos(r);
+      *c = -PolySin(r);
+      return;
+    }
+    case 0x6000:
+    case 0x8000: {
+      const float r = UnitsToRad(a - 0x8000);
+      *s = -PolySin(r);
+      *c = -PolyCos(r);
+      return;
+    }
+    case 0xA000:
+    case 0xC000: {
+      const float r = UnitsToRad(a - 0xC000);
+      *s = -PolyCos(r);
+      *c = PolySin(r);
+      return;
+    }
+    default: {
+      const float r = UnitsToRad(a - 0x10000);
+      *s = PolySin(r);
+      *c = PolyCos(r);
+      return;
+    }
+  }
+}
+
+inline float zvSqrt(float x) { return x < 0.0f ? -std::sqrt(-x) : std::sqrt(x); }
+
+inline float zvRsqrt(float x) { return 1.0f / std::sqrt(x); }
+
+inline zvAngle zvAngleFromUnits(float units) {
+  if (units > -2147483648.0f && units < 2147483648.0f) return static_cast<zvAngle>(units);
+  // Past 2^31 every float is a whole multiple of 256, so the remainder
+  // modulo 65536 is exact; the comparison fails for infinities and NaN.
+  if (!(std::fabs(units) <= 3.40282347e38f)) return 0;
+  return static_cast<zvAngle>(std::fmod(units, 65536.0f));
 }

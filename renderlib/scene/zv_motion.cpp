@@ -27,6 +27,32 @@ const K* Keys(const zvMotionTrack* t) {
   return static_cast<const K*>(t->keys);
 }
 
+// The channel group that takes a track: the first with a bit set in word 0,
+// in the order the scan tries them.
+enum Group { kGroupNone, kGroupRotation, kGroupTranslation, kGroupScale, kGroupEvent, kGroupSwitch };
+inline Group GroupOf(uint32_t word0) {
+  if (word0 & kZvChanRotMask) return kGroupRotation;
+  if (word0 & kZvChanTransMask) return kGroupTranslation;
+  if (word0 & kZvChanScaleMask) return kGroupScale;
+  if (word0 & kZvChanEventMask) return kGroupEvent;
+  if (word0 & kZvChanSwitch) return kGroupSwitch;
+  return kGroupNone;
+}
+
+// Where a squad track's control points for a rotation order start (angle
+// keys hold one set per order, count apart), or null.
+inline const zvQuat* SquadControlsFor(const zvMotionTrack* t, uint32_t n, uint32_t order) {
+  if (!t->squad) return nullptr;
+  switch (order & kZvRotOrderMask) {
+    case kZvRotOrderXZY:
+      return t->squad + n;
+    case kZvRotOrderZXY:
+      return t->squad + 2 * static_cast<size_t>(n);
+    default:
+      return t->squad;
+  }
+}
+
 // Axis 0..2 of a single-axis channel value within its group, or -1.
 inline int Axis(uint32_t group, uint32_t x) { return group == x ? 0 : group == x << 1 ? 1 : group == x << 2 ? 2 : -1; }
 
@@ -122,7 +148,7 @@ inline int WrapFrame(float* out, uint32_t flags, float start, float end, float f
       return 1;
     }
     case kZvKeyLinear:
-      zvInterpLinearVector(Keys<zvKeyVector>(t), n, frame, v);
+      zvKeysInline::LinearVector(Keys<zvKeyVector>(t), n, frame, v);
       return 1;
     default:
       return 0;
@@ -178,10 +204,11 @@ inline int WrapFrame(float* out, uint32_t flags, float start, float end, float f
   }
   if (g == kZvChanRotXYZ) {
     if (QuatBlend(fmt)) {
+      const zvQuat* ctl = SquadControlsFor(track, n, order);
       if (compact)
-        zvInterpQuatCompact(Keys<zvKeyCompact3>(track), n, frame, q, order, fmt);
+        zvInterpQuatCompact(Keys<zvKeyCompact3>(track), n, frame, q, order, fmt, ctl);
       else
-        zvInterpQuatAngles(Keys<zvKeyVector>(track), n, frame, q, order, fmt);
+        zvInterpQuatAngles(Keys<zvKeyVector>(track), n, frame, q, order, fmt, ctl);
       return 2;
     }
     if (fmt != kZvKeyStep && fmt != kZvKeyLinear) return 0;
@@ -212,68 +239,100 @@ inline int WrapFrame(float* out, uint32_t flags, float start, float end, float f
       return 2;
     }
     if (QuatBlend(fmt)) {
-      zvInterpQuat(Keys<zvKeyQuat>(track), n, frame, q, fmt);
+      zvInterpQuat(Keys<zvKeyQuat>(track), n, frame, q, fmt, track->squad);
       return 2;
     }
   }
   return 0;
 }
 
-// The layout an evaluator reads for a track: key size, alignment, and
-// whether the frames are i16.
+// The layout an evaluator reads for a track: key size, alignment, whether
+// the frames are i16, and which 4-byte words of a key hold floats (bit i:
+// the word at byte 4 i).
 struct KeyLayout {
   uint32_t size;
   uint32_t align;
   bool compactFrames;
+  uint32_t floatWords;
 };
 
 KeyLayout LayoutOf(uint32_t word0, uint32_t word1) {
   const uint32_t fmt = Format(word1);
-  const KeyLayout none = {0, 4, false};
-  auto floatScalar = [&](bool bezier) -> KeyLayout {
+  const KeyLayout none = {0, 4, false, 0};
+  // One float or one full-size angle (its value word is no float).
+  auto scalar = [&](bool angle) -> KeyLayout {
+    const uint32_t value = angle ? 0 : 0x2;
     switch (fmt) {
       case kZvKeyStep:
       case kZvKeyLinear:
-        return {8, 4, false};
+        return {8, 4, false, 0x1 | value};
       case kZvKeyBezier:
-        return bezier ? KeyLayout{24, 4, false} : none;
+        return {24, 4, false, 0x3D | value};
       case kZvKeyHermite:
-        return {16, 4, false};
+        return {16, 4, false, 0xD | value};
       default:
         return none;
     }
   };
   if (word0 == 0) return none;
-  if (const uint32_t g = word0 & kZvChanRotMask) {
-    const bool compact = Compact(word0);
-    if (Axis(g, kZvChanRotX) >= 0) {
-      if (!compact) return floatScalar(true);
-      if (fmt == kZvKeyStep || fmt == kZvKeyLinear) return {4, 2, true};
-      if (fmt == kZvKeyHermite) return {12, 4, true};
+  switch (GroupOf(word0)) {
+    case kGroupRotation: {
+      const uint32_t g = word0 & kZvChanRotMask;
+      const bool compact = Compact(word0);
+      if (Axis(g, kZvChanRotX) >= 0) {
+        if (!compact) return scalar(true);
+        if (fmt == kZvKeyStep || fmt == kZvKeyLinear) return {4, 2, true, 0};
+        if (fmt == kZvKeyHermite) return {12, 4, true, 0x6};
+        return none;
+      }
+      if (g == kZvChanRotXYZ) {
+        if (fmt == kZvKeyStep || fmt == kZvKeyLinear || QuatBlend(fmt))
+          return compact ? KeyLayout{8, 2, true, 0} : KeyLayout{16, 4, false, 0x1};
+        return none;
+      }
+      if (g == kZvChanRotQuat && (fmt == kZvKeyStep || QuatBlend(fmt))) return {20, 4, false, 0x1F};
       return none;
     }
-    if (g == kZvChanRotXYZ) {
-      if (fmt == kZvKeyStep || fmt == kZvKeyLinear || QuatBlend(fmt))
-        return compact ? KeyLayout{8, 2, true} : KeyLayout{16, 4, false};
+    case kGroupTranslation:
+    case kGroupScale: {
+      const uint32_t x = GroupOf(word0) == kGroupTranslation ? kZvChanTransX : kZvChanScaleX;
+      const uint32_t g = word0 & (x * 7);
+      if (Axis(g, x) >= 0) return scalar(false);
+      if (g == x * 7 && (fmt == kZvKeyStep || fmt == kZvKeyLinear)) return {16, 4, false, 0xF};
       return none;
     }
-    if (g == kZvChanRotQuat && (fmt == kZvKeyStep || QuatBlend(fmt))) return {20, 4, false};
-    return none;
+    case kGroupEvent:
+      if (!(word0 & kZvChanEventInt)) return scalar(false);
+      if (fmt == kZvKeyStep || fmt == kZvKeyLinear || fmt == kZvKeyWindow) return {8, 4, false, 0x1};
+      return none;
+    case kGroupSwitch:
+      return fmt == kZvKeyStep ? KeyLayout{8, 4, false, 0x1} : none;
+    default:
+      return none;
   }
-  for (uint32_t x : {kZvChanTransX, kZvChanScaleX}) {
-    const uint32_t g = word0 & (x * 7);
-    if (!g) continue;
-    if (Axis(g, x) >= 0) return floatScalar(true);
-    if (g == x * 7 && (fmt == kZvKeyStep || fmt == kZvKeyLinear)) return {16, 4, false};
-    return none;
+}
+
+// Squad tracks carry their control points: one set of key count for
+// quaternion keys, one per rotation order for angle keys; 0 for others.
+uint32_t SquadSets(uint32_t word0, uint32_t word1) {
+  if (Format(word1) != kZvKeySquad || GroupOf(word0) != kGroupRotation) return 0;
+  const uint32_t g = word0 & kZvChanRotMask;
+  return g == kZvChanRotQuat ? 1 : g == kZvChanRotXYZ ? 3 : 0;
+}
+
+void FillSquadControls(zvQuat* ctl, const zvMotionTrack* t, uint32_t n) {
+  if ((t->word0 & kZvChanRotMask) == kZvChanRotQuat) {
+    zvSquadControls(ctl, Keys<zvKeyQuat>(t), n);
+    return;
   }
-  if (word0 & kZvChanEventInt) {
-    if (fmt == kZvKeyStep || fmt == kZvKeyLinear || fmt == kZvKeyWindow) return {8, 4, false};
-    return none;
+  const uint32_t orders[3] = {0, kZvRotOrderXZY, kZvRotOrderZXY};
+  for (uint32_t k = 0; k < 3; k++) {
+    zvQuat* set = ctl + static_cast<size_t>(k) * n;
+    if (Compact(t->word0))
+      zvSquadControlsCompact(set, Keys<zvKeyCompact3>(t), n, orders[k]);
+    else
+      zvSquadControlsAngles(set, Keys<zvKeyVector>(t), n, orders[k]);
   }
-  if (word0 & kZvChanEventFloat) return floatScalar(true);
-  if ((word0 & kZvChanSwitch) && fmt == kZvKeyStep) return {8, 4, false};
-  return none;
 }
 
 void* BuildMotion(zvReader* r, uint32_t at) {
@@ -349,7 +408,30 @@ void* BuildMotion(zvReader* r, uint32_t at) {
           break;
         }
       }
+      // An infinite or NaN key makes no motion; the quaternion maths would
+      // carry it into every blend (and angle conversions) that touches it.
+      for (int32_t j = 0; j < f.keyCount && !r->failed && k.floatWords; j++) {
+        const uint8_t* key = p + static_cast<size_t>(j) * k.size;
+        for (uint32_t w = 0; w < k.size / 4; w++) {
+          if (!(k.floatWords & (1u << w))) continue;
+          float v;
+          memcpy(&v, key + 4 * w, 4);
+          if (!std::isfinite(v)) {
+            zvReaderFail(r, "track %d (node %d): key %d word %u is not a finite number", i, f.node, j, w);
+            break;
+          }
+        }
+      }
+      if (r->failed) break;
       t.keys = zvReaderLeaf(r, keysAt);
+      if (const uint32_t sets = SquadSets(f.word0, f.word1)) {
+        const uint32_t n = static_cast<uint32_t>(f.keyCount);
+        zvQuat* ctl = static_cast<zvQuat*>(zvReaderTake(r, sizeof(zvQuat) * n * sets));
+        if (ctl && t.keys) {
+          FillSquadControls(ctl, &t, n);
+          t.squad = ctl;
+        }
+      }
     }
     if (tracks) tracks[i] = t;
   }
@@ -409,19 +491,26 @@ int zvWrapMotionFrame(float* out, uint32_t flags, float start, float end, float 
 // Evaluators -------------------------------------------------------------------
 
 int zvEvalTranslationTrack(const zvMotionTrack* track, float frame, float t[3]) {
+  if (GroupOf(track->word0) != kGroupTranslation) return 0;
   return EvalVectorChannel(track, track->word0 & kZvChanTransMask, kZvChanTransX, frame, t);
 }
 
 int zvEvalScaleTrack(const zvMotionTrack* track, float frame, float s[3]) {
+  if (GroupOf(track->word0) != kGroupScale) return 0;
   return EvalVectorChannel(track, track->word0 & kZvChanScaleMask, kZvChanScaleX, frame, s);
 }
 
+// Rotation is the first group tried, so every track with a rotation bit is
+// a rotation track; one without any matches none of its channels.
 int zvEvalRotationTrack(const zvMotionTrack* track, float frame, zvAngle angles[3], zvQuat* q, uint32_t order) {
   return EvalRotation(track, frame, angles, q, order);
 }
 
-int zvEvalEventTrack(zvMotionEvent* rec, const zvMotionTrack* track, float frame) {
-  if (!g_eventHandler) return 0;
+namespace {
+
+// zvEvalEventTrack for a track the scan has taken as an event track, with a
+// handler set.
+int EvalEvent(zvMotionEvent* rec, const zvMotionTrack* track, float frame) {
   rec->value = 0;
   const uint32_t fmt = Format(track->word1);
   const uint32_t n = KeyCount(track);
@@ -449,8 +538,15 @@ int zvEvalEventTrack(zvMotionEvent* rec, const zvMotionTrack* track, float frame
   return 1;
 }
 
+}  // namespace
+
+int zvEvalEventTrack(zvMotionEvent* rec, const zvMotionTrack* track, float frame) {
+  if (!g_eventHandler || GroupOf(track->word0) != kGroupEvent) return 0;
+  return EvalEvent(rec, track, frame);
+}
+
 int32_t zvEvalSwitchTrack(const zvMotionTrack* track, float frame) {
-  if (Format(track->word1) != kZvKeyStep) return 0;
+  if (GroupOf(track->word0) != kGroupSwitch || Format(track->word1) != kZvKeyStep) return 0;
   uint32_t v = 0;
   zvInterpSwitch(Keys<zvKeyScalar>(track), KeyCount(track), frame, &v);
   return static_cast<int32_t>(v);
@@ -476,7 +572,7 @@ void CallEventHandler(const zvMotionTrack* t, zvMotion* motion, int32_t node, in
   if (!handler) return;
   zvMotionEvent rec;
   memset(&rec, 0, sizeof rec);
-  if (!zvEvalEventTrack(&rec, t, tf)) return;
+  if (!EvalEvent(&rec, t, tf)) return;
   rec.node = node;
   rec.frame = frame;
   rec.motion = motion;
@@ -536,6 +632,24 @@ void zvSampleObjectPose(zvPoseNode* pose, zvObject* obj, zvMotion* motion, float
   for (int32_t i = 0; i < nodes; i++) {
     const zvNode* n = &obj->nodes[i];
     const uint32_t flags = n->flags;
+    zvPoseNode* p = &pose[i];
+    // Once the list has ended (or reached a higher node) there is nothing
+    // to scan for this node: its rest values go straight to the pose.
+    if (!(r < count && tracks[r].node <= i)) {
+      p->translation.x = n->translation[0];
+      p->translation.y = n->translation[1];
+      p->translation.z = n->translation[2];
+      const bool rollOnly = (flags & 0x1C000) != 0;
+      const zvAngle ax = n->rotation[0], ay = rollOnly ? 0 : n->rotation[1], az = rollOnly ? 0 : n->rotation[2];
+      if ((flags & 2) || (ax | ay | az) == 0)
+        p->rotation = zvQuat{0.0f, 0.0f, 0.0f, 1.0f};
+      else
+        zvQuatFromAngles(&p->rotation, ax, ay, az, flags & kZvRotOrderMask);
+      p->scale.x = n->scale[0];
+      p->scale.y = n->scale[1];
+      p->scale.z = n->scale[2];
+      continue;
+    }
     zvNodeChannels ch;
     memcpy(ch.t, n->translation, sizeof ch.t);
     memcpy(ch.s, n->scale, sizeof ch.s);
@@ -547,15 +661,10 @@ void zvSampleObjectPose(zvPoseNode* pose, zvObject* obj, zvMotion* motion, float
       ch.angles[1] = rollOnly ? 0 : n->rotation[1];
       ch.angles[2] = rollOnly ? 0 : n->rotation[2];
     }
-    ch.rRes = 0;
+    ch.tRes = ch.rRes = ch.sRes = 0;
     const uint32_t order = flags & kZvRotOrderMask;
-    // Once the list has ended (or reached a higher node) there is nothing
-    // to scan for this node.
-    if (r < count && tracks[r].node <= i) {
-      ch.tRes = ch.sRes = 0;
-      const int32_t next = Scan<false>(&ch, nullptr, motion, i, order, r, frame, obj);
-      r = next < 0 ? count : next;
-    }
+    const int32_t next = Scan<false>(&ch, nullptr, motion, i, order, r, frame, obj);
+    r = next < 0 ? count : next;
     // Unless a quaternion track wrote q, it is the quaternion of the
     // angles; three zero angles give the identity in every order.
     if (!(ch.rRes & 2)) {
@@ -564,7 +673,6 @@ void zvSampleObjectPose(zvPoseNode* pose, zvObject* obj, zvMotion* motion, float
       else
         zvQuatFromAngles(&ch.q, ch.angles[0], ch.angles[1], ch.angles[2], order);
     }
-    zvPoseNode* p = &pose[i];
     p->translation.x = ch.t[0];
     p->translation.y = ch.t[1];
     p->translation.z = ch.t[2];

@@ -104,6 +104,11 @@ struct zvMotionTrack {
   int32_t keyCount;
   uint32_t reserved;
   const void* keys;  // layout by channel, value type and key format (zv_keys.h)
+  // Squad rotation tracks from zvReadMotion: the keys' squad control points,
+  // one per key (zvSquadControls*); angle keys hold one set per rotation
+  // order, XYZ, XZY, ZXY, key count apart. Null elsewhere, and in tracks
+  // built by hand: then they are computed from the keys when needed.
+  const zvQuat* squad;
 };
 
 struct zvMotion {
@@ -138,7 +143,8 @@ uint32_t zvTrackKeySize(uint32_t word0, uint32_t word1);
 
 // The motion payload at payload offset; null after one line "<who>: <file>:
 // <reason>" when a record fails. Every track whose keys are read must have
-// at least one key, inside the data area, with rising frames. The block
+// at least one key, inside the data area, with rising frames and finite
+// floats (frames, values, handles, slopes, quaternions). The block
 // holds a copy of the data area: the file buffer may be freed. free() it.
 zvMotion* zvReadMotion(const zvFileData* file, uint32_t payload, const char* who);
 
@@ -167,14 +173,19 @@ int zvWrapMotionFrame(float* out, uint32_t flags, float start, float end, float 
 
 // Each writes the channel(s) a track animates and returns its result:
 // translation and scale 1; rotation 1 for angles, 2 for a quaternion; 0 for
-// a channel and format they do not pair.
+// a channel and format they do not pair. A track belongs to the first
+// group with a bit set in word 0, tried as the scan does (rotation,
+// translation, scale, event, switch); an evaluator handed a track of
+// another group reads nothing and returns 0 (the reader checked its keys
+// for their own group's layout only).
 int zvEvalTranslationTrack(const zvMotionTrack* track, float frame, float t[3]);
 int zvEvalScaleTrack(const zvMotionTrack* track, float frame, float s[3]);
 int zvEvalRotationTrack(const zvMotionTrack* track, float frame, zvAngle angles[3], zvQuat* q, uint32_t order);
-// 0 when no handler is set; else sets rec->value and returns 1 (0 for a
-// closed event window).
+// 0 when no handler is set or the track is not an event track (rec left
+// as it was); else sets rec->value and returns 1 (0 for a closed event
+// window, 1 with value 0 for a format events do not pair).
 int zvEvalEventTrack(zvMotionEvent* rec, const zvMotionTrack* track, float frame);
-// The value of a step switch track; 0 for any other format.
+// The value of a step switch track; 0 for any other format or group.
 int32_t zvEvalSwitchTrack(const zvMotionTrack* track, float frame);
 
 // One node's channels from its tracks. The caller presets t, angles, q and

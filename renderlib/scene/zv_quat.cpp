@@ -16,7 +16,7 @@ inline void Blend(zvQuat* dst, const zvQuat* a, float wa, const zvQuat* b, float
 }
 
 // Radians to a binary angle, truncated toward zero.
-inline zvAngle RadToAngle(float rad) { return static_cast<zvAngle>(rad * kZvRadToAngle); }
+inline zvAngle RadToAngle(float rad) { return zvAngleFromUnits(rad * kZvRadToAngle); }
 
 // Sine and cosine of a >> 1; an angle of 0 gives exactly 0 and 1.
 inline void HalfSinCos(zvAngle a, float* s, float* c) {
@@ -139,10 +139,6 @@ void zvQuatLerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
   *dst = zvQuat{r.x * n, r.y * n, r.z * n, r.w * n};
 }
 
-void zvQuatSlerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
-  *dst = zvQuatSlerpValue(*a, *b, t);
-}
-
 void zvQuatSlerpAcos(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
   const float d = Dot4(a, b);
   float wa = 1.0f - t, wb = t;
@@ -150,8 +146,8 @@ void zvQuatSlerpAcos(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
     const zvAngle u = RadToAngle(std::acos(d));
     const float s = zvSin(u);
     const float uf = static_cast<float>(u);
-    wa = zvSin(static_cast<zvAngle>((1.0f - t) * uf)) / s;
-    wb = zvSin(static_cast<zvAngle>(t * uf)) / s;
+    wa = zvSin(zvAngleFromUnits((1.0f - t) * uf)) / s;
+    wb = zvSin(zvAngleFromUnits(t * uf)) / s;
   }
   Blend(dst, a, wa, b, wb);
 }

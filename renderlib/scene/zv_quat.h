@@ -4,6 +4,8 @@
 // The matrix of a quaternion is zvMatFromQuat / zvMatMulQuat in zv_math.h.
 #pragma once
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "renderlib/scene/zv_math.h"
 #include "renderlib/scene/zv_types.h"
@@ -26,13 +28,15 @@ void zvQuatLerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t);   // no
 // The rotation interpolation of the motion and pose code: a corrected lerp
 // that follows the spherical weights closely without trigonometry. Results
 // within 0.99999 of parallel are the plain weighted sum.
-void zvQuatSlerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t);
+inline void zvQuatSlerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t);
 void zvQuatSlerpAcos(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t);
 void zvQuatSquad(zvQuat* dst, const zvQuat* qi, const zvQuat* si, const zvQuat* snext,
                  const zvQuat* qnext, float t);
 
 // Value forms of the operations above, inline for the per-frame key code;
-// the pointer forms are built on them, so both give the same bits.
+// the pointer forms are built on them, so both give the same bits. The
+// pointer form of the slerp is inline too: the pose blend and callers'
+// own loops run it per node.
 inline zvQuat zvQuatMulValue(const zvQuat& a, const zvQuat& b) {
   return zvQuat{
       a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
@@ -51,7 +55,7 @@ inline zvQuat zvQuatInverseValue(const zvQuat& q) {
 // The binary angle of the arc cosine of w that the log takes; |w| >= 1 (or
 // NaN) has none and counts as angle 0.
 inline zvAngle zvQuatLogAngle(float w) {
-  return std::fabs(w) < 1.0f ? static_cast<zvAngle>(std::acos(w) * kZvRadToAngle) : 0;
+  return std::fabs(w) < 1.0f ? zvAngleFromUnits(std::acos(w) * kZvRadToAngle) : 0;
 }
 
 // The log of q given zvQuatLogAngle(q.w).
@@ -62,10 +66,15 @@ inline zvQuat zvQuatLogValue(const zvQuat& q, zvAngle u) {
   return zvQuat{theta * q.x / s, theta * q.y / s, theta * q.z / s, 0.0f};
 }
 
+// Any v: the logs of quaternions far from unit length (or the sum of two
+// large ones) give angles far beyond a turn, or an infinite or NaN one. The
+// angle of an infinite or NaN length is 0, as its binary angle is: the
+// identity, whose vector part would otherwise be inf x 0 / inf.
 inline zvQuat zvQuatExpValue(const zvQuat& v) {
   const float theta = zvSqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (!(theta <= 3.40282347e38f)) return zvQuat{0.0f, 0.0f, 0.0f, 1.0f};
   float s, c;
-  zvSinCos(static_cast<zvAngle>(theta * kZvRadToAngle), &s, &c);
+  zvSinCos(zvAngleFromUnits(theta * kZvRadToAngle), &s, &c);
   if (theta > 0.0f) return zvQuat{v.x * s / theta, v.y * s / theta, v.z * s / theta, c};
   return zvQuat{0.0f, 0.0f, 0.0f, c};
 }
@@ -81,11 +90,16 @@ inline zvQuat zvQuatSquadControlValue(const zvQuat& prev, const zvQuat& qi, cons
 
 inline zvQuat zvQuatSlerpValue(const zvQuat& a, const zvQuat& b, float t) {
   float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  float sign = 1.0f;
-  if (d < 0.0f) {
-    d = -d;
-    sign = -1.0f;
-  }
+  // d < 0 (strictly: -0 keeps b's sign) flips the sign bits of d and of the
+  // sign, without a branch: the sign of successive pairs is a coin toss.
+  const uint32_t flip = (d < 0.0f ? 0xFFFFFFFFu : 0u) & 0x80000000u;
+  uint32_t bits;
+  memcpy(&bits, &d, 4);
+  bits ^= flip;
+  memcpy(&d, &bits, 4);
+  uint32_t one = 0x3F800000u ^ flip;
+  float sign;
+  memcpy(&sign, &one, 4);
   float wa, wb;
   if (d >= 0.99999f) {
     wa = 1.0f - t;
@@ -99,6 +113,10 @@ inline zvQuat zvQuatSlerpValue(const zvQuat& a, const zvQuat& b, float t) {
     wb = w1 * n * sign;
   }
   return zvQuat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+}
+
+inline void zvQuatSlerp(zvQuat* dst, const zvQuat* a, const zvQuat* b, float t) {
+  *dst = zvQuatSlerpValue(*a, *b, t);
 }
 
 inline zvQuat zvQuatSquadValue(const zvQuat& qi, const zvQuat& si, const zvQuat& snext, const zvQuat& qnext,

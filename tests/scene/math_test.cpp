@@ -94,6 +94,43 @@ TEST(ZvAngle, OctantEdgesAgree) {
   }
 }
 
+// Units to a binary angle: truncation toward zero, and beyond the 32-bit
+// range the low 16 bits of the truncated value; infinities and NaN give 0.
+TEST(ZvAngle, FromUnitsTruncatesAndKeepsTheLowBitsOfAnyFloat) {
+  struct Case {
+    float units;
+    int32_t want;   // exact, when the value fits
+    uint32_t low;   // the low 16 bits otherwise
+    bool exact;
+  };
+  const Case cases[] = {
+      {0.0f, 0, 0, true},
+      {1.9f, 1, 0, true},
+      {-1.9f, -1, 0, true},
+      {-0.5f, 0, 0, true},
+      {65536.75f, 65536, 0, true},
+      {2147483520.0f, 2147483520, 0, true},  // the largest float below 2^31
+      {-2147483520.0f, -2147483520, 0, true},
+      {2147483648.0f, 0, 0, false},
+      {-2147483648.0f, 0, 0, false},
+      {1e10f, 0, 58368, false},   // 1e10 = 152587 x 65536 + 58368
+      {-1e10f, 0, 7168, false},   // -58368 modulo 65536
+      {1e30f, 0, 0, false},
+      {3.4028235e38f, 0, 0, false},
+      {INFINITY, 0, 0, false},
+      {-INFINITY, 0, 0, false},
+      {NAN, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units);
+    const zvAngle a = zvAngleFromUnits(c.units);
+    if (c.exact)
+      EXPECT_EQ(a, c.want);
+    else
+      EXPECT_EQ(static_cast<uint32_t>(a) & 0xFFFFu, c.low);
+  }
+}
+
 TEST(ZvScalar, SqrtCarriesTheSignAndRsqrtIsExact) {
   EXPECT_EQ(-2.0f, zvSqrt(-4.0f));
   EXPECT_EQ(0.0f, zvSqrt(0.0f));

@@ -164,6 +164,38 @@ TEST(Motion, ReaderRefusesBrokenMotions) {
                                   std::vector<zvKeyQuat>{{3, {0, 0, 0, 1}}, {3, {0, 0, 0, 1}}});
        },
        nullptr, "does not rise"},
+      {"infinite quaternion component",
+       [](MotionDesc& m) {
+         m.tracks[0] = KeyedTrack(kZvChanRotQuat, kZvKeySquad, 0,
+                                  std::vector<zvKeyQuat>{{0, {0, 0, 0, 1}}, {5, {INFINITY, 0, 0, 1}}});
+       },
+       nullptr, "key 1 word 1 is not a finite number"},
+      {"NaN quaternion w",
+       [](MotionDesc& m) {
+         m.tracks[0] = KeyedTrack(kZvChanRotQuat, kZvKeySlerp, 0, std::vector<zvKeyQuat>{{0, {0, 0, 0, NAN}}});
+       },
+       nullptr, "key 0 word 4 is not a finite number"},
+      {"infinite frame of a single key",
+       [](MotionDesc& m) { SetKeys(Track0(m), FloatKeys({{-INFINITY, 0}})); }, nullptr,
+       "key 0 word 0 is not a finite number"},
+      {"infinite last frame",
+       [](MotionDesc& m) { SetKeys(Track0(m), FloatKeys({{0, 0}, {INFINITY, 1}})); }, nullptr,
+       "key 1 word 0 is not a finite number"},
+      {"NaN translation value",
+       [](MotionDesc& m) { SetKeys(Track0(m), FloatKeys({{0, 0}, {10, NAN}})); }, nullptr,
+       "key 1 word 1 is not a finite number"},
+      {"infinite Bezier handle",
+       [](MotionDesc& m) {
+         m.tracks[0] = KeyedTrack(kZvChanRotX, kZvKeyBezier, 0,
+                                  std::vector<zvKeyBezier>{{0, {0}, 0, 0, 1, 1}, {10, {0}, -1, -INFINITY, 0, 0}});
+       },
+       nullptr, "key 1 word 3 is not a finite number"},
+      {"NaN compact Hermite slope",
+       [](MotionDesc& m) {
+         m.tracks[0] = KeyedTrack(kZvChanRotZ | kZvValueCompact, kZvKeyHermite, 0,
+                                  std::vector<zvKeyCompactHermite>{{0, 0, 0, NAN}});
+       },
+       nullptr, "key 0 word 2 is not a finite number"},
       {"key count past the data", [](MotionDesc& m) { Track0(m).keyCount = 1000; }, nullptr,
        "runs past the data area"},
       {"keys without a pointer", nullptr,
@@ -225,6 +257,21 @@ TEST(Motion, ReaderRefusesBrokenMotions) {
   }
 }
 
+// Only float words count: angle, event and switch values may hold any bits
+// (0x7F800000 would be an infinity as a float).
+TEST(Motion, ReaderTakesAnyBitsInIntegerKeyWords) {
+  const std::vector<zvKeyScalar> words = WordKeys({{0, 0x7F800000}, {10, 0xFFFFFFFF}});
+  std::vector<zvKeyVector> angles(1);
+  angles[0].frame = 0;
+  for (zvKeyValue& v : angles[0].value) v.u = 0x7FC00000;
+  MotionPtr m = LoadMotion(MotionOf({KeyedTrack(kZvChanRotX, kZvKeyLinear, 0, words),
+                                     KeyedTrack(kZvChanRotXYZ, kZvKeySquad, 0, angles),
+                                     KeyedTrack(kZvChanEventInt, kZvKeyStep, 0, words),
+                                     KeyedTrack(kZvChanSwitch, kZvKeyStep, 0, words)}));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->trackCount, 4);
+}
+
 TEST(Motion, ReaderAcceptsTracksWhoseKeysAreNeverRead) {
   MotionTrackDesc off = TrackDesc(0, kZvKeyLinear, 0, 0, 10);  // switched off
   MotionTrackDesc unpaired = TrackDesc(kZvChanTransX, kZvKeySlerp, 0, 0, 10);  // no evaluator pairs them
@@ -281,6 +328,62 @@ TEST(Motion, ChannelAndFormatPairings) {
     EXPECT_EQ(zvTrackKeySize(t.word0, t.word1), c.keySize) << std::hex << "word0 0x" << c.word0;
     if (c.want == 0) {
       EXPECT_TRUE(v[0] == 5 && v[1] == 5 && v[2] == 5 && a[0] == 0 && q.w == 1);
+    }
+  }
+}
+
+// The reader gives squad tracks the control points of their keys; the
+// evaluators read them and get the bits they would compute from the keys.
+TEST(Motion, SquadTracksCarryTheirKeysControlPoints) {
+  std::vector<zvKeyQuat> quats(5);
+  std::vector<zvKeyVector> angles(5);
+  std::vector<zvKeyCompact3> compact(5);
+  for (int k = 0; k < 5; k++) {
+    quats[k].frame = angles[k].frame = 10.0f * k;
+    compact[k].frame = static_cast<int16_t>(10 * k);
+    const zvAngle a[3] = {0x900 * k, -0x700 * k + 0x300, 0x1234 * (k % 3)};
+    for (int c = 0; c < 3; c++) {
+      angles[k].value[c].i = a[c];
+      compact[k].angle[c] = static_cast<int16_t>(a[c]);
+    }
+    zvQuatRotXYZ(&quats[k].q, a[2], a[0], a[1]);
+  }
+  quats[2].q.w *= 3.0f;  // far from unit length too
+  MotionPtr m = LoadMotion(MotionOf({KeyedTrack(kZvChanRotQuat, kZvKeySquad, 0, quats),
+                                     KeyedTrack(kZvChanRotXYZ, kZvKeySquad, 0, angles),
+                                     KeyedTrack(kZvChanRotXYZ | kZvValueCompact, kZvKeySquad, 0, compact),
+                                     KeyedTrack(kZvChanRotQuat, kZvKeySlerp, 0, quats)}));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->tracks[3].squad, nullptr);
+  const uint32_t orders[] = {0, kZvRotOrderXZY, kZvRotOrderZXY};
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(i);
+    const zvMotionTrack& t = m->tracks[i];
+    ASSERT_NE(t.squad, nullptr);
+    for (int o = 0; o < (i == 0 ? 1 : 3); o++) {
+      for (int k = 1; k < 4; k++) {
+        zvQuat q[3], want;
+        for (int j = 0; j < 3; j++) {
+          if (i == 0)
+            q[j] = quats[k - 1 + j].q;
+          else
+            zvQuatFromAngles(&q[j], angles[k - 1 + j].value[0].i, angles[k - 1 + j].value[1].i,
+                             angles[k - 1 + j].value[2].i, orders[o]);
+        }
+        zvQuatSquadControl(&want, &q[0], &q[1], &q[2]);
+        EXPECT_EQ(memcmp(&t.squad[o * 5 + k], &want, sizeof want), 0) << "order " << o << " key " << k;
+      }
+    }
+    zvMotionTrack bare = t;
+    bare.squad = nullptr;
+    for (uint32_t order : {0u, 0x100u, 0x400u, 0x500u}) {
+      for (float frame = -3; frame < 45; frame += 0.7f) {
+        zvAngle a[3] = {0, 0, 0};
+        zvQuat cached, computed;
+        EXPECT_EQ(zvEvalRotationTrack(&t, frame, a, &cached, order), 2);
+        EXPECT_EQ(zvEvalRotationTrack(&bare, frame, a, &computed, order), 2);
+        EXPECT_EQ(memcmp(&cached, &computed, sizeof cached), 0) << "order 0x" << std::hex << order << " frame " << frame;
+      }
     }
   }
 }
@@ -449,6 +552,88 @@ TEST(Motion, EventTracksCallTheHandlerOnlyWhenOneIsSet) {
     }
   }
   zvSetMotionEventHandler(nullptr);
+}
+
+// Each evaluator takes only tracks of its own group. The keys of a foreign
+// track have their own group's layout (or, when that group pairs nothing,
+// were never checked): each key array here is a heap block of exactly its
+// layout, compact ones at a 2-byte offset as the reader allows, so that a
+// read by another layout runs past it or misaligned under the sanitizers.
+TEST(Motion, EvaluatorsRefuseTracksOfAnotherGroup) {
+  const uint32_t compact = kZvValueCompact;
+  enum Own { kRot, kTrans, kScale, kEvent, kSwitch, kNone };
+  struct Case {
+    const char* what;
+    uint32_t word0, format;
+    size_t keyBytes, offset;
+    Own own;
+  };
+  const Case cases[] = {
+      {"compact angle", kZvChanRotY | compact, kZvKeyLinear, 4, 2, kRot},
+      {"compact angle, translation bit", kZvChanRotY | compact | kZvChanTransX, kZvKeyLinear, 4, 2, kRot},
+      {"compact angle, scale bit", kZvChanRotY | compact | kZvChanScaleZ, kZvKeyHermite, 12, 0, kRot},
+      {"compact angles, float event bit", kZvChanRotXYZ | compact | kZvChanEventFloat, kZvKeyStep, 8, 2, kRot},
+      {"compact angles, integer event bit", kZvChanRotXYZ | compact | kZvChanEventInt, kZvKeyLinear, 8, 2, kRot},
+      {"compact angle, switch bit", kZvChanRotX | compact | kZvChanSwitch, kZvKeyStep, 4, 2, kRot},
+      {"two rotation bits (never checked), translation bit", 0x1800 | kZvChanTransY, kZvKeyBezier, 1, 0, kRot},
+      {"translation xyz (unpaired), float event bit", kZvChanTransXYZ | kZvChanEventFloat, kZvKeyBezier, 1, 0,
+       kTrans},
+      {"translation x, scale bit", kZvChanTransX | kZvChanScaleX, kZvKeyStep, 8, 0, kTrans},
+      {"scale xyz (unpaired), float event bit", kZvChanScaleXYZ | kZvChanEventFloat, kZvKeyHermite, 1, 0, kScale},
+      {"scale y, switch bit", kZvChanScaleY | kZvChanSwitch, kZvKeyStep, 8, 0, kScale},
+      {"integer event (unpaired), switch bit", kZvChanEventInt | kZvChanSwitch, kZvKeyBezier, 1, 0, kEvent},
+      {"switch", kZvChanSwitch, kZvKeyStep, 8, 0, kSwitch},
+      {"value type only", compact, kZvKeyStep, 1, 0, kNone},
+  };
+  zvSetMotionEventHandler(Record);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> block(c.offset + c.keyBytes, 0);
+    zvMotionTrack t{};
+    t.word0 = c.word0;
+    t.word1 = c.format | kZvPlayLoop;
+    t.keyCount = 1;
+    t.keys = block.data() + c.offset;
+    EXPECT_EQ(zvTrackKeySize(t.word0, t.word1) <= c.keyBytes, true);
+    for (float frame : {-5.0f, 0.0f, 3.5f}) {
+      float v[3] = {kUnwritten, kUnwritten, kUnwritten};
+      if (c.own != kTrans) {
+        EXPECT_EQ(zvEvalTranslationTrack(&t, frame, v), 0);
+      }
+      if (c.own != kScale) {
+        EXPECT_EQ(zvEvalScaleTrack(&t, frame, v), 0);
+      }
+      EXPECT_TRUE(v[0] == kUnwritten && v[1] == kUnwritten && v[2] == kUnwritten);
+      if (c.own != kRot) {
+        zvAngle a[3] = {1, 2, 3};
+        zvQuat q = {kUnwritten, 0, 0, 0};
+        EXPECT_EQ(zvEvalRotationTrack(&t, frame, a, &q, 0), 0);
+        EXPECT_TRUE(a[0] == 1 && a[1] == 2 && a[2] == 3 && q.x == kUnwritten);
+      }
+      if (c.own != kEvent) {
+        zvMotionEvent rec;
+        memset(&rec, 0xAB, sizeof rec);
+        EXPECT_EQ(zvEvalEventTrack(&rec, &t, frame), 0);
+        EXPECT_EQ(rec.value, 0xABABABABu);
+      }
+      if (c.own != kSwitch) {
+        EXPECT_EQ(zvEvalSwitchTrack(&t, frame), 0);
+      }
+    }
+  }
+  // An event track of a format events do not pair still reports, with value 0.
+  std::vector<uint8_t> one(8, 0xEE);
+  zvMotionTrack ev{};
+  ev.word0 = kZvChanEventInt;
+  ev.word1 = kZvKeyBezier;
+  ev.keyCount = 1;
+  ev.keys = one.data();
+  zvMotionEvent rec;
+  memset(&rec, 0xAB, sizeof rec);
+  EXPECT_EQ(zvEvalEventTrack(&rec, &ev, 0), 1);
+  EXPECT_EQ(rec.value, 0u);
+  zvSetMotionEventHandler(nullptr);
+  g_events.clear();
 }
 
 // One node's matrix -----------------------------------------------------------

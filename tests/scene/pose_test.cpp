@@ -225,6 +225,32 @@ TEST(Pose, WholeObjectSamplingMatchesPerNodeSamplingOnTheDemoChain) {
   EXPECT_TRUE(SameBits(a.data(), b.data(), sizeof(zvPoseNode) * 3));
 }
 
+// Squad keys far from unit length: the control points (taken at load) and
+// the blends are defined and finite, and a key's own frame gives the key.
+TEST(Pose, SquadKeysFarFromUnitLength) {
+  const std::vector<zvKeyQuat> keys = {{0, {0, 0, 0, 1}},        {10, {1e6f, 0, 0, 0.05f}},
+                                       {20, {0, 0, 0, 0.1f}},    {30, {0, 3e37f, 0, -0.05f}},
+                                       {40, {0, 2e4f, 0, 0.5f}}, {50, {0, 0, 6e-20f, 8e-20f}},
+                                       {60, {0, 0, 0, 1}}};
+  MotionPtr m = LoadMotion(MotionOf({KeyedTrack(kZvChanRotQuat, kZvKeySquad, 0, keys)}));
+  ASSERT_TRUE(m);
+  Obj o({Node(0, 0, 0, 0, 0, 0)});
+  for (float f = -5; f < 70; f += 0.25f) {
+    zvPoseNode p;
+    zvCalcMotionPose(&p, &o.obj, m.get(), f);
+    const zvQuat& q = p.rotation;
+    EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
+        << "frame " << f << ": " << q.x << " " << q.y << " " << q.z << " " << q.w;
+  }
+  for (const zvKeyQuat& k : keys) {
+    zvPoseNode p;
+    zvCalcMotionPose(&p, &o.obj, m.get(), k.frame);
+    const zvQuat& q = p.rotation;
+    EXPECT_TRUE(q.x == k.q.x && q.y == k.q.y && q.z == k.q.z && q.w == k.q.w)
+        << "frame " << k.frame << ": " << q.x << " " << q.y << " " << q.z << " " << q.w;
+  }
+}
+
 TEST(Pose, BlendEndsMidpointAndAliasing) {
   std::vector<zvPoseNode> a(2), b(2);
   a[0] = {{1, 2, 3, 0}, Q(zvQuatRotXYZ, 0x1000, 0, 0), {1, 1, 1, 0}};

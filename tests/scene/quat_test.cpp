@@ -27,6 +27,10 @@ zvQuat Neg(const zvQuat& q) { return zvQuat{-q.x, -q.y, -q.z, -q.w}; }
 
 float Len(const zvQuat& q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w); }
 
+double LenD(const zvQuat& q) {
+  return std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+}
+
 zvQuat RandomUnit(std::mt19937& rng) {
   std::normal_distribution<float> n(0, 1);
   zvQuat q = {n(rng), n(rng), n(rng), n(rng)};
@@ -326,6 +330,67 @@ TEST(ZvQuatSquad, ControlPointAndEnds) {
   zvQuatSquad(&r, &qi, &qi, &qn, &qn, 0.3f);
   zvQuatSlerp(&sl, &qi, &qn, 0.3f);
   ExpectQuatNear(sl, r, 1e-6f);
+}
+
+// The squad controls of keys far from unit length (or their sum of logs)
+// give angles far past a turn, or an infinite one, for the exponential and
+// the arc-cosine slerp: every finite input has a defined result.
+TEST(ZvQuat, FiniteInputsFarFromUnitLength) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct ExpCase {
+    const char* what;
+    zvQuat v, want;
+  };
+  const ExpCase exps[] = {
+      {"angle a whole multiple of 2^16 units", {1e30f, 0, 0, 5}, kIdentity},
+      {"squared length overflows", {3e38f, -3e38f, 3e38f, 0}, kIdentity},
+      {"infinite", {inf, 0, 0, 0}, kIdentity},
+      {"NaN", {1, NAN, 0, 0}, kIdentity},
+  };
+  for (const ExpCase& c : exps) {
+    SCOPED_TRACE(c.what);
+    zvQuat got;
+    zvQuatExp(&got, &c.v);
+    EXPECT_TRUE(got.x == c.want.x && got.y == c.want.y && got.z == c.want.z && got.w == c.want.w)
+        << got.x << " " << got.y << " " << got.z << " " << got.w;
+  }
+
+  // Control points: the exponential stays of unit length while the logs are
+  // finite, so the control keeps the length of the key it belongs to.
+  struct CtlCase {
+    const char* what;
+    zvQuat prev, qi, next;
+  };
+  const CtlCase ctls[] = {
+      {"long neighbour, short key", {1e6f, 0, 0, 0.05f}, {0, 0, 0, 0.1f}, {0, 0, 0, 1}},
+      {"long neighbours", {2e4f, 1, 0, 0.5f}, {0, 0, 0.5f, 1}, {0, -3e3f, 0, 0.2f}},
+      {"tiny key", {0.6f, 0, 0, 0.8f}, {0, 6e-20f, 0, 8e-20f}, {0, 0, 0, 1}},
+      {"huge key", {0.6f, 0, 0, 0.8f}, {0, 6e19f, 0, 8e19f}, {0, 0, 0, 1}},
+      {"largest floats", {3e38f, 3e38f, 3e38f, 3e38f}, {0, 0.6f, 0, 0.8f}, {-3e38f, 0, 3e38f, 0}},
+  };
+  for (const CtlCase& c : ctls) {
+    SCOPED_TRACE(c.what);
+    zvQuat s, back;
+    zvQuatSquadControl(&s, &c.prev, &c.qi, &c.next);
+    zvQuatSquadControl(&back, &c.next, &c.qi, &c.prev);
+    EXPECT_TRUE(SameBits(s, back));
+    EXPECT_NEAR(LenD(s) / LenD(c.qi), 1.0, 1e-3);
+    zvQuat sq;
+    zvQuatSquad(&sq, &c.qi, &s, &s, &c.next, 0.3f);  // runs, whatever it gives
+  }
+  // Neighbours whose logs overflow add no turn: the control is the key.
+  const zvQuat big = {3e37f, 0, 0, 0.05f}, small = {0, 0, 0, 0.1f}, other = {0, 3e37f, 0, -0.05f};
+  zvQuat s;
+  zvQuatSquadControl(&s, &big, &small, &other);
+  EXPECT_TRUE(s.x == 0 && s.y == 0 && s.z == 0 && s.w == small.w);
+
+  // Arc-cosine slerp at weights far outside 0..1.
+  const zvQuat a = {0, 0, 0, 1}, b = {0, 0.6f, 0, 0.8f};
+  for (float t : {1e6f, -3e7f, 1e30f, -3.4e38f}) {
+    zvQuat r;
+    zvQuatSlerpAcos(&r, &a, &b, t);
+    EXPECT_TRUE(std::isfinite(r.y) && std::isfinite(r.w)) << "t " << t;
+  }
 }
 
 }  // namespace
