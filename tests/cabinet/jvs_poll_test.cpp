@@ -40,14 +40,18 @@ TEST_F(CabinetIoTest, EachTickAsksForTheBoardsInputsAndSendsTheOutputByte) {
 TEST_F(CabinetIoTest, ALateReplyTimesOutOnceAndIsDecodedAtTheFollowingTick) {
   ASSERT_EQ(Init(), 0);
   SimInputSetAnalog(1, 0x1234);
-  Delay(20000);
+  // The reply comes 90 ms after the request: well past the 15 ms the next
+  // tick waits, even when that tick starts late on a busy machine, and
+  // short of the give-up; a reply that has come is taken whatever the time.
+  const uint32_t kLate = 90000;
+  Delay(kLate);
   Ticks(1);  // sent
   Delay(0);
   std::string out = Ticks(1);  // 15 ms of waiting, not enough
   EXPECT_TRUE(Has(out, "JvsReceive: time out (")) << out;
   EXPECT_TRUE(Has(out, "JvsSend: already requested.(node1 skipped)\n")) << out;
   EXPECT_NE(gArcade.node[0].analog[1].current, 0x1234);
-  usleep(10000);
+  usleep(kLate);
   out = Ticks(1);
   EXPECT_FALSE(Has(out, "time out")) << out;
   EXPECT_EQ(gArcade.node[0].analog[1].current, 0x1234) << "big-endian channel value";
