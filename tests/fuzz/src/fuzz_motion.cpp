@@ -13,6 +13,7 @@
 #include "tests/fuzz/src/fuzz_demo_object.h"
 
 namespace {
+const int32_t kFlagNodesLimit = 1 << 16;
 uint32_t g_events;
 void CountEvent(zvMotionEvent*) { ++g_events; }
 }  // namespace
@@ -26,7 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t nodes = rig->nodeCount;
   std::vector<zvPoseNode> rest(nodes), pose(nodes), layered(nodes);
   std::vector<zvMatrix> matrices(nodes);
-  std::vector<uint32_t> flags(nodes);
+  // The switch flags are indexed by the tracks' own node numbers (the call
+  // has no object): room for the highest one the motion names, when that
+  // is a plausible node count.
+  int32_t highest = nodes - 1;
+  for (int32_t i = 0; i < motion->trackCount; ++i)
+    if (motion->tracks[i].node > highest) highest = motion->tracks[i].node;
+  const bool switch_flags = highest < kFlagNodesLimit;
+  std::vector<uint32_t> flags(switch_flags ? highest + 1 : 1);
   zvGetRestPose(rest.data(), rig);
   // The motion's own range decides the frames; a range that is not finite
   // still gets the fixed ones.
@@ -43,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       zvCalcMotionPoseLayered(layered.data(), rest.data(), rig, motion, frame, mode);
     zvBlendPoses(layered.data(), rest.data(), pose.data(), nodes, 0.5f);
     zvCalcNodeMatricesMotionWrapped(matrices.data(), rig, motion, frame, nullptr);
-    zvCalcMotionSwitchFlags(flags.data(), motion, frame);
+    if (switch_flags) zvCalcMotionSwitchFlags(flags.data(), motion, frame);
   }
   zvSetMotionEventHandler(nullptr);
   free(motion);
