@@ -211,12 +211,18 @@ using zv_detail::SetColumn;
 using zv_detail::V4;
 using zv_detail::V4i;
 
+// Lanes (1 2 0 3) and (2 0 1 3). clang knows only __builtin_shufflevector,
+// and g++ before 12 only __builtin_shuffle; both give one shuffle instruction.
+#if defined(__clang__)
+inline V4 Yzx(V4 v) { return __builtin_shufflevector(v, v, 1, 2, 0, 3); }
+inline V4 Zxy(V4 v) { return __builtin_shufflevector(v, v, 2, 0, 1, 3); }
+#else
+inline V4 Yzx(V4 v) { return __builtin_shuffle(v, V4i{1, 2, 0, 3}); }
+inline V4 Zxy(V4 v) { return __builtin_shuffle(v, V4i{2, 0, 1, 3}); }
+#endif
+
 // (a1 b2 - a2 b1, a2 b0 - a0 b2, a0 b1 - a1 b0) in lanes 0 to 2.
-inline V4 Cross(V4 a, V4 b) {
-  const V4i yzx = {1, 2, 0, 3}, zxy = {2, 0, 1, 3};
-  return __builtin_shuffle(a, yzx) * __builtin_shuffle(b, zxy) -
-         __builtin_shuffle(a, zxy) * __builtin_shuffle(b, yzx);
-}
+inline V4 Cross(V4 a, V4 b) { return Yzx(a) * Zxy(b) - Zxy(a) * Yzx(b); }
 
 }  // namespace
 

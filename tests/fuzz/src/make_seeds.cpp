@@ -1,0 +1,201 @@
+// Writes the seed inputs of every fuzz target: files of the demo data set
+// as they are, and record images, frames and scripts made with the
+// program's own code. Usage: fuzz_make_seeds DEMO_ROOT OUT_DIR
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cabinet/bookkeeping.h"
+#include "cabinet/ranking.h"
+#include "cabinet/servicelib/tq_sysdata.h"
+#include "cabinet/settings.h"
+#include "cabinet/touch_panel.h"
+#include "framework/data_root.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string g_out;
+
+void Put(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
+  fs::path dir = fs::path(g_out) / target;
+  fs::create_directories(dir);
+  FILE* f = fopen((dir / name).c_str(), "wb");
+  if (f == nullptr || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+    fprintf(stderr, "fuzz_make_seeds: can't write %s\n", (dir / name).c_str());
+    exit(1);
+  }
+  fclose(f);
+}
+
+std::vector<uint8_t> Read(const fs::path& p) {
+  std::vector<uint8_t> bytes(fs::file_size(p));
+  FILE* f = fopen(p.c_str(), "rb");
+  if (f == nullptr || fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+    fprintf(stderr, "fuzz_make_seeds: can't read %s\n", p.c_str());
+    exit(1);
+  }
+  fclose(f);
+  return bytes;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+  size_t n = strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// Every demo file under dir whose name ends with tail, named by its path.
+void CopyFiles(const std::string& target, const fs::path& dir, const char* tail) {
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (!e.is_regular_file() || !EndsWith(name, tail)) continue;
+    std::string flat = fs::relative(e.path(), dir).string();
+    for (char& c : flat)
+      if (c == '/') c = '_';
+    Put(target, flat, Read(e.path()));
+  }
+}
+
+template <typename T>
+void Append(std::vector<uint8_t>* v, const T& image, size_t size) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(&image);
+  v->insert(v->end(), p, p + size);
+}
+
+void RecordSeeds() {
+  RankingLoadDefaults();
+  SettingsFactory(0);
+  SettingsRecord settings = *SettingsImage();
+  tqBackupRecordSetup(&kSettingsRecordPair[0], &settings);
+  BookkeepingClearImage(1700000000, 0);
+  BookkeepingRecord book = *BookkeepingImage();
+  tqBackupRecordSetup(&kBookkeepingRecordPair[0], &book);
+  // flag 0: the reader stamps the CRC words; 0x0F keeps them as written.
+  for (uint8_t flags : {0x00, 0x0F, 0x10}) {
+    std::vector<uint8_t> v = {flags};
+    Append(&v, settings, sizeof settings);
+    Append(&v, settings, sizeof settings);
+    Append(&v, book, sizeof book);
+    Append(&v, book, sizeof book);
+    char name[32];
+    snprintf(name, sizeof name, "factory_%02x", flags);
+    Put("fuzz_backup_records", name, v);
+  }
+
+  std::vector<uint8_t> sys = {0};
+  uint8_t image[TQ_SYSDATA_BACKUP_SIZE];
+  void (*fills[])(void*) = {tqSysDataDefaultStatic, tqSysDataDefaultNetworkType, tqSysDataDefaultEth0,
+                            tqSysDataDefaultEth1,   tqSysDataDefaultBootId,      tqSysDataDefaultCredit,
+                            tqSysDataDefaultBackup};
+  const uint32_t sizes[] = {TQ_SYSDATA_STATIC_SIZE, TQ_SYSDATA_NETWORK_TYPE_SIZE, TQ_SYSDATA_NETWORK_SIZE,
+                            TQ_SYSDATA_NETWORK_SIZE, TQ_SYSDATA_BOOTID_SIZE, TQ_SYSDATA_CREDIT_SIZE,
+                            TQ_SYSDATA_BACKUP_SIZE};
+  for (int i = 0; i < 7; ++i) {
+    fills[i](image);
+    sys.insert(sys.end(), image, image + sizes[i]);
+  }
+  Put("fuzz_sysdata", "defaults", sys);
+  sys[0] = 2;  // blank mirrors
+  Put("fuzz_sysdata", "defaults_no_mirror", sys);
+}
+
+void JvsSeeds() {
+  const std::vector<uint8_t> head = {0, 0, 0, 0, 0x80, 0x00, 0x00, 0x01, 2, 0x00, 0x20, 0x00};
+  Put("fuzz_jvs", "standard", head);
+  std::vector<uint8_t> two = head;
+  two[0] = 1;  // two boards
+  Put("fuzz_jvs", "two_boards", two);
+  // Switches 2 x 13, 2 coin slots, 4 analog channels of 16 bits, 8 outputs.
+  std::vector<uint8_t> listed = head;
+  for (uint8_t b : {0x01, 0x02, 0x0D, 0x00, 0x02, 0x02, 0x00, 0x00, 0x03, 0x04, 0x10, 0x00, 0x12, 0x08, 0x00,
+                    0x00, 0x00})
+    listed.push_back(b);
+  Put("fuzz_jvs", "feature_list", listed);
+  std::vector<uint8_t> checksum = head;
+  checksum[0] = 4;  // faults from the start
+  checksum[1] = 2;  // bad checksum
+  Put("fuzz_jvs", "bad_checksum", checksum);
+  std::vector<uint8_t> cut = head;
+  cut[0] = 8;  // faults from the input poll
+  cut[2] = 3;
+  Put("fuzz_jvs", "poll_cut_short", cut);
+  std::vector<uint8_t> longer = head;
+  longer[0] = 8;
+  longer[3] = 40;
+  Put("fuzz_jvs", "poll_overlong", longer);
+}
+
+void TouchSeeds() {
+  std::vector<uint8_t> line;
+  uint8_t f[kTouchFrameSize];
+  const uint16_t points[][3] = {{1, 2048, 2048}, {1, 100, 4000}, {3, 4095, 0}, {0, 0, 0}};
+  for (const auto& p : points) {
+    TouchFrameBuild(f, static_cast<uint8_t>(p[0]), p[1], p[2]);
+    line.insert(line.end(), f, f + sizeof f);
+  }
+  Put("fuzz_touch", "touches", line);
+  std::vector<uint8_t> broken = {0x00, 0x55, 0x13, 0x55};  // noise before a frame
+  TouchFrameBuild(f, 1, 1000, 1000);
+  f[9] ^= 1;  // bad checksum
+  broken.insert(broken.end(), f, f + sizeof f);
+  TouchFrameBuild(f, 1, 1200, 800);
+  f[1] = 0x00;  // bad tag
+  broken.insert(broken.end(), f, f + sizeof f);
+  TouchFrameBuild(f, 1, 3000, 3000);
+  broken.insert(broken.end(), f, f + 6);  // cut off
+  Put("fuzz_touch", "broken", broken);
+  std::vector<uint8_t> calibrated = line;
+  const int16_t cal[6] = {3800, 200, 2048, 2048, 3900, 300};
+  Append(&calibrated, cal, sizeof cal);
+  Put("fuzz_touch", "calibrated", calibrated);
+  const int16_t flat[6] = {2048, 2048, 2048, 2048, 2048, 2048};  // no span
+  std::vector<uint8_t> degenerate = line;
+  Append(&degenerate, flat, sizeof flat);
+  Put("fuzz_touch", "degenerate_calibration", degenerate);
+}
+
+void ScriptSeeds() {
+  const char* scripts[][2] = {
+      {"cabinet", "# coins and a start\n10 press coin1\n12 release coin1\n20 tap start1\n30 tap test\n"},
+      {"guns", "5 aim 1 320 240\n6 press trigger1\n7 release trigger1\n8 aim 2 0 479\n9 aim 1 off\n"
+               "10 tap pump2\n11 aim 2 639 0\n"},
+      {"pad", "1 tap z\n2 press up\n3 release up\n4 tap f1\n5 tap space\n6 tap f2\n"},
+      {"touch_jvs", "3 touch 100 200\n4 touch 639 479\n5 untouch\n6 unplug jvs\n40 plug jvs\n"},
+      {"bad_lines", "x press coin1\n10 press nothing\n-1 tap test\n10 aim 3 0 0\n10 aim 1 700 0\n"
+                    "18446744073709551615 tap test\n10 touch\n\n   \n# only a comment\n"},
+  };
+  for (const auto& s : scripts)
+    Put("fuzz_input_script", s[0], std::vector<uint8_t>(s[1], s[1] + strlen(s[1])));
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: fuzz_make_seeds DEMO_ROOT OUT_DIR\n");
+    return 2;
+  }
+  const fs::path root = argv[1];
+  g_out = argv[2];
+  fs::remove_all(g_out);
+  DataRootSet(argv[1]);
+
+  CopyFiles("fuzz_chunk_file", root / "model", ".bin");
+  CopyFiles("fuzz_object", root / "model", "_model.bin");
+  CopyFiles("fuzz_skin", root / "model", "_model.bin");
+  CopyFiles("fuzz_node_names", root / "model", "_node_name.bin");
+  for (const auto& e : fs::recursive_directory_iterator(root / "model")) {
+    std::string name = e.path().filename().string();
+    if (!EndsWith(name, "_motion.bin")) continue;
+    Put(EndsWith(name, "_mate_motion.bin") ? "fuzz_material_motion" : "fuzz_motion", name, Read(e.path()));
+  }
+  CopyFiles("fuzz_game_param", root / "lua" / "common_lua", ".lua");
+  CopyFiles("fuzz_stage_data", root / "lua" / "stage", ".lua");
+  CopyFiles("fuzz_stage_data", root / "lua" / "kind_param", ".lua");
+  RecordSeeds();
+  JvsSeeds();
+  TouchSeeds();
+  ScriptSeeds();
+  return 0;
+}
