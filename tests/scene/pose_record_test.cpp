@@ -409,7 +409,13 @@ MotionDesc GeneratedMotion(Rng& r, int nodes, uint32_t flags, float start, float
   m.end = end;
   const std::vector<Pairing> pairs = Pairings();
   for (const Pairing& p : pairs) m.tracks.push_back(GeneratedTrack(r, p, r.Int(0, nodes - 1)));
-  for (int i = 0; i < 12; i++) m.tracks.push_back(GeneratedTrack(r, pairs[r.Next() % pairs.size()], r.Int(0, nodes - 1)));
+  for (int i = 0; i < 12; i++) {
+    // The node is drawn before the pairing: the recorded digests were made in
+    // that order, so no compiler's argument order may change it.
+    const int node = r.Int(0, nodes - 1);
+    const Pairing& p = pairs[r.Next() % pairs.size()];
+    m.tracks.push_back(GeneratedTrack(r, p, node));
+  }
   m.tracks.push_back(GeneratedTrack(r, pairs[0], -1));
   m.tracks.push_back(GeneratedTrack(r, pairs[1], nodes));
   m.tracks.push_back(GeneratedTrack(r, pairs[2], nodes + 3));
