@@ -227,7 +227,14 @@ bool CheckSkinnedList(zvReader* r, const zvFileVertexList& h, const zvFileVertex
   return true;
 }
 
-zvVertexList* ReadVertexList(zvReader* r, uint32_t at, int index, int32_t paletteSize, uint32_t objFlags) {
+// Palette slots the object's data names: one above the largest palette index
+// of a node or a vertex list's palette table.
+struct PaletteUse {
+  int32_t size;   // the header's palette size
+  int32_t named;  // largest named index + 1
+};
+
+zvVertexList* ReadVertexList(zvReader* r, uint32_t at, int index, PaletteUse* pal, uint32_t objFlags) {
   zvFileVertexList h;
   if (!zvReaderCopy(r, &h, at, sizeof h, "vertex list")) return nullptr;
   h.vertexCount = CountOf(h.vertexCount);
@@ -283,12 +290,15 @@ zvVertexList* ReadVertexList(zvReader* r, uint32_t at, int index, int32_t palett
       uint32_t p;
       bool hasP = zvReaderPointer(r, e + offsetof(zvFileVertexAttrib, data), &p, "attribute data");
       if (r->failed) return nullptr;
-      if (h.vertexCount > 0) {
-        if (!hasP)
-          return zvReaderFail(r, "vertex list %d attribute %d has no data", index, i), nullptr;
+      if (h.vertexCount > 0 && !hasP)
+        return zvReaderFail(r, "vertex list %d attribute %d has no data", index, i), nullptr;
+      if (hasP) {
         // Interleaved lists need the last element inside the data block;
-        // separate arrays need the whole array there.
-        uint64_t need = (objFlags & kZvObjSeparateArrays)
+        // separate arrays need the whole array there. A list without
+        // vertices still needs its pointers there: the set-up turns them
+        // into offsets from the data pointer.
+        uint64_t need = h.vertexCount == 0 ? 0
+                        : (objFlags & kZvObjSeparateArrays)
                             ? static_cast<uint64_t>(h.vertexCount) * f.stride
                             : static_cast<uint64_t>(h.vertexCount - 1) * f.stride + elem;
         if (!hasData || p < data || p - data + need > h.dataSize)
@@ -306,16 +316,23 @@ zvVertexList* ReadVertexList(zvReader* r, uint32_t at, int index, int32_t palett
   }
   if (r->failed) return nullptr;
 
+  // The drawing uploads a list's palette table into a fixed set of skin
+  // matrices.
+  if (h.paletteCount > kZvListPaletteMax)
+    return zvReaderFail(r, "vertex list %d has %d palette slots, at most %d", index, h.paletteCount,
+                        kZvListPaletteMax),
+           nullptr;
   uint32_t palAt;
   if (Table(r, at + offsetof(zvFileVertexList, palette), h.paletteCount, 2, 2, "palette table", &palAt)) {
     v.palette = Leaf<uint16_t>(r, palAt);
     for (int32_t i = 0; i < h.paletteCount; i++) {
       uint16_t p;
       memcpy(&p, r->file->base + palAt + 2u * i, 2);
-      if (p >= paletteSize)
+      if (p >= pal->size)
         return zvReaderFail(r, "vertex list %d palette slot %d: index %u not below the palette size %d", index, i,
-                            p, paletteSize),
+                            p, pal->size),
                nullptr;
+      if (p + 1 > pal->named) pal->named = p + 1;
     }
   }
   if (r->failed) return nullptr;
@@ -324,7 +341,7 @@ zvVertexList* ReadVertexList(zvReader* r, uint32_t at, int index, int32_t palett
   return out;
 }
 
-zvVertexListEntry* ReadVertexLists(zvReader* r, uint32_t at, int32_t count, int32_t paletteSize, uint32_t objFlags) {
+zvVertexListEntry* ReadVertexLists(zvReader* r, uint32_t at, int32_t count, PaletteUse* pal, uint32_t objFlags) {
   zvVertexListEntry* out = Take<zvVertexListEntry>(r, count);
   for (int32_t i = 0; i < count && !r->failed; i++) {
     uint32_t e = at + 8u * i;
@@ -337,7 +354,7 @@ zvVertexListEntry* ReadVertexLists(zvReader* r, uint32_t at, int32_t count, int3
         zvReaderFail(r, "vertex list %d is marked present but has no pointer", i);
         break;
       }
-      v.list = ReadVertexList(r, list, i, paletteSize, objFlags);
+      v.list = ReadVertexList(r, list, i, pal, objFlags);
     } else if (v.flags & kZvListExtraKinds) {
       zvReaderFail(r, "vertex list %d: client-layout list kinds are not supported", i);
     }
@@ -422,7 +439,8 @@ zvPrimListEntry* ReadPrimLists(zvReader* r, uint32_t at, int32_t count) {
 // Nodes: links in range, a tree below node 0 whose children name their parent,
 // parents before children, constraint nodes with the children they solve.
 
-bool CheckNodes(zvReader* r, uint32_t at, int32_t count, int32_t paletteSize) {
+bool CheckNodes(zvReader* r, uint32_t at, int32_t count, PaletteUse* pal) {
+  const int32_t paletteSize = pal->size;
   const uint8_t* base = r->file->base + at;
   auto node = [&](int32_t i) {
     zvNode n;
@@ -437,6 +455,7 @@ bool CheckNodes(zvReader* r, uint32_t at, int32_t count, int32_t paletteSize) {
     if (n.paletteIndex < -1 || n.paletteIndex >= paletteSize)
       return zvReaderFail(r, "node %d palette index %d not below the palette size %d", i, n.paletteIndex,
                           paletteSize);
+    if (n.paletteIndex + 1 > pal->named) pal->named = n.paletteIndex + 1;
     if (i == 0 && (n.parent != kZvNoNode || n.nextSibling != kZvNoNode))
       return zvReaderFail(r, "node 0 has a parent or sibling");
     if (i > 0 && (n.parent == kZvNoNode || n.parent >= i))
@@ -594,10 +613,17 @@ void* BuildObject(zvReader* r, uint32_t at) {
   h.meshSets = sets;
 
   if (o.materialCount) o.materials = ReadMaterials(r, mat, o.materialCount);
-  if (o.vertexListCount) o.vertexLists = ReadVertexLists(r, vl, o.vertexListCount, o.paletteSize, o.flags);
+  PaletteUse pal = {o.paletteSize, 0};
+  if (o.vertexListCount) o.vertexLists = ReadVertexLists(r, vl, o.vertexListCount, &pal, o.flags);
   if (o.primListCount) o.primLists = ReadPrimLists(r, pl, o.primListCount);
-  if (o.nodeCount && !r->failed && CheckNodes(r, nodes, o.nodeCount, o.paletteSize))
+  if (o.nodeCount && !r->failed && CheckNodes(r, nodes, o.nodeCount, &pal))
     o.nodes = Leaf<zvNode>(r, nodes);
+  // Each model instance gets a palette of this many matrices: slots that no
+  // node and no palette table names would only be allocated and never read.
+  if (!r->failed && o.paletteSize > pal.named)
+    return zvReaderFail(r, "palette size %d but the nodes and palette tables name %d slots", o.paletteSize,
+                        pal.named),
+           nullptr;
   if (o.meshSetCount && !r->failed) o.meshSets = ReadMeshSets(r, h, at, sets, o.meshSetCount);
   if (r->failed) return nullptr;
   if (out) *out = o;

@@ -52,6 +52,9 @@ enum : uint32_t {
 };
 
 const uint16_t kZvNoNode = 0xFFFF;
+// Palette slots of one vertex list at most: the drawing uploads a list's
+// palette table into this many skin matrices.
+const int32_t kZvListPaletteMax = 16;
 
 // ---------------------------------------------------------------------------
 // Records without pointers: one layout in files and in memory.

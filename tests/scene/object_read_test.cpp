@@ -2,8 +2,11 @@
 // every record kind, absent pointers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "render/chunk_file.h"
@@ -408,6 +411,93 @@ TEST(ObjectRead, NodeNameListRoundTrip) {
   EXPECT_EQ(list->entries[1].node, 2);
   EXPECT_STREQ(list->entries[1].name, "Gamma_Coll_Head");
   free(list);
+}
+
+// Words of a written model file at data-area offsets.
+struct Model {
+  std::vector<uint8_t> b;
+  uint32_t D() const { return Word(12); }
+  uint32_t Word(size_t at) const {
+    uint32_t v;
+    memcpy(&v, &b[at], 4);
+    return v;
+  }
+  uint32_t Get(uint32_t off) const { return Word(D() + off); }
+  void Put(uint32_t off, uint32_t v) { memcpy(&b[D() + off], &v, 4); }
+  uint32_t Obj() const { return Get(8); }
+  uint32_t VList(int i) const { return Get(Get(Obj() + 28) + 8 * i + 4); }
+  uint32_t Attr(int list, int i) const { return Get(VList(list) + 12) + 20 * i; }
+};
+
+// A skinned list without vertices (its attributes still point into its
+// data) beside a drawn one, and a full 16-slot palette.
+ObjectDesc EmptySkinnedList() {
+  ObjectDesc o;
+  o.paletteSize = 16;
+  VertexListDesc rigid;
+  rigid.flags = kZvAttrPosition;
+  rigid.vertexCount = 1;
+  const float p[3] = {1, 2, 3};
+  AppendBytes(rigid.data, p, 3);
+  rigid.attribs = {{kZvAttrPosition, 3, 0x1406, 12, 0}};
+  VertexListDesc v;
+  v.flags = kZvAttrPosition | kZvAttrWeights | kZvAttrMatrixIndices;
+  v.attribs = {{kZvAttrPosition, 3, 0x1406, 12, 0},
+               {kZvAttrMatrixIndices, 2, 0x1401, 2, 12},
+               {kZvAttrWeights, 1, 0x1401, 1, 14}};
+  v.data.assign(16, 0);
+  for (uint16_t i = 0; i < 16; i++) v.palette.push_back(i);
+  o.vertexLists = {rigid, v};
+  o.nodes = {NodeDesc(kZvNoNode, kZvNoNode, kZvNoNode, 0, 0, 0, 0)};
+  return o;
+}
+
+// Files that fuzzing found the reader accepting, and their neighbours: each
+// is refused with one line.
+TEST(ObjectRead, RefusesWhatFuzzingFound) {
+  const struct {
+    const char* name;
+    std::function<void(Model&)> mutate;
+    const char* reason;
+  } cases[] = {
+      {"attribute before the data of a list without vertices",
+       [](Model& m) { m.Put(m.Attr(1, 1) + 16, m.Get(m.VList(1) + 20) - 8); },
+       "vertex list 1 attribute 1 runs outside the vertex data"},
+      {"attribute past the data of a list without vertices",
+       [](Model& m) { m.Put(m.Attr(1, 0) + 16, m.Get(m.VList(1) + 20) + 20); },
+       "vertex list 1 attribute 0 runs outside the vertex data"},
+      {"attribute beyond an empty data block (the first one at its start is fine)",
+       [](Model& m) { m.Put(m.VList(1) + 16, 0); },
+       "vertex list 1 attribute 1 runs outside the vertex data"},
+      {"palette size with nothing behind it", [](Model& m) { m.Put(m.Obj() + 52, 0x7FFFFFFF); },
+       "palette size 2147483647 but the nodes and palette tables name 16 slots"},
+      {"palette size one above the named slots", [](Model& m) { m.Put(m.Obj() + 52, 17); },
+       "palette size 17 but the nodes and palette tables name 16 slots"},
+      {"palette table above the drawing's palette", [](Model& m) { m.Put(m.VList(1) + 24, 17); },
+       "vertex list 1 has 17 palette slots, at most 16"},
+  };
+  const std::vector<uint8_t> good = ModelFileBytes(EmptySkinnedList());
+  {
+    zvObject* obj = nullptr;
+    ASSERT_EQ(LocateObjectChunks(&obj, nullptr, good.data(), good.size(), "good.bin"), 0);
+    EXPECT_EQ(obj->paletteSize, 16);
+    EXPECT_EQ(obj->vertexLists[1].list->vertexCount, 0);
+    EXPECT_EQ(obj->vertexLists[1].list->paletteCount, 16);
+    free(obj);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m{good};
+    c.mutate(m);
+    zvObject* obj = nullptr;
+    testing::internal::CaptureStdout();
+    int rc = LocateObjectChunks(&obj, nullptr, m.b.data(), m.b.size(), "bad.bin");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(out, std::string("LocateObjectChunks: bad.bin: ") + c.reason + "\n");
+    free(obj);
+  }
 }
 
 }  // namespace
