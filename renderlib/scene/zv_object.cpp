@@ -175,6 +175,102 @@ zvMaterial* ReadMaterials(zvReader* r, uint32_t at, int32_t count) {
 }
 
 // ---------------------------------------------------------------------------
+// Client-layout extra list kinds.
+
+// The array at the pointer word ptrField: x x y elements of unit bytes
+// (64-bit products, bounded by the data area before they are multiplied
+// further). Absent only when it holds no bytes, or when optional.
+template <class T>
+T* SizedArray(zvReader* r, uint32_t ptrField, uint64_t x, uint64_t y, uint32_t unit, uint32_t align,
+              const char* what, bool optional = false) {
+  uint32_t at;
+  bool present = zvReaderPointer(r, ptrField, &at, what);
+  if (r->failed) return nullptr;
+  const uint64_t size = r->file->size;
+  if ((y != 0 && x > size / y) || x * y > size / unit)
+    return zvReaderFail(r, "%s: %llu x %llu elements of %u bytes run past the data area", what,
+                        (unsigned long long)x, (unsigned long long)y, unit),
+           nullptr;
+  const uint64_t count = x * y;
+  if (!present) {
+    if (count != 0 && !optional) zvReaderFail(r, "%s: %llu elements but no pointer", what, (unsigned long long)count);
+    return nullptr;
+  }
+  if (!zvReaderSpan(r, at, static_cast<int64_t>(count), unit, align, what)) return nullptr;
+  return Leaf<T>(r, at);
+}
+
+zvMultiArrayList* ReadMultiArrays(zvReader* r, uint32_t at) {
+  zvFileMultiArray f[4];
+  if (!zvReaderCopy(r, f, at, sizeof f, "multi-index array slots")) return nullptr;
+  zvMultiArrayList* out = Take<zvMultiArrayList>(r, 1);
+  zvMultiArrayList l;
+  memset(&l, 0, sizeof l);
+  for (int k = 0; k < 4 && !r->failed; k++) {
+    l.arrays[k].kind = f[k].kind;
+    l.arrays[k].a = f[k].a;
+    l.arrays[k].b = f[k].b;
+    l.arrays[k].data = SizedArray<void>(r, at + 16u * k + offsetof(zvFileMultiArray, data), f[k].a, f[k].b, 1, 4,
+                                        "multi-index array", true);  // only a slot with a pointer owns bytes
+  }
+  if (out) *out = l;
+  return out;
+}
+
+// The record of a client-layout primitive-list entry; null for flags that
+// name no kind.
+void* ReadMultiPrims(zvReader* r, uint32_t at, uint32_t flags, int index) {
+  switch (zvMultiShapeOf(flags)) {
+    case kZvMultiShapeStrips: {
+      zvFileMultiStrips f;
+      if (!zvReaderCopy(r, &f, at, sizeof f, "multi-index strips")) return nullptr;
+      zvMultiStrips* out = Take<zvMultiStrips>(r, 1);
+      zvMultiStrips m = {f.word0, f.a, CountOf(f.stripCount), nullptr, nullptr};
+      uint32_t lengths;
+      uint64_t vertices = 0;
+      if (Table(r, at + offsetof(zvFileMultiStrips, lengths), m.stripCount, 2, 2, "strip lengths", &lengths)) {
+        m.lengths = Leaf<uint16_t>(r, lengths);
+        for (int32_t k = 0; k < m.stripCount; k++) {
+          uint16_t n;
+          memcpy(&n, r->file->base + lengths + 2u * k, 2);
+          vertices += n;
+        }
+      }
+      m.indices = SizedArray<uint16_t>(r, at + offsetof(zvFileMultiStrips, indices), vertices, m.a, 2, 2,
+                                       "strip index records");
+      if (out) *out = m;
+      return out;
+    }
+    case kZvMultiShapePrims: {
+      zvFileMultiPrims f;
+      if (!zvReaderCopy(r, &f, at, sizeof f, "multi-index primitives")) return nullptr;
+      zvMultiPrims* out = Take<zvMultiPrims>(r, 1);
+      zvMultiPrims m = {f.word0, f.a, f.b, nullptr};
+      m.indices = SizedArray<uint16_t>(r, at + offsetof(zvFileMultiPrims, indices), f.a, f.b, 2, 2,
+                                       "primitive index records");
+      if (out) *out = m;
+      return out;
+    }
+    case kZvMultiShapeMixed: {
+      zvFileMultiMixed f;
+      if (!zvReaderCopy(r, &f, at, sizeof f, "multi-index triangles and quads")) return nullptr;
+      zvMultiMixed* out = Take<zvMultiMixed>(r, 1);
+      zvMultiMixed m = {f.word0, f.a, f.b, nullptr, f.c, nullptr};
+      m.indices = SizedArray<uint16_t>(r, at + offsetof(zvFileMultiMixed, indices), f.a, f.b, 2, 2,
+                                       "triangle index records");
+      m.indicesC = SizedArray<uint16_t>(r, at + offsetof(zvFileMultiMixed, indicesC), f.a, f.c, 2, 2,
+                                        "quad index records");
+      if (out) *out = m;
+      return out;
+    }
+    case kZvMultiShapeNone:
+      break;
+  }
+  zvReaderFail(r, "primitive list %d: unknown client-layout list kind 0x%x", index, flags);
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
 // Vertex lists.
 
 const uint32_t kKnownAttribKinds = 0xFFF;
@@ -355,8 +451,16 @@ zvVertexListEntry* ReadVertexLists(zvReader* r, uint32_t at, int32_t count, Pale
         break;
       }
       v.list = ReadVertexList(r, list, i, pal, objFlags);
-    } else if (v.flags & kZvListExtraKinds) {
-      zvReaderFail(r, "vertex list %d: client-layout list kinds are not supported", i);
+    } else if (zvIsMultiArrayList(v.flags)) {
+      if (!(objFlags & kZvObjClientLayout)) {
+        zvReaderFail(r, "vertex list %d: client-layout list kind 0x%x in an object without that layout", i, v.flags);
+        break;
+      }
+      if (!present) {
+        zvReaderFail(r, "vertex list %d is marked present but has no pointer", i);
+        break;
+      }
+      v.multi = ReadMultiArrays(r, list);
     }
     if (out) out[i] = v;
   }
@@ -413,7 +517,7 @@ zvPrimList* ReadPrimList(zvReader* r, uint32_t at, int index) {
   return out;
 }
 
-zvPrimListEntry* ReadPrimLists(zvReader* r, uint32_t at, int32_t count) {
+zvPrimListEntry* ReadPrimLists(zvReader* r, uint32_t at, int32_t count, uint32_t objFlags) {
   zvPrimListEntry* out = Take<zvPrimListEntry>(r, count);
   for (int32_t i = 0; i < count && !r->failed; i++) {
     uint32_t e = at + 8u * i;
@@ -427,8 +531,27 @@ zvPrimListEntry* ReadPrimLists(zvReader* r, uint32_t at, int32_t count) {
         break;
       }
       p.list = ReadPrimList(r, list, i);
-    } else if (p.flags & 0x1F0000) {
-      zvReaderFail(r, "primitive list %d: client-layout list kinds are not supported", i);
+    } else if (p.flags & kZvListExtraKinds) {
+      if (!(objFlags & kZvObjClientLayout)) {
+        zvReaderFail(r, "primitive list %d: client-layout list kind 0x%x in an object without that layout", i,
+                     p.flags);
+        break;
+      }
+      if (zvMultiShapeOf(p.flags) == kZvMultiShapeNone) {
+        zvReaderFail(r, "primitive list %d: unknown client-layout list kind 0x%x", i, p.flags);
+        break;
+      }
+      if (!present) {
+        zvReaderFail(r, "primitive list %d is marked present but has no pointer", i);
+        break;
+      }
+      void* record = ReadMultiPrims(r, list, p.flags, i);
+      switch (zvMultiShapeOf(p.flags)) {
+        case kZvMultiShapeStrips: p.strips = static_cast<zvMultiStrips*>(record); break;
+        case kZvMultiShapePrims: p.prims = static_cast<zvMultiPrims*>(record); break;
+        case kZvMultiShapeMixed: p.mixed = static_cast<zvMultiMixed*>(record); break;
+        case kZvMultiShapeNone: break;
+      }
     }
     if (out) out[i] = p;
   }
@@ -531,11 +654,21 @@ bool CheckMesh(zvReader* r, const zvFileObject& h, uint32_t objAt, const zvMesh&
   if (m.material < 0 || m.material >= CountOf(h.materialCount) ||
       zvMaterialKindOf(zvReaderU32(r, h.materials + 8u * m.material)) == 0)
     return zvReaderFail(r, "mesh %d of set %d: material %d is absent", index, set, m.material);
-  if (m.vertexList < 0 || m.vertexList >= CountOf(h.vertexListCount) ||
-      !(zvReaderU32(r, h.vertexLists + 8u * m.vertexList) & kZvListPresent))
+  const uint32_t vFlags =
+      m.vertexList >= 0 && m.vertexList < CountOf(h.vertexListCount) ? zvReaderU32(r, h.vertexLists + 8u * m.vertexList)
+                                                                      : 0;
+  const uint32_t pFlags =
+      m.primList >= 0 && m.primList < CountOf(h.primListCount) ? zvReaderU32(r, h.primLists + 8u * m.primList) : 0;
+  if (!(vFlags & kZvListPresent) && !zvIsMultiArrayList(vFlags))
     return zvReaderFail(r, "mesh %d of set %d: vertex list %d is absent", index, set, m.vertexList);
-  if (m.primList < 0 || m.primList >= CountOf(h.primListCount) ||
-      !(zvReaderU32(r, h.primLists + 8u * m.primList) & kZvListPresent))
+  // A multi-index vertex list is drawn with a multi-index primitive record.
+  if (zvIsMultiArrayList(vFlags)) {
+    if ((pFlags & kZvListPresent) || zvMultiShapeOf(pFlags) == kZvMultiShapeNone)
+      return zvReaderFail(r, "mesh %d of set %d: multi-index vertex list %d with primitive list %d of another kind",
+                          index, set, m.vertexList, m.primList);
+    return !r->failed;
+  }
+  if (!(pFlags & kZvListPresent))
     return zvReaderFail(r, "mesh %d of set %d: primitive list %d is absent", index, set, m.primList);
   uint32_t vl = zvReaderU32(r, h.vertexLists + 8u * m.vertexList + 4);
   uint32_t pl = zvReaderU32(r, h.primLists + 8u * m.primList + 4);
@@ -615,7 +748,7 @@ void* BuildObject(zvReader* r, uint32_t at) {
   if (o.materialCount) o.materials = ReadMaterials(r, mat, o.materialCount);
   PaletteUse pal = {o.paletteSize, 0};
   if (o.vertexListCount) o.vertexLists = ReadVertexLists(r, vl, o.vertexListCount, &pal, o.flags);
-  if (o.primListCount) o.primLists = ReadPrimLists(r, pl, o.primListCount);
+  if (o.primListCount) o.primLists = ReadPrimLists(r, pl, o.primListCount, o.flags);
   if (o.nodeCount && !r->failed && CheckNodes(r, nodes, o.nodeCount, &pal))
     o.nodes = Leaf<zvNode>(r, nodes);
   // Each model instance gets a palette of this many matrices: slots that no

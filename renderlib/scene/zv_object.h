@@ -34,6 +34,13 @@ enum : uint32_t {
   kZvPrimListInBuffer = 0x2,       // run-time, primitive-list entry
   kZvListExtraKinds = 0xFF0000,    // client-layout extra list kinds
 
+  // Client-layout primitive-list kinds (the entry flags equal one of them).
+  kZvMultiStripsCW = 0x10000,      // strips, front faces clockwise
+  kZvMultiStrips = 0x20000,        // strips
+  kZvMultiTriangles = 0x40000,     // triangles
+  kZvMultiQuads = 0x80000,         // quads
+  kZvMultiMixed = 0x100000,        // triangles, then quads
+
   kZvAttrPosition = 0x1,
   kZvAttrWeights = 0x2,
   kZvAttrMatrixIndices = 0x4,
@@ -256,6 +263,37 @@ struct zvFileTexEntry2 {
   uint32_t word56[2];
 };
 
+// Client-layout extra list kinds. A vertex-list entry with bits in 0xFF0000
+// and without bit 0 points at four array slots; a primitive-list entry whose
+// flags equal one of the kZvMulti* kinds at one of the three records below.
+struct zvFileMultiArray {
+  uint32_t kind;
+  uint32_t a, b;  // the slot owns a x b bytes
+  uint32_t data;
+};
+
+struct zvFileMultiStrips {  // kZvMultiStripsCW, kZvMultiStrips
+  uint32_t word0;
+  uint32_t a;           // indices per vertex
+  int32_t stripCount;
+  uint32_t lengths;     // strip count x u16
+  uint32_t indices;     // (sum of the lengths) x a x u16
+};
+
+struct zvFileMultiPrims {  // kZvMultiTriangles, kZvMultiQuads
+  uint32_t word0;
+  uint32_t a, b;
+  uint32_t indices;  // a x b x u16
+};
+
+struct zvFileMultiMixed {  // kZvMultiMixed
+  uint32_t word0;
+  uint32_t a, b;
+  uint32_t indices;  // a x b x u16
+  uint32_t c;
+  uint32_t indicesC;  // a x c x u16
+};
+
 struct zvFileNodeNameList {
   uint32_t order;
   int32_t count;
@@ -280,6 +318,8 @@ static_assert(sizeof(zvFileMaterialKind2) == 32, "kind-2 material with profile")
 static_assert(sizeof(zvFileTexEntry1) == 80 && offsetof(zvFileTexEntry1, border) == 56, "texture entry 1");
 static_assert(sizeof(zvFileTexEntry2) == 64 && offsetof(zvFileTexEntry2, border) == 40, "texture entry 2");
 static_assert(sizeof(zvFileNodeNameList) == 12 && sizeof(zvFileNodeName) == 8, "node names");
+static_assert(sizeof(zvFileMultiArray) == 16 && sizeof(zvFileMultiStrips) == 20, "client-layout records");
+static_assert(sizeof(zvFileMultiPrims) == 16 && sizeof(zvFileMultiMixed) == 24, "client-layout records");
 
 // ---------------------------------------------------------------------------
 // Native records.
@@ -315,14 +355,56 @@ struct zvPrimList {
   uint32_t buffer;      // GL element buffer, run-time
 };
 
+struct zvMultiArray {
+  uint32_t kind;
+  uint32_t a, b;
+  void* data;  // a x b bytes; null = none
+};
+
+struct zvMultiArrayList {
+  zvMultiArray arrays[4];
+};
+
+struct zvMultiStrips {
+  uint32_t word0;
+  uint32_t a;
+  int32_t stripCount;
+  uint16_t* lengths;
+  uint16_t* indices;
+};
+
+struct zvMultiPrims {
+  uint32_t word0;
+  uint32_t a, b;
+  uint16_t* indices;
+};
+
+struct zvMultiMixed {
+  uint32_t word0;
+  uint32_t a, b;
+  uint16_t* indices;
+  uint32_t c;
+  uint16_t* indicesC;
+};
+
+// Which member holds the record follows from the flags: list with bit 0,
+// multi for the extra kinds (zvIsMultiArrayList).
 struct zvVertexListEntry {
   uint32_t flags;
-  zvVertexList* list;
+  union {
+    zvVertexList* list;
+    zvMultiArrayList* multi;
+  };
 };
 
 struct zvPrimListEntry {
   uint32_t flags;
-  zvPrimList* list;
+  union {
+    zvPrimList* list;  // bit 0
+    zvMultiStrips* strips;
+    zvMultiPrims* prims;
+    zvMultiMixed* mixed;
+  };
 };
 
 struct zvMeshSet {
@@ -429,6 +511,27 @@ inline int zvMaterialKindOf(uint32_t entryFlags) {
   return (entryFlags & 2) ? 2 : (entryFlags & 1) ? 1 : 0;
 }
 inline bool zvVertexListSkinned(const zvVertexList* list) { return (list->flags & 6) != 0; }
+
+// A vertex-list entry of the client layout's array-slot kind.
+inline bool zvIsMultiArrayList(uint32_t entryFlags) {
+  return !(entryFlags & kZvListPresent) && (entryFlags & kZvListExtraKinds) != 0;
+}
+// The record a primitive-list entry without bit 0 points at.
+enum zvMultiShape { kZvMultiShapeNone, kZvMultiShapeStrips, kZvMultiShapePrims, kZvMultiShapeMixed };
+inline zvMultiShape zvMultiShapeOf(uint32_t entryFlags) {
+  switch (entryFlags) {
+    case kZvMultiStripsCW:
+    case kZvMultiStrips:
+      return kZvMultiShapeStrips;
+    case kZvMultiTriangles:
+    case kZvMultiQuads:
+      return kZvMultiShapePrims;
+    case kZvMultiMixed:
+      return kZvMultiShapeMixed;
+    default:
+      return kZvMultiShapeNone;
+  }
+}
 
 // Bytes of one component of a GL vertex type; 0 for a type the library does
 // not know.

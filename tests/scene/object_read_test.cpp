@@ -500,4 +500,133 @@ TEST(ObjectRead, RefusesWhatFuzzingFound) {
   }
 }
 
+// A client-layout object with every extra list kind: one array-slot vertex
+// list and each primitive record shape, beside a standard list pair.
+ObjectDesc ClientLayoutKinds() {
+  ObjectDesc o = EveryKind();
+  o.flags = kZvObjClientLayout;
+  VertexListDesc arrays;
+  arrays.entryFlags = 0x20000;
+  const float pos[6] = {0, 0, 0, 1, 1, 1};
+  arrays.multi[0].kind = 1;
+  arrays.multi[0].a = 2;
+  arrays.multi[0].b = 12;
+  AppendBytes(arrays.multi[0].data, pos, 6);
+  arrays.multi[1] = {2, 5, 7, {}};  // counts without data
+  arrays.multi[3].kind = 32;
+  arrays.multi[3].a = 1;
+  arrays.multi[3].b = 8;
+  arrays.multi[3].data.assign(8, 0x5A);
+  o.vertexLists.push_back(arrays);
+  auto record = [](uint32_t kind, MultiPrimDesc m) {
+    PrimListDesc p;
+    p.entryFlags = kind;
+    p.multi = std::move(m);
+    return p;
+  };
+  o.primLists.push_back(record(kZvMultiStripsCW, {7, 2, 0, 0, {3, 1}, {0, 1, 1, 0, 0, 1, 1, 1}, {}}));
+  o.primLists.push_back(record(kZvMultiStrips, {0, 1, 0, 0, {}, {}, {}}));  // no strips
+  o.primLists.push_back(record(kZvMultiTriangles, {0, 3, 2, 0, {}, {0, 1, 2, 3, 4, 5}, {}}));
+  o.primLists.push_back(record(kZvMultiQuads, {0, 2, 2, 0, {}, {9, 8, 7, 6}, {}}));
+  o.primLists.push_back(record(kZvMultiMixed, {0, 1, 3, 2, {}, {1, 2, 3}, {4, 5}}));
+  o.meshSets[0].meshes.push_back(MeshDesc(0, 0, 0, 2, 4));
+  return o;
+}
+
+TEST(ObjectRead, ClientLayoutKindsRoundTrip) {
+  std::vector<uint8_t> file = ModelFileBytes(ClientLayoutKinds());
+  zvObject* obj = nullptr;
+  ASSERT_EQ(LocateObjectChunks(&obj, nullptr, file.data(), file.size(), "client.bin"), 0);
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->flags, uint32_t(kZvObjClientLayout));
+  ASSERT_EQ(obj->vertexListCount, 3);
+  EXPECT_EQ(obj->vertexLists[0].list->vertexCount, 3);  // the standard list is unchanged
+  EXPECT_EQ(obj->vertexLists[2].flags, 0x20000u);
+  const zvMultiArrayList* a = obj->vertexLists[2].multi;
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->arrays[0].kind, 1u);
+  EXPECT_EQ(a->arrays[0].a, 2u);
+  EXPECT_EQ(a->arrays[0].b, 12u);
+  ASSERT_NE(a->arrays[0].data, nullptr);
+  EXPECT_FLOAT_EQ(static_cast<const float*>(a->arrays[0].data)[4], 1.0f);
+  EXPECT_EQ(a->arrays[1].kind, 2u);
+  EXPECT_EQ(a->arrays[1].b, 7u);
+  EXPECT_EQ(a->arrays[1].data, nullptr);
+  EXPECT_EQ(a->arrays[2].data, nullptr);
+  EXPECT_EQ(a->arrays[3].kind, 32u);
+  EXPECT_EQ(static_cast<const uint8_t*>(a->arrays[3].data)[7], 0x5A);
+
+  ASSERT_EQ(obj->primListCount, 7);
+  EXPECT_EQ(obj->primLists[1].list->stripCount, 2);
+  EXPECT_EQ(obj->primLists[2].flags, uint32_t(kZvMultiStripsCW));
+  const zvMultiStrips* st = obj->primLists[2].strips;
+  EXPECT_EQ(st->word0, 7u);
+  EXPECT_EQ(st->a, 2u);
+  ASSERT_EQ(st->stripCount, 2);
+  EXPECT_EQ(st->lengths[0], 3);
+  EXPECT_EQ(st->lengths[1], 1);
+  EXPECT_EQ(st->indices[7], 1);
+  const zvMultiStrips* none = obj->primLists[3].strips;
+  EXPECT_EQ(none->stripCount, 0);
+  EXPECT_EQ(none->lengths, nullptr);
+  EXPECT_EQ(none->indices, nullptr);
+  const zvMultiPrims* tri = obj->primLists[4].prims;
+  EXPECT_EQ(tri->a, 3u);
+  EXPECT_EQ(tri->b, 2u);
+  EXPECT_EQ(tri->indices[5], 5);
+  EXPECT_EQ(obj->primLists[5].flags, uint32_t(kZvMultiQuads));
+  EXPECT_EQ(obj->primLists[5].prims->indices[0], 9);
+  const zvMultiMixed* mix = obj->primLists[6].mixed;
+  EXPECT_EQ(mix->b, 3u);
+  EXPECT_EQ(mix->c, 2u);
+  EXPECT_EQ(mix->indices[2], 3);
+  EXPECT_EQ(mix->indicesC[1], 5);
+  EXPECT_EQ(obj->meshSets[0].meshes[2].vertexList, 2);
+  free(obj);
+}
+
+TEST(ObjectRead, RefusesBrokenClientLayoutKinds) {
+  const struct {
+    const char* name;
+    std::function<void(ObjectDesc&)> change;
+    const char* reason;
+  } cases[] = {
+      {"extra kinds without the client layout", [](ObjectDesc& o) { o.flags = 0; },
+       "vertex list 2: client-layout list kind 0x20000 in an object without that layout"},
+      {"array slot larger than the file", [](ObjectDesc& o) { o.vertexLists[2].multi[0].b = 0x10000; },
+       "multi-index array: 2 x 65536 elements of 1 bytes run past the data area"},
+      {"array slot product past 32 bits", [](ObjectDesc& o) { o.vertexLists[2].multi[1].a = 0xFFFFFFFF; },
+       "multi-index array: 4294967295 x 7 elements of 1 bytes run past the data area"},
+      {"triangle records without data", [](ObjectDesc& o) { o.primLists[4].multi.indices.clear(); },
+       "primitive index records: 6 elements but no pointer"},
+      {"unknown primitive kind", [](ObjectDesc& o) { o.primLists[3].entryFlags = 0x30000; },
+       "primitive list 3: unknown client-layout list kind 0x30000"},
+      {"strips longer than the file", [](ObjectDesc& o) { o.primLists[2].multi.lengths[0] = 0xFFFF; },
+       "strip index records: 65536 x 2 elements of 2 bytes run past the data area"},
+      {"quads of the mixed kind past the records", [](ObjectDesc& o) { o.primLists[6].multi.c = 0x40000000; },
+       "quad index records"},
+      {"multi-index vertex list drawn with a standard primitive list",
+       [](ObjectDesc& o) { o.meshSets[0].meshes[2].primList = 1; },
+       "mesh 2 of set 0: multi-index vertex list 2 with primitive list 1 of another kind"},
+      {"standard vertex list drawn with a multi-index record",
+       [](ObjectDesc& o) { o.meshSets[0].meshes[0].primList = 4; }, "primitive list 4 is absent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjectDesc d = ClientLayoutKinds();
+    c.change(d);
+    std::vector<uint8_t> file = ModelFileBytes(d);
+    zvObject* obj = nullptr;
+    testing::internal::CaptureStdout();
+    int rc = LocateObjectChunks(&obj, nullptr, file.data(), file.size(), "bad.bin");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(out.rfind("LocateObjectChunks: bad.bin: ", 0), 0u) << out;
+    EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    free(obj);
+  }
+}
+
 }  // namespace
