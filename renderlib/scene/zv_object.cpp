@@ -175,102 +175,6 @@ zvMaterial* ReadMaterials(zvReader* r, uint32_t at, int32_t count) {
 }
 
 // ---------------------------------------------------------------------------
-// Client-layout extra list kinds.
-
-// The array at the pointer word ptrField: x x y elements of unit bytes
-// (64-bit products, bounded by the data area before they are multiplied
-// further). Absent only when it holds no bytes, or when optional.
-template <class T>
-T* SizedArray(zvReader* r, uint32_t ptrField, uint64_t x, uint64_t y, uint32_t unit, uint32_t align,
-              const char* what, bool optional = false) {
-  uint32_t at;
-  bool present = zvReaderPointer(r, ptrField, &at, what);
-  if (r->failed) return nullptr;
-  const uint64_t size = r->file->size;
-  if ((y != 0 && x > size / y) || x * y > size / unit)
-    return zvReaderFail(r, "%s: %llu x %llu elements of %u bytes run past the data area", what,
-                        (unsigned long long)x, (unsigned long long)y, unit),
-           nullptr;
-  const uint64_t count = x * y;
-  if (!present) {
-    if (count != 0 && !optional) zvReaderFail(r, "%s: %llu elements but no pointer", what, (unsigned long long)count);
-    return nullptr;
-  }
-  if (!zvReaderSpan(r, at, static_cast<int64_t>(count), unit, align, what)) return nullptr;
-  return Leaf<T>(r, at);
-}
-
-zvMultiArrayList* ReadMultiArrays(zvReader* r, uint32_t at) {
-  zvFileMultiArray f[4];
-  if (!zvReaderCopy(r, f, at, sizeof f, "multi-index array slots")) return nullptr;
-  zvMultiArrayList* out = Take<zvMultiArrayList>(r, 1);
-  zvMultiArrayList l;
-  memset(&l, 0, sizeof l);
-  for (int k = 0; k < 4 && !r->failed; k++) {
-    l.arrays[k].kind = f[k].kind;
-    l.arrays[k].a = f[k].a;
-    l.arrays[k].b = f[k].b;
-    l.arrays[k].data = SizedArray<void>(r, at + 16u * k + offsetof(zvFileMultiArray, data), f[k].a, f[k].b, 1, 4,
-                                        "multi-index array", true);  // only a slot with a pointer owns bytes
-  }
-  if (out) *out = l;
-  return out;
-}
-
-// The record of a client-layout primitive-list entry; null for flags that
-// name no kind.
-void* ReadMultiPrims(zvReader* r, uint32_t at, uint32_t flags, int index) {
-  switch (zvMultiShapeOf(flags)) {
-    case kZvMultiShapeStrips: {
-      zvFileMultiStrips f;
-      if (!zvReaderCopy(r, &f, at, sizeof f, "multi-index strips")) return nullptr;
-      zvMultiStrips* out = Take<zvMultiStrips>(r, 1);
-      zvMultiStrips m = {f.word0, f.a, CountOf(f.stripCount), nullptr, nullptr};
-      uint32_t lengths;
-      uint64_t vertices = 0;
-      if (Table(r, at + offsetof(zvFileMultiStrips, lengths), m.stripCount, 2, 2, "strip lengths", &lengths)) {
-        m.lengths = Leaf<uint16_t>(r, lengths);
-        for (int32_t k = 0; k < m.stripCount; k++) {
-          uint16_t n;
-          memcpy(&n, r->file->base + lengths + 2u * k, 2);
-          vertices += n;
-        }
-      }
-      m.indices = SizedArray<uint16_t>(r, at + offsetof(zvFileMultiStrips, indices), vertices, m.a, 2, 2,
-                                       "strip index records");
-      if (out) *out = m;
-      return out;
-    }
-    case kZvMultiShapePrims: {
-      zvFileMultiPrims f;
-      if (!zvReaderCopy(r, &f, at, sizeof f, "multi-index primitives")) return nullptr;
-      zvMultiPrims* out = Take<zvMultiPrims>(r, 1);
-      zvMultiPrims m = {f.word0, f.a, f.b, nullptr};
-      m.indices = SizedArray<uint16_t>(r, at + offsetof(zvFileMultiPrims, indices), f.a, f.b, 2, 2,
-                                       "primitive index records");
-      if (out) *out = m;
-      return out;
-    }
-    case kZvMultiShapeMixed: {
-      zvFileMultiMixed f;
-      if (!zvReaderCopy(r, &f, at, sizeof f, "multi-index triangles and quads")) return nullptr;
-      zvMultiMixed* out = Take<zvMultiMixed>(r, 1);
-      zvMultiMixed m = {f.word0, f.a, f.b, nullptr, f.c, nullptr};
-      m.indices = SizedArray<uint16_t>(r, at + offsetof(zvFileMultiMixed, indices), f.a, f.b, 2, 2,
-                                       "triangle index records");
-      m.indicesC = SizedArray<uint16_t>(r, at + offsetof(zvFileMultiMixed, indicesC), f.a, f.c, 2, 2,
-                                        "quad index records");
-      if (out) *out = m;
-      return out;
-    }
-    case kZvMultiShapeNone:
-      break;
-  }
-  zvReaderFail(r, "primitive list %d: unknown client-layout list kind 0x%x", index, flags);
-  return nullptr;
-}
-
-// ---------------------------------------------------------------------------
 // Vertex lists.
 
 const uint32_t kKnownAttribKinds = 0xFFF;
@@ -460,7 +364,7 @@ zvVertexListEntry* ReadVertexLists(zvReader* r, uint32_t at, int32_t count, Pale
         zvReaderFail(r, "vertex list %d is marked present but has no pointer", i);
         break;
       }
-      v.multi = ReadMultiArrays(r, list);
+      v.multi = zvReadMultiArrays(r, list);
     }
     if (out) out[i] = v;
   }
@@ -545,7 +449,7 @@ zvPrimListEntry* ReadPrimLists(zvReader* r, uint32_t at, int32_t count, uint32_t
         zvReaderFail(r, "primitive list %d is marked present but has no pointer", i);
         break;
       }
-      void* record = ReadMultiPrims(r, list, p.flags, i);
+      void* record = zvReadMultiPrims(r, list, p.flags, i);
       switch (zvMultiShapeOf(p.flags)) {
         case kZvMultiShapeStrips: p.strips = static_cast<zvMultiStrips*>(record); break;
         case kZvMultiShapePrims: p.prims = static_cast<zvMultiPrims*>(record); break;

@@ -575,6 +575,12 @@ bool zvReaderCopy(zvReader* r, void* out, uint32_t offset, uint32_t size, const 
 // false and no failure when it is 0 and not relocated (absent), false with a
 // failure when it holds a value the relocation table does not name.
 bool zvReaderPointer(zvReader* r, uint32_t offset, uint32_t* target, const char* what);
+// The array at the pointer word ptrField: x x y elements of unit bytes
+// (64-bit products) inside the data area, aligned to align. Its address in
+// the copied data area (null while measuring); null without a failure when
+// the word is absent and the array is empty, or when optional.
+void* zvReaderArray(zvReader* r, uint32_t ptrField, uint64_t x, uint64_t y, uint32_t unit, uint32_t align,
+                    const char* what, bool optional);
 // A string pointer: the target must end with a NUL inside the data area.
 const char* zvReaderString(zvReader* r, uint32_t offset, const char* what, bool* present);
 // Native memory: size bytes, 8-aligned; null while measuring.
@@ -590,7 +596,14 @@ void* zvReadPayload(const zvFileData* file, uint32_t payload, const char* who,
 
 // The object payload at payload offset; null (logged) when any record fails
 // its checks. Run-time words (buffer names, texture-name pointers, the
-// in-buffer entry bits 0x10 and 0x2) read as 0. Free with free().
+// in-buffer entry bits 0x10 and 0x2) read as 0. The extra list kinds are
+// read only in objects with flag 0x10000. Free with free().
 zvObject* zvReadObject(const zvFileData* file, uint32_t payload, const char* who);
+// Records of the client layout's extra list kinds (zv_object_client.cpp),
+// read into the native block as part of zvReadObject: the four array slots
+// at at, and the multi-index primitive record at at for entry flags (a
+// failure for flags that name no kind).
+zvMultiArrayList* zvReadMultiArrays(zvReader* r, uint32_t at);
+void* zvReadMultiPrims(zvReader* r, uint32_t at, uint32_t flags, int index);
 // A node-name list payload; null (logged) when it fails. Free with free().
 zvNodeNameList* zvReadNodeNameList(const zvFileData* file, uint32_t payload, const char* who);

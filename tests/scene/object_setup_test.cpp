@@ -421,7 +421,8 @@ Drawable DrawableOf(const zvObject* o, Recorder& r) {
       const uint8_t* base = inBuffer ? r.store[v->buffer].data() + reinterpret_cast<uintptr_t>(at.data)
                                      : static_cast<const uint8_t*>(at.data);
       std::vector<uint8_t> bytes;
-      for (int32_t k = 0; k < v->vertexCount; k++) bytes.insert(bytes.end(), base + k * at.stride, base + k * at.stride + elem);
+      for (int32_t k = 0; k < v->vertexCount; k++)
+        bytes.insert(bytes.end(), base + k * at.stride, base + k * at.stride + elem);
       d.attribs.push_back(bytes);
     }
   }
