@@ -669,7 +669,8 @@ namespace {
 // or gives an object the set-up copies without touching memory it does not
 // own (the ASan build checks the second half).
 TEST_F(SetUpTest, EveryByteChangeIsRejectedOrSetsUpSafely) {
-  const std::vector<uint8_t> files[] = {ModelFileBytes(DemoChainObject()), ModelFileBytes(PackedArrays())};
+  const std::vector<uint8_t> files[] = {ModelFileBytes(DemoChainObject()), ModelFileBytes(PackedArrays()),
+                                        ModelFileBytes(ExtraKinds())};
   int rejected = 0, accepted = 0;
   for (const std::vector<uint8_t>& good : files) {
     for (size_t i = 0; i < good.size(); i++) {
