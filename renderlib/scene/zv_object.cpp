@@ -558,11 +558,13 @@ bool CheckMesh(zvReader* r, const zvFileObject& h, uint32_t objAt, const zvMesh&
   if (m.material < 0 || m.material >= CountOf(h.materialCount) ||
       zvMaterialKindOf(zvReaderU32(r, h.materials + 8u * m.material)) == 0)
     return zvReaderFail(r, "mesh %d of set %d: material %d is absent", index, set, m.material);
-  const uint32_t vFlags =
-      m.vertexList >= 0 && m.vertexList < CountOf(h.vertexListCount) ? zvReaderU32(r, h.vertexLists + 8u * m.vertexList)
-                                                                      : 0;
-  const uint32_t pFlags =
-      m.primList >= 0 && m.primList < CountOf(h.primListCount) ? zvReaderU32(r, h.primLists + 8u * m.primList) : 0;
+  const uint32_t vFlags = m.vertexList >= 0 && m.vertexList < CountOf(h.vertexListCount)
+                              ? zvReaderU32(r, h.vertexLists + 8u * m.vertexList)
+                              : 0;
+  // As the entries read them: without the run-time in-buffer bit.
+  const uint32_t pFlags = m.primList >= 0 && m.primList < CountOf(h.primListCount)
+                              ? zvReaderU32(r, h.primLists + 8u * m.primList) & ~kZvPrimListInBuffer
+                              : 0;
   if (!(vFlags & kZvListPresent) && !zvIsMultiArrayList(vFlags))
     return zvReaderFail(r, "mesh %d of set %d: vertex list %d is absent", index, set, m.vertexList);
   // A multi-index vertex list is drawn with a multi-index primitive record.

@@ -528,8 +528,10 @@ ObjectDesc ClientLayoutKinds() {
   o.primLists.push_back(record(kZvMultiStrips, {0, 1, 0, 0, {}, {}, {}}));  // no strips
   o.primLists.push_back(record(kZvMultiTriangles, {0, 3, 2, 0, {}, {0, 1, 2, 3, 4, 5}, {}}));
   o.primLists.push_back(record(kZvMultiQuads, {0, 2, 2, 0, {}, {9, 8, 7, 6}, {}}));
-  o.primLists.push_back(record(kZvMultiMixed, {0, 1, 3, 2, {}, {1, 2, 3}, {4, 5}}));
+  // With the run-time in-buffer bit, which reading drops.
+  o.primLists.push_back(record(kZvMultiMixed | kZvPrimListInBuffer, {0, 1, 3, 2, {}, {1, 2, 3}, {4, 5}}));
   o.meshSets[0].meshes.push_back(MeshDesc(0, 0, 0, 2, 4));
+  o.meshSets[0].meshes.push_back(MeshDesc(0, 0, 0, 2, 6));
   return o;
 }
 
@@ -576,6 +578,7 @@ TEST(ObjectRead, ClientLayoutKindsRoundTrip) {
   EXPECT_EQ(tri->indices[5], 5);
   EXPECT_EQ(obj->primLists[5].flags, uint32_t(kZvMultiQuads));
   EXPECT_EQ(obj->primLists[5].prims->indices[0], 9);
+  EXPECT_EQ(obj->primLists[6].flags, uint32_t(kZvMultiMixed));
   const zvMultiMixed* mix = obj->primLists[6].mixed;
   EXPECT_EQ(mix->b, 3u);
   EXPECT_EQ(mix->c, 2u);

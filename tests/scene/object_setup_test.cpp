@@ -520,10 +520,21 @@ TEST_F(SetUpTest, InPlaceLeavesTheClientLayoutAndFailuresAsTheyWere) {
 // A packed copy of a set-up object: lists in buffers get buffers of their
 // own with the same contents, client-side lists stay client-side.
 TEST_F(SetUpTest, PackedCopyRefillsBuffersAndKeepsClientLists) {
-  for (uint32_t mode : {0u, 1u}) {
-    SCOPED_TRACE(mode);
+  const struct {
+    const char* name;
+    ObjectDesc desc;
+    uint32_t mode;
+    bool clientList;
+  } cases[] = {
+      {"skinned chain in buffers", DemoChainObject(), 0, false},
+      {"skinned chain client-side", DemoChainObject(), 1, true},
+      {"arrays padded in their buffer", PackedArrays(), 1, false},  // 30 bytes of data, 32 in the buffer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t mode = c.mode;
     r = Recorder();
-    zvObject* src = Load(DemoChainObject());
+    zvObject* src = Load(c.desc);
     zvObject* first = SetUpCopy(src, mode);
     const size_t madeBySetUp = r.made.size();
     const int before = r.calls;
@@ -536,8 +547,9 @@ TEST_F(SetUpTest, PackedCopyRefillsBuffersAndKeepsClientLists) {
     EXPECT_EQ(packed->flags, first->flags);
     EXPECT_TRUE(DrawableOf(packed, r) == DrawableOf(first, r));
     const zvVertexList* v = packed->vertexLists[0].list;
-    if (mode == 0) {
+    if (!c.clientList) {
       EXPECT_EQ(r.made.size(), 2 * madeBySetUp);  // one new buffer per buffer
+      EXPECT_EQ(r.store[v->buffer], r.store[first->vertexLists[0].list->buffer]);
       EXPECT_NE(v->buffer, first->vertexLists[0].list->buffer);
       EXPECT_NE(packed->primLists[0].list->buffer, first->primLists[0].list->buffer);
     } else {

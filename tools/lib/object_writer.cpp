@@ -146,7 +146,7 @@ uint32_t PutU16s(ChunkWriter& w, const std::vector<uint16_t>& v) { return PutArr
 
 uint32_t WriteMultiPrims(ChunkWriter& w, const PrimListDesc& p) {
   const MultiPrimDesc& m = p.multi;
-  switch (zvMultiShapeOf(p.entryFlags)) {
+  switch (zvMultiShapeOf(p.entryFlags & ~kZvPrimListInBuffer)) {  // the run-time bit as a file may carry it
     case kZvMultiShapeStrips: {
       zvFileMultiStrips f = {m.word0, m.a, static_cast<int32_t>(m.lengths.size()), 0, 0};
       uint32_t at = w.PutRecord(f);
