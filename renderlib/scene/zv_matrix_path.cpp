@@ -166,11 +166,12 @@ void MotionWalk(int32_t i) {
   for (;;) {
     const zvNode& n = w.nodes[i];
     if (n.flags & (kZvNodeAim | kZvNodeTwoBone)) {
+      // A node with both flags is two-bone here, as in the flat loop.
       zvMatStackPush(w.stack, nullptr);
-      if (n.flags & kZvNodeAim)
-        MotionAimStep(i);
-      else
+      if (n.flags & kZvNodeTwoBone)
         MotionTwoBoneStep(i);
+      else
+        MotionAimStep(i);
       zvMatStackPop(w.stack);
       return;
     }

@@ -227,7 +227,14 @@ bool CheckSkinnedList(zvReader* r, const zvFileVertexList& h, const zvFileVertex
   return true;
 }
 
-zvVertexList* ReadVertexList(zvReader* r, uint32_t at, int index, int32_t paletteSize, uint32_t objFlags) {
+// Palette slots the object's data names: one above the largest palette index
+// of a node or a vertex list's palette table.
+struct PaletteUse {
+  int32_t size;   // the header's palette size
+  int32_t named;  // largest named index + 1
+};
+
+zvVertexList* ReadVertexList(zvReader* r, uint32_t at, int index, PaletteUse* pal, uint32_t objFlags) {
   zvFileVertexList h;
   if (!zvReaderCopy(r, &h, at, sizeof h, "vertex list")) return nullptr;
   h.vertexCount = CountOf(h.vertexCount);
@@ -283,12 +290,15 @@ zvVertexList* ReadVertexList(zvReader* r, uint32_t at, int index, int32_t palett
       uint32_t p;
       bool hasP = zvReaderPointer(r, e + offsetof(zvFileVertexAttrib, data), &p, "attribute data");
       if (r->failed) return nullptr;
-      if (h.vertexCount > 0) {
-        if (!hasP)
-          return zvReaderFail(r, "vertex list %d attribute %d has no data", index, i), nullptr;
+      if (h.vertexCount > 0 && !hasP)
+        return zvReaderFail(r, "vertex list %d attribute %d has no data", index, i), nullptr;
+      if (hasP) {
         // Interleaved lists need the last element inside the data block;
-        // separate arrays need the whole array there.
-        uint64_t need = (objFlags & kZvObjSeparateArrays)
+        // separate arrays need the whole array there. A list without
+        // vertices still needs its pointers there: the set-up turns them
+        // into offsets from the data pointer.
+        uint64_t need = h.vertexCount == 0 ? 0
+                        : (objFlags & kZvObjSeparateArrays)
                             ? static_cast<uint64_t>(h.vertexCount) * f.stride
                             : static_cast<uint64_t>(h.vertexCount - 1) * f.stride + elem;
         if (!hasData || p < data || p - data + need > h.dataSize)
@@ -306,16 +316,23 @@ zvVertexList* ReadVertexList(zvReader* r, uint32_t at, int index, int32_t palett
   }
   if (r->failed) return nullptr;
 
+  // The drawing uploads a list's palette table into a fixed set of skin
+  // matrices.
+  if (h.paletteCount > kZvListPaletteMax)
+    return zvReaderFail(r, "vertex list %d has %d palette slots, at most %d", index, h.paletteCount,
+                        kZvListPaletteMax),
+           nullptr;
   uint32_t palAt;
   if (Table(r, at + offsetof(zvFileVertexList, palette), h.paletteCount, 2, 2, "palette table", &palAt)) {
     v.palette = Leaf<uint16_t>(r, palAt);
     for (int32_t i = 0; i < h.paletteCount; i++) {
       uint16_t p;
       memcpy(&p, r->file->base + palAt + 2u * i, 2);
-      if (p >= paletteSize)
+      if (p >= pal->size)
         return zvReaderFail(r, "vertex list %d palette slot %d: index %u not below the palette size %d", index, i,
-                            p, paletteSize),
+                            p, pal->size),
                nullptr;
+      if (p + 1 > pal->named) pal->named = p + 1;
     }
   }
   if (r->failed) return nullptr;
@@ -324,7 +341,7 @@ zvVertexList* ReadVertexList(zvReader* r, uint32_t at, int index, int32_t palett
   return out;
 }
 
-zvVertexListEntry* ReadVertexLists(zvReader* r, uint32_t at, int32_t count, int32_t paletteSize, uint32_t objFlags) {
+zvVertexListEntry* ReadVertexLists(zvReader* r, uint32_t at, int32_t count, PaletteUse* pal, uint32_t objFlags) {
   zvVertexListEntry* out = Take<zvVertexListEntry>(r, count);
   for (int32_t i = 0; i < count && !r->failed; i++) {
     uint32_t e = at + 8u * i;
@@ -337,9 +354,17 @@ zvVertexListEntry* ReadVertexLists(zvReader* r, uint32_t at, int32_t count, int3
         zvReaderFail(r, "vertex list %d is marked present but has no pointer", i);
         break;
       }
-      v.list = ReadVertexList(r, list, i, paletteSize, objFlags);
-    } else if (v.flags & kZvListExtraKinds) {
-      zvReaderFail(r, "vertex list %d: client-layout list kinds are not supported", i);
+      v.list = ReadVertexList(r, list, i, pal, objFlags);
+    } else if (zvIsMultiArrayList(v.flags)) {
+      if (!(objFlags & kZvObjClientLayout)) {
+        zvReaderFail(r, "vertex list %d: client-layout list kind 0x%x in an object without that layout", i, v.flags);
+        break;
+      }
+      if (!present) {
+        zvReaderFail(r, "vertex list %d is marked present but has no pointer", i);
+        break;
+      }
+      v.multi = zvReadMultiArrays(r, list);
     }
     if (out) out[i] = v;
   }
@@ -396,7 +421,7 @@ zvPrimList* ReadPrimList(zvReader* r, uint32_t at, int index) {
   return out;
 }
 
-zvPrimListEntry* ReadPrimLists(zvReader* r, uint32_t at, int32_t count) {
+zvPrimListEntry* ReadPrimLists(zvReader* r, uint32_t at, int32_t count, uint32_t objFlags) {
   zvPrimListEntry* out = Take<zvPrimListEntry>(r, count);
   for (int32_t i = 0; i < count && !r->failed; i++) {
     uint32_t e = at + 8u * i;
@@ -410,8 +435,27 @@ zvPrimListEntry* ReadPrimLists(zvReader* r, uint32_t at, int32_t count) {
         break;
       }
       p.list = ReadPrimList(r, list, i);
-    } else if (p.flags & 0x1F0000) {
-      zvReaderFail(r, "primitive list %d: client-layout list kinds are not supported", i);
+    } else if (p.flags & kZvListExtraKinds) {
+      if (!(objFlags & kZvObjClientLayout)) {
+        zvReaderFail(r, "primitive list %d: client-layout list kind 0x%x in an object without that layout", i,
+                     p.flags);
+        break;
+      }
+      if (zvMultiShapeOf(p.flags) == kZvMultiShapeNone) {
+        zvReaderFail(r, "primitive list %d: unknown client-layout list kind 0x%x", i, p.flags);
+        break;
+      }
+      if (!present) {
+        zvReaderFail(r, "primitive list %d is marked present but has no pointer", i);
+        break;
+      }
+      void* record = zvReadMultiPrims(r, list, p.flags, i);
+      switch (zvMultiShapeOf(p.flags)) {
+        case kZvMultiShapeStrips: p.strips = static_cast<zvMultiStrips*>(record); break;
+        case kZvMultiShapePrims: p.prims = static_cast<zvMultiPrims*>(record); break;
+        case kZvMultiShapeMixed: p.mixed = static_cast<zvMultiMixed*>(record); break;
+        case kZvMultiShapeNone: break;
+      }
     }
     if (out) out[i] = p;
   }
@@ -422,7 +466,8 @@ zvPrimListEntry* ReadPrimLists(zvReader* r, uint32_t at, int32_t count) {
 // Nodes: links in range, a tree below node 0 whose children name their parent,
 // parents before children, constraint nodes with the children they solve.
 
-bool CheckNodes(zvReader* r, uint32_t at, int32_t count, int32_t paletteSize) {
+bool CheckNodes(zvReader* r, uint32_t at, int32_t count, PaletteUse* pal) {
+  const int32_t paletteSize = pal->size;
   const uint8_t* base = r->file->base + at;
   auto node = [&](int32_t i) {
     zvNode n;
@@ -437,6 +482,7 @@ bool CheckNodes(zvReader* r, uint32_t at, int32_t count, int32_t paletteSize) {
     if (n.paletteIndex < -1 || n.paletteIndex >= paletteSize)
       return zvReaderFail(r, "node %d palette index %d not below the palette size %d", i, n.paletteIndex,
                           paletteSize);
+    if (n.paletteIndex + 1 > pal->named) pal->named = n.paletteIndex + 1;
     if (i == 0 && (n.parent != kZvNoNode || n.nextSibling != kZvNoNode))
       return zvReaderFail(r, "node 0 has a parent or sibling");
     if (i > 0 && (n.parent == kZvNoNode || n.parent >= i))
@@ -512,11 +558,23 @@ bool CheckMesh(zvReader* r, const zvFileObject& h, uint32_t objAt, const zvMesh&
   if (m.material < 0 || m.material >= CountOf(h.materialCount) ||
       zvMaterialKindOf(zvReaderU32(r, h.materials + 8u * m.material)) == 0)
     return zvReaderFail(r, "mesh %d of set %d: material %d is absent", index, set, m.material);
-  if (m.vertexList < 0 || m.vertexList >= CountOf(h.vertexListCount) ||
-      !(zvReaderU32(r, h.vertexLists + 8u * m.vertexList) & kZvListPresent))
+  const uint32_t vFlags = m.vertexList >= 0 && m.vertexList < CountOf(h.vertexListCount)
+                              ? zvReaderU32(r, h.vertexLists + 8u * m.vertexList)
+                              : 0;
+  // As the entries read them: without the run-time in-buffer bit.
+  const uint32_t pFlags = m.primList >= 0 && m.primList < CountOf(h.primListCount)
+                              ? zvReaderU32(r, h.primLists + 8u * m.primList) & ~kZvPrimListInBuffer
+                              : 0;
+  if (!(vFlags & kZvListPresent) && !zvIsMultiArrayList(vFlags))
     return zvReaderFail(r, "mesh %d of set %d: vertex list %d is absent", index, set, m.vertexList);
-  if (m.primList < 0 || m.primList >= CountOf(h.primListCount) ||
-      !(zvReaderU32(r, h.primLists + 8u * m.primList) & kZvListPresent))
+  // A multi-index vertex list is drawn with a multi-index primitive record.
+  if (zvIsMultiArrayList(vFlags)) {
+    if ((pFlags & kZvListPresent) || zvMultiShapeOf(pFlags) == kZvMultiShapeNone)
+      return zvReaderFail(r, "mesh %d of set %d: multi-index vertex list %d with primitive list %d of another kind",
+                          index, set, m.vertexList, m.primList);
+    return !r->failed;
+  }
+  if (!(pFlags & kZvListPresent))
     return zvReaderFail(r, "mesh %d of set %d: primitive list %d is absent", index, set, m.primList);
   uint32_t vl = zvReaderU32(r, h.vertexLists + 8u * m.vertexList + 4);
   uint32_t pl = zvReaderU32(r, h.primLists + 8u * m.primList + 4);
@@ -594,10 +652,17 @@ void* BuildObject(zvReader* r, uint32_t at) {
   h.meshSets = sets;
 
   if (o.materialCount) o.materials = ReadMaterials(r, mat, o.materialCount);
-  if (o.vertexListCount) o.vertexLists = ReadVertexLists(r, vl, o.vertexListCount, o.paletteSize, o.flags);
-  if (o.primListCount) o.primLists = ReadPrimLists(r, pl, o.primListCount);
-  if (o.nodeCount && !r->failed && CheckNodes(r, nodes, o.nodeCount, o.paletteSize))
+  PaletteUse pal = {o.paletteSize, 0};
+  if (o.vertexListCount) o.vertexLists = ReadVertexLists(r, vl, o.vertexListCount, &pal, o.flags);
+  if (o.primListCount) o.primLists = ReadPrimLists(r, pl, o.primListCount, o.flags);
+  if (o.nodeCount && !r->failed && CheckNodes(r, nodes, o.nodeCount, &pal))
     o.nodes = Leaf<zvNode>(r, nodes);
+  // Each model instance gets a palette of this many matrices: slots that no
+  // node and no palette table names would only be allocated and never read.
+  if (!r->failed && o.paletteSize > pal.named)
+    return zvReaderFail(r, "palette size %d but the nodes and palette tables name %d slots", o.paletteSize,
+                        pal.named),
+           nullptr;
   if (o.meshSetCount && !r->failed) o.meshSets = ReadMeshSets(r, h, at, sets, o.meshSetCount);
   if (r->failed) return nullptr;
   if (out) *out = o;

@@ -34,6 +34,13 @@ enum : uint32_t {
   kZvPrimListInBuffer = 0x2,       // run-time, primitive-list entry
   kZvListExtraKinds = 0xFF0000,    // client-layout extra list kinds
 
+  // Client-layout primitive-list kinds (the entry flags equal one of them).
+  kZvMultiStripsCW = 0x10000,      // strips, front faces clockwise
+  kZvMultiStrips = 0x20000,        // strips
+  kZvMultiTriangles = 0x40000,     // triangles
+  kZvMultiQuads = 0x80000,         // quads
+  kZvMultiMixed = 0x100000,        // triangles, then quads
+
   kZvAttrPosition = 0x1,
   kZvAttrWeights = 0x2,
   kZvAttrMatrixIndices = 0x4,
@@ -52,6 +59,9 @@ enum : uint32_t {
 };
 
 const uint16_t kZvNoNode = 0xFFFF;
+// Palette slots of one vertex list at most: the drawing uploads a list's
+// palette table into this many skin matrices.
+const int32_t kZvListPaletteMax = 16;
 
 // ---------------------------------------------------------------------------
 // Records without pointers: one layout in files and in memory.
@@ -253,6 +263,37 @@ struct zvFileTexEntry2 {
   uint32_t word56[2];
 };
 
+// Client-layout extra list kinds. A vertex-list entry with bits in 0xFF0000
+// and without bit 0 points at four array slots; a primitive-list entry whose
+// flags equal one of the kZvMulti* kinds at one of the three records below.
+struct zvFileMultiArray {
+  uint32_t kind;
+  uint32_t a, b;  // the slot owns a x b bytes
+  uint32_t data;
+};
+
+struct zvFileMultiStrips {  // kZvMultiStripsCW, kZvMultiStrips
+  uint32_t word0;
+  uint32_t a;           // indices per vertex
+  int32_t stripCount;
+  uint32_t lengths;     // strip count x u16
+  uint32_t indices;     // (sum of the lengths) x a x u16
+};
+
+struct zvFileMultiPrims {  // kZvMultiTriangles, kZvMultiQuads
+  uint32_t word0;
+  uint32_t a, b;
+  uint32_t indices;  // a x b x u16
+};
+
+struct zvFileMultiMixed {  // kZvMultiMixed
+  uint32_t word0;
+  uint32_t a, b;
+  uint32_t indices;  // a x b x u16
+  uint32_t c;
+  uint32_t indicesC;  // a x c x u16
+};
+
 struct zvFileNodeNameList {
   uint32_t order;
   int32_t count;
@@ -277,6 +318,8 @@ static_assert(sizeof(zvFileMaterialKind2) == 32, "kind-2 material with profile")
 static_assert(sizeof(zvFileTexEntry1) == 80 && offsetof(zvFileTexEntry1, border) == 56, "texture entry 1");
 static_assert(sizeof(zvFileTexEntry2) == 64 && offsetof(zvFileTexEntry2, border) == 40, "texture entry 2");
 static_assert(sizeof(zvFileNodeNameList) == 12 && sizeof(zvFileNodeName) == 8, "node names");
+static_assert(sizeof(zvFileMultiArray) == 16 && sizeof(zvFileMultiStrips) == 20, "client-layout records");
+static_assert(sizeof(zvFileMultiPrims) == 16 && sizeof(zvFileMultiMixed) == 24, "client-layout records");
 
 // ---------------------------------------------------------------------------
 // Native records.
@@ -312,14 +355,56 @@ struct zvPrimList {
   uint32_t buffer;      // GL element buffer, run-time
 };
 
+struct zvMultiArray {
+  uint32_t kind;
+  uint32_t a, b;
+  void* data;  // a x b bytes; null = none
+};
+
+struct zvMultiArrayList {
+  zvMultiArray arrays[4];
+};
+
+struct zvMultiStrips {
+  uint32_t word0;
+  uint32_t a;
+  int32_t stripCount;
+  uint16_t* lengths;
+  uint16_t* indices;
+};
+
+struct zvMultiPrims {
+  uint32_t word0;
+  uint32_t a, b;
+  uint16_t* indices;
+};
+
+struct zvMultiMixed {
+  uint32_t word0;
+  uint32_t a, b;
+  uint16_t* indices;
+  uint32_t c;
+  uint16_t* indicesC;
+};
+
+// Which member holds the record follows from the flags: list with bit 0,
+// multi for the extra kinds (zvIsMultiArrayList).
 struct zvVertexListEntry {
   uint32_t flags;
-  zvVertexList* list;
+  union {
+    zvVertexList* list;
+    zvMultiArrayList* multi;
+  };
 };
 
 struct zvPrimListEntry {
   uint32_t flags;
-  zvPrimList* list;
+  union {
+    zvPrimList* list;  // bit 0
+    zvMultiStrips* strips;
+    zvMultiPrims* prims;
+    zvMultiMixed* mixed;
+  };
 };
 
 struct zvMeshSet {
@@ -427,6 +512,27 @@ inline int zvMaterialKindOf(uint32_t entryFlags) {
 }
 inline bool zvVertexListSkinned(const zvVertexList* list) { return (list->flags & 6) != 0; }
 
+// A vertex-list entry of the client layout's array-slot kind.
+inline bool zvIsMultiArrayList(uint32_t entryFlags) {
+  return !(entryFlags & kZvListPresent) && (entryFlags & kZvListExtraKinds) != 0;
+}
+// The record a primitive-list entry without bit 0 points at.
+enum zvMultiShape { kZvMultiShapeNone, kZvMultiShapeStrips, kZvMultiShapePrims, kZvMultiShapeMixed };
+inline zvMultiShape zvMultiShapeOf(uint32_t entryFlags) {
+  switch (entryFlags) {
+    case kZvMultiStripsCW:
+    case kZvMultiStrips:
+      return kZvMultiShapeStrips;
+    case kZvMultiTriangles:
+    case kZvMultiQuads:
+      return kZvMultiShapePrims;
+    case kZvMultiMixed:
+      return kZvMultiShapeMixed;
+    default:
+      return kZvMultiShapeNone;
+  }
+}
+
 // Bytes of one component of a GL vertex type; 0 for a type the library does
 // not know.
 int zvGLTypeSize(uint32_t type);
@@ -469,6 +575,12 @@ bool zvReaderCopy(zvReader* r, void* out, uint32_t offset, uint32_t size, const 
 // false and no failure when it is 0 and not relocated (absent), false with a
 // failure when it holds a value the relocation table does not name.
 bool zvReaderPointer(zvReader* r, uint32_t offset, uint32_t* target, const char* what);
+// The array at the pointer word ptrField: x x y elements of unit bytes
+// (64-bit products) inside the data area, aligned to align. Its address in
+// the copied data area (null while measuring); null without a failure when
+// the word is absent and the array is empty, or when optional.
+void* zvReaderArray(zvReader* r, uint32_t ptrField, uint64_t x, uint64_t y, uint32_t unit, uint32_t align,
+                    const char* what, bool optional);
 // A string pointer: the target must end with a NUL inside the data area.
 const char* zvReaderString(zvReader* r, uint32_t offset, const char* what, bool* present);
 // Native memory: size bytes, 8-aligned; null while measuring.
@@ -484,7 +596,14 @@ void* zvReadPayload(const zvFileData* file, uint32_t payload, const char* who,
 
 // The object payload at payload offset; null (logged) when any record fails
 // its checks. Run-time words (buffer names, texture-name pointers, the
-// in-buffer entry bits 0x10 and 0x2) read as 0. Free with free().
+// in-buffer entry bits 0x10 and 0x2) read as 0. The extra list kinds are
+// read only in objects with flag 0x10000. Free with free().
 zvObject* zvReadObject(const zvFileData* file, uint32_t payload, const char* who);
+// Records of the client layout's extra list kinds (zv_object_client.cpp),
+// read into the native block as part of zvReadObject: the four array slots
+// at at, and the multi-index primitive record at at for entry flags (a
+// failure for flags that name no kind).
+zvMultiArrayList* zvReadMultiArrays(zvReader* r, uint32_t at);
+void* zvReadMultiPrims(zvReader* r, uint32_t at, uint32_t flags, int index);
 // A node-name list payload; null (logged) when it fails. Free with free().
 zvNodeNameList* zvReadNodeNameList(const zvFileData* file, uint32_t payload, const char* who);

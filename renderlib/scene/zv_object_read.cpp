@@ -93,6 +93,27 @@ bool zvReaderPointer(zvReader* r, uint32_t offset, uint32_t* target, const char*
   return false;
 }
 
+void* zvReaderArray(zvReader* r, uint32_t ptrField, uint64_t x, uint64_t y, uint32_t unit, uint32_t align,
+                    const char* what, bool optional) {
+  uint32_t at;
+  bool present = zvReaderPointer(r, ptrField, &at, what);
+  if (r->failed) return nullptr;
+  // Bounded by the data area before the products can overflow.
+  const uint64_t size = r->file->size;
+  if ((y != 0 && x > size / y) || x * y > size / unit) {
+    zvReaderFail(r, "%s: %llu x %llu elements of %u bytes run past the data area", what, (unsigned long long)x,
+                 (unsigned long long)y, unit);
+    return nullptr;
+  }
+  const uint64_t count = x * y;
+  if (!present) {
+    if (count != 0 && !optional) zvReaderFail(r, "%s: %llu elements but no pointer", what, (unsigned long long)count);
+    return nullptr;
+  }
+  if (!zvReaderSpan(r, at, static_cast<int64_t>(count), unit, align, what)) return nullptr;
+  return zvReaderLeaf(r, at);
+}
+
 const char* zvReaderString(zvReader* r, uint32_t offset, const char* what, bool* present) {
   uint32_t at;
   *present = zvReaderPointer(r, offset, &at, what);

@@ -13,6 +13,7 @@ const GLenum kArrayBuffer = 0x8892;    // GL_ARRAY_BUFFER
 const GLenum kElementBuffer = 0x8893;  // GL_ELEMENT_ARRAY_BUFFER
 const GLenum kStaticDraw = 0x88E4;     // GL_STATIC_DRAW
 const GLenum kWriteOnly = 0x88B9;      // GL_WRITE_ONLY
+const GLenum kReadOnly = 0x88B8;       // GL_READ_ONLY
 
 size_t Align8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
 size_t Align4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
@@ -22,6 +23,7 @@ struct Cursor {
   size_t used;
   uint32_t mode;
   bool failed;
+  const char* who;  // for log lines
 };
 
 // size bytes of the block, copied from src when given; null while measuring.
@@ -42,7 +44,7 @@ T* PlaceArray(Cursor* c, const T* src, int32_t count) {
 }
 
 bool Fail(Cursor* c, const char* what, int index) {
-  printf("zvSetUpObject: cannot %s of list %d\n", what, index);
+  printf("%s: cannot %s of list %d\n", c->who, what, index);
   c->failed = true;
   return false;
 }
@@ -190,49 +192,73 @@ size_t ArrayBytes(const zvVertexList* s, const zvVertexAttrib* a, size_t* avail)
   return want;
 }
 
-// Generates, binds and fills the array buffer of list d (a copy of s).
-bool zvCreateVertexBuffer(Cursor* c, zvVertexList* d, const zvVertexList* s, uint32_t* entryFlags, int index) {
-  GLuint name = 0;
-  zvGL.genBuffers(1, &name);
-  if (name == 0) return Fail(c, "create the array buffer", index);
-  d->buffer = name;
-  *entryFlags |= kZvVertexListInBuffer;
-  zvGL.bindBuffer(kArrayBuffer, name);
+// Bytes of the separate-array buffer of s: each array at the next 4-byte
+// boundary, which is where the filling below puts it.
+size_t SeparateBytes(const zvVertexList* s) {
+  size_t total = 0;
+  for (int32_t a = 0; a < s->attribCount; a++) {
+    size_t avail;
+    total = Align4(total) + ArrayBytes(s, &s->attribs[a], &avail);
+  }
+  return total;
+}
+
+// Generates, binds and fills the array buffer of list s; the name goes to
+// *name as soon as it exists, so that a failure can delete it.
+bool MakeVertexBuffer(Cursor* c, const zvVertexList* s, uint32_t* name, int index) {
+  GLuint made = 0;
+  zvGL.genBuffers(1, &made);
+  if (made == 0) return Fail(c, "create the array buffer", index);
+  *name = made;
+  zvGL.bindBuffer(kArrayBuffer, made);
   DrainErrors();
-  const uint8_t* base = static_cast<const uint8_t*>(s->data);
   if (!(c->mode & kZvSetUpSeparateArrays)) {
     zvGL.bufferData(kArrayBuffer, s->dataSize, s->data, kStaticDraw);
     if (zvGL.getError() != 0) return Fail(c, "fill the array buffer", index);
+    return true;
+  }
+  const size_t total = SeparateBytes(s);
+  zvGL.bufferData(kArrayBuffer, static_cast<GLsizeiptr>(total), nullptr, kStaticDraw);
+  if (zvGL.getError() != 0) return Fail(c, "create the array buffer", index);
+  // An empty list has nothing to map.
+  uint8_t* map = total ? static_cast<uint8_t*>(zvGL.mapBuffer(kArrayBuffer, kWriteOnly)) : nullptr;
+  if (total && !map) return Fail(c, "map the array buffer", index);
+  size_t at = 0;
+  for (int32_t a = 0; a < s->attribCount; a++) {
+    size_t avail;
+    at = Align4(at);
+    size_t want = ArrayBytes(s, &s->attribs[a], &avail);
+    if (avail) memcpy(map + at, s->attribs[a].data, avail);
+    if (want > avail) memset(map + at + avail, 0, want - avail);
+    at += want;
+  }
+  if (total && !zvGL.unmapBuffer(kArrayBuffer)) return Fail(c, "unmap the array buffer", index);
+  return true;
+}
+
+// Turns the descriptors of d (a copy of s, or s itself) into offsets in the
+// buffer MakeVertexBuffer filled. The data pointer is not used again; with
+// separate arrays the data size becomes the buffer's.
+void PointIntoVertexBuffer(const Cursor* c, zvVertexList* d, const zvVertexList* s) {
+  if (!(c->mode & kZvSetUpSeparateArrays)) {
+    const uint8_t* base = static_cast<const uint8_t*>(s->data);
     for (int32_t a = 0; a < s->attribCount; a++) {
       const uint8_t* p = static_cast<const uint8_t*>(s->attribs[a].data);
       d->attribs[a].data = reinterpret_cast<void*>(static_cast<uintptr_t>(p ? p - base : 0));
     }
   } else {
-    // Sized by the aligned arrays, which is what is written below.
-    size_t total = 0;
-    for (int32_t a = 0; a < s->attribCount; a++) {
-      size_t avail;
-      total = Align4(total) + ArrayBytes(s, &s->attribs[a], &avail);
-    }
-    zvGL.bufferData(kArrayBuffer, static_cast<GLsizeiptr>(total), nullptr, kStaticDraw);
-    if (zvGL.getError() != 0) return Fail(c, "create the array buffer", index);
-    // An empty list has nothing to map.
-    uint8_t* map = total ? static_cast<uint8_t*>(zvGL.mapBuffer(kArrayBuffer, kWriteOnly)) : nullptr;
-    if (total && !map) return Fail(c, "map the array buffer", index);
+    const uint32_t total = static_cast<uint32_t>(SeparateBytes(s));
     size_t at = 0;
     for (int32_t a = 0; a < s->attribCount; a++) {
       size_t avail;
       at = Align4(at);
-      size_t want = ArrayBytes(s, &s->attribs[a], &avail);
-      if (avail) memcpy(map + at, s->attribs[a].data, avail);
-      if (want > avail) memset(map + at + avail, 0, want - avail);
+      const size_t want = ArrayBytes(s, &s->attribs[a], &avail);
       d->attribs[a].data = reinterpret_cast<void*>(static_cast<uintptr_t>(at));
       at += want;
     }
-    if (total && !zvGL.unmapBuffer(kArrayBuffer)) return Fail(c, "unmap the array buffer", index);
+    d->dataSize = total;
   }
   d->data = nullptr;  // the data now lives in the buffer only
-  return true;
 }
 
 // The client copy of a list's data, into the block.
@@ -265,8 +291,30 @@ void CopyClientData(Cursor* c, zvVertexList* d, const zvVertexList* s, bool sepa
   }
 }
 
-size_t zvSetUpVertexLists(Cursor* c, zvVertexListEntry** out, const zvVertexListEntry* src, int32_t count,
-                          bool packed) {
+// Header and descriptors of a standard list; the copy names no buffer until
+// one is made for it.
+zvVertexList* PlaceVertexList(Cursor* c, const zvVertexList* s) {
+  zvVertexList* d = PlaceArray(c, s, 1);
+  zvVertexAttrib* attrs = PlaceArray(c, s->attribs, s->attribCount);
+  if (d) {
+    d->attribs = attrs;
+    d->buffer = 0;
+  }
+  return d;
+}
+
+zvPrimList* PlacePrimList(Cursor* c, const zvPrimList* s) {
+  zvPrimList* d = PlaceArray(c, s, 1);
+  if (d) d->buffer = 0;
+  return d;
+}
+
+void PlacePalette(Cursor* c, zvVertexList* d, const zvVertexList* s) {
+  uint16_t* palette = PlaceArray(c, s->palette, s->paletteCount);
+  if (d) d->palette = palette;
+}
+
+size_t zvSetUpVertexLists(Cursor* c, zvVertexListEntry** out, const zvVertexListEntry* src, int32_t count) {
   size_t start = c->used;
   zvVertexListEntry* table = PlaceArray<zvVertexListEntry>(c, nullptr, count);
   *out = count > 0 ? table : nullptr;
@@ -275,29 +323,21 @@ size_t zvSetUpVertexLists(Cursor* c, zvVertexListEntry** out, const zvVertexList
     const zvVertexList* s = src[i].list;
     zvVertexList* d = nullptr;
     if ((flags & kZvListPresent) && s) {
-      d = PlaceArray(c, s, 1);
-      zvVertexAttrib* attrs = PlaceArray(c, s->attribs, s->attribCount);
-      if (d) d->attribs = attrs;
-      bool skinned = zvVertexListSkinned(s);
-      if (packed) {
-        CopyClientData(c, d, s, true);
-      } else if (!skinned || !(c->mode & kZvSetUpClientSkinned)) {
-        if (c->dst && !zvCreateVertexBuffer(c, d, s, &flags, i)) {
-          table[i].flags = flags;
-          table[i].list = d;
-          break;
+      d = PlaceVertexList(c, s);
+      if (!zvVertexListSkinned(s) || !(c->mode & kZvSetUpClientSkinned)) {
+        // zvCreateVertexBuffer: the buffer, then the descriptors as offsets.
+        flags |= kZvVertexListInBuffer;
+        if (d) {
+          table[i] = {flags, {d}};
+          if (!MakeVertexBuffer(c, s, &d->buffer, i)) break;
+          PointIntoVertexBuffer(c, d, s);
         }
-        if (!c->dst) flags |= kZvVertexListInBuffer;
       } else {
         CopyClientData(c, d, s, (c->mode & kZvSetUpSeparateArrays) != 0);
       }
-      uint16_t* palette = PlaceArray(c, s->palette, s->paletteCount);
-      if (d) d->palette = palette;
+      PlacePalette(c, d, s);
     }
-    if (table) {
-      table[i].flags = flags;
-      table[i].list = d;
-    }
+    if (table) table[i] = {flags, {d}};
   }
   return c->used - start;
 }
@@ -305,7 +345,31 @@ size_t zvSetUpVertexLists(Cursor* c, zvVertexListEntry** out, const zvVertexList
 // ---------------------------------------------------------------------------
 // Primitive lists.
 
-size_t zvSetUpPrimLists(Cursor* c, zvPrimListEntry** out, const zvPrimListEntry* src, int32_t count, bool packed) {
+// Generates, binds and fills the element buffer of list s (name as above).
+bool MakeElementBuffer(Cursor* c, const zvPrimList* s, uint32_t* name, int index) {
+  GLuint made = 0;
+  zvGL.genBuffers(1, &made);
+  if (made == 0) return Fail(c, "create the element buffer", index);
+  *name = made;
+  zvGL.bindBuffer(kElementBuffer, made);
+  DrainErrors();
+  zvGL.bufferData(kElementBuffer, s->indexSize, s->indices, kStaticDraw);
+  if (zvGL.getError() != 0) return Fail(c, "fill the element buffer", index);
+  return true;
+}
+
+// Strip starts as byte offsets into the element buffer; the indices live
+// there only.
+void PointIntoElementBuffer(zvPrimList* d, const void** starts, const zvPrimList* s) {
+  const uint8_t* base = static_cast<const uint8_t*>(s->indices);
+  for (int32_t k = 0; k < s->stripCount; k++)
+    starts[k] = reinterpret_cast<const void*>(
+        static_cast<uintptr_t>(s->starts[k] ? static_cast<const uint8_t*>(s->starts[k]) - base : 0));
+  d->starts = starts;
+  d->indices = nullptr;
+}
+
+size_t zvSetUpPrimLists(Cursor* c, zvPrimListEntry** out, const zvPrimListEntry* src, int32_t count) {
   size_t start = c->used;
   zvPrimListEntry* table = PlaceArray<zvPrimListEntry>(c, nullptr, count);
   *out = count > 0 ? table : nullptr;
@@ -314,46 +378,175 @@ size_t zvSetUpPrimLists(Cursor* c, zvPrimListEntry** out, const zvPrimListEntry*
     const zvPrimList* s = src[i].list;
     zvPrimList* d = nullptr;
     if ((flags & kZvListPresent) && s) {
-      d = PlaceArray(c, s, 1);
+      d = PlacePrimList(c, s);
       int32_t* counts = PlaceArray(c, s->counts, s->stripCount);
       const void** starts = PlaceArray<const void*>(c, nullptr, s->stripCount);
-      const uint8_t* base = static_cast<const uint8_t*>(s->indices);
-      if (packed) {
+      flags |= kZvPrimListInBuffer;
+      if (d) {
+        d->counts = counts;
+        table[i] = {flags, {d}};
+        if (!MakeElementBuffer(c, s, &d->buffer, i)) break;
+        PointIntoElementBuffer(d, starts, s);
+      }
+    }
+    if (table) table[i] = {flags, {d}};
+  }
+  return c->used - start;
+}
+
+// ---------------------------------------------------------------------------
+// The client layout: everything in the block. Lists whose source lives in a
+// GL buffer get a buffer of their own, filled from the source's.
+
+// size bytes copied from p into the block; null for a null p.
+void* CopyArray(Cursor* c, const void* p, size_t size) { return p ? Place(c, p, size) : nullptr; }
+
+// A new buffer of size bytes on target filled from buffer from; its name
+// goes to *name once it exists.
+bool CopyBuffer(Cursor* c, GLenum target, uint32_t from, size_t size, uint32_t* name, int index, const char* kind) {
+  char what[48];
+  GLuint made = 0;
+  zvGL.genBuffers(1, &made);
+  snprintf(what, sizeof what, "create the %s buffer", kind);
+  if (made == 0) return Fail(c, what, index);
+  *name = made;
+  zvGL.bindBuffer(target, made);
+  DrainErrors();
+  zvGL.bufferData(target, static_cast<GLsizeiptr>(size), nullptr, kStaticDraw);
+  if (zvGL.getError() != 0) return Fail(c, what, index);
+  if (size == 0) return true;  // nothing to map
+  void* to = zvGL.mapBuffer(target, kWriteOnly);
+  snprintf(what, sizeof what, "map the %s buffer", kind);
+  if (!to) return Fail(c, what, index);
+  zvGL.bindBuffer(target, from);
+  const void* src = zvGL.mapBuffer(target, kReadOnly);
+  if (src) {
+    memcpy(to, src, size);
+    zvGL.unmapBuffer(target);
+  }
+  zvGL.bindBuffer(target, made);
+  const bool unmapped = zvGL.unmapBuffer(target) != 0;
+  if (!src) {
+    snprintf(what, sizeof what, "map the source %s buffer", kind);
+    return Fail(c, what, index);
+  }
+  snprintf(what, sizeof what, "unmap the %s buffer", kind);
+  return unmapped || Fail(c, what, index);
+}
+
+size_t VertexListsPacked(Cursor* c, zvVertexListEntry** out, const zvVertexListEntry* src, int32_t count) {
+  size_t start = c->used;
+  zvVertexListEntry* table = PlaceArray<zvVertexListEntry>(c, nullptr, count);
+  *out = count > 0 ? table : nullptr;
+  for (int32_t i = 0; i < count && !c->failed; i++) {
+    const uint32_t flags = src[i].flags;
+    zvVertexListEntry e = {flags, {nullptr}};
+    if ((flags & kZvListPresent) && src[i].list) {
+      const zvVertexList* s = src[i].list;
+      zvVertexList* d = PlaceVertexList(c, s);
+      e.list = d;
+      if (flags & kZvVertexListInBuffer) {
+        // The descriptors keep their offsets into the new buffer.
+        if (d) {
+          table[i] = e;
+          if (!CopyBuffer(c, kArrayBuffer, s->buffer, s->dataSize, &d->buffer, i, "array")) break;
+        }
+      } else {
+        CopyClientData(c, d, s, true);
+      }
+      PlacePalette(c, d, s);
+    } else if (zvIsMultiArrayList(flags) && src[i].multi) {
+      const zvMultiArrayList* s = src[i].multi;
+      zvMultiArrayList* d = PlaceArray(c, s, 1);
+      e.multi = d;
+      for (int k = 0; k < 4; k++) {
+        const zvMultiArray& a = s->arrays[k];
+        void* data = CopyArray(c, a.data, static_cast<size_t>(a.a) * a.b);
+        if (d) d->arrays[k].data = data;
+      }
+    }
+    if (table) table[i] = e;
+  }
+  return c->used - start;
+}
+
+uint16_t* CopyU16s(Cursor* c, const uint16_t* p, uint64_t count) {
+  return static_cast<uint16_t*>(CopyArray(c, p, static_cast<size_t>(count) * 2));
+}
+
+size_t PrimListsPacked(Cursor* c, zvPrimListEntry** out, const zvPrimListEntry* src, int32_t count) {
+  size_t start = c->used;
+  zvPrimListEntry* table = PlaceArray<zvPrimListEntry>(c, nullptr, count);
+  *out = count > 0 ? table : nullptr;
+  for (int32_t i = 0; i < count && !c->failed; i++) {
+    const uint32_t flags = src[i].flags;
+    zvPrimListEntry e = {flags, {nullptr}};
+    if ((flags & kZvListPresent) && src[i].list) {
+      const zvPrimList* s = src[i].list;
+      zvPrimList* d = PlacePrimList(c, s);
+      int32_t* counts = PlaceArray(c, s->counts, s->stripCount);
+      const void** starts = PlaceArray<const void*>(c, nullptr, s->stripCount);
+      e.list = d;
+      if (flags & kZvPrimListInBuffer) {
+        if (d) {
+          d->counts = counts;
+          d->starts = starts;
+          memcpy(starts, s->starts, sizeof(void*) * static_cast<size_t>(s->stripCount > 0 ? s->stripCount : 0));
+          table[i] = e;
+          if (!CopyBuffer(c, kElementBuffer, s->buffer, s->indexSize, &d->buffer, i, "element")) break;
+        }
+      } else {
         uint8_t* copy = static_cast<uint8_t*>(Place(c, s->indices, s->indexSize));
         if (d) {
+          const uint8_t* base = static_cast<const uint8_t*>(s->indices);
+          d->counts = counts;
+          d->starts = starts;
           d->indices = copy;
           for (int32_t k = 0; k < s->stripCount; k++)
             starts[k] = s->starts[k] ? copy + (static_cast<const uint8_t*>(s->starts[k]) - base) : copy;
         }
-      } else if (c->dst) {
-        GLuint name = 0;
-        zvGL.genBuffers(1, &name);
-        if (name == 0) {
-          Fail(c, "create the element buffer", i);
-        } else {
-          d->buffer = name;
-          flags |= kZvPrimListInBuffer;
-          zvGL.bindBuffer(kElementBuffer, name);
-          DrainErrors();
-          zvGL.bufferData(kElementBuffer, s->indexSize, s->indices, kStaticDraw);
-          if (zvGL.getError() != 0) Fail(c, "fill the element buffer", i);
-        }
-        d->indices = nullptr;  // the indices live in the buffer only
-        for (int32_t k = 0; k < s->stripCount; k++)
-          starts[k] = reinterpret_cast<const void*>(
-              static_cast<uintptr_t>(s->starts[k] ? static_cast<const uint8_t*>(s->starts[k]) - base : 0));
-      } else {
-        flags |= kZvPrimListInBuffer;
       }
-      if (d) {
-        d->counts = counts;
-        d->starts = starts;
+    } else {
+      switch (zvMultiShapeOf(flags)) {
+        case kZvMultiShapeStrips:
+          if (const zvMultiStrips* s = src[i].strips) {
+            zvMultiStrips* d = PlaceArray(c, s, 1);
+            uint64_t vertices = 0;
+            for (int32_t k = 0; s->lengths && k < s->stripCount; k++) vertices += s->lengths[k];
+            uint16_t* lengths = CopyU16s(c, s->lengths, static_cast<uint64_t>(s->stripCount > 0 ? s->stripCount : 0));
+            uint16_t* indices = CopyU16s(c, s->indices, vertices * s->a);
+            if (d) {
+              d->lengths = lengths;
+              d->indices = indices;
+            }
+            e.strips = d;
+          }
+          break;
+        case kZvMultiShapePrims:
+          if (const zvMultiPrims* s = src[i].prims) {
+            zvMultiPrims* d = PlaceArray(c, s, 1);
+            uint16_t* indices = CopyU16s(c, s->indices, uint64_t(s->a) * s->b);
+            if (d) d->indices = indices;
+            e.prims = d;
+          }
+          break;
+        case kZvMultiShapeMixed:
+          if (const zvMultiMixed* s = src[i].mixed) {
+            zvMultiMixed* d = PlaceArray(c, s, 1);
+            uint16_t* indices = CopyU16s(c, s->indices, uint64_t(s->a) * s->b);
+            uint16_t* indicesC = CopyU16s(c, s->indicesC, uint64_t(s->a) * s->c);
+            if (d) {
+              d->indices = indices;
+              d->indicesC = indicesC;
+            }
+            e.mixed = d;
+          }
+          break;
+        case kZvMultiShapeNone:
+          break;
       }
     }
-    if (table) {
-      table[i].flags = flags;
-      table[i].list = d;
-    }
+    if (table) table[i] = e;
   }
   return c->used - start;
 }
@@ -378,30 +571,55 @@ size_t zvSetUpMeshSets(Cursor* c, zvMeshSet** out, const zvMeshSet* src, int32_t
 // Deletes the buffers recorded in a partly written block.
 void DeleteMade(zvVertexListEntry* vl, int32_t vlCount, zvPrimListEntry* pl, int32_t plCount) {
   for (int32_t i = 0; vl && i < vlCount; i++)
-    if ((vl[i].flags & kZvVertexListInBuffer) && vl[i].list && vl[i].list->buffer)
+    if ((vl[i].flags & kZvListPresent) && (vl[i].flags & kZvVertexListInBuffer) && vl[i].list &&
+        vl[i].list->buffer)
       zvGL.deleteBuffers(1, &vl[i].list->buffer);
   for (int32_t i = 0; pl && i < plCount; i++)
-    if ((pl[i].flags & kZvPrimListInBuffer) && pl[i].list && pl[i].list->buffer)
+    if ((pl[i].flags & kZvListPresent) && (pl[i].flags & kZvPrimListInBuffer) && pl[i].list &&
+        pl[i].list->buffer)
       zvGL.deleteBuffers(1, &pl[i].list->buffer);
 }
 
-uint32_t SetUp(zvObject* dst, const zvObject* src, uint32_t mode) {
-  bool packed = (src->flags & kZvObjClientLayout) != 0;
-  if (!packed && (src->flags & kZvObjSeparateArrays) && !(src->flags & kZvObjSetUp)) mode |= kZvSetUpSeparateArrays;
-  Cursor c = {reinterpret_cast<uint8_t*>(dst), 0, mode, false};
-  zvObject* h = PlaceArray(&c, src, 1);
-  zvObject tmp;  // table pointers while measuring
-  memset(&tmp, 0, sizeof tmp);
-  zvObject* o = h ? h : &tmp;
+// The header of the copy at dst (or a stand-in while measuring), table
+// pointers cleared.
+zvObject* PlaceHeader(Cursor* c, const zvObject* src, zvObject* tmp, uint32_t flags) {
+  zvObject* h = PlaceArray(c, src, 1);
+  memset(tmp, 0, sizeof *tmp);
+  zvObject* o = h ? h : tmp;
   o->materials = nullptr;
   o->vertexLists = nullptr;
   o->primLists = nullptr;
   o->nodes = nullptr;
   o->meshSets = nullptr;
-  o->flags = src->flags | (packed ? kZvObjSetUp : (kZvObjSetUp | kZvObjBuffersMade));
+  o->flags = flags;
+  return o;
+}
+
+uint32_t SetUpPacked(zvObject* dst, const zvObject* src) {
+  Cursor c = {reinterpret_cast<uint8_t*>(dst), 0, 0, false, "zvSetUpObjectPacked"};
+  zvObject tmp;
+  zvObject* o = PlaceHeader(&c, src, &tmp, src->flags | kZvObjSetUp);
   zvSetUpMaterials(&c, &o->materials, src->materials, src->materialCount);
-  zvSetUpVertexLists(&c, &o->vertexLists, src->vertexLists, src->vertexListCount, packed);
-  if (!c.failed) zvSetUpPrimLists(&c, &o->primLists, src->primLists, src->primListCount, packed);
+  VertexListsPacked(&c, &o->vertexLists, src->vertexLists, src->vertexListCount);
+  if (!c.failed) PrimListsPacked(&c, &o->primLists, src->primLists, src->primListCount);
+  if (c.failed) {
+    DeleteMade(o->vertexLists, src->vertexListCount, o->primLists, src->primListCount);
+    return 0;
+  }
+  o->nodes = PlaceArray(&c, src->nodes, src->nodeCount);
+  zvSetUpMeshSets(&c, &o->meshSets, src->meshSets, src->meshSetCount);
+  return static_cast<uint32_t>(c.used);
+}
+
+uint32_t SetUp(zvObject* dst, const zvObject* src, uint32_t mode) {
+  if (src->flags & kZvObjClientLayout) return SetUpPacked(dst, src);
+  if ((src->flags & kZvObjSeparateArrays) && !(src->flags & kZvObjSetUp)) mode |= kZvSetUpSeparateArrays;
+  Cursor c = {reinterpret_cast<uint8_t*>(dst), 0, mode, false, "zvSetUpObject"};
+  zvObject tmp;
+  zvObject* o = PlaceHeader(&c, src, &tmp, src->flags | kZvObjSetUp | kZvObjBuffersMade);
+  zvSetUpMaterials(&c, &o->materials, src->materials, src->materialCount);
+  zvSetUpVertexLists(&c, &o->vertexLists, src->vertexLists, src->vertexListCount);
+  if (!c.failed) zvSetUpPrimLists(&c, &o->primLists, src->primLists, src->primListCount);
   if (c.failed) {
     DeleteMade(o->vertexLists, src->vertexListCount, o->primLists, src->primListCount);
     return 0;
@@ -416,6 +634,77 @@ uint32_t SetUp(zvObject* dst, const zvObject* src, uint32_t mode) {
 uint32_t zvCalcObjectSetUpSize(const zvObject* src, uint32_t mode) { return SetUp(nullptr, src, mode); }
 
 uint32_t zvSetUpObject(zvObject* dst, const zvObject* src, uint32_t mode) { return SetUp(dst, src, mode); }
+
+uint32_t zvCalcObjectPackedSize(const zvObject* src) { return SetUpPacked(nullptr, src); }
+
+uint32_t zvSetUpObjectPacked(zvObject* dst, const zvObject* src) { return SetUpPacked(dst, src); }
+
+uint32_t zvSetUpVertexListsPacked(void* dst, const zvVertexListEntry* src, int32_t count) {
+  Cursor c = {static_cast<uint8_t*>(dst), 0, 0, false, "zvSetUpVertexListsPacked"};
+  zvVertexListEntry* table;
+  VertexListsPacked(&c, &table, src, count);
+  if (c.failed) {
+    DeleteMade(table, count, nullptr, 0);
+    return 0;
+  }
+  return static_cast<uint32_t>(c.used);
+}
+
+uint32_t zvSetUpPrimListsPacked(void* dst, const zvPrimListEntry* src, int32_t count) {
+  Cursor c = {static_cast<uint8_t*>(dst), 0, 0, false, "zvSetUpPrimListsPacked"};
+  zvPrimListEntry* table;
+  PrimListsPacked(&c, &table, src, count);
+  if (c.failed) {
+    DeleteMade(nullptr, 0, table, count);
+    return 0;
+  }
+  return static_cast<uint32_t>(c.used);
+}
+
+bool zvSetUpObjectInPlace(zvObject* obj, uint32_t mode) {
+  if (obj->flags & kZvObjClientLayout) return true;
+  Cursor c = {nullptr, 0, mode, false, "zvSetUpObjectInPlace"};
+  // Every buffer is made and filled before any pointer becomes an offset,
+  // so that a failure leaves the object as it was.
+  auto vertexPending = [&](int32_t i) {
+    const zvVertexListEntry& e = obj->vertexLists[i];
+    return (e.flags & kZvListPresent) && !(e.flags & kZvVertexListInBuffer) && e.list;
+  };
+  auto primPending = [&](int32_t i) {
+    const zvPrimListEntry& e = obj->primLists[i];
+    return (e.flags & kZvListPresent) && !(e.flags & kZvPrimListInBuffer) && e.list;
+  };
+  for (int32_t i = 0; i < obj->vertexListCount && !c.failed; i++)
+    if (vertexPending(i)) MakeVertexBuffer(&c, obj->vertexLists[i].list, &obj->vertexLists[i].list->buffer, i);
+  for (int32_t i = 0; i < obj->primListCount && !c.failed; i++)
+    if (primPending(i)) MakeElementBuffer(&c, obj->primLists[i].list, &obj->primLists[i].list->buffer, i);
+  if (c.failed) {
+    for (int32_t i = 0; i < obj->vertexListCount; i++)
+      if (vertexPending(i) && obj->vertexLists[i].list->buffer) {
+        zvGL.deleteBuffers(1, &obj->vertexLists[i].list->buffer);
+        obj->vertexLists[i].list->buffer = 0;
+      }
+    for (int32_t i = 0; i < obj->primListCount; i++)
+      if (primPending(i) && obj->primLists[i].list->buffer) {
+        zvGL.deleteBuffers(1, &obj->primLists[i].list->buffer);
+        obj->primLists[i].list->buffer = 0;
+      }
+    return false;
+  }
+  for (int32_t i = 0; i < obj->vertexListCount; i++)
+    if (vertexPending(i)) {
+      PointIntoVertexBuffer(&c, obj->vertexLists[i].list, obj->vertexLists[i].list);
+      obj->vertexLists[i].flags |= kZvVertexListInBuffer;
+    }
+  for (int32_t i = 0; i < obj->primListCount; i++)
+    if (primPending(i)) {
+      zvPrimList* p = obj->primLists[i].list;
+      PointIntoElementBuffer(p, p->starts, p);
+      obj->primLists[i].flags |= kZvPrimListInBuffer;
+    }
+  obj->flags |= kZvObjBuffersMade;
+  return true;
+}
 
 void zvReleaseObject(zvObject* obj) {
   DeleteMade(obj->vertexLists, obj->vertexListCount, obj->primLists, obj->primListCount);

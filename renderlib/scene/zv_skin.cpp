@@ -81,8 +81,10 @@ const uint8_t* AttribData(const SourceView& v, const zvVertexAttrib* a) {
 // ---------------------------------------------------------------------------
 // Set-up.
 
+// Only standard lists (bit 0) hold a zvVertexList; a client-layout entry
+// with other low bits holds array slots.
 bool ListCopied(const zvVertexListEntry& e) {
-  return (e.flags & 0xFFFF) && e.list && zvVertexListSkinned(e.list);
+  return (e.flags & 0xFFFF) && (e.flags & kZvListPresent) && e.list && zvVertexListSkinned(e.list);
 }
 
 // Bytes of attribute a's array in the copy.

@@ -207,6 +207,42 @@ TEST(MatrixPath, BlendWalkMatchesBlendedPoses) {
   for (int p = 0; p < 2; ++p) EXPECT_TRUE(MatNear(got[p], onlyB[p], 0)) << "palette " << p;
 }
 
+// A node flagged both aim and two-bone is solved as two-bone by the motion
+// walk, as by the flat loop; aim alone gives another palette.
+TEST(MatrixPath, AimAndTwoBoneTogetherTakeTheTwoBoneStep) {
+  Demo rig(kDemoRigModelPath, kDemoRigMotionPath);
+  ASSERT_TRUE(rig.ok());
+  zvObject* obj = rig.obj.get();
+  zvNode& leg = obj->nodes[2];
+  ASSERT_EQ(leg.flags & (kZvNodeAim | kZvNodeTwoBone), uint32_t(kZvNodeTwoBone));
+  const zvMatrix B = ModelBase();
+  const uint32_t twoBone = leg.flags;
+  auto walk = [&](uint32_t flags, float frame) {
+    leg.flags = flags;
+    std::vector<zvMatrix> pal(3);
+    Stack st;
+    zvApplyMotionTree(pal.data(), nullptr, obj, rig.motion.get(), frame, &B, &st.st, 0);
+    EXPECT_EQ(st.st.depth, 0u);
+    return pal;
+  };
+  auto flat = [&](uint32_t flags, float frame) {
+    leg.flags = flags;
+    std::vector<zvMatrix> nm(obj->nodeCount);
+    zvCalcNodeMatricesMotionWrapped(nm.data(), obj, rig.motion.get(), frame, &B);
+    return nm;
+  };
+  for (float frame : {3.0f, 17.5f}) {
+    SCOPED_TRACE(::testing::Message() << "frame " << frame);
+    const std::vector<zvMatrix> want = walk(twoBone, frame), both = walk(twoBone | kZvNodeAim, frame);
+    const std::vector<zvMatrix> aim = walk((twoBone & ~uint32_t(kZvNodeTwoBone)) | kZvNodeAim, frame);
+    for (int p = 0; p < 3; ++p) EXPECT_TRUE(MatNear(both[p], want[p], 0)) << "palette " << p;
+    EXPECT_FALSE(MatNear(aim[1], want[1], 1e-3f)) << "the aim step places the lower leg elsewhere";
+    const std::vector<zvMatrix> flatWant = flat(twoBone, frame), flatBoth = flat(twoBone | kZvNodeAim, frame);
+    for (int i = 0; i < obj->nodeCount; ++i) EXPECT_TRUE(MatNear(flatBoth[i], flatWant[i], 0)) << "node " << i;
+  }
+  leg.flags = twoBone;
+}
+
 // Event records from the matrix path name the object of the last tree walk.
 zvObject* g_eventObject = nullptr;
 void RecordEvent(zvMotionEvent* e) { g_eventObject = e->object; }

@@ -2,8 +2,11 @@
 // every record kind, absent pointers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "render/chunk_file.h"
@@ -408,6 +411,225 @@ TEST(ObjectRead, NodeNameListRoundTrip) {
   EXPECT_EQ(list->entries[1].node, 2);
   EXPECT_STREQ(list->entries[1].name, "Gamma_Coll_Head");
   free(list);
+}
+
+// Words of a written model file at data-area offsets.
+struct Model {
+  std::vector<uint8_t> b;
+  uint32_t D() const { return Word(12); }
+  uint32_t Word(size_t at) const {
+    uint32_t v;
+    memcpy(&v, &b[at], 4);
+    return v;
+  }
+  uint32_t Get(uint32_t off) const { return Word(D() + off); }
+  void Put(uint32_t off, uint32_t v) { memcpy(&b[D() + off], &v, 4); }
+  uint32_t Obj() const { return Get(8); }
+  uint32_t VList(int i) const { return Get(Get(Obj() + 28) + 8 * i + 4); }
+  uint32_t Attr(int list, int i) const { return Get(VList(list) + 12) + 20 * i; }
+};
+
+// A skinned list without vertices (its attributes still point into its
+// data) beside a drawn one, and a full 16-slot palette.
+ObjectDesc EmptySkinnedList() {
+  ObjectDesc o;
+  o.paletteSize = 16;
+  VertexListDesc rigid;
+  rigid.flags = kZvAttrPosition;
+  rigid.vertexCount = 1;
+  const float p[3] = {1, 2, 3};
+  AppendBytes(rigid.data, p, 3);
+  rigid.attribs = {{kZvAttrPosition, 3, 0x1406, 12, 0}};
+  VertexListDesc v;
+  v.flags = kZvAttrPosition | kZvAttrWeights | kZvAttrMatrixIndices;
+  v.attribs = {{kZvAttrPosition, 3, 0x1406, 12, 0},
+               {kZvAttrMatrixIndices, 2, 0x1401, 2, 12},
+               {kZvAttrWeights, 1, 0x1401, 1, 14}};
+  v.data.assign(16, 0);
+  for (uint16_t i = 0; i < 16; i++) v.palette.push_back(i);
+  o.vertexLists = {rigid, v};
+  o.nodes = {NodeDesc(kZvNoNode, kZvNoNode, kZvNoNode, 0, 0, 0, 0)};
+  return o;
+}
+
+// Files that fuzzing found the reader accepting, and their neighbours: each
+// is refused with one line.
+TEST(ObjectRead, RefusesWhatFuzzingFound) {
+  const struct {
+    const char* name;
+    std::function<void(Model&)> mutate;
+    const char* reason;
+  } cases[] = {
+      {"attribute before the data of a list without vertices",
+       [](Model& m) { m.Put(m.Attr(1, 1) + 16, m.Get(m.VList(1) + 20) - 8); },
+       "vertex list 1 attribute 1 runs outside the vertex data"},
+      {"attribute past the data of a list without vertices",
+       [](Model& m) { m.Put(m.Attr(1, 0) + 16, m.Get(m.VList(1) + 20) + 20); },
+       "vertex list 1 attribute 0 runs outside the vertex data"},
+      {"attribute beyond an empty data block (the first one at its start is fine)",
+       [](Model& m) { m.Put(m.VList(1) + 16, 0); },
+       "vertex list 1 attribute 1 runs outside the vertex data"},
+      {"palette size with nothing behind it", [](Model& m) { m.Put(m.Obj() + 52, 0x7FFFFFFF); },
+       "palette size 2147483647 but the nodes and palette tables name 16 slots"},
+      {"palette size one above the named slots", [](Model& m) { m.Put(m.Obj() + 52, 17); },
+       "palette size 17 but the nodes and palette tables name 16 slots"},
+      {"palette table above the drawing's palette", [](Model& m) { m.Put(m.VList(1) + 24, 17); },
+       "vertex list 1 has 17 palette slots, at most 16"},
+  };
+  const std::vector<uint8_t> good = ModelFileBytes(EmptySkinnedList());
+  {
+    zvObject* obj = nullptr;
+    ASSERT_EQ(LocateObjectChunks(&obj, nullptr, good.data(), good.size(), "good.bin"), 0);
+    EXPECT_EQ(obj->paletteSize, 16);
+    EXPECT_EQ(obj->vertexLists[1].list->vertexCount, 0);
+    EXPECT_EQ(obj->vertexLists[1].list->paletteCount, 16);
+    free(obj);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m{good};
+    c.mutate(m);
+    zvObject* obj = nullptr;
+    testing::internal::CaptureStdout();
+    int rc = LocateObjectChunks(&obj, nullptr, m.b.data(), m.b.size(), "bad.bin");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(out, std::string("LocateObjectChunks: bad.bin: ") + c.reason + "\n");
+    free(obj);
+  }
+}
+
+// A client-layout object with every extra list kind: one array-slot vertex
+// list and each primitive record shape, beside a standard list pair.
+ObjectDesc ClientLayoutKinds() {
+  ObjectDesc o = EveryKind();
+  o.flags = kZvObjClientLayout;
+  VertexListDesc arrays;
+  arrays.entryFlags = 0x20000;
+  const float pos[6] = {0, 0, 0, 1, 1, 1};
+  arrays.multi[0].kind = 1;
+  arrays.multi[0].a = 2;
+  arrays.multi[0].b = 12;
+  AppendBytes(arrays.multi[0].data, pos, 6);
+  arrays.multi[1] = {2, 5, 7, {}};  // counts without data
+  arrays.multi[3].kind = 32;
+  arrays.multi[3].a = 1;
+  arrays.multi[3].b = 8;
+  arrays.multi[3].data.assign(8, 0x5A);
+  o.vertexLists.push_back(arrays);
+  auto record = [](uint32_t kind, MultiPrimDesc m) {
+    PrimListDesc p;
+    p.entryFlags = kind;
+    p.multi = std::move(m);
+    return p;
+  };
+  o.primLists.push_back(record(kZvMultiStripsCW, {7, 2, 0, 0, {3, 1}, {0, 1, 1, 0, 0, 1, 1, 1}, {}}));
+  o.primLists.push_back(record(kZvMultiStrips, {0, 1, 0, 0, {}, {}, {}}));  // no strips
+  o.primLists.push_back(record(kZvMultiTriangles, {0, 3, 2, 0, {}, {0, 1, 2, 3, 4, 5}, {}}));
+  o.primLists.push_back(record(kZvMultiQuads, {0, 2, 2, 0, {}, {9, 8, 7, 6}, {}}));
+  // With the run-time in-buffer bit, which reading drops.
+  o.primLists.push_back(record(kZvMultiMixed | kZvPrimListInBuffer, {0, 1, 3, 2, {}, {1, 2, 3}, {4, 5}}));
+  o.meshSets[0].meshes.push_back(MeshDesc(0, 0, 0, 2, 4));
+  o.meshSets[0].meshes.push_back(MeshDesc(0, 0, 0, 2, 6));
+  return o;
+}
+
+TEST(ObjectRead, ClientLayoutKindsRoundTrip) {
+  std::vector<uint8_t> file = ModelFileBytes(ClientLayoutKinds());
+  zvObject* obj = nullptr;
+  ASSERT_EQ(LocateObjectChunks(&obj, nullptr, file.data(), file.size(), "client.bin"), 0);
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->flags, uint32_t(kZvObjClientLayout));
+  ASSERT_EQ(obj->vertexListCount, 3);
+  EXPECT_EQ(obj->vertexLists[0].list->vertexCount, 3);  // the standard list is unchanged
+  EXPECT_EQ(obj->vertexLists[2].flags, 0x20000u);
+  const zvMultiArrayList* a = obj->vertexLists[2].multi;
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->arrays[0].kind, 1u);
+  EXPECT_EQ(a->arrays[0].a, 2u);
+  EXPECT_EQ(a->arrays[0].b, 12u);
+  ASSERT_NE(a->arrays[0].data, nullptr);
+  EXPECT_FLOAT_EQ(static_cast<const float*>(a->arrays[0].data)[4], 1.0f);
+  EXPECT_EQ(a->arrays[1].kind, 2u);
+  EXPECT_EQ(a->arrays[1].b, 7u);
+  EXPECT_EQ(a->arrays[1].data, nullptr);
+  EXPECT_EQ(a->arrays[2].data, nullptr);
+  EXPECT_EQ(a->arrays[3].kind, 32u);
+  EXPECT_EQ(static_cast<const uint8_t*>(a->arrays[3].data)[7], 0x5A);
+
+  ASSERT_EQ(obj->primListCount, 7);
+  EXPECT_EQ(obj->primLists[1].list->stripCount, 2);
+  EXPECT_EQ(obj->primLists[2].flags, uint32_t(kZvMultiStripsCW));
+  const zvMultiStrips* st = obj->primLists[2].strips;
+  EXPECT_EQ(st->word0, 7u);
+  EXPECT_EQ(st->a, 2u);
+  ASSERT_EQ(st->stripCount, 2);
+  EXPECT_EQ(st->lengths[0], 3);
+  EXPECT_EQ(st->lengths[1], 1);
+  EXPECT_EQ(st->indices[7], 1);
+  const zvMultiStrips* none = obj->primLists[3].strips;
+  EXPECT_EQ(none->stripCount, 0);
+  EXPECT_EQ(none->lengths, nullptr);
+  EXPECT_EQ(none->indices, nullptr);
+  const zvMultiPrims* tri = obj->primLists[4].prims;
+  EXPECT_EQ(tri->a, 3u);
+  EXPECT_EQ(tri->b, 2u);
+  EXPECT_EQ(tri->indices[5], 5);
+  EXPECT_EQ(obj->primLists[5].flags, uint32_t(kZvMultiQuads));
+  EXPECT_EQ(obj->primLists[5].prims->indices[0], 9);
+  EXPECT_EQ(obj->primLists[6].flags, uint32_t(kZvMultiMixed));
+  const zvMultiMixed* mix = obj->primLists[6].mixed;
+  EXPECT_EQ(mix->b, 3u);
+  EXPECT_EQ(mix->c, 2u);
+  EXPECT_EQ(mix->indices[2], 3);
+  EXPECT_EQ(mix->indicesC[1], 5);
+  EXPECT_EQ(obj->meshSets[0].meshes[2].vertexList, 2);
+  free(obj);
+}
+
+TEST(ObjectRead, RefusesBrokenClientLayoutKinds) {
+  const struct {
+    const char* name;
+    std::function<void(ObjectDesc&)> change;
+    const char* reason;
+  } cases[] = {
+      {"extra kinds without the client layout", [](ObjectDesc& o) { o.flags = 0; },
+       "vertex list 2: client-layout list kind 0x20000 in an object without that layout"},
+      {"array slot larger than the file", [](ObjectDesc& o) { o.vertexLists[2].multi[0].b = 0x10000; },
+       "multi-index array: 2 x 65536 elements of 1 bytes run past the data area"},
+      {"array slot product past 32 bits", [](ObjectDesc& o) { o.vertexLists[2].multi[1].a = 0xFFFFFFFF; },
+       "multi-index array: 4294967295 x 7 elements of 1 bytes run past the data area"},
+      {"triangle records without data", [](ObjectDesc& o) { o.primLists[4].multi.indices.clear(); },
+       "primitive index records: 6 elements but no pointer"},
+      {"unknown primitive kind", [](ObjectDesc& o) { o.primLists[3].entryFlags = 0x30000; },
+       "primitive list 3: unknown client-layout list kind 0x30000"},
+      {"strips longer than the file", [](ObjectDesc& o) { o.primLists[2].multi.lengths[0] = 0xFFFF; },
+       "strip index records: 65536 x 2 elements of 2 bytes run past the data area"},
+      {"quads of the mixed kind past the records", [](ObjectDesc& o) { o.primLists[6].multi.c = 0x40000000; },
+       "quad index records"},
+      {"multi-index vertex list drawn with a standard primitive list",
+       [](ObjectDesc& o) { o.meshSets[0].meshes[2].primList = 1; },
+       "mesh 2 of set 0: multi-index vertex list 2 with primitive list 1 of another kind"},
+      {"standard vertex list drawn with a multi-index record",
+       [](ObjectDesc& o) { o.meshSets[0].meshes[0].primList = 4; }, "primitive list 4 is absent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjectDesc d = ClientLayoutKinds();
+    c.change(d);
+    std::vector<uint8_t> file = ModelFileBytes(d);
+    zvObject* obj = nullptr;
+    testing::internal::CaptureStdout();
+    int rc = LocateObjectChunks(&obj, nullptr, file.data(), file.size(), "bad.bin");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(out.rfind("LocateObjectChunks: bad.bin: ", 0), 0u) << out;
+    EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    free(obj);
+  }
 }
 
 }  // namespace

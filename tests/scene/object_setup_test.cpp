@@ -404,6 +404,283 @@ TEST_F(SetUpTest, ClientLayoutCopiesEverythingWithoutGL) {
   EXPECT_TRUE(InBlock(dst, size, v->attribs[2].data));
 }
 
+// What drawing a set-up object reads: per vertex list and attribute the
+// element bytes of every vertex, per primitive list the indices of every
+// strip, wherever they live (a recorded buffer or client memory).
+struct Drawable {
+  std::vector<std::vector<uint8_t>> attribs, strips;
+  std::vector<uint32_t> entryFlags;
+  bool operator==(const Drawable& o) const {
+    return attribs == o.attribs && strips == o.strips && entryFlags == o.entryFlags;
+  }
+};
+
+Drawable DrawableOf(const zvObject* o, Recorder& r) {
+  Drawable d;
+  for (int32_t i = 0; i < o->vertexListCount; i++) {
+    const zvVertexListEntry& e = o->vertexLists[i];
+    d.entryFlags.push_back(e.flags);
+    if (!(e.flags & kZvListPresent)) continue;
+    const zvVertexList* v = e.list;
+    const bool inBuffer = e.flags & kZvVertexListInBuffer;
+    for (int32_t a = 0; a < v->attribCount; a++) {
+      const zvVertexAttrib& at = v->attribs[a];
+      const size_t elem = size_t(zvGLTypeSize(at.type)) * at.components;
+      const uint8_t* base = inBuffer ? r.store[v->buffer].data() + reinterpret_cast<uintptr_t>(at.data)
+                                     : static_cast<const uint8_t*>(at.data);
+      std::vector<uint8_t> bytes;
+      for (int32_t k = 0; k < v->vertexCount; k++)
+        bytes.insert(bytes.end(), base + k * at.stride, base + k * at.stride + elem);
+      d.attribs.push_back(bytes);
+    }
+  }
+  for (int32_t i = 0; i < o->primListCount; i++) {
+    const zvPrimListEntry& e = o->primLists[i];
+    d.entryFlags.push_back(e.flags);
+    if (!(e.flags & kZvListPresent)) continue;
+    const zvPrimList* p = e.list;
+    const bool inBuffer = e.flags & kZvPrimListInBuffer;
+    for (int32_t k = 0; k < p->stripCount; k++) {
+      const uint8_t* at = inBuffer ? r.store[p->buffer].data() + reinterpret_cast<uintptr_t>(p->starts[k])
+                                   : static_cast<const uint8_t*>(p->starts[k]);
+      d.strips.emplace_back(at, at + size_t(p->counts[k]) * zvGLTypeSize(p->indexType));
+    }
+  }
+  return d;
+}
+
+TEST_F(SetUpTest, InPlaceDrawsAsTheCopy) {
+  const struct {
+    const char* name;
+    ObjectDesc desc;
+    uint32_t mode;
+  } cases[] = {
+      {"rigid box", DemoBoxObject(), 0},
+      {"skinned chain, whole data blocks", DemoChainObject(), 0},
+      {"skinned chain, array by array", DemoChainObject(), 2},
+      {"separate arrays", PackedArrays(), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zvObject* copySrc = Load(c.desc);
+    zvObject* obj = Load(c.desc);
+    zvObject* copy = SetUpCopy(copySrc, c.mode);
+    const std::vector<GLuint> byCopy = r.made;
+    ASSERT_TRUE(zvSetUpObjectInPlace(obj, c.mode));
+    EXPECT_EQ(obj->flags, c.desc.flags | kZvObjBuffersMade);
+    EXPECT_TRUE(DrawableOf(obj, r) == DrawableOf(copy, r));
+    for (int32_t i = 0; i < obj->vertexListCount; i++) EXPECT_EQ(obj->vertexLists[i].list->data, nullptr);
+    for (int32_t i = 0; i < obj->primListCount; i++) EXPECT_EQ(obj->primLists[i].list->indices, nullptr);
+    // Releasing deletes what the in-place set-up made, and only that.
+    std::vector<GLuint> byInPlace(r.made.begin() + byCopy.size(), r.made.end());
+    r.deleted.clear();
+    zvReleaseObject(obj);
+    EXPECT_EQ(r.deleted, byInPlace);
+    zvReleaseObject(copy);
+    r = Recorder();
+  }
+}
+
+TEST_F(SetUpTest, InPlaceLeavesTheClientLayoutAndFailuresAsTheyWere) {
+  ObjectDesc client = DemoBoxObject();
+  client.flags = kZvObjClientLayout;
+  zvObject* c = Load(client);
+  EXPECT_TRUE(zvSetUpObjectInPlace(c, 0));
+  EXPECT_EQ(r.calls, 0);
+  EXPECT_EQ(c->flags, uint32_t(kZvObjClientLayout));
+
+  const struct {
+    const char* name;
+    int failGenAt;
+    bool failMap;
+    uint32_t mode;
+    const char* line;
+  } cases[] = {
+      {"element buffer not created", 1, false, 0, "zvSetUpObjectInPlace: cannot create the element buffer of list 0\n"},
+      {"array buffer not mapped", -1, true, 2, "zvSetUpObjectInPlace: cannot map the array buffer of list 0\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    r = Recorder();
+    r.failGenAt = k.failGenAt;
+    r.failMap = k.failMap;
+    zvObject* obj = Load(PackedArrays());
+    const zvObject before = *obj;
+    const zvVertexList list = *obj->vertexLists[0].list;
+    const zvVertexAttrib attr1 = obj->vertexLists[0].list->attribs[1];
+    const void* start0 = obj->primLists[0].list->starts[0];
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(zvSetUpObjectInPlace(obj, k.mode));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), k.line);
+    EXPECT_FALSE(r.made.empty());
+    EXPECT_EQ(r.deleted, r.made);
+    EXPECT_EQ(obj->flags, before.flags);
+    EXPECT_EQ(obj->vertexLists[0].flags, 1u);
+    EXPECT_EQ(obj->primLists[0].flags, 1u);
+    EXPECT_EQ(obj->vertexLists[0].list->buffer, 0u);
+    EXPECT_EQ(obj->vertexLists[0].list->data, list.data);
+    EXPECT_EQ(obj->vertexLists[0].list->attribs[1].data, attr1.data);
+    EXPECT_EQ(obj->primLists[0].list->starts[0], start0);
+    EXPECT_EQ(obj->primLists[0].list->buffer, 0u);
+  }
+}
+
+// A packed copy of a set-up object: lists in buffers get buffers of their
+// own with the same contents, client-side lists stay client-side.
+TEST_F(SetUpTest, PackedCopyRefillsBuffersAndKeepsClientLists) {
+  const struct {
+    const char* name;
+    ObjectDesc desc;
+    uint32_t mode;
+    bool clientList;
+  } cases[] = {
+      {"skinned chain in buffers", DemoChainObject(), 0, false},
+      {"skinned chain client-side", DemoChainObject(), 1, true},
+      {"arrays padded in their buffer", PackedArrays(), 1, false},  // 30 bytes of data, 32 in the buffer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t mode = c.mode;
+    r = Recorder();
+    zvObject* src = Load(c.desc);
+    zvObject* first = SetUpCopy(src, mode);
+    const size_t madeBySetUp = r.made.size();
+    const int before = r.calls;
+    const uint32_t n = zvCalcObjectPackedSize(first);
+    EXPECT_EQ(r.calls, before) << "measuring made a GL call";
+    std::vector<uint8_t> block(n + 16, 0xAB);
+    zvObject* packed = reinterpret_cast<zvObject*>(block.data());
+    ASSERT_EQ(zvSetUpObjectPacked(packed, first), n);
+    for (size_t i = n; i < block.size(); i++) ASSERT_EQ(block[i], 0xAB);
+    EXPECT_EQ(packed->flags, first->flags);
+    EXPECT_TRUE(DrawableOf(packed, r) == DrawableOf(first, r));
+    const zvVertexList* v = packed->vertexLists[0].list;
+    if (!c.clientList) {
+      EXPECT_EQ(r.made.size(), 2 * madeBySetUp);  // one new buffer per buffer
+      EXPECT_EQ(r.store[v->buffer], r.store[first->vertexLists[0].list->buffer]);
+      EXPECT_NE(v->buffer, first->vertexLists[0].list->buffer);
+      EXPECT_NE(packed->primLists[0].list->buffer, first->primLists[0].list->buffer);
+    } else {
+      EXPECT_EQ(v->buffer, 0u);  // the skinned list stays in the block
+      EXPECT_TRUE(InBlock(packed, n, v->attribs[0].data));
+      EXPECT_EQ(r.made.size(), madeBySetUp + 1);
+    }
+    r.deleted.clear();
+    zvReleaseObject(packed);
+    EXPECT_EQ(r.deleted, std::vector<GLuint>(r.made.begin() + madeBySetUp, r.made.end()));
+    zvReleaseObject(first);
+  }
+}
+
+TEST_F(SetUpTest, PackedBufferFailureDeletesWhatWasMade) {
+  zvObject* src = Load(DemoBoxObject());
+  zvObject* first = SetUpCopy(src, 0);
+  const struct {
+    const char* name;
+    int failGenAt;
+    bool failMap;
+    const char* line;
+  } cases[] = {
+      {"array buffer not created", 2, false, "zvSetUpObjectPacked: cannot create the array buffer of list 0\n"},
+      {"element buffer not created", 3, false, "zvSetUpObjectPacked: cannot create the element buffer of list 0\n"},
+      {"buffer not mapped", -1, true, "zvSetUpObjectPacked: cannot map the array buffer of list 0\n"},
+  };
+  const Recorder afterSetUp = r;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    r = afterSetUp;
+    r.failGenAt = c.failGenAt;
+    r.failMap = c.failMap;
+    std::vector<uint8_t> block(zvCalcObjectPackedSize(first));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zvSetUpObjectPacked(reinterpret_cast<zvObject*>(block.data()), first), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+    EXPECT_EQ(r.deleted, std::vector<GLuint>(r.made.begin() + afterSetUp.made.size(), r.made.end()));
+  }
+  r = afterSetUp;
+  zvReleaseObject(first);
+}
+
+// Every extra list kind in a client-layout object, beside a standard pair.
+ObjectDesc ExtraKinds() {
+  ObjectDesc o = PackedArrays();
+  o.flags = kZvObjClientLayout;
+  VertexListDesc arrays;
+  arrays.entryFlags = 0x10000;
+  arrays.multi[0] = {1, 3, 12, std::vector<uint8_t>(36, 0x11)};
+  arrays.multi[1] = {2, 4, 4, {}};  // no data
+  arrays.multi[2] = {32, 3, 6, std::vector<uint8_t>(18, 0x22)};
+  o.vertexLists.push_back(arrays);
+  PrimListDesc strips, tris, mixed;
+  strips.entryFlags = kZvMultiStrips;
+  strips.multi = {0, 2, 0, 0, {3, 2}, {0, 0, 1, 1, 2, 2, 0, 1, 1, 0}, {}};
+  tris.entryFlags = kZvMultiTriangles;
+  tris.multi = {0, 2, 3, 0, {}, {0, 1, 2, 2, 1, 0}, {}};
+  mixed.entryFlags = kZvMultiMixed;
+  mixed.multi = {9, 1, 3, 4, {}, {0, 1, 2}, {2, 1, 0, 1}};
+  o.primLists.push_back(strips);
+  o.primLists.push_back(tris);
+  o.primLists.push_back(mixed);
+  o.meshSets[0].meshes.push_back(MeshDesc(0, 0, 0, 1, 1));
+  return o;
+}
+
+TEST_F(SetUpTest, ClientLayoutCopiesTheExtraKinds) {
+  zvObject* src = Load(ExtraKinds());
+  ASSERT_NE(src, nullptr);
+  uint32_t size;
+  zvObject* dst = SetUpCopy(src, 1, &size);
+  EXPECT_EQ(r.calls, 0);
+  EXPECT_EQ(zvCalcObjectPackedSize(src), size);
+  EXPECT_EQ(dst->vertexLists[1].flags, 0x10000u);
+  const zvMultiArrayList* a = dst->vertexLists[1].multi;
+  ASSERT_TRUE(InBlock(dst, size, a));
+  for (int k = 0; k < 4; k++) {
+    SCOPED_TRACE(k);
+    const zvMultiArray& s = src->vertexLists[1].multi->arrays[k];
+    EXPECT_EQ(a->arrays[k].kind, s.kind);
+    EXPECT_EQ(a->arrays[k].b, s.b);
+    if (!s.data) {
+      EXPECT_EQ(a->arrays[k].data, nullptr);
+      continue;
+    }
+    EXPECT_TRUE(InBlock(dst, size, a->arrays[k].data));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a->arrays[k].data) % 4, 0u);
+    EXPECT_EQ(memcmp(a->arrays[k].data, s.data, size_t(s.a) * s.b), 0);
+  }
+  const zvMultiStrips* st = dst->primLists[1].strips;
+  ASSERT_TRUE(InBlock(dst, size, st));
+  EXPECT_EQ(st->stripCount, 2);
+  EXPECT_TRUE(InBlock(dst, size, st->lengths));
+  EXPECT_EQ(st->lengths[1], 2);
+  EXPECT_TRUE(InBlock(dst, size, st->indices));
+  EXPECT_EQ(memcmp(st->indices, src->primLists[1].strips->indices, 20), 0);
+  const zvMultiPrims* t = dst->primLists[2].prims;
+  EXPECT_TRUE(InBlock(dst, size, t->indices));
+  EXPECT_EQ(memcmp(t->indices, src->primLists[2].prims->indices, 12), 0);
+  const zvMultiMixed* m = dst->primLists[3].mixed;
+  EXPECT_EQ(m->word0, 9u);
+  EXPECT_TRUE(InBlock(dst, size, m->indicesC));
+  EXPECT_EQ(memcmp(m->indicesC, src->primLists[3].mixed->indicesC, 8), 0);
+  EXPECT_TRUE(DrawableOf(dst, r) == DrawableOf(src, r));  // the standard pair, client-side
+
+  // The list steps on their own measure what they write, the table first.
+  const uint32_t vn = zvSetUpVertexListsPacked(nullptr, src->vertexLists, src->vertexListCount);
+  std::vector<uint64_t> vb(vn / 8 + 2, 0xABABABABABABABABull);
+  EXPECT_EQ(zvSetUpVertexListsPacked(vb.data(), src->vertexLists, src->vertexListCount), vn);
+  EXPECT_EQ(vb[vn / 8], 0xABABABABABABABABull);
+  const zvVertexListEntry* vt = reinterpret_cast<const zvVertexListEntry*>(vb.data());
+  EXPECT_EQ(vt[1].multi->arrays[2].kind, 32u);
+  EXPECT_EQ(memcmp(vt[1].multi->arrays[2].data, src->vertexLists[1].multi->arrays[2].data, 18), 0);
+  const uint32_t pn = zvSetUpPrimListsPacked(nullptr, src->primLists, src->primListCount);
+  std::vector<uint64_t> pb(pn / 8 + 1);
+  EXPECT_EQ(zvSetUpPrimListsPacked(pb.data(), src->primLists, src->primListCount), pn);
+  const zvPrimListEntry* pt = reinterpret_cast<const zvPrimListEntry*>(pb.data());
+  EXPECT_EQ(pt[3].flags, uint32_t(kZvMultiMixed));
+  EXPECT_EQ(pt[3].mixed->indices[2], 2);
+  EXPECT_EQ(r.calls, 0);
+}
+
 }  // namespace
 
 namespace {
@@ -412,7 +689,8 @@ namespace {
 // or gives an object the set-up copies without touching memory it does not
 // own (the ASan build checks the second half).
 TEST_F(SetUpTest, EveryByteChangeIsRejectedOrSetsUpSafely) {
-  const std::vector<uint8_t> files[] = {ModelFileBytes(DemoChainObject()), ModelFileBytes(PackedArrays())};
+  const std::vector<uint8_t> files[] = {ModelFileBytes(DemoChainObject()), ModelFileBytes(PackedArrays()),
+                                        ModelFileBytes(ExtraKinds())};
   int rejected = 0, accepted = 0;
   for (const std::vector<uint8_t>& good : files) {
     for (size_t i = 0; i < good.size(); i++) {

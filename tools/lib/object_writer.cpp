@@ -132,6 +132,47 @@ uint32_t WritePrimList(ChunkWriter& w, const PrimListDesc& p) {
   return at;
 }
 
+uint32_t WriteMultiArrays(ChunkWriter& w, const VertexListDesc& v) {
+  zvFileMultiArray f[4];
+  for (int k = 0; k < 4; k++) f[k] = {v.multi[k].kind, v.multi[k].a, v.multi[k].b, 0};
+  uint32_t at = w.Put(f, sizeof f);
+  for (int k = 0; k < 4; k++)
+    w.SetPointer(at + 16 * k + offsetof(zvFileMultiArray, data),
+                 PutArray(w, v.multi[k].data.data(), v.multi[k].data.size()));
+  return at;
+}
+
+uint32_t PutU16s(ChunkWriter& w, const std::vector<uint16_t>& v) { return PutArray(w, v.data(), 2 * v.size()); }
+
+uint32_t WriteMultiPrims(ChunkWriter& w, const PrimListDesc& p) {
+  const MultiPrimDesc& m = p.multi;
+  switch (zvMultiShapeOf(p.entryFlags & ~kZvPrimListInBuffer)) {  // the run-time bit as a file may carry it
+    case kZvMultiShapeStrips: {
+      zvFileMultiStrips f = {m.word0, m.a, static_cast<int32_t>(m.lengths.size()), 0, 0};
+      uint32_t at = w.PutRecord(f);
+      w.SetPointer(at + offsetof(zvFileMultiStrips, lengths), PutU16s(w, m.lengths));
+      w.SetPointer(at + offsetof(zvFileMultiStrips, indices), PutU16s(w, m.indices));
+      return at;
+    }
+    case kZvMultiShapePrims: {
+      zvFileMultiPrims f = {m.word0, m.a, m.b, 0};
+      uint32_t at = w.PutRecord(f);
+      w.SetPointer(at + offsetof(zvFileMultiPrims, indices), PutU16s(w, m.indices));
+      return at;
+    }
+    case kZvMultiShapeMixed: {
+      zvFileMultiMixed f = {m.word0, m.a, m.b, 0, m.c, 0};
+      uint32_t at = w.PutRecord(f);
+      w.SetPointer(at + offsetof(zvFileMultiMixed, indices), PutU16s(w, m.indices));
+      w.SetPointer(at + offsetof(zvFileMultiMixed, indicesC), PutU16s(w, m.indicesC));
+      return at;
+    }
+    case kZvMultiShapeNone:
+      break;
+  }
+  return kNone;
+}
+
 }  // namespace
 
 uint32_t WriteObjectChunk(ChunkWriter& w, const ObjectDesc& o) {
@@ -171,7 +212,10 @@ uint32_t WriteObjectChunk(ChunkWriter& w, const ObjectDesc& o) {
     for (size_t i = 0; i < o.vertexLists.size(); i++) {
       uint32_t e = table + 8 * static_cast<uint32_t>(i);
       w.SetU32(e, o.vertexLists[i].entryFlags);
-      w.SetPointer(e + 4, (o.vertexLists[i].entryFlags & 1) ? WriteVertexList(w, o.vertexLists[i]) : kNone);
+      const VertexListDesc& v = o.vertexLists[i];
+      w.SetPointer(e + 4, (v.entryFlags & 1)                 ? WriteVertexList(w, v)
+                          : zvIsMultiArrayList(v.entryFlags) ? WriteMultiArrays(w, v)
+                                                             : kNone);
     }
   }
   if (!o.primLists.empty()) {
@@ -180,7 +224,8 @@ uint32_t WriteObjectChunk(ChunkWriter& w, const ObjectDesc& o) {
     for (size_t i = 0; i < o.primLists.size(); i++) {
       uint32_t e = table + 8 * static_cast<uint32_t>(i);
       w.SetU32(e, o.primLists[i].entryFlags);
-      w.SetPointer(e + 4, (o.primLists[i].entryFlags & 1) ? WritePrimList(w, o.primLists[i]) : kNone);
+      const PrimListDesc& p = o.primLists[i];
+      w.SetPointer(e + 4, (p.entryFlags & 1) ? WritePrimList(w, p) : WriteMultiPrims(w, p));
     }
   }
   w.SetPointer(at + offsetof(zvFileObject, nodes), PutArray(w, o.nodes.data(), sizeof(zvNode) * o.nodes.size()));

@@ -49,22 +49,40 @@ struct AttribDesc {
   uint32_t offset;  // into the list's data
 };
 
+// One array slot of a client-layout vertex list; data (a x b bytes) is
+// written when not empty, else the slot's pointer is absent.
+struct MultiArrayDesc {
+  uint32_t kind = 0, a = 0, b = 0;
+  std::vector<uint8_t> data;
+};
+
 struct VertexListDesc {
-  uint32_t entryFlags = 1;  // 0 writes an absent entry
+  uint32_t entryFlags = 1;  // 0 writes an absent entry; bits in 0xFF0000 without bit 0: the slots below
   uint32_t flags = 0;       // attribute kinds present, bits 28 and 30
   int32_t vertexCount = 0;
   std::vector<AttribDesc> attribs;
   std::vector<uint8_t> data;
   std::vector<uint16_t> palette;
+  std::array<MultiArrayDesc, 4> multi;
+};
+
+// The record of a client-layout primitive list, by the entry's kind: strips
+// write {word0, a, lengths.size(), lengths, indices}, triangles and quads
+// {word0, a, b, indices}, the mixed kind {word0, a, b, indices, c, indicesC}.
+// Empty arrays are written as absent pointers.
+struct MultiPrimDesc {
+  uint32_t word0 = 0, a = 0, b = 0, c = 0;
+  std::vector<uint16_t> lengths, indices, indicesC;
 };
 
 struct PrimListDesc {
-  uint32_t entryFlags = 1;
+  uint32_t entryFlags = 1;       // or one of the kZvMulti* kinds: the record in multi
   uint32_t mode = 0x0005;      // GL_TRIANGLE_STRIP
   uint32_t indexType = 0x1403; // GL_UNSIGNED_SHORT
   std::vector<int32_t> counts;
   std::vector<uint32_t> starts;  // byte offsets into indices
   std::vector<uint8_t> indices;
+  MultiPrimDesc multi;
 };
 
 struct MeshSetDesc {
