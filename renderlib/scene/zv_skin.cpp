@@ -14,7 +14,7 @@ const GLenum kStaticDraw = 0x88E4;   // GL_STATIC_DRAW
 const GLenum kReadOnly = 0x88B8;     // GL_READ_ONLY
 const GLenum kWriteOnly = 0x88B9;    // GL_WRITE_ONLY
 const GLenum kReadWrite = 0x88BA;    // GL_READ_WRITE
-const uint32_t kFloat = 0x1406, kShort = 0x1402, kByte = 0x1400;
+const uint32_t kFloat = 0x1406, kShort = 0x1402;
 
 const uint32_t kCopiedKinds = 0xFF9;  // everything but weights and matrix indices
 const uint32_t kVectorKinds = kZvAttrPosition | kZvAttrNormal | kZvAttrTangent | kZvAttrBinormal;
