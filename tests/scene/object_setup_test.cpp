@@ -75,7 +75,14 @@ class SetUpTest : public testing::Test {
  protected:
   void SetUp() override {
     rec = &r;
-    zvGL = zvGLTable{GenBuffers, BindBuffer, BufferData, MapBuffer, Unmap, DeleteBuffers, GetError};
+    zvGLUseDefaults();
+    zvGL.genBuffers = GenBuffers;
+    zvGL.bindBuffer = BindBuffer;
+    zvGL.bufferData = BufferData;
+    zvGL.mapBuffer = MapBuffer;
+    zvGL.unmapBuffer = Unmap;
+    zvGL.deleteBuffers = DeleteBuffers;
+    zvGL.getError = GetError;
   }
   void TearDown() override {
     for (zvObject* o : loaded) free(o);
