@@ -1,6 +1,5 @@
-// Stand-ins: the texture lists and the GL extension set-up are written
-// elsewhere; until they are wired in, these keep the boot order.
+// Stand-in: the texture lists are written elsewhere; until they are wired
+// in, this keeps the boot order.
 #include "framework/boot_standins.h"
 
 void StandinLoadStaticTextureList(const char*) {}
-void StandinFetchGlExtensions() {}

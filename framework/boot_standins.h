@@ -1,8 +1,6 @@
-// Boot calls whose real code comes with the texture lists and the GL
-// extension set-up. Each is a stand-in here, to be swapped for the real call.
+// Boot call whose real code comes with the texture lists. It is a stand-in
+// here, to be swapped for the real call.
 #pragma once
 
 // The resident texture list of the loading chain.
 void StandinLoadStaticTextureList(const char* path);
-// GL extension entry points (none are used yet).
-void StandinFetchGlExtensions();

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "renderlib/gl/zv_draw_waiting.h"
+#include "renderlib/gl/zv_fog.h"
+#include "renderlib/gl/zv_view.h"
 #include "renderlib/gl/zv_mesh.h"
 #include "renderlib/scene/zv_gl.h"
 

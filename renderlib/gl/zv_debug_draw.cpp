@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "renderlib/gl/zv_draw_waiting.h"
+#include "renderlib/gl/zv_fog.h"
+#include "renderlib/gl/zv_view.h"
 #include "renderlib/gl/zv_texlist.h"
 #include "renderlib/scene/zv_cull.h"
 #include "renderlib/scene/zv_gl.h"
@@ -121,7 +123,7 @@ void DrawStructure(const zvObject* obj, const zvMatrix* modelview, zvMatStack* s
 // ---------------------------------------------------------------------------
 // Tables and colours.
 
-void zvInitDebugSphereTable() {
+void zvBuildDebugSphereTable() {
   if (g_sphereBuilt) return;
   g_sphereBuilt = true;
   int v = 0;
@@ -142,7 +144,7 @@ void zvInitDebugSphereTable() {
 }
 
 const float (*zvDebugSphereTable())[3] {
-  zvInitDebugSphereTable();
+  zvBuildDebugSphereTable();
   return g_sphere;
 }
 
@@ -203,7 +205,7 @@ void zvDrawDebugBox(const float centre[3], float hx, float hy, float hz, const z
 
 void zvDrawDebugSphere(const float centre[3], float radius, const zvMatrix* matrix, const float colour[4],
                        int32_t blend) {
-  zvInitDebugSphereTable();
+  zvBuildDebugSphereTable();
   float r = radius * zvGetMatrixMaxScale(matrix);
   // The centre goes through the matrix; the circles stay unrotated.
   float c[3];
@@ -300,7 +302,7 @@ void zvBeginPrimitives(int32_t format, int32_t blend, int32_t lighting) {
   } else {
     zvGL.disable(GL_BLEND);
   }
-  zvApplyFog(zvDrawFogSwitch());
+  zvApplyFog(zvFog.on);
   if (lighting == 0) {
     zvGL.disable(GL_LIGHTING);
     zvGL.color4fv(g_prim.colour);
@@ -311,7 +313,7 @@ void zvBeginPrimitives(int32_t format, int32_t blend, int32_t lighting) {
     zvGL.materialfv(GL_FRONT_AND_BACK, GL_AMBIENT, g_prim.ambient);
     zvGL.materialfv(GL_FRONT_AND_BACK, GL_SPECULAR, g_prim.specular);
     zvGL.materialfv(GL_FRONT_AND_BACK, GL_EMISSION, g_prim.emission);
-    float shininess = g_prim.shininess < zvDrawMaxShininess() ? g_prim.shininess : zvDrawMaxShininess();
+    float shininess = g_prim.shininess < zvView.caps.maxShininess ? g_prim.shininess : zvView.caps.maxShininess;
     zvGL.materialf(GL_FRONT_AND_BACK, GL_SHININESS, lighting == 2 ? shininess : (shininess < 0 ? 0 : shininess));
   }
   zvSelectPrimitiveShader(lighting != 0, textured, 0);

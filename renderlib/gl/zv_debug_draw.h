@@ -14,7 +14,7 @@ enum {
 };
 
 // The sphere table (built once, also by the library start-up) and the box.
-void zvInitDebugSphereTable();
+void zvBuildDebugSphereTable();
 const float (*zvDebugSphereTable())[3];
 const float (*zvDebugBoxTable())[3];
 

@@ -5,6 +5,8 @@
 
 #include "renderlib/gl/zv_debug_font.h"
 #include "renderlib/gl/zv_draw_waiting.h"
+#include "renderlib/gl/zv_fog.h"
+#include "renderlib/gl/zv_view.h"
 #include "renderlib/scene/zv_gl.h"
 
 namespace {
@@ -187,7 +189,7 @@ void zvFlushDebugText() {
   zvGL.matrixMode(GL_PROJECTION);
   zvGL.pushMatrix();
   zvGL.loadIdentity();
-  zvGL.ortho(0, zvDrawScreenWidth(), zvDrawScreenHeight(), 0, 0, 1);
+  zvGL.ortho(0, zvView.width, zvView.height, 0, 0, 1);
   zvGL.matrixMode(GL_MODELVIEW);
   zvGL.loadIdentity();
   zvGL.interleavedArrays(GL_T2F_C4UB_V3F, 0, g_text.queue);

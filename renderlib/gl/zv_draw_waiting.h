@@ -1,6 +1,5 @@
-// Stand-in: what the draw path needs of the shader selection, the library
-// start-up and the fog, declared here until those land. Each goes when its
-// real declaration arrives.
+// Stand-in: what the draw path needs of the shader selection, declared here
+// until it lands.
 #pragma once
 #include <cstdint>
 
@@ -18,12 +17,3 @@ uint32_t zvGetTextureTypeMask(uint32_t mode, uint32_t options);
 // Forgets the key of the last material shader bind.
 void zvForgetMaterialShader();
 
-// Fog.
-void zvApplyFog(int32_t on);
-int32_t zvDrawFogSwitch();
-
-// Library start-up: texture image units, the largest shininess, the screen.
-int32_t zvDrawTextureUnits();
-float zvDrawMaxShininess();
-float zvDrawScreenWidth();
-float zvDrawScreenHeight();

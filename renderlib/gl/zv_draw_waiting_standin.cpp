@@ -1,16 +1,7 @@
-// Stand-in until the shader selection, the library start-up and the fog land:
-// fixed-function binds, no fog, the limits this Mesa reports.
+// Stand-in until the shader selection lands: fixed-function binds.
 #include <GL/gl.h>
 
 #include "renderlib/gl/zv_draw_waiting.h"
-
-namespace {
-int32_t QueryUnits() {
-  GLint n = 0;
-  glGetIntegerv(0x8872 /* GL_MAX_TEXTURE_IMAGE_UNITS */, &n);
-  return n > 0 ? n : 8;
-}
-}  // namespace
 
 void zvBindMaterialShader(zvDrawContext*) {}
 void zvSelectDefaultShader() {}
@@ -29,23 +20,3 @@ uint32_t zvGetTextureTypeMask(uint32_t, uint32_t options) {
 }
 void zvForgetMaterialShader() {}
 
-void zvApplyFog(int32_t on) {
-  if (on) {
-    glEnable(GL_FOG);
-    return;
-  }
-  glDisable(GL_FOG);
-  glFogf(GL_FOG_START, 10000.0f);
-  glFogf(GL_FOG_END, 10001.0f);
-  glFogf(GL_FOG_DENSITY, 0.0f);
-}
-int32_t zvDrawFogSwitch() { return 0; }
-
-int32_t zvDrawTextureUnits() {
-  static int32_t units = 0;
-  if (!units) units = QueryUnits();
-  return units;
-}
-float zvDrawMaxShininess() { return 128.0f; }
-float zvDrawScreenWidth() { return 1280.0f; }
-float zvDrawScreenHeight() { return 480.0f; }

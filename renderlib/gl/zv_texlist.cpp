@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "renderlib/gl/zv_draw_waiting.h"
+#include "renderlib/gl/zv_view.h"
 #include "renderlib/scene/zv_gl.h"
 
 namespace {
@@ -56,7 +56,7 @@ int32_t zvGetTexList(zvTexList** out) {
 }
 
 int32_t zvBindTexture(uint32_t unit, const uint32_t* name) {
-  if (unit >= static_cast<uint32_t>(zvDrawTextureUnits())) return 1;
+  if (unit >= static_cast<uint32_t>(zvView.caps.textureUnits)) return 1;
   zvGL.activeTexture(GL_TEXTURE0 + unit);
   if (name) zvGL.bindTexture(GL_TEXTURE_2D, *name);
   return 1;

@@ -16,6 +16,9 @@ F Fetch(const char* name) {
 
 constexpr zvGLTable kRealGL = {
     glGenBuffers, glBindBuffer, glBufferData, glMapBuffer, glUnmapBuffer, glDeleteBuffers, glGetError,
+    // View, projection, capabilities, lights and fog.
+    glGetString, glGetIntegerv, glGetFloatv, glMatrixMode, glLoadMatrixf, glEnable, glDisable, glLightfv, glLightf,
+    glLightModelfv, glFogf, glFogfv, glFogi,
     // Drawing.
     ZV_GL_DRAW_ENTRIES(ZV_GL_REAL_ENTRY)
 };

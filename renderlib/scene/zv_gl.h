@@ -27,8 +27,6 @@
   X(void, pixelTransferi, glPixelTransferi, (GLenum, GLint))                                      \
   X(void, pushAttrib, glPushAttrib, (GLbitfield))                                                 \
   X(void, popAttrib, glPopAttrib, (void))                                                         \
-  X(void, enable, glEnable, (GLenum))                                                             \
-  X(void, disable, glDisable, (GLenum))                                                           \
   X(void, cullFace, glCullFace, (GLenum))                                                         \
   X(void, frontFace, glFrontFace, (GLenum))                                                       \
   X(void, shadeModel, glShadeModel, (GLenum))                                                     \
@@ -46,14 +44,11 @@
   X(void, blendEquation, glBlendEquation, (GLenum))                                               \
   X(void, logicOp, glLogicOp, (GLenum))                                                           \
   X(void, alphaFunc, glAlphaFunc, (GLenum, GLfloat))                                              \
-  X(void, matrixMode, glMatrixMode, (GLenum))                                                     \
   X(void, loadIdentity, glLoadIdentity, (void))                                                   \
-  X(void, loadMatrixf, glLoadMatrixf, (const GLfloat*))                                           \
   X(void, multMatrixf, glMultMatrixf, (const GLfloat*))                                           \
   X(void, pushMatrix, glPushMatrix, (void))                                                       \
   X(void, popMatrix, glPopMatrix, (void))                                                         \
   X(void, ortho, glOrtho, (GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble))           \
-  X(void, getFloatv, glGetFloatv, (GLenum, GLfloat*))                                             \
   X(void, enableClientState, glEnableClientState, (GLenum))                                       \
   X(void, disableClientState, glDisableClientState, (GLenum))                                     \
   X(void, enableVertexAttribArray, glEnableVertexAttribArray, (GLuint))                           \
@@ -103,6 +98,21 @@ struct zvGLTable {
   GLboolean (*unmapBuffer)(GLenum target);
   void (*deleteBuffers)(GLsizei n, const GLuint* names);
   GLenum (*getError)(void);
+
+  // View, projection, capabilities, lights and fog.
+  const GLubyte* (*getString)(GLenum name);
+  void (*getIntegerv)(GLenum name, GLint* values);
+  void (*getFloatv)(GLenum name, GLfloat* values);
+  void (*matrixMode)(GLenum mode);
+  void (*loadMatrixf)(const GLfloat* m);
+  void (*enable)(GLenum cap);
+  void (*disable)(GLenum cap);
+  void (*lightfv)(GLenum light, GLenum name, const GLfloat* values);
+  void (*lightf)(GLenum light, GLenum name, GLfloat value);
+  void (*lightModelfv)(GLenum name, const GLfloat* values);
+  void (*fogf)(GLenum name, GLfloat value);
+  void (*fogfv)(GLenum name, const GLfloat* values);
+  void (*fogi)(GLenum name, GLint value);
   // Drawing.
   ZV_GL_DRAW_ENTRIES(ZV_GL_DECLARE_ENTRY)
 };

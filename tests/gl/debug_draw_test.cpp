@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "renderlib/gl/zv_debug_draw.h"
-#include "tests/gl/gl_context.h"
+#include "tests/gl/draw_fixture.h"
 
 TEST(DebugDraw, SphereTableIsThreeUnitCircles) {
   const float(*s)[3] = zvDebugSphereTable();
@@ -46,7 +46,7 @@ TEST(DebugDraw, ResultColourEntries) {
   zvSetDebugStructureColor(512, 3, white);
 }
 
-class DebugDrawGl : public GlTest {};
+class DebugDrawGl : public DrawGlTest {};
 
 TEST_F(DebugDrawGl, PrimitivesOfEveryFormatDrawCleanly) {
   std::vector<float> records(4 * 8, 0.0f);

@@ -8,7 +8,7 @@
 
 #include "renderlib/gl/zv_debug_font.h"
 #include "renderlib/gl/zv_debug_text.h"
-#include "tests/gl/gl_context.h"
+#include "tests/gl/draw_fixture.h"
 #include "tests/gl/gl_count.h"
 
 namespace {
@@ -91,7 +91,7 @@ TEST(DebugText, LongFormattedTextIsCutNotOverrun) {
   EXPECT_EQ(zvDebugTextCount(), kZvDebugTextFormatBytes - 1);
 }
 
-class DebugTextGl : public GlTest {};
+class DebugTextGl : public DrawGlTest {};
 
 TEST_F(DebugTextGl, FlushDrawsTheBuiltInFont) {
   std::vector<uint8_t> buffer(zvEstimateDebugTextSize(16));

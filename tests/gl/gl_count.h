@@ -56,6 +56,14 @@ inline void InstallCountingGl() {
   GL_COUNT_ENTRY(void, bindBuffer, glBindBuffer, ())
   GL_COUNT_ENTRY(void, mapBuffer, glMapBuffer, ())
   GL_COUNT_ENTRY(void, unmapBuffer, glUnmapBuffer, ())
+  GL_COUNT_ENTRY(void, getFloatv, glGetFloatv, ())
+  GL_COUNT_ENTRY(void, matrixMode, glMatrixMode, ())
+  GL_COUNT_ENTRY(void, loadMatrixf, glLoadMatrixf, ())
+  GL_COUNT_ENTRY(void, enable, glEnable, ())
+  GL_COUNT_ENTRY(void, disable, glDisable, ())
+  GL_COUNT_ENTRY(void, fogf, glFogf, ())
+  GL_COUNT_ENTRY(void, fogfv, glFogfv, ())
+  GL_COUNT_ENTRY(void, fogi, glFogi, ())
   ZV_GL_DRAW_ENTRIES(GL_COUNT_ENTRY)
 #undef GL_COUNT_ENTRY
 }

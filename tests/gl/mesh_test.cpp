@@ -11,7 +11,7 @@
 #include "renderlib/gl/zv_debug_color.h"
 #include "renderlib/gl/zv_mesh.h"
 #include "renderlib/scene/zv_cull.h"
-#include "tests/gl/gl_context.h"
+#include "tests/gl/draw_fixture.h"
 
 TEST(MeshDecode, StoredComponentsDecodeAsTheCpuPathsRead) {
   const float def[3] = {9, 9, 9};
@@ -83,7 +83,7 @@ TEST(MeshDecode, NormalMatrixOfScaleAndOfASingularMatrix) {
     for (int r = 0; r < 3; r++) EXPECT_EQ(n[c * 4 + r], 0.0f);
 }
 
-class MeshGl : public GlTest {
+class MeshGl : public DrawGlTest {
  protected:
   static void Current(GLenum what, float out[4]) { glGetFloatv(what, out); }
 };

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "renderlib/gl/zv_draw_waiting.h"
+#include "renderlib/gl/zv_view.h"
 #include "renderlib/gl/zv_texlist.h"
-#include "tests/gl/gl_context.h"
+#include "tests/gl/draw_fixture.h"
 #include "tests/gl/gl_count.h"
 
 namespace {
@@ -56,7 +56,7 @@ TEST(TexList, CurrentListAndPrimitiveTexture) {
   EXPECT_EQ(zvSetPrimitiveTexture(list, 1), 1);
 }
 
-class TexListGl : public GlTest {};
+class TexListGl : public DrawGlTest {};
 
 TEST_F(TexListGl, BindsByIndexAndSkipsUnitsPastTheCount) {
   GLuint names[2];
@@ -77,8 +77,8 @@ TEST_F(TexListGl, BindsByIndexAndSkipsUnitsPastTheCount) {
   EXPECT_EQ(Bound(GL_TEXTURE1), static_cast<GLint>(names[1]));
 
   InstallCountingGl();
-  zvBindTexture(static_cast<uint32_t>(zvDrawTextureUnits()), &names[0]);
-  zvBindCurrentTexListEntry(static_cast<uint32_t>(zvDrawTextureUnits()), -1);
+  zvBindTexture(static_cast<uint32_t>(zvView.caps.textureUnits), &names[0]);
+  zvBindCurrentTexListEntry(static_cast<uint32_t>(zvView.caps.textureUnits), -1);
   EXPECT_EQ(GlCounts().total, 0);
   zvGLUseDefaults();
 

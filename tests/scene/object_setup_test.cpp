@@ -75,6 +75,7 @@ class SetUpTest : public testing::Test {
  protected:
   void SetUp() override {
     rec = &r;
+    // Only the buffer calls are recorded; the rest of the table stays real.
     zvGLUseDefaults();
     zvGL.genBuffers = GenBuffers;
     zvGL.bindBuffer = BindBuffer;
