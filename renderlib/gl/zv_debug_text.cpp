@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "renderlib/gl/zv_debug_font.h"
-#include "renderlib/gl/zv_draw_waiting.h"
+#include "renderlib/gl/zv_shader_select.h"
 #include "renderlib/gl/zv_fog.h"
 #include "renderlib/gl/zv_view.h"
 #include "renderlib/scene/zv_gl.h"

@@ -1,6 +1,6 @@
 #include "renderlib/gl/zv_draw_object.h"
 
-#include "renderlib/gl/zv_draw_waiting.h"
+#include "renderlib/gl/zv_shader_select.h"
 #include "renderlib/gl/zv_material.h"
 #include "renderlib/gl/zv_mesh.h"
 #include "renderlib/scene/zv_cull.h"

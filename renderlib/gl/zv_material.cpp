@@ -4,7 +4,8 @@
 
 #include "renderlib/gl/zv_debug_color.h"
 #include "renderlib/gl/zv_draw_state.h"
-#include "renderlib/gl/zv_draw_waiting.h"
+#include "renderlib/gl/zv_shader_select.h"
+#include "renderlib/gl/zv_shader_table.h"
 #include "renderlib/gl/zv_fog.h"
 #include "renderlib/gl/zv_mesh.h"
 #include "renderlib/gl/zv_texlist.h"
@@ -266,7 +267,7 @@ void zvResetMaterialState() {
   g_last.renderFlags = kNoFlags;
   g_last.color = nullptr;
   g_last.blend = nullptr;
-  zvForgetMaterialShader();
+  memset(&gZvShaders.rememberedKey, 0xFF, sizeof gZvShaders.rememberedKey);
 }
 
 void zvApplyRenderFlags(zvDrawContext* ctx, uint32_t flags) {
