@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "renderlib/gl/zv_draw_context.h"
+#include "renderlib/gl/zv_shader_table.h"
 #include "renderlib/scene/zv_object.h"
 
 // Render-flag bits of a material.
@@ -19,15 +20,12 @@ enum : uint32_t {
   kZvRenderNoRed = 0x200,          // .. 0x1000 alpha
 };
 
-// Draw-mode bits of the material set-up.
+// Draw-mode bits of the material set-up (with those of the shader profile).
 enum : uint32_t {
   kZvModeCullMask = 0x60,
   kZvModeCullNone = 0x20,
   kZvModeCullFront = 0x40,
   kZvModeCullBack = 0x60,
-  kZvModeUnlit = 0x80,
-  kZvModeNoSpecular = 0x400,
-  kZvModeNoTextures = 0x800,
   kZvModeDiffuseOverride = 0x100000,
   kZvModeAmbientOverride = 0x200000,
   kZvModeSpecularOverride = 0x400000,

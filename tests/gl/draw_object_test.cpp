@@ -15,6 +15,7 @@
 #include "render/chunk_file.h"
 #include "renderlib/gl/zv_draw_object.h"
 #include "renderlib/gl/zv_material.h"
+#include "renderlib/gl/zv_shader_build.h"
 #include "renderlib/gl/zv_texlist.h"
 #include "renderlib/scene/zv_cull.h"
 #include "renderlib/scene/zv_hierarchy.h"
@@ -23,6 +24,7 @@
 #include "renderlib/scene/zv_skin.h"
 #include "tests/gl/draw_fixture.h"
 #include "tests/gl/gl_count.h"
+#include "tests/gl/shader_fixture.h"
 #include "tools/lib/demo_models.h"
 
 namespace {
@@ -37,6 +39,11 @@ std::vector<uint8_t> ReadDemoFile(const char* rel) {
   while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
   fclose(f);
   return bytes;
+}
+
+std::string ReadDemoFileText(const char* rel) {
+  std::vector<uint8_t> b = ReadDemoFile(rel);
+  return std::string(b.begin(), b.end());
 }
 
 // A loaded, set-up demo model with its node and skin matrices.
@@ -218,6 +225,33 @@ TEST_F(DrawObjectGl, GamePassesDrawLitTexturedPixelsWithoutGlErrors) {
   for (int y = 0; y < 480; y++) chain += region[4 * y] > 20;
   EXPECT_GT(chain, 8);
   ExpectLikeReference("box_region.ppm", 640 - 180 - 32, 240 - 32);
+}
+
+// The same passes through the built shader variants of both models.
+TEST_F(DrawObjectGl, GamePassesThroughShaderVariants) {
+  ShaderTableHolder table;
+  table.Init(256);
+  for (const zvObject* o : {box_.obj, chain_.obj}) {
+    for (uint32_t mode : {0x20000u, 0x80000880u, 0x40020000u}) ASSERT_GE(zvRegisterObjectShaders(o, mode, 0), 0);
+  }
+  std::string vert = ReadDemoFileText("zvstdshader/zvstdshader.vert"), frag = ReadDemoFileText("zvstdshader/zvstdshader.frag");
+  std::vector<char> work(zvEstimateShaderBuildWorkSize(vert.size(), frag.size()));
+  ASSERT_EQ(zvBuildShaderPrograms(work.data(), vert.data(), vert.size(), frag.data(), frag.size()), kZvBuildOk);
+  zvShaderLights.parallelCount = 1;
+  TakeGlError();
+  DrawGamePasses(0x20000);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+  int lit = 0;
+  std::vector<uint8_t> region(4 * 30 * 30);
+  glReadPixels(640 - 180 - 15, 240 - 15, 30, 30, GL_RGBA, GL_UNSIGNED_BYTE, region.data());
+  for (int i = 0; i < 30 * 30; i++) lit += region[4 * i] > 60;
+  EXPECT_GT(lit, 800);
+  DrawGamePasses(0x80000880);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+  zvShaderLights.parallelCount = 0;
+  zvDeleteShaderPrograms();
+  zvResetShaderVariants();
+  glUseProgram(0);
 }
 
 TEST_F(DrawObjectGl, PassesPickSetsBySelector) {
