@@ -59,7 +59,9 @@ struct Model {
     if (file.empty() || LocateObjectChunks(&src, nullptr, file.data(), file.size(), rel) != 0 || !src) return false;
     uint32_t n = zvCalcObjectSetUpSize(src, kZvSetUpClientSkinned);
     obj = static_cast<zvObject*>(aligned_alloc(8, (n + 7) & ~7u));
-    if (zvSetUpObject(obj, src, kZvSetUpClientSkinned) != n) return false;
+    bool made = zvSetUpObject(obj, src, kZvSetUpClientSkinned) == n;
+    free(src);
+    if (!made) return false;
     nodes.resize(obj->nodeCount);
     palette.resize(obj->paletteSize > 0 ? obj->paletteSize : 1);
     zvCalcNodeMatrices(nodes.data(), obj, &view);
