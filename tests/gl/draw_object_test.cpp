@@ -288,17 +288,24 @@ TEST_F(DrawObjectGl, PassesPickSetsBySelector) {
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// The CPU-blended row of a skinned set: each mesh unlocks what is locked and
-// forgets it, so the final unlock raises nothing and a later rigid mesh sets
-// its arrays up again.
+// The CPU-blended row of a skinned set between two rigid draws of the same
+// list: it unlocks the locked list and forgets it, so the final unlock
+// raises nothing and the rigid mesh after it sets its arrays up again.
 TEST_F(DrawObjectGl, CpuBlendedMeshForgetsTheLockedList) {
+  zvObject obj = *chain_.obj;
+  const zvMesh& mesh = chain_.obj->meshSets[0].meshes[0];
+  zvMeshSet sets[3] = {{0x101, 1, const_cast<zvMesh*>(&mesh), 0, nullptr},
+                       {0x201, 1, const_cast<zvMesh*>(&mesh), 0, nullptr},
+                       {0x101, 1, const_cast<zvMesh*>(&mesh), 0, nullptr}};
+  obj.meshSets = sets;
+  obj.meshSetCount = 3;
   TakeGlError();
   InstallCountingGl();
-  zvDrawObject(chain_.obj, chain_.nodes.data(), nullptr, 0x80000000, 0x20000, 0);
-  EXPECT_GE(GlCounts()["begin"], 1);
-  EXPECT_EQ(GlCounts()["unlockArrays"], 0);
-  zvDrawObject(box_.obj, box_.nodes.data(), nullptr, 257, 0x20000, 0);
-  EXPECT_EQ(GlCounts()["vertexPointer"], 1 + 1);  // reset and set once
+  zvDrawObject(&obj, chain_.nodes.data(), nullptr, 0x80000000, 0x20000, 0);
+  EXPECT_EQ(GlCounts()["lockArrays"], 2);
+  EXPECT_EQ(GlCounts()["unlockArrays"], 2);
+  EXPECT_EQ(GlCounts()["begin"], chain_.obj->primLists[0].list->stripCount);
+  EXPECT_EQ(GlCounts()["vertexPointer"], 4);  // reset and set, for each rigid draw
   zvGLUseDefaults();
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
