@@ -59,6 +59,18 @@ inline zvTexEntry2 Tex2(uint32_t role, int32_t source = 0, float factor = 1.0f) 
   return t;
 }
 
+// The draw context of a mesh at material index `index`, the first of its draw.
+inline zvDrawContext MeshContext(const zvMaterial* material, uint32_t mode, int32_t index = 0) {
+  zvDrawContext c{};
+  c.material = index;
+  c.prevMaterial = -1;
+  c.vertexList = 0;
+  c.prevVertexList = -1;
+  c.materialEntry = material;
+  c.mode = mode;
+  return c;
+}
+
 // Captures what the code under test prints to standard output.
 struct StdoutCapture {
   void Start() { testing::internal::CaptureStdout(); }

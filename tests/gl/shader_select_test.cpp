@@ -15,17 +15,6 @@
 
 namespace {
 
-zvDrawContext MeshContext(const zvMaterial* material, uint32_t mode, int32_t index = 0) {
-  zvDrawContext c{};
-  c.material = index;
-  c.prevMaterial = -1;
-  c.vertexList = 0;
-  c.prevVertexList = -1;
-  c.materialEntry = material;
-  c.mode = mode;
-  return c;
-}
-
 bool IsNoKey(const zvShaderKey& k) {
   return k.w[0] == ~0u && k.w[1] == ~0u && k.w[2] == ~0u && k.w[3] == ~0u;
 }
