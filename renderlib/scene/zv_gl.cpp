@@ -1,10 +1,17 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "renderlib/scene/zv_gl.h"
 
+#include <GL/freeglut.h>
 #include <GL/glext.h>
 #include <GL/glx.h>
 
 namespace {
+
+template <class F>
+F Fetch(const char* name) {
+  return reinterpret_cast<F>(glutGetProcAddress(name));
+}
+
 
 // The ARB program calls are not among the core entry points of the GL
 // library we link: fetched on first use.
@@ -26,6 +33,8 @@ void DeleteProgramsArb(GLsizei n, const GLuint* programs) {
   if (ArbEntry(&fn, "glDeleteProgramsARB")) fn(n, programs);
 }
 
+#define ZV_GL_REAL_ENTRY(result, member, function, params) function,
+
 constexpr zvGLTable kRealGL = {
     glGenBuffers, glBindBuffer, glBufferData, glMapBuffer, glUnmapBuffer, glDeleteBuffers, glGetError,
     // View, projection, capabilities, lights and fog.
@@ -38,9 +47,21 @@ constexpr zvGLTable kRealGL = {
     glUniform1i, glUniform1f, glUniform1fv, glUniform3fv, glUniform4fv, glUniformMatrix3fv,
     glUniformMatrix4fv, BindProgramArb, ProgramLocalParameter4fvArb,
     DeleteProgramsArb, glColor4f,
+    // Drawing.
+    ZV_GL_DRAW_ENTRIES(ZV_GL_REAL_ENTRY)
 };
 
 }  // namespace
+
+void zvGLLockArrays(GLint first, GLsizei count) {
+  static PFNGLLOCKARRAYSEXTPROC lock = Fetch<PFNGLLOCKARRAYSEXTPROC>("glLockArraysEXT");
+  if (lock) lock(first, count);
+}
+
+void zvGLUnlockArrays() {
+  static PFNGLUNLOCKARRAYSEXTPROC unlock = Fetch<PFNGLUNLOCKARRAYSEXTPROC>("glUnlockArraysEXT");
+  if (unlock) unlock();
+}
 
 zvGLTable zvGL = kRealGL;
 

@@ -361,8 +361,10 @@ struct zvMultiArray {
   void* data;  // a x b bytes; null = none
 };
 
+enum : uint32_t { kZvMultiArraySlots = 4 };
+
 struct zvMultiArrayList {
-  zvMultiArray arrays[4];
+  zvMultiArray arrays[kZvMultiArraySlots];
 };
 
 struct zvMultiStrips {
@@ -533,6 +535,14 @@ inline zvMultiShape zvMultiShapeOf(uint32_t entryFlags) {
   }
 }
 
+// Vertices per primitive of a triangle or quad record (0 for other kinds):
+// each primitive holds that many index records of a u16 each, so a record
+// of a indices per vertex and b primitives owns vertices x a x b u16.
+inline uint32_t zvMultiPrimVertices(uint32_t entryFlags) {
+  return entryFlags == kZvMultiTriangles ? 3u : entryFlags == kZvMultiQuads ? 4u : 0u;
+}
+enum : uint32_t { kZvMultiMixedTriangleVertices = 3, kZvMultiMixedQuadVertices = 4 };
+
 // Bytes of one component of a GL vertex type; 0 for a type the library does
 // not know.
 int zvGLTypeSize(uint32_t type);
@@ -605,5 +615,9 @@ zvObject* zvReadObject(const zvFileData* file, uint32_t payload, const char* who
 // failure for flags that name no kind).
 zvMultiArrayList* zvReadMultiArrays(zvReader* r, uint32_t at);
 void* zvReadMultiPrims(zvReader* r, uint32_t at, uint32_t flags, int index);
+// True when every texture index of obj's materials is below textureCount,
+// the entries of the texture list the model draws with; otherwise logs
+// "<who>: ..." once and returns false (the model must not draw with it).
+bool zvCheckObjectTextureIndices(const zvObject* obj, uint32_t textureCount, const char* who);
 // A node-name list payload; null (logged) when it fails. Free with free().
 zvNodeNameList* zvReadNodeNameList(const zvFileData* file, uint32_t payload, const char* who);

@@ -68,7 +68,8 @@ void* zvReadMultiPrims(zvReader* r, uint32_t at, uint32_t flags, int index) {
       zvMultiPrims* out = Take<zvMultiPrims>(r);
       zvMultiPrims m = {f.word0, f.a, f.b, nullptr};
       m.indices =
-          Sized<uint16_t>(r, at + offsetof(zvFileMultiPrims, indices), f.a, f.b, 2, 2, "primitive index records");
+          Sized<uint16_t>(r, at + offsetof(zvFileMultiPrims, indices), uint64_t(f.a) * zvMultiPrimVertices(flags),
+                          f.b, 2, 2, "primitive index records");
       if (out) *out = m;
       return out;
     }
@@ -78,9 +79,11 @@ void* zvReadMultiPrims(zvReader* r, uint32_t at, uint32_t flags, int index) {
       zvMultiMixed* out = Take<zvMultiMixed>(r);
       zvMultiMixed m = {f.word0, f.a, f.b, nullptr, f.c, nullptr};
       m.indices =
-          Sized<uint16_t>(r, at + offsetof(zvFileMultiMixed, indices), f.a, f.b, 2, 2, "triangle index records");
+          Sized<uint16_t>(r, at + offsetof(zvFileMultiMixed, indices), uint64_t(f.a) * kZvMultiMixedTriangleVertices,
+                          f.b, 2, 2, "triangle index records");
       m.indicesC =
-          Sized<uint16_t>(r, at + offsetof(zvFileMultiMixed, indicesC), f.a, f.c, 2, 2, "quad index records");
+          Sized<uint16_t>(r, at + offsetof(zvFileMultiMixed, indicesC), uint64_t(f.a) * kZvMultiMixedQuadVertices,
+                          f.c, 2, 2, "quad index records");
       if (out) *out = m;
       return out;
     }

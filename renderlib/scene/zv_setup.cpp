@@ -525,7 +525,7 @@ size_t PrimListsPacked(Cursor* c, zvPrimListEntry** out, const zvPrimListEntry* 
         case kZvMultiShapePrims:
           if (const zvMultiPrims* s = src[i].prims) {
             zvMultiPrims* d = PlaceArray(c, s, 1);
-            uint16_t* indices = CopyU16s(c, s->indices, uint64_t(s->a) * s->b);
+            uint16_t* indices = CopyU16s(c, s->indices, uint64_t(s->a) * zvMultiPrimVertices(flags) * s->b);
             if (d) d->indices = indices;
             e.prims = d;
           }
@@ -533,8 +533,8 @@ size_t PrimListsPacked(Cursor* c, zvPrimListEntry** out, const zvPrimListEntry* 
         case kZvMultiShapeMixed:
           if (const zvMultiMixed* s = src[i].mixed) {
             zvMultiMixed* d = PlaceArray(c, s, 1);
-            uint16_t* indices = CopyU16s(c, s->indices, uint64_t(s->a) * s->b);
-            uint16_t* indicesC = CopyU16s(c, s->indicesC, uint64_t(s->a) * s->c);
+            uint16_t* indices = CopyU16s(c, s->indices, uint64_t(s->a) * kZvMultiMixedTriangleVertices * s->b);
+            uint16_t* indicesC = CopyU16s(c, s->indicesC, uint64_t(s->a) * kZvMultiMixedQuadVertices * s->c);
             if (d) {
               d->indices = indices;
               d->indicesC = indicesC;

@@ -25,6 +25,15 @@ struct Bytes {
   void Tag(size_t at, const char* t) { memcpy(&b[at], t, 4); }
 };
 
+namespace {
+// 0, 1, ... n - 1 as u16 index records.
+std::vector<uint16_t> Iota(uint16_t n) {
+  std::vector<uint16_t> v(n);
+  for (uint16_t i = 0; i < n; i++) v[i] = i;
+  return v;
+}
+}  // namespace
+
 TEST(ObjectRead, HandMadeFileReadsFieldByField) {
   const size_t D = 24;  // data area start
   const size_t kData = 404;
@@ -526,10 +535,10 @@ ObjectDesc ClientLayoutKinds() {
   };
   o.primLists.push_back(record(kZvMultiStripsCW, {7, 2, 0, 0, {3, 1}, {0, 1, 1, 0, 0, 1, 1, 1}, {}}));
   o.primLists.push_back(record(kZvMultiStrips, {0, 1, 0, 0, {}, {}, {}}));  // no strips
-  o.primLists.push_back(record(kZvMultiTriangles, {0, 3, 2, 0, {}, {0, 1, 2, 3, 4, 5}, {}}));
-  o.primLists.push_back(record(kZvMultiQuads, {0, 2, 2, 0, {}, {9, 8, 7, 6}, {}}));
+  o.primLists.push_back(record(kZvMultiTriangles, {0, 3, 2, 0, {}, Iota(18), {}}));
+  o.primLists.push_back(record(kZvMultiQuads, {0, 2, 2, 0, {}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4}, {}}));
   // With the run-time in-buffer bit, which reading drops.
-  o.primLists.push_back(record(kZvMultiMixed | kZvPrimListInBuffer, {0, 1, 3, 2, {}, {1, 2, 3}, {4, 5}}));
+  o.primLists.push_back(record(kZvMultiMixed | kZvPrimListInBuffer, {0, 1, 3, 2, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {4, 5, 6, 7, 8, 9, 10, 11}}));
   o.meshSets[0].meshes.push_back(MeshDesc(0, 0, 0, 2, 4));
   o.meshSets[0].meshes.push_back(MeshDesc(0, 0, 0, 2, 6));
   return o;
@@ -601,7 +610,7 @@ TEST(ObjectRead, RefusesBrokenClientLayoutKinds) {
       {"array slot product past 32 bits", [](ObjectDesc& o) { o.vertexLists[2].multi[1].a = 0xFFFFFFFF; },
        "multi-index array: 4294967295 x 7 elements of 1 bytes run past the data area"},
       {"triangle records without data", [](ObjectDesc& o) { o.primLists[4].multi.indices.clear(); },
-       "primitive index records: 6 elements but no pointer"},
+       "primitive index records: 18 elements but no pointer"},
       {"unknown primitive kind", [](ObjectDesc& o) { o.primLists[3].entryFlags = 0x30000; },
        "primitive list 3: unknown client-layout list kind 0x30000"},
       {"strips longer than the file", [](ObjectDesc& o) { o.primLists[2].multi.lengths[0] = 0xFFFF; },
