@@ -2,5 +2,4 @@
 // elsewhere; until they are wired in, these keep the boot order.
 #include "framework/boot_standins.h"
 
-void StandinLoadStaticTextureList(const char*) {}
 void StandinFetchGlExtensions() {}

@@ -2,7 +2,5 @@
 // extension set-up. Each is a stand-in here, to be swapped for the real call.
 #pragma once
 
-// The resident texture list of the loading chain.
-void StandinLoadStaticTextureList(const char* path);
 // GL extension entry points (none are used yet).
 void StandinFetchGlExtensions();

@@ -5,7 +5,6 @@
 #include "cabinet/credit.h"
 #include "cabinet/io_thread.h"
 #include "framework/bitset.h"
-#include "framework/boot_standins.h"
 #include "framework/fade.h"
 #include "framework/flow_standins.h"
 #include "framework/game_work.h"
@@ -15,6 +14,7 @@
 #include "render/render_init.h"
 #include "render/scene_list.h"
 #include "render/text_overlay.h"
+#include "render/texture_list.h"
 #include "screen/phases.h"
 
 bool gScreensSwappedAtStart = false;
@@ -77,7 +77,7 @@ void LoadingInitStep(SequenceSlot*) {
   LoadSceneList();
   StageDataInit();
   gGameWork.stage_progress.play_demo = 0;
-  StandinLoadStaticTextureList("lua/texture/texture_list_static.lua");
+  LoadStaticTextureList("lua/texture/texture_list_static.lua");
   g_total = CountStaticModels();
   g_done = 0;
   PrintRows(1);
