@@ -14,7 +14,6 @@
 #include "cabinet/meters.h"
 #include "cabinet/test_mode.h"
 #include "cabinet/touch_panel.h"
-#include "framework/boot_standins.h"
 #include "framework/clock.h"
 #include "framework/data_root.h"
 #include "framework/datafile.h"
@@ -33,6 +32,7 @@
 #include "render/model_manager.h"
 #include "render/render_init.h"
 #include "renderlib/gl/zv_library.h"
+#include "renderlib/scene/zv_gl.h"
 #include "sound/sound_manager.h"
 
 const char kMarkerFile[] = "/tmp/rykoboot/test";
@@ -193,7 +193,9 @@ int DinoMain(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   StartupSettings();
-  StandinFetchGlExtensions();
+  // The extension entry points sit in the library's GL entry table, bound
+  // when the program links against the GL library; this installs it.
+  zvGLUseDefaults();
   const int32_t screen[2] = {1280, 480};
   zvInitLibrary(screen);
   glClearColor(0.5f, 0.5f, 0.5f, 0.0f);

@@ -189,9 +189,9 @@ ModelTextureFilter ModelTextureFilterOf(uint32_t code) {
 
 int LoadModelTexture(const char* directory, zvTexListEntry* entry, const ModelTextureDesc* desc) {
   if (desc->flags & 1) {
-    entry->word[0] = desc->paramA;
-    entry->word[1] = desc->paramB;
-    entry->word[2] = 0;
+    entry->loader[0] = desc->paramA;
+    entry->loader[1] = desc->paramB;
+    entry->loader[2] = 0;
     return 1;
   }
   char path[256];
@@ -212,9 +212,9 @@ int LoadModelTexture(const char* directory, zvTexListEntry* entry, const ModelTe
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f.minFilter);
   if (HasAnisotropy()) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, f.anisotropy);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag == 1 ? GL_LINEAR : GL_NEAREST);
-  entry->word[1] = (desc->flags & 8) ? desc->paramB : 0;
-  entry->word[0] = (desc->flags & 4) ? desc->paramA : 0;
-  entry->word[2] = 0;
+  entry->loader[1] = (desc->flags & 8) ? desc->paramB : 0;
+  entry->loader[0] = (desc->flags & 4) ? desc->paramA : 0;
+  entry->loader[2] = 0;
   return 1;
 }
 

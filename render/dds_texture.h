@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "render/chunk_file.h"
-#include "render/texlist_standin.h"
+#include "renderlib/gl/zv_texlist.h"
 
 // Header fields the uploader reads (byte offsets into the file).
 enum : uint32_t {

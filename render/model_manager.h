@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "render/texlist_standin.h"
+#include "renderlib/gl/zv_texlist.h"
 #include "renderlib/scene/zv_matanim.h"
 #include "renderlib/scene/zv_motion.h"
 #include "renderlib/scene/zv_object.h"

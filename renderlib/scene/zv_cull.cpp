@@ -3,10 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+#include "renderlib/gl/zv_frustum.h"
 
-uint32_t NoSphereClip(const float*, float, const zvMatrix*) { return 0; }
-uint32_t NoBoxClip(const float*, float, float, float, const zvMatrix*) { return 0; }
+namespace {
 
 // The arrays of the last node test, for the propagation.
 uint32_t* gFlags = nullptr;
@@ -32,9 +31,9 @@ void Cofactors(float c[3][3], const float* m) {
 
 }  // namespace
 
-zvNodeClipTests zvNodeClip = {NoSphereClip, NoBoxClip};
+zvNodeClipTests zvNodeClip = {zvClipSphere, zvClipBox};
 
-void zvNodeClipUseDefaults() { zvNodeClip = {NoSphereClip, NoBoxClip}; }
+void zvNodeClipUseDefaults() { zvNodeClip = {zvClipSphere, zvClipBox}; }
 
 float zvGetMatrixMaxScale(const zvMatrix* mat) {
   const float* x = mat->m;
@@ -63,6 +62,9 @@ void zvCalcNormalMatrix(float out[16], const zvMatrix* m) {
 }
 
 void zvPropagateNodeFlags(int32_t index, uint32_t value) {
+  // A leaf's "first child" and a last sibling's "next" are 0xFFFF: test the
+  // index before touching the arrays (a negative one is no node either).
+  if (index < 0) return;
   uint32_t i = static_cast<uint32_t>(index);
   while (i != kZvNoNode) {
     gFlags[i] |= value;

@@ -2,9 +2,8 @@
 // matrix and the 3x3 normal matrix.
 //
 // The frustum primitives (sphere and box against the current projection)
-// are reached through zvNodeClip, so that the node test runs before the
-// projection code is linked in and tests can give it their own frustum. The
-// defaults report "crossing side planes only" (code 0): nothing is culled.
+// are reached through zvNodeClip, so that tests can give the node test their
+// own frustum. The defaults are zvClipSphere and zvClipBox (zv_frustum.h).
 #pragma once
 #include <cstdint>
 

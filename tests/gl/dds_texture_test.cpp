@@ -279,16 +279,16 @@ TEST_F(TextureTableTest, ModelTextureFiltersFollowTheCodeAndFlags) {
       glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &a);
       EXPECT_EQ(a, c.wantAniso);
     }
-    EXPECT_EQ(e.word[0], c.wantA);
-    EXPECT_EQ(e.word[1], c.wantB);
+    EXPECT_EQ(e.loader[0], c.wantA);
+    EXPECT_EQ(e.loader[1], c.wantB);
     glDeleteTextures(1, &e.name);
   }
   ModelTextureDesc none = {0, 1, 0, nullptr, 0, 0, 7, 8};
   zvTexListEntry e = {};
   EXPECT_EQ(LoadModelTexture("", &e, &none), 1);
   EXPECT_EQ(e.name, 0u);
-  EXPECT_EQ(e.word[0], 7u);
-  EXPECT_EQ(e.word[1], 8u);
+  EXPECT_EQ(e.loader[0], 7u);
+  EXPECT_EQ(e.loader[1], 8u);
   ModelTextureDesc broken = {0, 0, 0, "bad.dds", 1, 1, 0, 0};
   testing::internal::CaptureStdout();
   EXPECT_EQ(LoadModelTexture("", &e, &broken), -1);

@@ -75,7 +75,15 @@ class SetUpTest : public testing::Test {
  protected:
   void SetUp() override {
     rec = &r;
-    zvGL = zvGLTable{GenBuffers, BindBuffer, BufferData, MapBuffer, Unmap, DeleteBuffers, GetError};
+    // Only the buffer calls are recorded; the rest of the table stays real.
+    zvGLUseDefaults();
+    zvGL.genBuffers = GenBuffers;
+    zvGL.bindBuffer = BindBuffer;
+    zvGL.bufferData = BufferData;
+    zvGL.mapBuffer = MapBuffer;
+    zvGL.unmapBuffer = Unmap;
+    zvGL.deleteBuffers = DeleteBuffers;
+    zvGL.getError = GetError;
   }
   void TearDown() override {
     for (zvObject* o : loaded) free(o);
