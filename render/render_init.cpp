@@ -12,6 +12,7 @@
 #include "framework/frame.h"
 #include "render/dds_texture.h"
 #include "render/model_manager.h"
+#include "render/scene_render.h"
 #include "render/text_overlay.h"
 #include "renderlib/gl/zv_light.h"
 #include "renderlib/gl/zv_view.h"
@@ -126,6 +127,8 @@ void RenderInit() {
   ClearTextBuffers();
   for (int i = 0; i < kFontCount; i++) g_fonts[i] = LoadLinearTexture(kFontFiles[i]);
   glBindTexture(GL_TEXTURE_2D, 0);
+  SetScreenFadeColor(0, 0);
+  SetScreenFadeColor(0, 1);
 }
 
 const RenderTarget* GetRenderTarget() { return &g_target; }
