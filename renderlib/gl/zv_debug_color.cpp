@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "renderlib/gl/zv_draw_waiting.h"
+#include "renderlib/gl/zv_shader_select.h"
 #include "renderlib/gl/zv_fog.h"
 #include "renderlib/gl/zv_view.h"
 #include "renderlib/gl/zv_mesh.h"

@@ -1,14 +1,16 @@
 #include "renderlib/gl/zv_debug_draw.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "renderlib/gl/zv_draw_waiting.h"
+#include "renderlib/gl/zv_shader_select.h"
 #include "renderlib/gl/zv_fog.h"
 #include "renderlib/gl/zv_view.h"
 #include "renderlib/gl/zv_texlist.h"
 #include "renderlib/scene/zv_cull.h"
 #include "renderlib/scene/zv_gl.h"
 #include "renderlib/scene/zv_hierarchy.h"
+#include "renderlib/scene/zv_motion.h"
 
 namespace {
 
@@ -81,41 +83,60 @@ void NodeBounds(const zvNode& n, const zvMatrix* m, uint32_t options) {
     zvDrawDebugBoundingSphere(n.boundCenter, n.boundRadius, m);
 }
 
+// Where the walk takes a node's transform from: the rest values, a node
+// motion at a wrapped frame, or world matrices made beforehand from a pose.
+struct NodeSource {
+  zvMotion* motion;
+  float frame;
+  const zvMatrix* world;  // by node index
+};
+
+constexpr int32_t kMaxPosedNodes = 256;
+zvMatrix g_posed[kMaxPosedNodes];
+
 // Depth-first over the child and sibling links; nodes with flag 0x10 are
 // not tested, nor the subtrees of nodes with 0x20.
-void Walk(const zvObject* obj, int32_t i, zvMatStack* stack, uint32_t options) {
+void Walk(const zvObject* obj, int32_t i, zvMatStack* stack, uint32_t options, const NodeSource& src) {
   for (uint32_t c = static_cast<uint32_t>(i); c != kZvNoNode; c = obj->nodes[c].nextSibling) {
     const zvNode& n = obj->nodes[c];
     zvMatStackPush(stack, nullptr);
     zvMatrix* m = zvMatStackGetTop(stack);
-    zvApplyNodeRest(m, &n, stack->base);
+    if (src.world)
+      *m = src.world[c];
+    else if (src.motion)
+      zvApplyNodeMotion(m, nullptr, stack->base, &n, static_cast<int32_t>(c), src.motion, 0, src.frame);
+    else
+      zvApplyNodeRest(m, &n, stack->base);
     if (n.flags & 0x20) {
       zvMatStackPop(stack);
       continue;
     }
     if ((options & kOptNodeBounds) && !(n.flags & 0x10)) NodeBounds(n, m, options);
-    if (n.firstChild != kZvNoNode) Walk(obj, n.firstChild, stack, options);
+    if (n.firstChild != kZvNoNode) Walk(obj, n.firstChild, stack, options, src);
     zvMatStackPop(stack);
   }
 }
 
-void DrawStructure(const zvObject* obj, const zvMatrix* modelview, zvMatStack* stack,
-                   uint32_t mode) {
+void DrawStructure(const zvObject* obj, const zvMatrix* modelview, zvMatStack* stack, uint32_t mode,
+                   const NodeSource& src) {
   if (mode == 0 || obj->nodeCount <= 0) return;
   zvMatrix identity;
   const zvMatrix* base = OrIdentity(modelview, &identity);
   zvMatStackReset(stack);
   zvMatStackSetTop(stack, base);
-  if (mode == kOptRootSphere || (mode & kOptRootSphere)) {
+  if (mode & kOptRootSphere) {
     zvMatStackPush(stack, nullptr);
-    zvApplyNodeRest(zvMatStackGetTop(stack), &obj->nodes[0], stack->base);
+    if (src.world)
+      zvMatStackSetTop(stack, &src.world[0]);
+    else
+      zvApplyNodeRest(zvMatStackGetTop(stack), &obj->nodes[0], stack->base);
     zvMatrix m;
     TranslateScale(&m, zvMatStackGetTop(stack), obj->center, obj->radius, obj->radius, obj->radius);
     Lines(g_sphere, kZvDebugSphereVertices, &m, g_root, 1);
     zvMatStackPop(stack);
     if (mode == kOptRootSphere) return;
   }
-  Walk(obj, 0, stack, mode);
+  Walk(obj, 0, stack, mode, src);
 }
 
 }  // namespace
@@ -186,7 +207,29 @@ const float* zvDebugStructureColor(uint32_t category, int32_t index) {
 // Structure drawing.
 
 void zvDrawObjectStructure(const zvObject* obj, const zvMatrix* modelview, zvMatStack* stack, uint32_t mode) {
-  DrawStructure(obj, modelview, stack, mode);
+  DrawStructure(obj, modelview, stack, mode, NodeSource{nullptr, 0.0f, nullptr});
+}
+
+void zvDrawObjectStructureMotion(const zvObject* obj, zvMotion* motion, float frame, const zvMatrix* modelview,
+                                 zvMatStack* stack, uint32_t mode) {
+  if (!(motion->flags & kZvMotionNode)) return;
+  float wrapped = frame;
+  if (!zvWrapMotionFrame(&wrapped, motion->flags, motion->start, motion->end, frame)) {
+    zvDrawObjectStructure(obj, modelview, stack, mode);
+    return;
+  }
+  DrawStructure(obj, modelview, stack, mode, NodeSource{motion, wrapped, nullptr});
+}
+
+void zvDrawObjectStructurePose(const zvObject* obj, const zvPoseNode* poses, const zvMatrix* modelview,
+                               zvMatStack* stack, uint32_t mode) {
+  if (obj->nodeCount > kMaxPosedNodes) {
+    printf("zvDrawObjectStructurePose: %d nodes, at most %d\n", obj->nodeCount, kMaxPosedNodes);
+    return;
+  }
+  zvMatrix identity;
+  zvCalcNodeMatricesPose(g_posed, obj, poses, OrIdentity(modelview, &identity));
+  DrawStructure(obj, modelview, stack, mode, NodeSource{nullptr, 0.0f, g_posed});
 }
 
 void zvDrawDebugBoundingSphere(const float centre[3], float radius, const zvMatrix* modelview) {
@@ -314,7 +357,7 @@ void zvBeginPrimitives(int32_t format, int32_t blend, int32_t lighting) {
     zvGL.materialfv(GL_FRONT_AND_BACK, GL_SPECULAR, g_prim.specular);
     zvGL.materialfv(GL_FRONT_AND_BACK, GL_EMISSION, g_prim.emission);
     float shininess = g_prim.shininess < zvView.caps.maxShininess ? g_prim.shininess : zvView.caps.maxShininess;
-    zvGL.materialf(GL_FRONT_AND_BACK, GL_SHININESS, lighting == 2 ? shininess : (shininess < 0 ? 0 : shininess));
+    zvGL.materialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
   }
   zvSelectPrimitiveShader(lighting != 0, textured, 0);
   zvLoadModelviewMatrix(&g_prim.matrix);

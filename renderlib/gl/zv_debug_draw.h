@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "renderlib/scene/zv_math.h"
+#include "renderlib/scene/zv_motion.h"
 #include "renderlib/scene/zv_object.h"
+#include "renderlib/scene/zv_pose.h"
 
 enum {
   kZvDebugSphereVertices = 120,  // 60 segments: circles in z = 0, x = 0, y = 0
@@ -31,6 +33,14 @@ const float* zvDebugStructureColor(uint32_t category, int32_t index);
 // bounds (0x100 root sphere, 0x200 node bounds, 0x8000 spheres only,
 // 0x10000 culled nodes too). The stack must hold the hierarchy's depth.
 void zvDrawObjectStructure(const zvObject* obj, const zvMatrix* modelview, zvMatStack* stack, uint32_t mode);
+// The same with node transforms from a node motion at the wrapped frame; a
+// frame the motion does not play falls back to the rest values, a motion
+// that is not a node motion draws nothing.
+void zvDrawObjectStructureMotion(const zvObject* obj, zvMotion* motion, float frame, const zvMatrix* modelview,
+                                 zvMatStack* stack, uint32_t mode);
+// The same from a pose array (at most 256 nodes).
+void zvDrawObjectStructurePose(const zvObject* obj, const zvPoseNode* poses, const zvMatrix* modelview,
+                               zvMatStack* stack, uint32_t mode);
 
 void zvDrawDebugBoundingSphere(const float centre[3], float radius, const zvMatrix* modelview);
 void zvDrawDebugBox(const float centre[3], float hx, float hy, float hz, const zvMatrix* modelview);

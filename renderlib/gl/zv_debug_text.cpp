@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "renderlib/gl/zv_debug_font.h"
-#include "renderlib/gl/zv_draw_waiting.h"
+#include "renderlib/gl/zv_shader_select.h"
 #include "renderlib/gl/zv_fog.h"
 #include "renderlib/gl/zv_view.h"
 #include "renderlib/scene/zv_gl.h"
@@ -55,7 +55,8 @@ void MakeFontTexture() {
   zvGL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
   zvGL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   zvGL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  while (zvGL.getError() != GL_NO_ERROR) {
+  // Earlier errors are not the upload's (the queue is short).
+  for (int i = 0; i < 16 && zvGL.getError() != GL_NO_ERROR; i++) {
   }
   zvGL.pushAttrib(GL_PIXEL_MODE_BIT);
   zvGL.pixelTransferi(GL_MAP_COLOR, 1);

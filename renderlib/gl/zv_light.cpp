@@ -12,7 +12,8 @@
 #include "renderlib/scene/zv_gl.h"
 #include "renderlib/scene/zv_math.h"
 
-zvLightBlock zvLights;
+// The light matrix is the identity until set; zvInitLights leaves it alone.
+zvLightBlock zvLights = {{}, {0.2f, 0.2f, 0.2f, 1.0f}, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 
 namespace {
 
@@ -185,7 +186,6 @@ void zvInitLights() {
   for (zvLight& l : zvLights.slot) l = kDefaultLight;
   const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   memcpy(zvLights.ambient, ambient, sizeof(ambient));
-  zvMatIdentity(&zvLights.matrix);
 }
 
 void zvSetLight(uint32_t slot, const zvLightDesc* d, uint32_t code) {

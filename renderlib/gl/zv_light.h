@@ -124,8 +124,8 @@ static_assert(sizeof(zvLightDescSpotRotation) == 68 && offsetof(zvLightDescSpotR
 static_assert(sizeof(zvLightDescTarget) == 56 && sizeof(zvLightDescRotation) == 60, "parallel records");
 static_assert(sizeof(zvLightDescImage) == 100 && offsetof(zvLightDescImage, spotExponent) == 80, "slot image");
 
-// Every slot, the ambient colour (0.2, 0.2, 0.2, 1) and the light matrix
-// (identity) to their defaults; all slots off.
+// Every slot and the ambient colour (0.2, 0.2, 0.2, 1) to their defaults;
+// all slots off. The light matrix stays as set (identity until then).
 void zvInitLights();
 // The slot from a record. The slot's type becomes code as given, the record
 // is read by code AND 0x1003f (any other kind changes only the type); the

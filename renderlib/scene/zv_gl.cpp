@@ -3,6 +3,7 @@
 
 #include <GL/freeglut.h>
 #include <GL/glext.h>
+#include <GL/glx.h>
 
 namespace {
 
@@ -12,6 +13,26 @@ F Fetch(const char* name) {
 }
 
 
+// The ARB program calls are not among the core entry points of the GL
+// library we link: fetched on first use.
+template <typename F>
+F ArbEntry(F* slot, const char* name) {
+  if (!*slot) *slot = reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+  return *slot;
+}
+void BindProgramArb(GLenum target, GLuint program) {
+  static PFNGLBINDPROGRAMARBPROC fn;
+  if (ArbEntry(&fn, "glBindProgramARB")) fn(target, program);
+}
+void ProgramLocalParameter4fvArb(GLenum target, GLuint index, const GLfloat* values) {
+  static PFNGLPROGRAMLOCALPARAMETER4FVARBPROC fn;
+  if (ArbEntry(&fn, "glProgramLocalParameter4fvARB")) fn(target, index, values);
+}
+void DeleteProgramsArb(GLsizei n, const GLuint* programs) {
+  static PFNGLDELETEPROGRAMSARBPROC fn;
+  if (ArbEntry(&fn, "glDeleteProgramsARB")) fn(n, programs);
+}
+
 #define ZV_GL_REAL_ENTRY(result, member, function, params) function,
 
 constexpr zvGLTable kRealGL = {
@@ -19,6 +40,13 @@ constexpr zvGLTable kRealGL = {
     // View, projection, capabilities, lights and fog.
     glGetString, glGetIntegerv, glGetFloatv, glMatrixMode, glLoadMatrixf, glEnable, glDisable, glLightfv, glLightf,
     glLightModelfv, glFogf, glFogfv, glFogi,
+    // Shader variants.
+    glCreateProgram, glCreateShader, glShaderSource, glCompileShader, glGetShaderiv,
+    glGetShaderInfoLog, glAttachShader, glDeleteShader, glBindAttribLocation, glLinkProgram,
+    glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, glGetUniformLocation, glUseProgram,
+    glUniform1i, glUniform1f, glUniform1fv, glUniform3fv, glUniform4fv, glUniformMatrix3fv,
+    glUniformMatrix4fv, BindProgramArb, ProgramLocalParameter4fvArb,
+    DeleteProgramsArb, glColor4f,
     // Drawing.
     ZV_GL_DRAW_ENTRIES(ZV_GL_REAL_ENTRY)
 };

@@ -74,7 +74,6 @@
   X(void, normal3fv, glNormal3fv, (const GLfloat*))                                               \
   X(void, color3f, glColor3f, (GLfloat, GLfloat, GLfloat))                                        \
   X(void, color3fv, glColor3fv, (const GLfloat*))                                                 \
-  X(void, color4f, glColor4f, (GLfloat, GLfloat, GLfloat, GLfloat))                               \
   X(void, color4fv, glColor4fv, (const GLfloat*))                                                 \
   X(void, color4ub, glColor4ub, (GLubyte, GLubyte, GLubyte, GLubyte))                             \
   X(void, secondaryColor3f, glSecondaryColor3f, (GLfloat, GLfloat, GLfloat))                      \
@@ -113,6 +112,33 @@ struct zvGLTable {
   void (*fogf)(GLenum name, GLfloat value);
   void (*fogfv)(GLenum name, const GLfloat* values);
   void (*fogi)(GLenum name, GLint value);
+  // Shader variants: program building, binding and uniform uploads.
+  GLuint (*createProgram)(void);
+  GLuint (*createShader)(GLenum type);
+  void (*shaderSource)(GLuint shader, GLsizei count, const char* const* text, const GLint* length);
+  void (*compileShader)(GLuint shader);
+  void (*getShaderiv)(GLuint shader, GLenum name, GLint* value);
+  void (*getShaderInfoLog)(GLuint shader, GLsizei size, GLsizei* length, char* log);
+  void (*attachShader)(GLuint program, GLuint shader);
+  void (*deleteShader)(GLuint shader);
+  void (*bindAttribLocation)(GLuint program, GLuint index, const char* name);
+  void (*linkProgram)(GLuint program);
+  void (*getProgramiv)(GLuint program, GLenum name, GLint* value);
+  void (*getProgramInfoLog)(GLuint program, GLsizei size, GLsizei* length, char* log);
+  void (*deleteProgram)(GLuint program);
+  GLint (*getUniformLocation)(GLuint program, const char* name);
+  void (*useProgram)(GLuint program);
+  void (*uniform1i)(GLint location, GLint value);
+  void (*uniform1f)(GLint location, GLfloat value);
+  void (*uniform1fv)(GLint location, GLsizei count, const GLfloat* values);
+  void (*uniform3fv)(GLint location, GLsizei count, const GLfloat* values);
+  void (*uniform4fv)(GLint location, GLsizei count, const GLfloat* values);
+  void (*uniformMatrix3fv)(GLint location, GLsizei count, GLboolean transpose, const GLfloat* m);
+  void (*uniformMatrix4fv)(GLint location, GLsizei count, GLboolean transpose, const GLfloat* m);
+  void (*bindProgramARB)(GLenum target, GLuint program);
+  void (*programLocalParameter4fvARB)(GLenum target, GLuint index, const GLfloat* values);
+  void (*deleteProgramsARB)(GLsizei n, const GLuint* programs);
+  void (*color4f)(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
   // Drawing.
   ZV_GL_DRAW_ENTRIES(ZV_GL_DECLARE_ENTRY)
 };

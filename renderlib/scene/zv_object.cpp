@@ -4,6 +4,7 @@
 #include "renderlib/scene/zv_object.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -528,6 +529,24 @@ bool CheckMesh(zvReader* r, const zvFileObject& h, uint32_t objAt, const zvMesh&
   return !r->failed;
 }
 
+// The draw of a skinned set blends on the CPU from the node matrices by the
+// list's palette table: every slot must name a node.
+bool CheckSkinnedSetPalette(zvReader* r, const zvFileObject& h, uint32_t setFlags, const zvMesh& m, int set,
+                            int index) {
+  if (!(setFlags & 0x200)) return true;
+  uint32_t vl = zvReaderU32(r, h.vertexLists + 8u * m.vertexList + 4);
+  int32_t count = static_cast<int32_t>(zvReaderU32(r, vl + offsetof(zvFileVertexList, paletteCount)));
+  uint32_t table = zvReaderU32(r, vl + offsetof(zvFileVertexList, palette));
+  for (int32_t k = 0; k < count; k++) {
+    uint16_t p;
+    memcpy(&p, r->file->base + table + 2u * k, 2);
+    if (p >= CountOf(h.nodeCount))
+      return zvReaderFail(r, "mesh %d of skinned set %d: palette slot %d names node %u of %d", index, set, k, p,
+                          CountOf(h.nodeCount));
+  }
+  return true;
+}
+
 zvMeshSet* ReadMeshSets(zvReader* r, const zvFileObject& h, uint32_t objAt, uint32_t at, int32_t count) {
   zvMeshSet* out = Take<zvMeshSet>(r, count);
   for (int32_t i = 0; i < count && !r->failed; i++) {
@@ -545,7 +564,7 @@ zvMeshSet* ReadMeshSets(zvReader* r, const zvFileObject& h, uint32_t objAt, uint
       for (int32_t k = 0; k < s.meshCount && !r->failed; k++) {
         zvMesh m;
         memcpy(&m, r->file->base + meshAt + 48u * k, sizeof m);
-        CheckMesh(r, h, objAt, m, i, k);
+        if (CheckMesh(r, h, objAt, m, i, k)) CheckSkinnedSetPalette(r, h, f.flags, m, i, k);
       }
     }
     if (Table(r, e + offsetof(zvFileMeshSet, order), s.orderCount, 4, 4, "mesh order", &orderAt))
@@ -631,6 +650,23 @@ void* BuildNodeNames(zvReader* r, uint32_t at) {
 
 zvObject* zvReadObject(const zvFileData* file, uint32_t payload, const char* who) {
   return static_cast<zvObject*>(zvReadPayload(file, payload, who, BuildObject));
+}
+
+bool zvCheckObjectTextureIndices(const zvObject* obj, uint32_t textureCount, const char* who) {
+  for (int32_t i = 0; i < obj->materialCount; i++) {
+    const zvMaterial& m = obj->materials[i];
+    int kind = zvMaterialKindOf(m.kind);
+    int32_t n = kind == 1 ? m.kind1->texCount : kind == 2 ? m.kind2->texCount : 0;
+    for (int32_t t = 0; t < n; t++) {
+      uint32_t index = kind == 1 ? m.kind1->textures[t].texture : m.kind2->textures[t].texture;
+      if (index >= textureCount) {
+        printf("%s: material %d texture %d: index %u not below the %u textures of the list\n", who, i, t, index,
+               textureCount);
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 zvNodeNameList* zvReadNodeNameList(const zvFileData* file, uint32_t payload, const char* who) {

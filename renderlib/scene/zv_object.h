@@ -486,5 +486,9 @@ void* zvReadPayload(const zvFileData* file, uint32_t payload, const char* who,
 // its checks. Run-time words (buffer names, texture-name pointers, the
 // in-buffer entry bits 0x10 and 0x2) read as 0. Free with free().
 zvObject* zvReadObject(const zvFileData* file, uint32_t payload, const char* who);
+// True when every texture index of obj's materials is below textureCount,
+// the entries of the texture list the model draws with; otherwise logs
+// "<who>: ..." once and returns false (the model must not draw with it).
+bool zvCheckObjectTextureIndices(const zvObject* obj, uint32_t textureCount, const char* who);
 // A node-name list payload; null (logged) when it fails. Free with free().
 zvNodeNameList* zvReadNodeNameList(const zvFileData* file, uint32_t payload, const char* who);

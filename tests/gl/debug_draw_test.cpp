@@ -3,9 +3,15 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "render/chunk_file.h"
 #include "renderlib/gl/zv_debug_draw.h"
+#include "renderlib/scene/zv_pose.h"
+#include "tests/gl/gl_count.h"
+#include "tools/lib/demo_models.h"
+#include "tools/lib/object_writer.h"
 #include "tests/gl/draw_fixture.h"
 
 TEST(DebugDraw, SphereTableIsThreeUnitCircles) {
@@ -72,4 +78,38 @@ TEST_F(DebugDrawGl, PrimitivesOfEveryFormatDrawCleanly) {
   glDisable(GL_BLEND);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
+}
+
+// The chain's structure: the root sphere and the bounds of the two nodes
+// that have them, from the rest values and from the rest pose alike.
+TEST_F(DebugDrawGl, StructureDrawsTheRootAndNodeBounds) {
+  std::vector<uint8_t> bytes = ModelFileBytes(DemoChainObject());
+  zvObject* obj = nullptr;
+  ASSERT_EQ(LocateObjectChunks(&obj, nullptr, bytes.data(), bytes.size(), "chain"), 0);
+  zvMatrix buffer[9];
+  zvMatStack stack;
+  zvMatStackInit(&stack, buffer, 8);
+  std::vector<zvPoseNode> pose(obj->nodeCount);
+  zvGetRestPose(pose.data(), obj);
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    int lines;
+  };
+  const Case cases[] = {{"root sphere", 0x100, 1}, {"node bounds", 0x200, 2}, {"both", 0x300, 3}, {"none", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallCountingGl();
+    zvDrawObjectStructure(obj, nullptr, &stack, c.mode);
+    EXPECT_EQ(GlCounts()["drawArrays"], c.lines);
+    GlCounts().Clear();
+    zvDrawObjectStructurePose(obj, pose.data(), nullptr, &stack, c.mode);
+    EXPECT_EQ(GlCounts()["drawArrays"], c.lines);
+    zvGLUseDefaults();
+  }
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+  free(obj);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_BLEND);
+  glDisableClientState(GL_VERTEX_ARRAY);
 }

@@ -74,7 +74,7 @@ ObjectDesc DemoBoxObject() {
   o.nodes.push_back(NodeDesc(kZvNoNode, kZvNoNode, kZvNoNode, 0, 0, 0, -1, 0x8));
   o.nodes[0].boundRadius = o.radius;
   MeshSetDesc s;
-  s.flags = 1;  // opaque pass
+  s.flags = 0x101;  // opaque pass, rigid meshes drawn with their node matrix
   s.meshes.push_back(MeshDesc(0, 0, 0, 0, 0));
   s.order.push_back(0);
   o.meshSets.push_back(s);
