@@ -40,4 +40,40 @@ TEST(Loading, DemoDataLoadsEveryListedFileAndReachesTheLogo) {
   remove(script.c_str());
 }
 
+// A data root that links every folder of the demo data but the shader
+// sources, whose fragment source gets a line that does not compile.
+struct BrokenShaderRoot {
+  std::string dir;
+  BrokenShaderRoot() {
+    char pattern[] = "/tmp/dino_shader_XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir = pattern;
+    std::string demo = DINO_DEMO_ROOT;
+    std::string cmd = "cd '" + dir + "' && for e in '" + demo + "'*; do n=$(basename \"$e\"); " +
+                      "[ \"$n\" = zvstdshader ] || ln -s \"$e\" \"$n\"; done && mkdir zvstdshader && " +
+                      "ln -s '" + demo + "zvstdshader/zvstdshader.vert' zvstdshader/ && " +
+                      "{ cat '" + demo + "zvstdshader/zvstdshader.frag'; echo 'this is not glsl;'; } " +
+                      "> zvstdshader/zvstdshader.frag";
+    if (system(cmd.c_str()) != 0) dir.clear();
+  }
+  ~BrokenShaderRoot() {
+    if (!dir.empty() && system(("rm -rf '" + dir + "'").c_str()) != 0) fprintf(stderr, "could not remove %s\n", dir.c_str());
+  }
+};
+
+TEST(Loading, ABrokenFragmentSourceEndsTheProgramWithItsCompileLog) {
+  BrokenShaderRoot root;
+  ASSERT_FALSE(root.dir.empty());
+  std::string script = WriteTempFile("broken_shader.txt", "150 tap test\n");
+  ProgramResult r = RunProgram({"--data-root", root.dir + "/", "--input-script", script}, 60000);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_NE(r.status, 0) << r.output;
+  size_t at = r.output.find("BuildShaderPrograms: the fragment shader failed:\n");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("error", at), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("RenderInit: the shader programs did not build"), std::string::npos) << r.output;
+  EXPECT_TRUE(PhasesSeen(r.output).empty()) << r.output;
+  remove(script.c_str());
+}
+
 }  // namespace
