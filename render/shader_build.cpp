@@ -1,8 +1,4 @@
 // The shader table of the game and its builds from the standard sources.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +11,7 @@
 #include "renderlib/gl/zv_shader_build.h"
 #include "renderlib/gl/zv_shader_select.h"
 #include "renderlib/gl/zv_shader_table.h"
+#include "renderlib/scene/zv_gl.h"
 
 namespace {
 
@@ -35,22 +32,22 @@ void PrintShaderLog(const char* what, GLuint object, bool program) {
   }
   GLint length = 0;
   if (program)
-    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    zvGL.getProgramiv(object, GL_INFO_LOG_LENGTH, &length);
   else
-    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    zvGL.getShaderiv(object, GL_INFO_LOG_LENGTH, &length);
   char* log = static_cast<char*>(calloc(1, length > 0 ? length + 1 : 1));
   if (length > 0) {
     if (program)
-      glGetProgramInfoLog(object, length, nullptr, log);
+      zvGL.getProgramInfoLog(object, length, nullptr, log);
     else
-      glGetShaderInfoLog(object, length, nullptr, log);
+      zvGL.getShaderInfoLog(object, length, nullptr, log);
   }
   fprintf(stderr, "BuildShaderPrograms: %s failed:\n%s\n", what, log);
   free(log);
   if (program)
-    glDeleteProgram(object);
+    zvGL.deleteProgram(object);
   else
-    glDeleteShader(object);
+    zvGL.deleteShader(object);
 }
 
 void RegisterObject(const zvObject* object) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "framework/sequence.h"
 #include "framework/task.h"
 #include "render/model_manager.h"
+#include "renderlib/scene/zv_gl.h"
 #include "render/scene_list.h"
 #include "render/text_overlay.h"
 #include "screen/phases.h"
@@ -56,6 +58,43 @@ void WriteLists(const TempDataRoot& root, uint32_t models, uint32_t motions, uin
   root.Write("lua/scene/scene_list.lua", sc + "\"scene_end\" }\n");
 }
 
+// The shader build runs against a GL that compiles and links everything.
+void FakeShaderGl() {
+  zvGL.createProgram = []() -> GLuint { return 1; };
+  zvGL.createShader = [](GLenum) -> GLuint { return 2; };
+  zvGL.shaderSource = [](GLuint, GLsizei, const char* const*, const GLint*) {};
+  zvGL.compileShader = [](GLuint) {};
+  zvGL.getShaderiv = [](GLuint, GLenum, GLint* v) { *v = 1; };
+  zvGL.getShaderInfoLog = [](GLuint, GLsizei, GLsizei* n, char* log) {
+    if (n) *n = 0;
+    if (log) *log = 0;
+  };
+  zvGL.attachShader = [](GLuint, GLuint) {};
+  zvGL.deleteShader = [](GLuint) {};
+  zvGL.bindAttribLocation = [](GLuint, GLuint, const char*) {};
+  zvGL.linkProgram = [](GLuint) {};
+  zvGL.getProgramiv = [](GLuint, GLenum, GLint* v) { *v = 1; };
+  zvGL.getProgramInfoLog = [](GLuint, GLsizei, GLsizei* n, char* log) {
+    if (n) *n = 0;
+    if (log) *log = 0;
+  };
+  zvGL.deleteProgram = [](GLuint) {};
+  zvGL.getUniformLocation = [](GLuint, const char*) -> GLint { return -1; };
+  zvGL.useProgram = [](GLuint) {};
+}
+
+std::string ReadSource(const char* name) {
+  std::string path = std::string(DINO_SOURCE_DIR) + "/data/zvstdshader/" + name;
+  std::string text;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    fclose(f);
+  }
+  return text;
+}
+
 uint32_t LoadedMotions() {
   uint32_t n = 0;
   for (const MotionEntry& e : GetModelManager()->motions) n += e.motion != nullptr;
@@ -66,6 +105,9 @@ class LoadingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(WriteDemoMotions(root_.dir().c_str()));
+    for (const char* n : {"zvstdshader.vert", "zvstdshader.frag"})
+      root_.Write(std::string("zvstdshader/") + n, ReadSource(n));
+    FakeShaderGl();
     ResetTaskSystem();
     ClearSequenceSlots();
     ClearTextBuffers();
@@ -80,6 +122,7 @@ class LoadingTest : public ::testing::Test {
     for (MotionEntry& e : GetModelManager()->motions) free(e.motion);
     ClearModelManager();
     FreeSceneLists();
+    zvGLUseDefaults();
     ClearSequenceSlots();
     ClearTextBuffers();
   }
