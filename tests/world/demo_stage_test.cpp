@@ -8,7 +8,10 @@
 #include <set>
 #include <vector>
 
+#include "framework/data_root.h"
 #include "render/chunk_file.h"
+#include "render/scene_list.h"
+#include "renderlib/scene/zv_gl.h"
 #include "render/stage_hit.h"
 #include "tests/world/stage_collision_fixture.h"
 #include "tools/lib/stage_writer.h"
@@ -84,6 +87,44 @@ TEST_F(DemoStageTest, EveryStageHasGroundWallsAndItsSurfaces) {
       EXPECT_LT(std::hypot(out.x, out.z), in - 0.25f) << a;
     }
   }
+}
+
+// Through the scene loader itself, on the demo data set: each stage scene
+// comes up with its two collision meshes and says nothing about them.
+TEST_F(DemoStageTest, EveryStageSceneLoadsItsCollision) {
+  static std::vector<uint8_t> store;
+  zvGLTable saved = zvGL;
+  zvGL.genBuffers = [](GLsizei, GLuint* n) { *n = 1; };
+  zvGL.bindBuffer = [](GLenum, GLuint) {};
+  zvGL.bufferData = [](GLenum, GLsizeiptr size, const void*, GLenum) { store.assign(size, 0); };
+  zvGL.mapBuffer = [](GLenum, GLenum) -> void* { return store.data(); };
+  zvGL.unmapBuffer = [](GLenum) -> GLboolean { return GL_TRUE; };
+  zvGL.deleteBuffers = [](GLsizei, const GLuint*) {};
+  zvGL.getError = []() -> GLenum { return GL_NO_ERROR; };
+  DataRootSet(DINO_DEMO_ROOT);
+  LoadSceneList();
+  for (int i = 0; i < kDemoStageLayoutCount; i++) {
+    const StageLayout& l = kDemoStageLayouts[i];
+    SCOPED_TRACE(l.scene);
+    testing::internal::CaptureStdout();
+    LoadScene(l.scene);
+    std::string log = testing::internal::GetCapturedStdout();
+    const ModelManager* m = GetModelManager();
+    ASSERT_EQ(m->collisionCount, 2u);
+    EXPECT_EQ(m->collision[0].kind, kCollisionTriangles);
+    EXPECT_GT(m->collision[0].elementCount, 500u);
+    EXPECT_EQ(m->collision[1].kind, kCollisionWalls);
+    EXPECT_GE(m->collision[1].elementCount, 16u);
+    EXPECT_EQ(std::string(m->collision[0].name), std::string(l.scene) + "_ground");
+    float h;
+    EXPECT_EQ(StageGroundHeightAny(0, -70, &h, nullptr), kStageHitFound);  // the start position
+    EXPECT_EQ(log.find("colision"), std::string::npos) << log;
+    EXPECT_EQ(log.find("_col.bin"), std::string::npos) << log;
+    ReleaseScene();
+  }
+  FreeSceneLists();
+  DataRootSet(kDefaultDataRoot);
+  zvGL = saved;
 }
 
 }  // namespace
