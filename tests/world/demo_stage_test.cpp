@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -120,6 +121,13 @@ TEST_F(DemoStageTest, EveryStageSceneLoadsItsCollision) {
     EXPECT_EQ(StageGroundHeightAny(0, -70, &h, nullptr), kStageHitFound);  // the start position
     EXPECT_EQ(log.find("colision"), std::string::npos) << log;
     EXPECT_EQ(log.find("_col.bin"), std::string::npos) << log;
+    EXPECT_EQ(log.find("model/stage/"), std::string::npos) << log;
+    for (const char* part : {"STAGE_BASE", "STAGE_SOBJ", "STAGE_DISTANT", "STAGE_SKY", "STAGE_EFFECT"}) {
+      bool loaded = false;
+      for (uint32_t k = 0; k < m->modelCount; k++)
+        loaded = loaded || (strcmp(m->models[k].name, part) == 0 && m->models[k].object != nullptr);
+      EXPECT_TRUE(loaded) << part;
+    }
     ReleaseScene();
   }
   FreeSceneLists();

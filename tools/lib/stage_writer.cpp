@@ -1,6 +1,7 @@
 #include "tools/lib/stage_writer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -93,9 +94,11 @@ void AppendRing(StageMesh* m, float radius, const float* colour, float top, std:
   }
 }
 
+void AppendRock(StageMesh* m, std::map<std::array<float, 3>, int>* byColour, const StageLayout& l);
+
 }  // namespace
 
-StageMesh StageGroundMesh(const StageLayout& l) {
+StageMesh StageGroundMesh(const StageLayout& l, bool withRock) {
   StageMesh m;
   std::map<std::array<float, 3>, int> byColour;
   const float step = 2.0f * kGroundHalf / kGroundQuads;
@@ -115,7 +118,23 @@ StageMesh StageGroundMesh(const StageLayout& l) {
       AppendQuad(&m.strips[s], a, b, c, d);
     }
   }
-  // The rock: a four-sided pyramid, faces outward and up.
+  if (withRock) AppendRock(&m, &byColour, l);
+  return m;
+}
+
+StageMesh StageRockMesh(const StageLayout& l) {
+  StageMesh m;
+  std::map<std::array<float, 3>, int> byColour;
+  AppendRock(&m, &byColour, l);
+  return m;
+}
+
+namespace {
+
+void AppendRock(StageMesh* mp, std::map<std::array<float, 3>, int>* byColourP, const StageLayout& l) {
+  StageMesh& m = *mp;
+  std::map<std::array<float, 3>, int>& byColour = *byColourP;
+  // A four-sided pyramid, faces outward and up.
   int s = StripFor(&m, &byColour, kRock);
   float rx = l.rock[0], rz = l.rock[1], ry = Height(l, rx, rz);
   uint16_t top = AddVertex(&m, rx, ry + 6.0f, rz);
@@ -128,8 +147,9 @@ StageMesh StageGroundMesh(const StageLayout& l) {
     // Triangle (a, top, b) faces out: a single triangle padded to a quad's parity.
     AppendQuad(&m.strips[s], a, top, b, b);
   }
-  return m;
 }
+
+}  // namespace
 
 StageMesh StageWallMesh(const StageLayout& l) {
   StageMesh m;
@@ -171,6 +191,33 @@ ObjectDesc StageCollisionObject(const StageMesh& mesh) {
 std::string StageGroundPath(const StageLayout& l) { return std::string("model/stage/") + l.scene + "/ground_col.bin"; }
 std::string StageWallPath(const StageLayout& l) { return std::string("model/stage/") + l.scene + "/wall_col.bin"; }
 
+namespace {
+
+// Adds the scenery rows in front of the closing row of the model list the
+// scene files already hold (or of a list of their own).
+bool WriteSceneryModels(const std::string& r, const StageLayout& l) {
+  std::string listPath = r + "lua/scene/" + l.scene + "/model_list.lua";
+  std::string list = std::string("-- Models of ") + l.scene + ".\n\nmodel_list = {\n  { \"MDL_END\" },\n}\n";
+  if (FILE* f = fopen(listPath.c_str(), "rb")) {
+    list.clear();
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) list.append(buf, n);
+    fclose(f);
+  }
+  size_t end = list.find("{ \"MDL_END\" }");
+  if (end == std::string::npos) return false;
+  std::string rows;
+  for (const StageModel& m : StageSceneryModels(l)) {
+    if (!WriteFileBytes(r + StageModelPath(l, m.name), ModelFileBytes(StageSceneryObject(m.mesh)))) return false;
+    rows += std::string("{ \"") + m.name + "\", \"" + StageModelPath(l, m.name) + "\", \"dummy\" },\n  ";
+  }
+  list.insert(end, rows);
+  return WriteFileBytes(listPath, std::vector<uint8_t>(list.begin(), list.end()));
+}
+
+}  // namespace
+
 bool WriteDemoStages(const char* root) {
   std::string r = root;
   if (!r.empty() && r.back() != '/') r += '/';
@@ -184,6 +231,7 @@ bool WriteDemoStages(const char* root) {
         !WriteFileBytes(r + StageWallPath(l), ModelFileBytes(StageCollisionObject(StageWallMesh(l)))) ||
         !WriteFileBytes(r + "lua/scene/" + l.scene + "/colision_file.lua", text))
       return false;
+    if (!WriteSceneryModels(r, l)) return false;
   }
   return true;
 }

@@ -33,17 +33,34 @@ struct StageLayout {
 extern const StageLayout kDemoStageLayouts[];
 extern const int kDemoStageLayoutCount;
 
-// Ground quads with the pond, the path and the rock; every face up.
-StageMesh StageGroundMesh(const StageLayout& layout);
+// Ground quads with the pond, the path and (unless left out) the rock; every face up.
+StageMesh StageGroundMesh(const StageLayout& layout, bool withRock = true);
+// The rock alone, as the ground mesh carries it.
+StageMesh StageRockMesh(const StageLayout& layout);
 // A 16-sided ring of wall quads facing the middle, and the inner ring when the layout has one.
 StageMesh StageWallMesh(const StageLayout& layout);
 // One position-only vertex list, one strip list and one kind-1 material per strip.
 ObjectDesc StageCollisionObject(const StageMesh& mesh);
 
+// The five scenery models every stage scene lists under fixed names:
+// "STAGE_BASE" (the ground in the stage's own colours), "STAGE_SOBJ" (the
+// rock), "STAGE_DISTANT" (a ring of hills), "STAGE_SKY" (an inward-facing
+// dome) and "STAGE_EFFECT" (the pond's water surface). Positions and
+// normals, one opaque mesh per colour.
+struct StageModel {
+  const char* name;
+  StageMesh mesh;
+};
+std::vector<StageModel> StageSceneryModels(const StageLayout& layout);
+ObjectDesc StageSceneryObject(const StageMesh& mesh);
+std::string StageModelPath(const StageLayout& layout, const char* name);
+
 // "model/stage/<scene>/ground_col.bin" and ".../wall_col.bin".
 std::string StageGroundPath(const StageLayout& layout);
 std::string StageWallPath(const StageLayout& layout);
 
-// Writes both collision files of every demo stage and points each scene's
-// collision list at them; false when a file cannot be written.
+// Writes both collision files and the scenery models of every demo stage,
+// points each scene's collision list at the collision files and adds the
+// scenery rows to the scene's model list (made when missing); false when a
+// file cannot be written or the list has no closing row.
 bool WriteDemoStages(const char* root);
