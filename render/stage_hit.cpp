@@ -78,7 +78,9 @@ zvVec Mad(const zvVec& a, const zvVec& d, float s) { return {a.x + d.x * s, a.y 
 
 // The cell of one end of a segment's extent, before clamping to the grid.
 int CellOf(float v) {
-  v = v < -1024.0f ? -1024.0f : v > 1024.0f ? 1024.0f : v;  // also keeps NaN out of the cast below
+  // Far values and NaN (no cell at all) are kept out of the cast below.
+  if (!(v >= -1024.0f)) v = -1024.0f;
+  if (v > 1024.0f) v = 1024.0f;
   return static_cast<int>(v + 128.0f) / 8;
 }
 
@@ -223,6 +225,8 @@ int StageRayHitTraverse(zvVec* out, const zvVec* P, const zvVec* Q, RayHit* hit,
   // The cells reach as far as StageRayHit's clamped ranges do: column 0 from
   // just above -136, column 31 to just below 128; rows likewise.
   const float lo = -136.0f, hi = 128.0f;
+  if (!std::isfinite(P->x) || !std::isfinite(P->z) || !std::isfinite(Q->x) || !std::isfinite(Q->z))
+    return kStageHitNone;
   float o[2] = {P->x, P->z}, d[2] = {Q->x - P->x, Q->z - P->z};
   float t0 = 0.0f, t1 = 1.0f;
   for (int a = 0; a < 2; a++) {

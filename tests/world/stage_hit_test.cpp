@@ -100,6 +100,10 @@ TEST_F(StageHitTest, GroundHeightAndTheGridEdges) {
   }
   zvVec from = {-200, 5, 0}, to = {-137, -5, 0};
   EXPECT_EQ(StageRayHitPoint(nullptr, &from, &to, 0xffffffffu), kStageHitNone);
+  // A position gone bad meets no cell, whichever way the ray is walked.
+  zvVec bad = {NAN, 5, 0}, down = {4, -5, 4};
+  EXPECT_EQ(StageGroundHeightAny(NAN, 4, nullptr, nullptr), kStageHitNone);
+  EXPECT_EQ(StageRayHitTraverse(nullptr, &bad, &down, nullptr, 0xffffffffu), kStageHitNone);
   float h = 0;
   EXPECT_EQ(StageGroundHeightAny(-125, 5, &h, nullptr), kStageHitFound);
   EXPECT_FLOAT_EQ(h, 2.0f);
