@@ -1,4 +1,4 @@
-// Stand-ins until the enemy framework, the player walker, stage collision,
+// Stand-ins until the enemy framework, the player walker,
 // the model manager, the HUD, player entry and the announcer land.
 #include "framework/player_standins.h"
 
@@ -14,8 +14,6 @@ namespace {
 enum { kEnemyPoolSize = 128 };
 EnemyRecordFields g_enemy_fields[kEnemyPoolSize];
 WalkerStandin g_walker;
-int g_ground_code = -2;
-float g_ground_height;
 int32_t g_part = -1;
 zvMatrix g_part_matrix;
 }  // namespace
@@ -61,17 +59,6 @@ float EnemyPlayerDistance(const EnemyWork* enemy) {
 
 WalkerStandin* GetWalkerStandin() { return &g_walker; }
 int32_t WalkerTargetNumber() { return g_walker.target_number; }
-
-int StageGroundHeightAny(float, float, float* height, RayHit* hit) {
-  if (hit != nullptr) memset(hit, 0, sizeof *hit);
-  if (g_ground_code == 0 && height != nullptr) *height = g_ground_height;
-  return g_ground_code;
-}
-
-void StandinSetGround(int code, float height) {
-  g_ground_code = code;
-  g_ground_height = height;
-}
 
 const zvMatrix* InstancePartMatrix(const ModelInstance*, int32_t part) {
   return part >= 0 && part == g_part ? &g_part_matrix : nullptr;

@@ -1,5 +1,5 @@
-// Stand-ins for the services of the enemies, the player walker, the stage
-// collision, the model manager, the HUD, player entry and the announcer that
+// Stand-ins for the services of the enemies, the player walker, the model
+// manager, the HUD, player entry and the announcer that
 // the player records call, until those land. Each keeps the name and the
 // contract its callers rely on; the enemy and walker fields live beside the
 // pools until EnemyWork and PlayerWalker get their own.
@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "framework/task.h"
+#include "render/stage_hit.h"
 #include "renderlib/scene/zv_types.h"
 
 struct EnemyWork;
@@ -60,14 +61,6 @@ struct WalkerStandin {
 };
 WalkerStandin* GetWalkerStandin();
 int32_t WalkerTargetNumber();
-
-// Stage ground query: 0 found, -1 no ground under (x, z), -2 no stage.
-struct RayHit {
-  uint32_t words[32];
-};
-int StageGroundHeightAny(float x, float z, float* height, RayHit* hit);
-// The answer of the query (no stage by default).
-void StandinSetGround(int code, float height);
 
 // The node matrix (view space) of a collision part of the instance's model;
 // null while no model data exists.

@@ -6,10 +6,10 @@
 
 #include "framework/datafile.h"
 #include "render/chunk_file.h"
-#include "render/collision_standins.h"
 #include "render/dds_texture.h"
 #include "render/model_instance.h"
 #include "render/scene_list.h"
+#include "render/stage_hit.h"
 #include "renderlib/scene/zv_nodename.h"
 #include "renderlib/scene/zv_setup.h"
 

@@ -9,7 +9,7 @@
 #include "framework/lua_runner.h"
 #include "framework/param_reader.h"
 #include "render/chunk_file.h"
-#include "render/collision_standins.h"
+#include "render/stage_hit.h"
 
 namespace {
 

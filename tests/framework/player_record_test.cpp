@@ -16,6 +16,7 @@
 #include "framework/task.h"
 #include "render/model_instance.h"
 #include "tests/data/data_test_util.h"
+#include "tests/world/stage_collision_fixture.h"
 
 namespace {
 
@@ -392,29 +393,31 @@ TEST_F(PlayerRecordTest, RecordOperationsTakeTheirValuesFromSettingsAndParameter
 }
 
 TEST_F(PlayerRecordTest, SnapToGroundFollowsTheGroundQuery) {
+  // A floor at 4.5 over x, z in [0, 4]; (10, 10) stands over a hole.
+  std::vector<CollisionTriangle> floor;
+  AddFloor(&floor, 0, 0, 4, 4, 4.5f, 0x002);
+  InstallStageCollision(floor, {});
   struct Case {
     const char* name;
-    int code;
+    zvVec start;
     zvVec expect;
   };
   const Case cases[] = {
-      {"ground found", 0, {1.0f, 4.5f, 2.0f}},
-      {"no ground: back to the previous position", -1, {7.0f, 8.0f, 9.0f}},
-      {"no stage: height 0", -2, {1.0f, 0.0f, 2.0f}},
+      {"ground found", {1.0f, 3.0f, 2.0f}, {1.0f, 4.5f, 2.0f}},
+      {"no ground: back to the previous position", {10.0f, 3.0f, 10.0f}, {7.0f, 8.0f, 9.0f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlayerWalkerHead walker;
     memset(&walker, 0, sizeof walker);
-    walker.task.position = zvVec{1.0f, 3.0f, 2.0f};
+    walker.task.position = c.start;
     walker.previous_position = zvVec{7.0f, 8.0f, 9.0f};
-    StandinSetGround(c.code, 4.5f);
     PlayerSnapToGround(&walker.task);
     EXPECT_FLOAT_EQ(walker.task.position.x, c.expect.x);
     EXPECT_FLOAT_EQ(walker.task.position.y, c.expect.y);
     EXPECT_FLOAT_EQ(walker.task.position.z, c.expect.z);
   }
-  StandinSetGround(-2, 0.0f);
+  ClearStageCollision();
 }
 
 TEST_F(PlayerRecordTest, PartWorldPositionUndoesTheInstanceViewMatrix) {

@@ -1,0 +1,66 @@
+// Collision objects of the demo stages: a ground of coloured quads (the
+// colour is the surface kind), a rock on it, and a ring of upright wall
+// quads, written as ordinary model files of packed positions and triangle
+// strips, one strip list per surface colour.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/lib/object_writer.h"
+
+// Triangles in strips over one array of positions; strip i is drawn in colours[i].
+struct StageMesh {
+  std::vector<float> positions;  // x, y, z per vertex
+  std::vector<std::vector<uint16_t>> strips;
+  std::vector<std::array<float, 3>> colours;
+};
+
+// How one demo stage differs from the others.
+struct StageLayout {
+  const char* scene;     // folder below lua/scene/
+  int32_t stageId;
+  float groundColour[3];  // the walked-on surface's kind, as its exact colour
+  float pathColour[3];    // second footstep surface
+  float pond[3];          // water: centre x, z and radius
+  float rock[2];          // the rock's position
+  float wallRadius;
+  float hills;            // height of the ground's waves
+  float innerWallColour[3];  // a second, lower ring for stages with their own wall kinds; all 0: none
+};
+
+extern const StageLayout kDemoStageLayouts[];
+extern const int kDemoStageLayoutCount;
+
+// Ground quads with the pond, the path and (unless left out) the rock; every face up.
+StageMesh StageGroundMesh(const StageLayout& layout, bool withRock = true);
+// The rock alone, as the ground mesh carries it.
+StageMesh StageRockMesh(const StageLayout& layout);
+// A 16-sided ring of wall quads facing the middle, and the inner ring when the layout has one.
+StageMesh StageWallMesh(const StageLayout& layout);
+// One position-only vertex list, one strip list and one kind-1 material per strip.
+ObjectDesc StageCollisionObject(const StageMesh& mesh);
+
+// The five scenery models every stage scene lists under fixed names:
+// "STAGE_BASE" (the ground in the stage's own colours), "STAGE_SOBJ" (the
+// rock), "STAGE_DISTANT" (a ring of hills), "STAGE_SKY" (an inward-facing
+// dome) and "STAGE_EFFECT" (the pond's water surface). Positions and
+// normals, one opaque mesh per colour.
+struct StageModel {
+  const char* name;
+  StageMesh mesh;
+};
+std::vector<StageModel> StageSceneryModels(const StageLayout& layout);
+ObjectDesc StageSceneryObject(const StageMesh& mesh);
+std::string StageModelPath(const StageLayout& layout, const char* name);
+
+// "model/stage/<scene>/ground_col.bin" and ".../wall_col.bin".
+std::string StageGroundPath(const StageLayout& layout);
+std::string StageWallPath(const StageLayout& layout);
+
+// Writes both collision files and the scenery models of every demo stage,
+// points each scene's collision list at the collision files and adds the
+// scenery rows to the scene's model list (made when missing); false when a
+// file cannot be written or the list has no closing row.
+bool WriteDemoStages(const char* root);
