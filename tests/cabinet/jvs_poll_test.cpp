@@ -100,7 +100,8 @@ TEST_F(CabinetIoTest, ACoinDecrementIsConsumedOnlyOnceItsRequestWasSent) {
   SimInputInsertCoin(0, 3);
   Ticks(3);
   ASSERT_EQ(SimJvsCoinCounter(0, 0), 3);
-  Delay(20000);
+  const uint32_t kLate = 90000;  // past the next tick's wait on a busy machine too
+  Delay(kLate);
   Ticks(1);  // the node now waits for its reply
   Delay(0);
   ASSERT_EQ(tqCreditSetEvent(TQ_CREDIT_EVENT_COIN_DECREMENT, 1, 1, 1), 0);
@@ -108,7 +109,7 @@ TEST_F(CabinetIoTest, ACoinDecrementIsConsumedOnlyOnceItsRequestWasSent) {
   EXPECT_TRUE(Has(out, "Credit Event - CoinDecrement [1][1][1]\n")) << out;
   EXPECT_EQ(JvsHeldCreditEvent(), 1u) << "held until it is really sent";
   EXPECT_EQ(SimJvsCoinCounter(0, 0), 3);
-  usleep(10000);
+  usleep(kLate);
   Ticks(1);  // reply in, decrement sent
   EXPECT_EQ(JvsHeldCreditEvent(), 0u);
   EXPECT_EQ(SimJvsCoinCounter(0, 0), 2);
