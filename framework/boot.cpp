@@ -128,9 +128,8 @@ void RenderShutdown() {
   RenderHookFree(&gRenderHook);
   zvDeleteShaderPrograms();
   zvResetShaderVariants();
-  // The stand-in render initialisation allocates no shader table memory
-  // and no matrix-stack buffer yet.
-  ReleaseScene();
+  ReleaseShaderTable();
+  ReleaseScene();  // the matrix-stack buffer of the render set-up is static
 }
 
 void GameShutdownCleanup() {

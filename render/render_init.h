@@ -56,6 +56,9 @@ void DrawScreenQuad(float z);
 // printed its log on standard error.
 int BuildShaderPrograms();
 void ResetShaderTable();
+// Frees the table's memory; its programs must have been deleted and its
+// variants dropped first (zvDeleteShaderPrograms, zvResetShaderVariants).
+void ReleaseShaderTable();
 int RegisterModelShaders(uint32_t model_row);
 int RegisterSceneShaders(uint32_t scene);
 // Ends the program after a failed shader build (exit status 1): the game

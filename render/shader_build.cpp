@@ -102,10 +102,20 @@ void ResetShaderTable() {
   s.s[kZvSetDistanceFog] = 1;
   s.s[kZvSetFragFog] = 1;
   // The old block may go only once the new table exists.
+  void* fresh = calloc(1, zvEstimateShaderTableSize(kShaderTableVariants));
+  if (!fresh) {
+    printf("ResetShaderTable: no memory for %d variants\n", kShaderTableVariants);
+    ExitOnShaderFailure("ResetShaderTable");
+  }
   void* old = g_table_memory;
-  g_table_memory = calloc(1, zvEstimateShaderTableSize(kShaderTableVariants));
+  g_table_memory = fresh;
   zvInitShaderTable(&s, g_table_memory, kShaderTableVariants);
   free(old);
+}
+
+void ReleaseShaderTable() {
+  free(g_table_memory);
+  g_table_memory = nullptr;
 }
 
 int RegisterModelShaders(uint32_t model_row) {
