@@ -65,14 +65,21 @@ bool CheckCollisionObject(const zvObject* o, const char* who) {
   return true;
 }
 
-uint32_t CountTriangles(const zvObject* o) {
-  uint32_t count = 0;
+// Calls visit(list, k) for every triangle k of every strip list that is
+// not degenerate, in list and strip order.
+template <class Visit>
+void ForEachStripTriangle(const zvObject* o, Visit visit) {
   for (int32_t p = 0; p < o->primListCount; p++) {
     uint32_t n = 0;
     const uint16_t* I = ListIndices(o, p, &n);
     for (uint32_t k = 0; k < StripTriangles(n); k++)
-      if (!Degenerate(I, k)) count++;
+      if (!Degenerate(I, k)) visit(p, k);
   }
+}
+
+uint32_t CountTriangles(const zvObject* o) {
+  uint32_t count = 0;
+  ForEachStripTriangle(o, [&](int32_t, uint32_t) { count++; });
   return count;
 }
 
@@ -155,23 +162,17 @@ void BuildCollisionTriangles(CollisionMesh* mesh, const zvObject* o) {
     return;
   }
   uint32_t t = 0;
-  for (int32_t p = 0; p < o->primListCount; p++) {
-    uint32_t n = 0;
-    const uint16_t* I = ListIndices(o, p, &n);
-    uint32_t surface = SurfaceFlagOfList(o, p);
-    for (uint32_t k = 0; k < StripTriangles(n); k++) {
-      if (Degenerate(I, k)) continue;
-      CollisionTriangle& T = tris[t++];
-      GetStripTriangleCorners(o, static_cast<int32_t>(k), p, &T.v0, &T.v1, &T.v2);
-      T.e1 = Sub(T.v1, T.v0);
-      T.e2 = Sub(T.v2, T.v0);
-      T.e3 = Sub(T.v2, T.v1);
-      T.n = Cross(T.e1, T.e2);
-      T.slope = QuantisedSlope(T.n);
-      TriangleCells(T.v0, T.v1, T.v2, &T.xCells, &T.zCells);
-      T.surface = surface;
-    }
-  }
+  ForEachStripTriangle(o, [&](int32_t p, uint32_t k) {
+    CollisionTriangle& T = tris[t++];
+    GetStripTriangleCorners(o, static_cast<int32_t>(k), p, &T.v0, &T.v1, &T.v2);
+    T.e1 = Sub(T.v1, T.v0);
+    T.e2 = Sub(T.v2, T.v0);
+    T.e3 = Sub(T.v2, T.v1);
+    T.n = Cross(T.e1, T.e2);
+    T.slope = QuantisedSlope(T.n);
+    TriangleCells(T.v0, T.v1, T.v2, &T.xCells, &T.zCells);
+    T.surface = SurfaceFlagOfList(o, p);
+  });
   mesh->elements = tris;
   mesh->elementCount = count;
 }
@@ -188,46 +189,39 @@ void BuildWallSegments(CollisionMesh* mesh, const zvObject* o) {
     return;
   }
   uint32_t made = 0;
-  for (int32_t p = 0; p < o->primListCount; p++) {
-    uint32_t n = 0;
-    const uint16_t* I = ListIndices(o, p, &n);
-    uint32_t surface = SurfaceFlagOfList(o, p);
-    for (uint32_t k = 0; k < StripTriangles(n); k++) {
-      if (Degenerate(I, k)) continue;
-      zvVec a, b, c;
-      GetStripTriangleCorners(o, static_cast<int32_t>(k), p, &a, &b, &c);
-      const zvVec* ends[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
-      float lengths[3] = {FlatLength2(a, b), FlatLength2(b, c), FlatLength2(c, a)};
-      int longest = 0;
-      for (int e = 1; e < 3; e++)
-        if (lengths[e] > lengths[longest]) longest = e;
-      const zvVec& P = *ends[longest][0];
-      const zvVec& Q = *ends[longest][1];
-      bool seen = false;
-      for (uint32_t s = 0; s < made && !seen; s++) {
-        const WallSegment& w = segs[s];
-        seen = (w.x0 == P.x && w.z0 == P.z && w.x1 == Q.x && w.z1 == Q.z) ||
-               (w.x0 == Q.x && w.z0 == Q.z && w.x1 == P.x && w.z1 == P.z);
-      }
-      if (seen) continue;
-      WallSegment& w = segs[made++];
-      w.x0 = P.x;
-      w.z0 = P.z;
-      w.x1 = Q.x;
-      w.z1 = Q.z;
-      w.dx = Q.x - P.x;
-      w.dz = Q.z - P.z;
-      zvVec nrm = Cross(Sub(b, a), Sub(c, a));
-      float flat = sqrtf(nrm.x * nrm.x + nrm.z * nrm.z);
-      // A triangle lying flat has no side to push towards.
-      w.nx = flat > 0.0f ? nrm.x / flat : 0.0f;
-      w.ny = 0.0f;
-      w.nz = flat > 0.0f ? nrm.z / flat : 0.0f;
-      w.length = sqrtf(lengths[longest]);
-      TriangleCells(a, b, c, &w.xCells, &w.zCells);
-      w.surface = surface;
+  ForEachStripTriangle(o, [&](int32_t p, uint32_t k) {
+    zvVec a, b, c;
+    GetStripTriangleCorners(o, static_cast<int32_t>(k), p, &a, &b, &c);
+    const zvVec* ends[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
+    float lengths[3] = {FlatLength2(a, b), FlatLength2(b, c), FlatLength2(c, a)};
+    int longest = 0;
+    for (int e = 1; e < 3; e++)
+      if (lengths[e] > lengths[longest]) longest = e;
+    const zvVec& P = *ends[longest][0];
+    const zvVec& Q = *ends[longest][1];
+    for (uint32_t s = 0; s < made; s++) {
+      const WallSegment& w = segs[s];
+      if ((w.x0 == P.x && w.z0 == P.z && w.x1 == Q.x && w.z1 == Q.z) ||
+          (w.x0 == Q.x && w.z0 == Q.z && w.x1 == P.x && w.z1 == P.z))
+        return;  // the other half of an upright quad
     }
-  }
+    WallSegment& w = segs[made++];
+    w.x0 = P.x;
+    w.z0 = P.z;
+    w.x1 = Q.x;
+    w.z1 = Q.z;
+    w.dx = Q.x - P.x;
+    w.dz = Q.z - P.z;
+    zvVec nrm = Cross(Sub(b, a), Sub(c, a));
+    float flat = sqrtf(nrm.x * nrm.x + nrm.z * nrm.z);
+    // A triangle lying flat has no side to push towards.
+    w.nx = flat > 0.0f ? nrm.x / flat : 0.0f;
+    w.ny = 0.0f;
+    w.nz = flat > 0.0f ? nrm.z / flat : 0.0f;
+    w.length = sqrtf(lengths[longest]);
+    TriangleCells(a, b, c, &w.xCells, &w.zCells);
+    w.surface = SurfaceFlagOfList(o, p);
+  });
   mesh->elements = segs;
   mesh->elementCount = made;
 }
