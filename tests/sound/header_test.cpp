@@ -65,7 +65,7 @@ TEST(SoundHeader, WrittenFilesGiveRateChannelsAndFrames) {
     for (size_t i = 0; i < src.size(); ++i) worst = std::max(worst, std::abs(out[i] - src[i]));
     EXPECT_LE(worst, c.tolerance);
     size_t data_bytes = frames * c.desc.channels * (c.desc.coding == kWaveLinear16 ? 2 : 1);
-    KADB_SetInputBuffer(&h, file.data() + header, data_bytes + 1);
+    KADB_SetInputBuffer(&h, file.data() + header, data_bytes);
     EXPECT_EQ(h.input_units, frames);
   }
 }
