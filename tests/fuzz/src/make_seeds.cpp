@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
   CopyFiles("fuzz_game_param", root / "lua" / "common_lua", ".lua");
   CopyFiles("fuzz_stage_data", root / "lua" / "stage", ".lua");
   CopyFiles("fuzz_stage_data", root / "lua" / "kind_param", ".lua");
+  CopyFiles("fuzz_tbl", root / "sound", ".csf");
   RecordSeeds();
   JvsSeeds();
   TouchSeeds();

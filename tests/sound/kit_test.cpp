@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/sound_kit.h"
+#include "platform/sound_out.h"
+#include "sound/sound_header.h"
+#include "tools/lib/csf_writer.h"
+#include "tools/lib/wave_writer.h"
+
+namespace {
+const double kPi = 3.14159265358979323846;
+const float kAmp = 12000.0f;
+
+std::vector<int16_t> Tone(double hz, uint32_t rate, uint32_t frames, float amp = kAmp) {
+  std::vector<int16_t> s(frames);
+  for (uint32_t i = 0; i < frames; ++i) s[i] = int16_t(std::lrint(amp * std::sin(2 * kPi * hz * i / rate)));
+  return s;
+}
+
+// Amplitude of the frequency hz in every second sample from first on (one
+// channel of interleaved stereo), by Goertzel.
+double Goertzel(const std::vector<int16_t>& stereo, int channel, double hz, size_t from = 0, size_t frames = 0) {
+  size_t n = frames ? frames : stereo.size() / 2 - from;
+  double w = 2 * kPi * hz / kKitRate;
+  double c = 2 * std::cos(w), s1 = 0, s2 = 0;
+  for (size_t i = 0; i < n; ++i) {
+    double s0 = stereo[2 * (from + i) + channel] + c * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+  return 2 * std::sqrt(std::max(0.0, power)) / double(n);
+}
+
+double Peak(const std::vector<int16_t>& stereo, int channel, size_t from, size_t to) {
+  double p = 0;
+  for (size_t i = from; i < to; ++i) p = std::max(p, std::fabs(double(stereo[2 * i + channel])));
+  return p;
+}
+
+// A sheet of tones: cue 1 a one-shot 1 kHz tone at 48 kHz, cue 2 a looped
+// 1 kHz tone (an exact number of periods), cue 3 a 3 kHz tone at 24 kHz,
+// cue 4 both 1 kHz and 3 kHz as children, cue 5 the loop with a "Volume"
+// control curve.
+std::vector<uint8_t> ToneSheet() {
+  CsfSheet s;
+  s.elements.push_back({"one", 0, WriteKpsd({48000, 1, kWaveLinear16}, Tone(1000, 48000, 24000)), 0, ""});
+  s.elements.push_back({"loop", 0, WriteKpsd({48000, 1, kWaveLinear16}, Tone(1000, 48000, 480)), 1, ""});
+  s.elements.push_back({"high", 0, WriteWav({24000, 1, kWaveLinear16}, Tone(3000, 24000, 12000)), 0, ""});
+  CsfSynth one;
+  one.name = "one";
+  one.target = "one";
+  CsfSynth loop = one;
+  loop.name = loop.target = "loop";
+  loop.loop_milli = 1000;
+  CsfSynth high = one;
+  high.name = high.target = "high";
+  CsfSynth both;
+  both.name = "both";
+  both.type = 1;
+  both.target = "one\nhigh";
+  CsfSynth curved = loop;
+  curved.name = "curved";
+  curved.curves = "volume";
+  s.synths = {one, loop, high, both, curved};
+  s.curves.push_back({"volume", "Volume", {{0.0f, 0.0f}, {1.0f, 1.0f}}});
+  s.cues = {{"one", 1, "one"}, {"loop", 2, "loop"}, {"high", 3, "high"}, {"both", 4, "both"}, {"curved", 5, "curved"}};
+  return WriteCueSheet(s);
+}
+
+class Kit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KitReset();
+    bytes_ = ToneSheet();
+    sheet_ = KitCueSheet_Create();
+    ASSERT_TRUE(KitCueSheet_SetMemory(sheet_, bytes_.data(), bytes_.size()));
+    object_ = KitSoundObject_Create("sound_manager");
+    ASSERT_TRUE(KitSoundObject_Attach(object_, sheet_));
+  }
+  void TearDown() override {
+    KitSoundObject_Destroy(object_);
+    KitCueSheet_Destroy(sheet_);
+  }
+  KitPlayer* Play(uint32_t id, float pan = 0.0f) {
+    KitPlayer* p = KitPlayer_Create(object_);
+    EXPECT_NE(p, nullptr);
+    EXPECT_TRUE(KitPlayer_SetCueById(p, sheet_, id));
+    KitPlayer_SetPan(p, pan);
+    KitPlayer_Start(p);
+    return p;
+  }
+  std::vector<int16_t> Mix(uint32_t frames) {
+    std::vector<int16_t> out(2 * frames);
+    KitMix(out.data(), frames);
+    return out;
+  }
+  std::vector<uint8_t> bytes_;
+  KitCueSheet* sheet_ = nullptr;
+  KitSoundObject* object_ = nullptr;
+};
+}  // namespace
+
+TEST_F(Kit, ToneComesOutOfTheWavSinkWithItsFrequencyLevelAndPan) {
+  struct Case {
+    float pan;
+    double left, right;  // expected amplitude share of each side
+  };
+  const Case cases[] = {
+      {0.0f, std::cos(kPi / 4), std::sin(kPi / 4)},
+      {-1.0f, 1.0, 0.0},
+      {1.0f, 0.0, 1.0},
+      {0.5f, std::cos(3 * kPi / 8), std::sin(3 * kPi / 8)},
+  };
+  std::string path = ::testing::TempDir() + "kit_sink_" + std::to_string(getpid()) + ".wav";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pan);
+    KitReset();
+    KitPlayer* p = Play(1, c.pan);
+    KitWavSink sink{};
+    ASSERT_TRUE(KitWavSink_Open(&sink, path.c_str()));
+    for (int i = 0; i < 100; ++i) {
+      std::vector<int16_t> block = Mix(100);
+      KitWavSink_Write(&sink, block.data(), 100);
+    }
+    KitWavSink_Close(&sink);
+    EXPECT_EQ(KitPlayer_GetStatus(p), kKitPlaying);
+
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> file(1 << 16);
+    file.resize(fread(file.data(), 1, file.size(), f));
+    fclose(f);
+    KadbHandle h{};
+    ASSERT_EQ(KADB_DecodeHeader(&h, file.data(), file.size()), 44);
+    EXPECT_EQ(h.header.sample_rate, uint32_t(kKitRate));
+    EXPECT_EQ(h.header.channels, 2);
+    ASSERT_EQ(h.header.total_samples, 10000u);
+    std::vector<int16_t> out(2 * 10000);
+    ASSERT_EQ(KADB_DecodePcm(&h, file.data(), file.size(), out.data(), 10000), 10000);
+    for (int ch = 0; ch < 2; ++ch) {
+      double share = ch ? c.right : c.left;
+      EXPECT_NEAR(Goertzel(out, ch, 1000), kAmp * share, 60.0);
+      EXPECT_LT(Goertzel(out, ch, 1500), 30.0);
+    }
+    KitPlayer_Destroy(p);
+  }
+  unlink(path.c_str());
+}
+
+TEST_F(Kit, TwoVoicesSumAndPitchFollowsTheRate) {
+  KitPlayer* a = Play(1);
+  KitPlayer* b = Play(3);  // a 3 kHz tone stored at 24 kHz
+  std::vector<int16_t> out = Mix(9600);
+  EXPECT_NEAR(Goertzel(out, 0, 1000), kAmp * std::cos(kPi / 4), 60.0);
+  // Linear interpolation from 24 kHz takes a few percent off 3 kHz.
+  EXPECT_NEAR(Goertzel(out, 0, 3000), kAmp * std::cos(kPi / 4), kAmp * 0.05);
+  KitPlayer_Destroy(a);
+  KitPlayer_Destroy(b);
+
+  // One cue of two children plays both; a pitch of +12 doubles them.
+  KitPlayer* both = KitPlayer_Create(object_);
+  ASSERT_TRUE(KitPlayer_SetCueById(both, sheet_, 4));
+  KitPlayer_SetPitch(both, 12.0f);
+  KitPlayer_Start(both);
+  out = Mix(9600);
+  EXPECT_NEAR(Goertzel(out, 1, 2000), kAmp * std::sin(kPi / 4), 120.0);
+  EXPECT_NEAR(Goertzel(out, 1, 6000), kAmp * std::sin(kPi / 4), 200.0);
+  EXPECT_LT(Goertzel(out, 1, 1000), 60.0);
+}
+
+TEST_F(Kit, LoopRepeatsSeamlesslyAndOneShotsEnd) {
+  KitPlayer* loop = Play(2, -1.0f);
+  std::vector<int16_t> out = Mix(480 * 10 + 77);
+  // Across every seam the output is the unbroken sine.
+  double worst = 0;
+  for (size_t i = 0; i < out.size() / 2; ++i) {
+    double want = kAmp * std::sin(2 * kPi * 1000.0 * double(i) / kKitRate);
+    worst = std::max(worst, std::fabs(out[2 * i] - want));
+  }
+  EXPECT_LT(worst, 3.0);
+  EXPECT_EQ(KitPlayer_GetStatus(loop), kKitPlaying);
+
+  KitPlayer* one = Play(1);
+  EXPECT_EQ(KitPlayer_GetStatus(one), kKitPreparing);
+  Mix(24000 + kKitPeriod);
+  EXPECT_EQ(KitPlayer_GetStatus(one), kKitEnded);
+  EXPECT_EQ(KitPlayer_GetStatus(loop), kKitPlaying);
+}
+
+TEST_F(Kit, StopEndsWithinOneMixPeriod) {
+  for (int32_t mode : {kKitStopNow, kKitStopRelease}) {
+    SCOPED_TRACE(mode);
+    KitPlayer* p = Play(2);
+    Mix(1000);
+    KitPlayer_Stop(p, mode);
+    std::vector<int16_t> tail = Mix(kKitPeriod);
+    EXPECT_EQ(KitPlayer_GetStatus(p), kKitStopped);
+    std::vector<int16_t> after = Mix(kKitPeriod);
+    EXPECT_EQ(Peak(after, 0, 0, kKitPeriod), 0.0);
+    EXPECT_EQ(Peak(after, 1, 0, kKitPeriod), 0.0);
+    // The releasing stop fades rather than cuts: its last frames are quiet.
+    if (mode == kKitStopRelease) {
+      EXPECT_LT(Peak(tail, 0, kKitPeriod - 8, kKitPeriod), kAmp * 0.1);
+    }
+    KitPlayer_Destroy(p);
+  }
+}
+
+TEST_F(Kit, VolumeAndControlCurvesTakeEffectWhenApplied) {
+  KitPlayer* p = Play(5);
+  KitPlayer_SetControl(p, "Volume", 0.25f);
+  std::vector<int16_t> before = Mix(4800);
+  EXPECT_NEAR(Goertzel(before, 0, 1000), kAmp * std::cos(kPi / 4), 60.0);  // not applied yet
+  KitPlayer_Update(p);
+  Mix(kKitPeriod);  // the ramp to the new gain
+  std::vector<int16_t> out = Mix(4800);
+  EXPECT_NEAR(Goertzel(out, 0, 1000), 0.25 * kAmp * std::cos(kPi / 4), 40.0);
+  KitPlayer_SetVolume(p, 0.5f);
+  KitPlayer_Update(p);
+  Mix(kKitPeriod);
+  out = Mix(4800);
+  EXPECT_NEAR(Goertzel(out, 0, 1000), 0.125 * kAmp * std::cos(kPi / 4), 30.0);
+
+  char names[16][kCueNameSize];
+  EXPECT_EQ(KitCueSheet_GetControlNames(sheet_, 4, names, 16), 1);
+  EXPECT_STREQ(names[0], "Volume");
+}
+
+TEST_F(Kit, PlayersArePooledAndPausedObjectsAreSilent) {
+  std::vector<KitPlayer*> players;
+  for (int i = 0; i < kKitPlayers; ++i) players.push_back(KitPlayer_Create(object_));
+  EXPECT_EQ(KitPlayer_Create(object_), nullptr);
+  for (KitPlayer* p : players) KitPlayer_Destroy(p);
+
+  KitPlayer* p = Play(2);
+  KitSoundObject_Pause(object_, 1);
+  EXPECT_TRUE(KitPlayer_IsPaused(p));
+  std::vector<int16_t> out = Mix(1000);
+  EXPECT_EQ(Peak(out, 0, 0, 1000), 0.0);
+  KitSoundObject_Pause(object_, 0);
+  out = Mix(1000);
+  EXPECT_GT(Peak(out, 0, 0, 1000), kAmp * 0.5);
+}
+
+TEST(KitOutput, FallbackRunsWithoutADeviceAndNeverBlocks) {
+  KitReset();
+  KitOutputOptions options{};
+  options.fallback = kKitFallbackWav;
+  options.try_device = false;
+  std::string path = ::testing::TempDir() + "kit_out_" + std::to_string(getpid()) + ".wav";
+  snprintf(options.wav_path, sizeof options.wav_path, "%s", path.c_str());
+  KitSmpSoundOutput* out = KitSmpSoundOutput_CreateThread(&options);
+  KitSmpSoundOutput_SetCallback(out, KitOutputMixCallback, nullptr);
+  ASSERT_TRUE(KitSmpSoundOutput_Start(out));
+  // The thread mixes on its own; wait on its output, not on a time.
+  for (int i = 0; i < 2000 && KitMixedFrames() == 0; ++i) usleep(1000);
+  KitSmpSoundOutput_Destroy(out);
+  EXPECT_GT(KitMixedFrames(), 0u);
+  FILE* f = fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  uint8_t header[44];
+  ASSERT_EQ(fread(header, 1, sizeof header, f), sizeof header);
+  fclose(f);
+  KadbHandle h{};
+  EXPECT_EQ(KADB_DecodeHeader(&h, header, sizeof header), 44);
+  EXPECT_EQ(h.header.total_samples, KitMixedFrames());
+  unlink(path.c_str());
+
+  char wav[64];
+  EXPECT_TRUE(KitOutputWavPath("/home/disk0/data/", wav, sizeof wav));
+  EXPECT_STREQ(wav, "/home/disk0/data.sound_out.wav");
+}
