@@ -29,7 +29,7 @@ int g_forced_health = -1;
 
 uint8_t g_start_latch[2];
 uint8_t g_start_frame[2];
-// TEST and SERVICE presses since the frame last took them, and the frame's copy.
+// TEST and SERVICE presses not yet taken, and those the current frame took.
 enum : uint8_t { kLatchTest = 1, kLatchService = 2 };
 uint8_t g_button_latch;
 uint8_t g_button_frame;
@@ -87,8 +87,10 @@ void LatchButtons() {
   }
 }
 
+// Added to what this frame took already: with two game updates in a frame,
+// a press the first one took still shows after the second.
 void TakeButtonLatchesLocked() {
-  g_button_frame = g_button_latch;
+  g_button_frame |= g_button_latch;
   g_button_latch = 0;
 }
 
@@ -202,6 +204,7 @@ void IoSnapshotInputs() {
       node.analog[c].current = rec.analog[c].current;
     }
   }
+  g_button_frame = 0;  // a new frame: the presses it takes are yet to come
   a.node[0].output = LampRequest;
   LampRequest = a.io_test_flag ? 0 : static_cast<uint8_t>(LampRequest & ~0x90);
   IoUnlock();

@@ -38,12 +38,12 @@ void IoUpdateInputEdges();
 uint8_t StartButtonLatched(int player);
 // The I/O thread latches every TEST and SERVICE press it sees, from the
 // cabinet buttons and from the JVS TEST and player 1 SERVICE bits of nodes
-// 0 and 1, however short the press and however slow the frame. This takes
-// the latches into their frame copies and clears them, so each press is
+// 0 and 1, however short the press and however slow the frame. This moves
+// the latches into the frame's copies and clears them, so each press is
 // taken by exactly one frame; frames that update no input edges (the error
-// screen) call it themselves.
+// screen) call it themselves. IoSnapshotInputs starts a frame's copies empty.
 void IoTakeButtonLatches();
-// The frame copies: 1 when the button was pressed since the previous take.
+// The frame copies: 1 when this frame took a press of the button.
 uint8_t TestButtonLatched();
 uint8_t ServiceButtonLatched();
 // 0 healthy, 11 no JVS link or node, 12 a node falls short of the game spec.

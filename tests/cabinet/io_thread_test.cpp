@@ -311,32 +311,38 @@ TEST_F(CabinetIoTest, ATapBetweenTwoPollsIsLatchedOnceForOneFrame) {
   };
   ASSERT_EQ(Init(), 0);
   SetInTestMenu(1);  // TEST would end the run otherwise
+  // One frame: the snapshot starts it, then one or two updates take the latches.
+  auto frame = [](int updates) {
+    IoSnapshotInputs();
+    for (int u = 0; u < updates; ++u) IoUpdateInputEdges();
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Ticks(3);
-    IoUpdateInputEdges();
-    IoUpdateInputEdges();
+    frame(1);
     ASSERT_EQ(TestButtonLatched(), 0);
     ASSERT_EQ(ServiceButtonLatched(), 0);
     c.press(true);
     c.press(false);  // gone before the I/O thread looks
     Ticks(3);        // sent, collected and decoded
-    IoTakeButtonLatches();
+    IoSnapshotInputs();
+    IoTakeButtonLatches();  // as the error screen takes them
     EXPECT_EQ(TestButtonLatched(), c.test);
     EXPECT_EQ(ServiceButtonLatched(), c.service);
     Ticks(3);
-    IoUpdateInputEdges();
+    frame(1);
     EXPECT_EQ(TestButtonLatched(), 0) << "taken by one frame only";
     EXPECT_EQ(ServiceButtonLatched(), 0);
   }
-  // Two polls see a press held across them, and still one frame takes it.
+  // Two polls see a press held across them, and still one frame takes it,
+  // and keeps it through its second game update.
   SimInputSetTest(true);
   Ticks(5);
   SimInputSetTest(false);
   Ticks(2);
-  IoUpdateInputEdges();
+  frame(2);
   EXPECT_EQ(TestButtonLatched(), 1);
-  IoUpdateInputEdges();
+  frame(2);
   EXPECT_EQ(TestButtonLatched(), 0);
   SetInTestMenu(0);
 }
