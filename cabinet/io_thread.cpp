@@ -29,6 +29,10 @@ int g_forced_health = -1;
 
 uint8_t g_start_latch[2];
 uint8_t g_start_frame[2];
+// TEST and SERVICE presses not yet taken, and those the current frame took.
+enum : uint8_t { kLatchTest = 1, kLatchService = 2 };
+uint8_t g_button_latch;
+uint8_t g_button_frame;
 InputSnapshot g_snapshot;
 
 void Edge(SwitchState& s) {
@@ -70,16 +74,37 @@ void CoinEvent() {
   }
 }
 
+// The edges of this tick's poll, kept until the frame takes them.
+void LatchButtons() {
+  const ArcadeState& a = gArcade;
+  if (a.cabinet.pressed & kCabinetTest) g_button_latch |= kLatchTest;
+  if (a.cabinet.pressed & kCabinetService) g_button_latch |= kLatchService;
+  int nodes = JvsHandledNodes();
+  if (nodes > 2) nodes = 2;
+  for (int n = 0; n < nodes; ++n) {
+    if (a.node[n].system.pressed & kJvsSystemTest) g_button_latch |= kLatchTest;
+    if (a.node[n].player[0][0].pressed & kJvsSwitchService) g_button_latch |= kLatchService;
+  }
+}
+
+// Added to what this frame took already: with two game updates in a frame,
+// a press the first one took still shows after the second.
+void TakeButtonLatchesLocked() {
+  g_button_frame |= g_button_latch;
+  g_button_latch = 0;
+}
+
 void TickLocked() {
   ArcadeState& a = gArcade;
   CoinAcceptor();
   CoinEvent();
   for (int p = 0; p < 2; ++p) {
-    if (a.node[0].player[p][0].current & 0x80) g_start_latch[p] = 1;
+    if (a.node[0].player[p][0].current & kJvsSwitchStart) g_start_latch[p] = 1;
   }
   IoPollTick();
   JvsSend();
-  bool test = (a.cabinet.pressed & 0x01) || (a.node[0].system.pressed & 0x80);
+  LatchButtons();
+  bool test = (a.cabinet.pressed & kCabinetTest) || (a.node[0].system.pressed & kJvsSystemTest);
   if (test && !InTestMenu()) QuitRequest();
 }
 
@@ -137,6 +162,7 @@ int IoThreadStart() {
   memset(&g_snapshot, 0, sizeof g_snapshot);
   g_start_latch[0] = g_start_latch[1] = 0;
   g_start_frame[0] = g_start_frame[1] = 0;
+  g_button_latch = g_button_frame = 0;
   if (pthread_create(&g_thread, nullptr, IoThread, nullptr) == 0) g_thread_started = true;
   return result;
 }
@@ -178,6 +204,7 @@ void IoSnapshotInputs() {
       node.analog[c].current = rec.analog[c].current;
     }
   }
+  g_button_frame = 0;  // a new frame: the presses it takes are yet to come
   a.node[0].output = LampRequest;
   LampRequest = a.io_test_flag ? 0 : static_cast<uint8_t>(LampRequest & ~0x90);
   IoUnlock();
@@ -189,6 +216,7 @@ void IoUpdateInputEdges() {
     g_start_frame[p] = g_start_latch[p];
     g_start_latch[p] = 0;
   }
+  TakeButtonLatchesLocked();
   Edge(g_snapshot.cabinet);
   for (InputNode& node : g_snapshot.node) {
     Edge(node.system);
@@ -201,6 +229,16 @@ void IoUpdateInputEdges() {
 }
 
 uint8_t StartButtonLatched(int player) { return g_start_frame[player ? 1 : 0]; }
+
+void IoTakeButtonLatches() {
+  IoLock();
+  TakeButtonLatchesLocked();
+  IoUnlock();
+}
+
+// Frame copies: written and read by the main thread only.
+uint8_t TestButtonLatched() { return (g_button_frame & kLatchTest) ? 1 : 0; }
+uint8_t ServiceButtonLatched() { return (g_button_frame & kLatchService) ? 1 : 0; }
 
 void IoForceBoardHealth(int value) {
   IoLock();

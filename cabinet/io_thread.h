@@ -11,6 +11,15 @@ struct InputNode {
   AnalogState analog[kJvsAnalogChannels];
 };
 
+// Switch bits the I/O thread and the frame act on.
+enum : uint8_t {
+  kCabinetTest = 0x01,       // CabinetSwitches
+  kCabinetService = 0x02,
+  kJvsSystemTest = 0x80,     // a node's system byte
+  kJvsSwitchStart = 0x80,    // a player's switch byte 0
+  kJvsSwitchService = 0x40,
+};
+
 // The frame's copy of the JVS inputs: one entry per node record.
 struct InputSnapshot {
   InputNode node[kJvsNodeRecords];
@@ -23,8 +32,20 @@ int IoThreadStart();
 // a second call does nothing.
 void IoThreadStop();
 void IoSnapshotInputs();
+// The snapshot's edges; also takes the start, TEST and SERVICE latches into
+// their frame copies (IoTakeButtonLatches).
 void IoUpdateInputEdges();
 uint8_t StartButtonLatched(int player);
+// The I/O thread latches every TEST and SERVICE press it sees, from the
+// cabinet buttons and from the JVS TEST and player 1 SERVICE bits of nodes
+// 0 and 1, however short the press and however slow the frame. This moves
+// the latches into the frame's copies and clears them, so each press is
+// taken by exactly one frame; frames that update no input edges (the error
+// screen) call it themselves. IoSnapshotInputs starts a frame's copies empty.
+void IoTakeButtonLatches();
+// The frame copies: 1 when this frame took a press of the button.
+uint8_t TestButtonLatched();
+uint8_t ServiceButtonLatched();
 // 0 healthy, 11 no JVS link or node, 12 a node falls short of the game spec.
 int GetBoardHealth();
 int32_t GetJvsNodeCount();

@@ -30,7 +30,8 @@ void TestModeFrame() {
     PrintText8(screen, 10, 10, "> EXIT");
     PrintText8(screen, 10, 14, "PRESS TEST BUTTON");
   }
-  if (GetInputSnapshot()->cabinet.pressed & 1) TestModeExit();
+  // The latch, not the snapshot's edge: a press shorter than a frame counts.
+  if (TestButtonLatched()) TestModeExit();
 }
 
 void TestModeExit() {

@@ -111,7 +111,11 @@ void FrameBody() {
       updated = true;
     }
     if (IoErrorCode != 0) {
-      if (!updated) FrameTickAdvance();
+      if (!updated) {
+        FrameTickAdvance();
+        // No game update took the button presses of this frame.
+        IoTakeButtonLatches();
+      }
       ErrorScreen();
     }
   }
@@ -148,6 +152,9 @@ void ErrorScreen() {
   }
   SetCameraProjection();
   SoundStopAll();
+  // TEST ends the run from the error screen as from play; read from the latch,
+  // a press shorter than a frame still counts.
+  if (TestButtonLatched()) QuitRequest();
 }
 
 void BeginPrimitive(uint32_t mode) { glBegin(mode); }

@@ -24,7 +24,7 @@ void Defaults() {
   // Input lines idle high; the cabinet's board leaves these patterns.
   g.gpio[0x00 / 4] = 0x1A003180;
   g.gpio[0x30 / 4] = 0x00000000;
-  g.gpio[0x38 / 4] = 0x00000FFC;
+  g.gpio[kSimGpioLevels / 4] = 0x00000FFC;
   g.second[0x34 / 4] = 0x00000000;
 }
 
@@ -100,13 +100,15 @@ int SimGpioIopl(int level) {
 }
 
 uint32_t SimGpioInl(uint16_t port) {
-  SimInputState in = SimInputGet();
+  bool levels = port == kSimGpioBase + kSimGpioLevels;
+  // Only the level register reports the buttons, and so takes their presses.
+  SimInputState in = levels ? SimInputRead(kSimReadGpio) : SimInputState{};
   std::lock_guard<std::mutex> hold(g_lock);
   uint32_t* r = Reg(port);
   if (!r) return 0xFFFFFFFF;
   uint32_t v = *r;
-  if (port == kSimGpioBase + 0x38) {
-    // Input level register: buttons pull their lines low.
+  if (levels) {
+    // Buttons pull their lines low.
     v |= 0x0F9C;
     if (in.test) v &= ~0x4u;
     if (in.service) v &= ~0x8u;

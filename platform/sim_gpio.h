@@ -1,13 +1,15 @@
 // Simulated chipset: the PCI configuration space of the LPC bridge (device
 // 00:1f.0) with its two I/O bases, the GPIO registers behind them and the
 // port 0x80 post code. The cabinet's TEST and SERVICE buttons (sim_inputs.h)
-// read as active-low input bits 2 and 3 of GPIO base + 0x38.
+// read as active-low input bits 2 and 3 of GPIO base + 0x38; a press shows
+// there until one read of that register has returned it.
 #pragma once
 #include <cstdint>
 
 enum : uint16_t {
   kSimGpioBase = 0x0480,     // PCI config word 0x58 (bit 0 set there)
   kSimSecondBase = 0x0400,   // PCI config word 0x40 (bit 0 set there)
+  kSimGpioLevels = 0x38,     // input level register, offset from the GPIO base
 };
 
 void SimGpioReset();

@@ -3,6 +3,11 @@
 // SERVICE buttons on the board's GPIO lines. The input script and the
 // desktop mouse and keyboard call the setters; the simulated devices read
 // the state when the libraries poll them. Every call is thread-safe.
+//
+// The devices are polled every 16.7 ms while a tap from the script or the
+// keyboard may last a few milliseconds, so a button press stays visible to
+// a device until one of its reads has returned it: any tap, however short,
+// gives its poller exactly one press and one release.
 #pragma once
 #include <cstdint>
 
@@ -46,4 +51,14 @@ void SimInputSetService(bool on);
 void SimInputSetJvsTest(bool on);
 // Whole state at once (coins included: the coin count is absolute).
 void SimInputSet(const SimInputState& state);
+// The state as it is now, presses not yet read left out.
 SimInputState SimInputGet();
+
+// The devices that read the buttons, each with its own presses to report.
+enum SimInputReader {
+  kSimReadGpio,  // test and service: the cabinet's GPIO lines
+  kSimReadJvs,   // switches and jvs_test: the JVS board's switch inputs
+};
+// The state with the reader's buttons also showing every press made since
+// its previous read (released since or not); those presses count as read.
+SimInputState SimInputRead(SimInputReader reader);

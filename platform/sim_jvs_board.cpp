@@ -122,10 +122,12 @@ uint8_t RunCommands(Board* b, int index, const uint8_t* cmd, int len, Reply* out
           out->Put(2);
           break;
         }
+        // The switch report takes the presses made since the last one.
+        SimInputState sw_in = live ? SimInputRead(kSimReadJvs) : SimInputState{};
         out->Put(1);
-        out->Put(live && in.jvs_test ? 0x80 : 0x00);
+        out->Put(sw_in.jvs_test ? 0x80 : 0x00);
         for (int pl = 0; pl < players; pl++) {
-          uint16_t sw = live ? in.switches[pl] : 0;
+          uint16_t sw = sw_in.switches[pl];
           if (bytes > 0) out->Put(static_cast<uint8_t>(sw >> 8));
           if (bytes > 1) out->Put(static_cast<uint8_t>(sw));
         }

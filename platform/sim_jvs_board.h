@@ -7,6 +7,8 @@
 // Each board has two players with 16 switches (two bytes each), two coin
 // slots, four 16-bit analog channels (the two guns) and eight general
 // outputs. Board 0 takes its inputs from sim_inputs.h; the others stay idle.
+// Board 0's switch report shows every press made since the previous report,
+// so a tap shorter than the host's polling period is still seen once.
 #pragma once
 #include <cstddef>
 #include <cstdint>

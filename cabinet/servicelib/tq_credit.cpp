@@ -71,7 +71,7 @@ TQ_CREDIT_RECORD* RecordOf(int player) {
 }
 
 // Clamps the records to the configuration; true when anything changed.
-bool SyncRecords() {
+bool tqCreditSyncRecords() {
   const TQ_CREDIT_CONFIG& c = g_cr.config;
   TQ_CREDIT_RECORD before[TQ_CREDIT_MAX_RECORDS];
   memcpy(before, g_cr.records, sizeof before);
@@ -98,7 +98,7 @@ void MarkIfChanged(const TQ_CREDIT_RECORD* before) {
   if (memcmp(before, g_cr.records, sizeof g_cr.records) != 0) g_cr.changed[TQ_CREDIT_CHANGED_RECORDS] = 1;
 }
 
-int AddCoins(int record, int n) {
+int tqCreditAddCoins(int record, int n) {
   const TQ_CREDIT_CONFIG& c = g_cr.config;
   if (LibDebugLevel > 0) fprintf(stderr, "Inserted %d coin(s).\n", n);
   if (c.free_play) return 0;
@@ -145,7 +145,7 @@ int GiveCredits(TQ_CREDIT_RECORD* r, int n) {
   return given;
 }
 
-int Service(int record, int n) {
+int tqCreditService(int record, int n) {
   const TQ_CREDIT_CONFIG& c = g_cr.config;
   if (LibDebugLevel > 0) fprintf(stderr, "Service %d credit(s).\n", n);
   if (c.free_play) return 0;
@@ -170,7 +170,7 @@ int Service(int record, int n) {
   return given;
 }
 
-int MapPlayer(int index, int slot) {
+int tqCreditMapPlayer(int index, int slot) {
   if (!g_cr.config.per_player) return 0;
   uint8_t e = g_cr.coin_map[index];
   int record = 0;
@@ -179,11 +179,11 @@ int MapPlayer(int index, int slot) {
   return record < RecordCount() ? record : 0;
 }
 
-int CoinValue(int slot) {
+int tqCreditCoinValue(int slot) {
   return g_cr.config.per_player ? g_cr.config.coin_value[0] : g_cr.config.coin_value[slot % 2];
 }
 
-int AddMeters(int slot, int coins, int credits) {
+int tqCreditAddMeters(int slot, int coins, int credits) {
   if (slot < 0 || slot > 3) return -1;
   g_cr.meters[slot] += static_cast<uint32_t>(coins);
   g_cr.meters[4] += static_cast<uint32_t>(coins);
@@ -193,7 +193,7 @@ int AddMeters(int slot, int coins, int credits) {
   return 0;
 }
 
-void AddServiceMeter(int n) {
+void tqCreditAddServiceMeter(int n) {
   g_cr.meters[6] += static_cast<uint32_t>(n);
   g_cr.meters[7] += static_cast<uint32_t>(n);
   g_cr.changed[TQ_CREDIT_CHANGED_METERS] = 1;
@@ -233,7 +233,7 @@ int tqCreditInit(const TQ_CREDIT_CONFIG* config, const TQ_CREDIT_RECORD* records
   }
   if (records) memcpy(g_cr.records, records, RecordCount() * sizeof(TQ_CREDIT_RECORD));
   if (valid) {
-    if (SyncRecords()) g_cr.changed[TQ_CREDIT_CHANGED_RECORDS] = 1;
+    if (tqCreditSyncRecords()) g_cr.changed[TQ_CREDIT_CHANGED_RECORDS] = 1;
   } else {
     ClearRecords();
     g_cr.changed[TQ_CREDIT_CHANGED_RECORDS] = 1;
@@ -279,8 +279,8 @@ int tqCreditCoinUpdate(int index, int slots, const uint16_t* counters, uint32_t 
       if (((now | old) & 0xC000) == 0) {
         int delta = (now - old) & 0xFF;
         if (delta > 0) {
-          int credits = AddCoins(MapPlayer(index, k), CoinValue(k) * delta);
-          AddMeters(index == 1 ? k : k + 2, delta, credits);
+          int credits = tqCreditAddCoins(tqCreditMapPlayer(index, k), tqCreditCoinValue(k) * delta);
+          tqCreditAddMeters(index == 1 ? k : k + 2, delta, credits);
           // The counter just crossed a multiple of 256: ask the host to take
           // the high part off so it never overflows.
           if ((now & 0xFF) == 0 && (now & 0xFF00) != 0)
@@ -294,8 +294,8 @@ int tqCreditCoinUpdate(int index, int slots, const uint16_t* counters, uint32_t 
     uint32_t pressed = mask & ~s.prev_mask;
     for (int k = 0; k < kSlots; k++) {
       if (!(pressed & (1u << k))) continue;
-      int credits = AddCoins(MapPlayer(0, k), CoinValue(k));
-      AddMeters(k, 1, credits);
+      int credits = tqCreditAddCoins(tqCreditMapPlayer(0, k), tqCreditCoinValue(k));
+      tqCreditAddMeters(k, 1, credits);
       if (s.pulses[k] < 0xFF) s.pulses[k]++;
     }
     if (s.pulse_timer == 0) {
@@ -316,8 +316,8 @@ int tqCreditCoinUpdate(int index, int slots, const uint16_t* counters, uint32_t 
     if (mask & (1u << (4 + k))) {
       if (s.hold[k] < 0xFF) s.hold[k]++;
       if (s.hold[k] == kServiceHold) {
-        int given = Service(MapPlayer(index, k), 1);
-        if (given > 0) AddServiceMeter(given);
+        int given = tqCreditService(tqCreditMapPlayer(index, k), 1);
+        if (given > 0) tqCreditAddServiceMeter(given);
       }
     } else {
       s.hold[k] = 0;

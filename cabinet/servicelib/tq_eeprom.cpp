@@ -57,7 +57,7 @@ void Settle() {
   if (g_ee.settle_us) DevUsleep(g_ee.settle_us);
 }
 
-int SetCurrentAddress(uint32_t a) {
+int tqEepromM24CxxSetCurrentAddress(uint32_t a) {
   DevSmbusData d;
   int r = Retry([&] {
     memset(&d, 0, sizeof d);
@@ -71,7 +71,7 @@ int SetCurrentAddress(uint32_t a) {
   return 0;
 }
 
-int ReadCurrentAddress(uint8_t* out) {
+int tqEepromM24CxxReadCurrentAddress(uint8_t* out) {
   DevSmbusData d;
   memset(&d, 0, sizeof d);
   if (Smbus(kI2cSmbusRead, 0, kI2cSizeByte, &d) != 0) {
@@ -82,7 +82,7 @@ int ReadCurrentAddress(uint8_t* out) {
   return 0;
 }
 
-int WriteByte(uint32_t a, uint8_t value) {
+int tqEepromM24CxxWriteByte(uint32_t a, uint8_t value) {
   DevSmbusData d;
   int r = Retry([&] {
     memset(&d, 0, sizeof d);
@@ -97,9 +97,9 @@ int WriteByte(uint32_t a, uint8_t value) {
   return 0;
 }
 
-int WriteBytes(uint32_t a, const uint8_t* p, uint32_t n) {
+int tqEepromM24CxxWriteBytes(uint32_t a, const uint8_t* p, uint32_t n) {
   for (uint32_t i = 0; i < n; i++) {
-    int r = WriteByte(a + i, p[i]);
+    int r = tqEepromM24CxxWriteByte(a + i, p[i]);
     if (r < 0) {
       if (LibDebugLevel > 0) fprintf(stderr, "tqEepromM24CxxWriteBytes: write error. (adr=%04X)\n", a + i);
       return r;
@@ -108,7 +108,7 @@ int WriteBytes(uint32_t a, const uint8_t* p, uint32_t n) {
   return 0;
 }
 
-int WritePage(uint32_t a, const uint8_t* p, uint32_t n) {
+int tqEepromM24CxxWritePage(uint32_t a, const uint8_t* p, uint32_t n) {
   DevSmbusData d;
   int r = Retry([&] {
     memset(&d, 0, sizeof d);
@@ -125,11 +125,11 @@ int WritePage(uint32_t a, const uint8_t* p, uint32_t n) {
   return 0;
 }
 
-int WritePages(uint32_t a, const uint8_t* p, uint32_t n) {
+int tqEepromM24CxxWritePages(uint32_t a, const uint8_t* p, uint32_t n) {
   while (n > 0) {
     uint32_t room = TQ_EEPROM_PAGE - (a % TQ_EEPROM_PAGE);
     uint32_t piece = n < room ? n : room;
-    int r = WritePage(a, p, piece);
+    int r = tqEepromM24CxxWritePage(a, p, piece);
     if (r < 0) {
       if (LibDebugLevel > 0) fprintf(stderr, "tqEepromM24CxxWritePages: write error. (adr=%04X)\n", a);
       return r;
@@ -185,7 +185,7 @@ int tqEepromRead(uint32_t address, void* buffer, uint32_t length) {
     return -1;
   }
   if (length == 0) return 0;
-  int r = SetCurrentAddress(address & 0xFFFF);
+  int r = tqEepromM24CxxSetCurrentAddress(address & 0xFFFF);
   if (r < 0) {
     if (LibDebugLevel > 0) fprintf(stderr, "tqEepromRead: seek error. (adr=%04X)\n", address);
     return r;
@@ -193,7 +193,7 @@ int tqEepromRead(uint32_t address, void* buffer, uint32_t length) {
   uint8_t* out = static_cast<uint8_t*>(buffer);
   for (uint32_t i = 0; i < length; i++) {
     if (g_ee.flush) DevIoctl(g_ee.fd, kBlkIoctlFlushBuf, 0);
-    r = ReadCurrentAddress(out + i);
+    r = tqEepromM24CxxReadCurrentAddress(out + i);
     if (r < 0) {
       if (LibDebugLevel > 0) fprintf(stderr, "tqEepromRead: read error. (adr=%04X)\n", address + i);
       return r;
@@ -208,7 +208,7 @@ int tqEepromWrite(const void* buffer, uint32_t address, uint32_t length) {
     return -1;
   }
   const uint8_t* p = static_cast<const uint8_t*>(buffer);
-  int r = g_ee.page_write ? WritePages(address, p, length) : WriteBytes(address, p, length);
+  int r = g_ee.page_write ? tqEepromM24CxxWritePages(address, p, length) : tqEepromM24CxxWriteBytes(address, p, length);
   return r < 0 ? r : 0;
 }
 

@@ -104,7 +104,7 @@ int Append16(JvsRequest* r, uint8_t op, uint8_t slot, uint16_t amount) {
 // End of the reports: the checksum's position.
 int ReportEnd(const JvsReply* reply) { return reply->length > 0 ? reply->length - 1 : 0; }
 
-int ParseReports(const JvsRequest* req, JvsReply* reply) {
+int tqJvsParseReports(const JvsRequest* req, JvsReply* reply) {
   const uint8_t* pkt = reply->packet;
   int end = ReportEnd(reply);
   int p = 4;
@@ -429,7 +429,7 @@ int tqJvsRecvAcknowledge(const JvsRequest* request, JvsReply* reply) {
   reply->length = static_cast<uint8_t>(total);
   if (Checksum(reply->packet, 1, total - 1) != reply->packet[total - 1]) return TQ_JVS_ERR_PACKET;
   if (reply->packet[3] != 1) return TQ_JVS_ERR_PACKET;
-  return ParseReports(request, reply);
+  return tqJvsParseReports(request, reply);
 }
 
 int tqJvsGetSense(uint32_t* out) {

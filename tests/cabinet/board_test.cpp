@@ -189,6 +189,19 @@ TEST_F(BoardTest, CabinetButtonsReadActiveLow) {
     ASSERT_EQ(tqDipswRead(&b), 0);
     EXPECT_EQ(b, c.byte) << c.test << c.service;
   }
+  // A press released before the read still shows, once.
+  SimInputSetTest(false);
+  SimInputSetService(false);
+  uint8_t idle = 0xFF;
+  ASSERT_EQ(tqDipswRead(&idle), 0);
+  ASSERT_EQ(idle, 0x00);
+  SimInputSetService(true);
+  SimInputSetService(false);
+  uint8_t taps[2] = {0xFF, 0xFF};
+  ASSERT_EQ(tqDipswRead(&taps[0]), 0);
+  ASSERT_EQ(tqDipswRead(&taps[1]), 0);
+  EXPECT_EQ(taps[0], 0x02);
+  EXPECT_EQ(taps[1], 0x00);
   EXPECT_EQ(tqDipswRead(nullptr), -2);
   int posts = SimGpioPostWrites();
   EXPECT_GT(posts, 0) << "every port access is followed by a post-code write";

@@ -295,6 +295,71 @@ TEST_F(CabinetIoTest, StartLatchCatchesAStartSeenAtAnyTickAndLastsOneFrame) {
   EXPECT_EQ(StartButtonLatched(1), 0);
 }
 
+// A tap of the script or the keyboard can begin and end between two polls
+// of the I/O thread, and between two frames.
+TEST_F(CabinetIoTest, ATapBetweenTwoPollsIsLatchedOnceForOneFrame) {
+  struct Case {
+    const char* name;
+    void (*press)(bool);
+    uint8_t test, service;
+  };
+  const Case cases[] = {
+      {"cabinet TEST", SimInputSetTest, 1, 0},
+      {"cabinet SERVICE", SimInputSetService, 0, 1},
+      {"JVS TEST", SimInputSetJvsTest, 1, 0},
+      {"JVS SERVICE of player 1", [](bool on) { SimInputSetSwitch(0, kSimSwService, on); }, 0, 1},
+  };
+  ASSERT_EQ(Init(), 0);
+  SetInTestMenu(1);  // TEST would end the run otherwise
+  // One frame: the snapshot starts it, then one or two updates take the latches.
+  auto frame = [](int updates) {
+    IoSnapshotInputs();
+    for (int u = 0; u < updates; ++u) IoUpdateInputEdges();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ticks(3);
+    frame(1);
+    ASSERT_EQ(TestButtonLatched(), 0);
+    ASSERT_EQ(ServiceButtonLatched(), 0);
+    c.press(true);
+    c.press(false);  // gone before the I/O thread looks
+    Ticks(3);        // sent, collected and decoded
+    IoSnapshotInputs();
+    IoTakeButtonLatches();  // as the error screen takes them
+    EXPECT_EQ(TestButtonLatched(), c.test);
+    EXPECT_EQ(ServiceButtonLatched(), c.service);
+    Ticks(3);
+    frame(1);
+    EXPECT_EQ(TestButtonLatched(), 0) << "taken by one frame only";
+    EXPECT_EQ(ServiceButtonLatched(), 0);
+  }
+  // Two polls see a press held across them, and still one frame takes it,
+  // and keeps it through its second game update.
+  SimInputSetTest(true);
+  Ticks(5);
+  SimInputSetTest(false);
+  Ticks(2);
+  frame(2);
+  EXPECT_EQ(TestButtonLatched(), 1);
+  frame(2);
+  EXPECT_EQ(TestButtonLatched(), 0);
+  SetInTestMenu(0);
+}
+
+TEST_F(CabinetIoTest, AShortTapOutsideTheTestMenuEndsTheRun) {
+  ASSERT_EQ(Init(), 0);
+  for (void (*press)(bool) : {SimInputSetTest, SimInputSetJvsTest}) {
+    gGameWork.quit = 0;
+    Ticks(3);
+    press(true);
+    press(false);
+    Ticks(3);
+    EXPECT_TRUE(QuitRequested());
+  }
+  gGameWork.quit = 0;
+}
+
 TEST_F(CabinetIoTest, SnapshotEdgesFollowTheDecodedSwitchesAndAnalogChannels) {
   ASSERT_EQ(Init(), 0);
   Ticks(2);

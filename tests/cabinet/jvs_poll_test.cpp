@@ -17,6 +17,10 @@ int ErrorMarks() {
   return n;
 }
 
+// A reply this late misses the next tick's 15 ms wait even when that tick
+// starts late on a busy machine, and comes before the 100 ms give-up.
+const uint32_t kLateReply = 90000;
+
 void Delay(uint32_t us) {
   SimJvsFault f = {};
   f.delay_us = us;
@@ -40,18 +44,16 @@ TEST_F(CabinetIoTest, EachTickAsksForTheBoardsInputsAndSendsTheOutputByte) {
 TEST_F(CabinetIoTest, ALateReplyTimesOutOnceAndIsDecodedAtTheFollowingTick) {
   ASSERT_EQ(Init(), 0);
   SimInputSetAnalog(1, 0x1234);
-  // The reply comes 90 ms after the request: well past the 15 ms the next
-  // tick waits, even when that tick starts late on a busy machine, and
-  // short of the give-up; a reply that has come is taken whatever the time.
-  const uint32_t kLate = 90000;
-  Delay(kLate);
+  // Late enough that the next tick's 15 ms of waiting cannot reach it even on
+  // a loaded machine, and well before the transfer would count as failed.
+  Delay(kLateReply);
   Ticks(1);  // sent
   Delay(0);
   std::string out = Ticks(1);  // 15 ms of waiting, not enough
   EXPECT_TRUE(Has(out, "JvsReceive: time out (")) << out;
   EXPECT_TRUE(Has(out, "JvsSend: already requested.(node1 skipped)\n")) << out;
   EXPECT_NE(gArcade.node[0].analog[1].current, 0x1234);
-  usleep(kLate);
+  usleep(kLateReply);
   out = Ticks(1);
   EXPECT_FALSE(Has(out, "time out")) << out;
   EXPECT_EQ(gArcade.node[0].analog[1].current, 0x1234) << "big-endian channel value";
@@ -77,7 +79,7 @@ TEST_F(CabinetIoTest, AReplyThatNeverComesIsAFailedTransferEveryTick) {
 TEST_F(CabinetIoTest, AReplyArrivingAfterTheTransferFailedIsDroppedAndPollingGoesOn) {
   ASSERT_EQ(Init(), 0);
   Ticks(2);
-  Delay(kJvsReplyGiveUpMicros + 50000);
+  Delay(kJvsReplyGiveUpMicros + 250000);
   SimInputSetAnalog(0, 0x4400);
   Ticks(1);
   Delay(0);
@@ -85,7 +87,7 @@ TEST_F(CabinetIoTest, AReplyArrivingAfterTheTransferFailedIsDroppedAndPollingGoe
   usleep(kJvsReplyGiveUpMicros + 5000);
   Ticks(1);  // failed
   EXPECT_EQ(ErrorMarks(), 1);
-  usleep(60000);
+  usleep(250000);
   Ticks(1);  // the late reply: dropped; a new request goes out
   EXPECT_NE(gArcade.node[0].analog[0].current, 0x4400);
   Ticks(1);
@@ -100,16 +102,23 @@ TEST_F(CabinetIoTest, ACoinDecrementIsConsumedOnlyOnceItsRequestWasSent) {
   SimInputInsertCoin(0, 3);
   Ticks(3);
   ASSERT_EQ(SimJvsCoinCounter(0, 0), 3);
-  const uint32_t kLate = 90000;  // past the next tick's wait on a busy machine too
-  Delay(kLate);
+  Delay(kLateReply);
   Ticks(1);  // the node now waits for its reply
   Delay(0);
+  // The reply is read against the request that asked for it, so a pending
+  // node keeps that request as it was sent, and the decrement waits.
+  const JvsNodeRecord& rec = gArcade.node[0];
+  ASSERT_NE(rec.request_pending, kJvsIdle);
+  const std::vector<uint8_t> sent(rec.request.packet, rec.request.packet + rec.request.length);
   ASSERT_EQ(tqCreditSetEvent(TQ_CREDIT_EVENT_COIN_DECREMENT, 1, 1, 1), 0);
   std::string out = Ticks(1);  // the node is skipped: nothing goes out
   EXPECT_TRUE(Has(out, "Credit Event - CoinDecrement [1][1][1]\n")) << out;
+  EXPECT_TRUE(Has(out, "JvsSend: already requested.(node1 skipped)\n")) << out;
   EXPECT_EQ(JvsHeldCreditEvent(), 1u) << "held until it is really sent";
+  EXPECT_EQ(std::vector<uint8_t>(rec.request.packet, rec.request.packet + rec.request.length), sent)
+      << "the pending request is neither rebuilt nor given the decrement";
   EXPECT_EQ(SimJvsCoinCounter(0, 0), 3);
-  usleep(kLate);
+  usleep(kLateReply);
   Ticks(1);  // reply in, decrement sent
   EXPECT_EQ(JvsHeldCreditEvent(), 0u);
   EXPECT_EQ(SimJvsCoinCounter(0, 0), 2);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "cabinet/backup.h"
 #include "platform/sim_eeprom.h"
@@ -42,11 +43,38 @@ void StorePlayerRow(uint8_t kind) {
 
 bool PlayerRowKept() { return RankingTable(0)[0].used == 1 && strcmp(RankingTable(0)[0].name, "ABC") == 0; }
 
+// The factory values written out as numbers rather than taken from the
+// program's own tables, so that a slip in those tables shows.
+const uint8_t kManualGame[16] = {
+    1,   // difficulty NORMAL
+    1,   // violence YELLOW
+    1,   // reload type PUMP
+    3,   // lives
+    1,   // continue ON
+    1,   // advertise sound ON
+    1,   // touch panel ON
+    12,  // main volume
+    12,  // gun speaker volume
+    0, 0, 0, 0, 0, 0, 0};
+// Top y, left x, centre x, centre y, right x, bottom y, 0, 0.
+const int16_t kManualGun[8] = {17, 12, 127, 127, 242, 238, 0, 0};
+const int16_t kManualTouch[8] = {273, 204, 2048, 2048, 3891, 3822, 0, 0};
+
 bool IsFactory(const SettingsRecord* r) {
-  return memcmp(r->game, kFactoryGameSettings, sizeof r->game) == 0 &&
-         memcmp(r->gun[0], kFactoryGunAdjustment, sizeof r->gun[0]) == 0 &&
-         memcmp(r->gun[1], kFactoryGunAdjustment, sizeof r->gun[1]) == 0 &&
-         memcmp(r->touch, kFactoryTouchCalibration, sizeof r->touch) == 0 && r->version == 1;
+  return memcmp(r->game, kManualGame, sizeof r->game) == 0 &&
+         memcmp(r->gun[0], kManualGun, sizeof r->gun[0]) == 0 &&
+         memcmp(r->gun[1], kManualGun, sizeof r->gun[1]) == 0 &&
+         memcmp(r->touch, kManualTouch, sizeof r->touch) == 0 && r->version == 1;
+}
+
+// Little-endian i16 values as bytes, the way the record stores them.
+std::vector<uint8_t> Le16(const int16_t (&v)[8]) {
+  std::vector<uint8_t> b;
+  for (int16_t x : v) {
+    b.push_back(static_cast<uint8_t>(x & 0xFF));
+    b.push_back(static_cast<uint8_t>((x >> 8) & 0xFF));
+  }
+  return b;
 }
 
 using SettingsTest = BookkeepBoardTest;
@@ -119,12 +147,14 @@ TEST_F(SettingsTest, FactoryValuesAndByteLayout) {
   EXPECT_STREQ(reinterpret_cast<char*>(raw + 4), "T_ROVA");
   EXPECT_EQ(version, 1u);
   EXPECT_EQ(kind, 1u);
-  EXPECT_EQ(memcmp(raw + 20, kFactoryGameSettings, 16), 0);
-  const uint8_t gun2[4] = {17, 0, 12, 0};  // little-endian i16 top y, left x
-  EXPECT_EQ(memcmp(raw + 52, gun2, 4), 0);
-  int16_t touch_centre_x;
-  memcpy(&touch_centre_x, raw + 68 + 4, 2);
-  EXPECT_EQ(touch_centre_x, 2048);
+  // Every factory byte at its offset, and zeros after the last block.
+  EXPECT_EQ(std::vector<uint8_t>(raw + 20, raw + 36), std::vector<uint8_t>(kManualGame, kManualGame + 16));
+  EXPECT_EQ(std::vector<uint8_t>(raw + 36, raw + 52), Le16(kManualGun)) << "player 1's gun";
+  EXPECT_EQ(std::vector<uint8_t>(raw + 52, raw + 68), Le16(kManualGun)) << "player 2's gun";
+  EXPECT_EQ(std::vector<uint8_t>(raw + 68, raw + 84), Le16(kManualTouch));
+  EXPECT_EQ(std::vector<uint8_t>(raw + 84, raw + 0x200), std::vector<uint8_t>(0x200 - 84, 0));
+  const uint8_t id_padding[8] = {'T', '_', 'R', 'O', 'V', 'A', 0, 0};
+  EXPECT_EQ(memcmp(raw + 4, id_padding, 8), 0);
   uint8_t mirror[0x200];
   ASSERT_TRUE(SimEepromPeek(0x1200, mirror, sizeof mirror));
   EXPECT_EQ(memcmp(raw, mirror, sizeof raw), 0);
@@ -148,8 +178,8 @@ TEST_F(SettingsTest, OutOfRangeValuesWithValidCrcFallBackOneByOne) {
   EXPECT_EQ(g[kSettingViolence], 2);      // in range: kept
   EXPECT_EQ(g[kSettingMainVolume], 7);    // in range: kept
   EXPECT_EQ(GetGunAdjustment(0)[0], 20);  // player 1's block is fine
-  EXPECT_EQ(memcmp(GetGunAdjustment(1), kFactoryGunAdjustment, 16), 0);
-  EXPECT_EQ(memcmp(GetTouchCalibration(), kFactoryTouchCalibration, 16), 0);
+  EXPECT_EQ(memcmp(GetGunAdjustment(1), kManualGun, 16), 0);
+  EXPECT_EQ(memcmp(GetTouchCalibration(), kManualTouch, 16), 0);
   EXPECT_NE(log.find("difficulty 7 out of range"), std::string::npos) << log;
   EXPECT_NE(log.find("lives 0 out of range"), std::string::npos) << log;
   EXPECT_NE(log.find("gun adjustment of player 2"), std::string::npos) << log;

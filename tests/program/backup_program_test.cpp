@@ -53,7 +53,7 @@ bool StoredRecord(const std::string& sram, BookkeepingRecord* out) {
 }
 
 ProgramResult RunDino(const PrivateRoot& p, const std::string& script_text, const char* name, int timeout_ms,
-                  const std::function<void(pid_t)>& during = {}) {
+                  const std::function<void(pid_t, const std::string&)>& during = {}) {
   std::string script = WriteTempFile(name, script_text);
   ProgramResult r = RunProgram({"--data-root", p.root, "--input-script", script}, timeout_ms, during);
   remove(script.c_str());
@@ -66,7 +66,7 @@ TEST(BackupProgram, BookkeepingSurvivesRestartsAndAKillDuringTheWrites) {
 
   // First start on blank storage: default rankings and factory settings
   // are written.
-  ProgramResult r1 = RunDino(p, "150 tap test\n", "backup1.txt", 60000);
+  ProgramResult r1 = RunDino(p, "150 tap test\n", "backup1.txt", kProgramTimeoutMs);
   ASSERT_TRUE(r1.exited) << r1.output;
   ASSERT_EQ(r1.status, 0) << r1.output;
   BookkeepingRecord rec;
@@ -88,7 +88,7 @@ TEST(BackupProgram, BookkeepingSurvivesRestartsAndAKillDuringTheWrites) {
   ASSERT_TRUE(WriteAt(p.sram, kMirror, &rec, sizeof rec));
   uint32_t total_before = rec.stats.word[kStatTotalTime];
 
-  ProgramResult r2 = RunDino(p, "150 tap test\n", "backup2.txt", 60000);
+  ProgramResult r2 = RunDino(p, "150 tap test\n", "backup2.txt", kProgramTimeoutMs);
   ASSERT_TRUE(r2.exited) << r2.output;
   ASSERT_EQ(r2.status, 0) << r2.output;
   ASSERT_TRUE(StoredRecord(p.sram, &rec));
@@ -101,16 +101,19 @@ TEST(BackupProgram, BookkeepingSurvivesRestartsAndAKillDuringTheWrites) {
   // left broken, the other holds the counts.
   for (int attempt = 0; attempt < 3; ++attempt) {
     SCOPED_TRACE(attempt);
+    // Counted from the first phase: by then the game writes every frame.
     int polls = 0;
-    ProgramResult r3 = RunDino(p, "100000 tap test\n", "backup3.txt", 60000, [&](pid_t pid) {
-      if (++polls == 40 + 7 * attempt) kill(pid, SIGKILL);
-    });
+    ProgramResult r3 = RunDino(p, "100000 tap test\n", "backup3.txt", kProgramTimeoutMs,
+                               [&](pid_t pid, const std::string& out) {
+                                 if (out.find("Phase: 1") == std::string::npos) return;
+                                 if (++polls == 1 + 7 * attempt) kill(pid, SIGKILL);
+                               });
     EXPECT_FALSE(r3.exited);
     ASSERT_TRUE(StoredRecord(p.sram, &rec));
     EXPECT_EQ(rec.stats.word[kStatGames], 7u);
     EXPECT_STREQ(rec.table[1][0].name, "KEP");
   }
-  ProgramResult r4 = RunDino(p, "60 tap test\n", "backup4.txt", 60000);
+  ProgramResult r4 = RunDino(p, "60 tap test\n", "backup4.txt", kProgramTimeoutMs);
   ASSERT_TRUE(r4.exited) << r4.output;
   EXPECT_EQ(r4.status, 0) << r4.output;
   EXPECT_EQ(r4.output.find("bookkeeping record unreadable"), std::string::npos) << r4.output;

@@ -32,7 +32,7 @@ class CabinetProgram : public ::testing::Test {
     fclose(f);
     std::vector<std::string> args = {"--data-root", root_.root, "--input-script", path};
     args.insert(args.end(), extra.begin(), extra.end());
-    return RunProgram(args, 90000);
+    return RunProgram(args, kProgramTimeoutMs);
   }
   // Credits of record 0 in the BACKUP system-data record the run left.
   int StoredCredits() {

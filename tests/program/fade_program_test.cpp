@@ -19,7 +19,7 @@ TEST(ProgramFade, StageStartFadesBothHalvesInFromBlack) {
     SCOPED_TRACE(frame);
     std::vector<std::string> args = BaseArgs();
     args.insert(args.end(), {"--input-script", script, "--screenshot", std::to_string(frame) + ":" + path});
-    ProgramResult r = RunProgram(args, 60000);
+    ProgramResult r = RunProgram(args, kProgramTimeoutMs);
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.status, 0) << r.output;
     Image im;

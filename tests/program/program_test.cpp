@@ -19,7 +19,7 @@ TEST(Program, WindowIs1280x480TitledDino) {
   std::vector<std::string> args = BaseArgs();
   args.insert(args.end(), {"--input-script", script});
   int width = 0, height = 0;
-  ProgramResult r = RunProgram(args, 60000, [&](pid_t) {
+  ProgramResult r = RunProgram(args, kProgramTimeoutMs, [&](pid_t, const std::string&) {
     if (width != 0) return;
     FILE* p = popen("xwininfo -name dino 2>/dev/null", "r");
     if (p == nullptr) return;
@@ -44,7 +44,7 @@ TEST(Program, TestAtFrame120EndsWithStatusZeroAndAnEmptyMarkerFile) {
   std::string script = WriteTempFile("test120.txt", "# TEST at frame 120\n120 tap test\n");
   std::vector<std::string> args = BaseArgs();
   args.insert(args.end(), {"--input-script", script, "--seed", "7"});
-  ProgramResult r = RunProgram(args, 60000);
+  ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   struct stat st;
@@ -60,18 +60,44 @@ TEST(Program, TestAtFrame120EndsWithStatusZeroAndAnEmptyMarkerFile) {
   remove(script.c_str());
 }
 
+// Frames of the test menu and the error screen are not paced, so a 6-frame
+// tap lasts a few milliseconds; a tap on one frame lasts none at all.
+const char* const kShortTaps[][2] = {
+    {"tap at frame 30", "30 tap test\n"},
+    {"tap at the first frame", "1 tap test\n"},
+    {"press and release on one frame", "30 press test\n30 release test\n"},
+};
+
 TEST(Program, TestMenuFromTheCommandLineEndsThroughItsExit) {
-  remove(kMarker);
-  std::string script = WriteTempFile("menu.txt", "30 tap test\n");
-  std::vector<std::string> args = BaseArgs();
-  args.insert(args.end(), {"-t", "--input-script", script});
-  ProgramResult r = RunProgram(args, 60000);
-  ASSERT_TRUE(r.exited) << r.output;
-  EXPECT_EQ(r.status, 0) << r.output;
-  struct stat st;
-  EXPECT_EQ(stat(kMarker, &st), 0);
-  EXPECT_TRUE(PhasesSeen(r.output).empty()) << "the game ran during the test menu\n" << r.output;
-  remove(script.c_str());
+  for (const auto& tap : kShortTaps) {
+    SCOPED_TRACE(tap[0]);
+    remove(kMarker);
+    PrivateDataRoot root;
+    ASSERT_FALSE(root.root.empty());
+    std::string script = WriteTempFile("menu.txt", tap[1]);
+    ProgramResult r = RunProgram({"-t", "--data-root", root.root, "--input-script", script}, kProgramTimeoutMs);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    struct stat st;
+    EXPECT_EQ(stat(kMarker, &st), 0);
+    EXPECT_TRUE(PhasesSeen(r.output).empty()) << "the game ran during the test menu\n" << r.output;
+    remove(script.c_str());
+  }
+}
+
+TEST(Program, AShortTapOfTestEndsTheErrorScreen) {
+  for (const auto& tap : kShortTaps) {
+    SCOPED_TRACE(tap[0]);
+    PrivateDataRoot root;
+    ASSERT_FALSE(root.root.empty());
+    std::string script = WriteTempFile("error_tap.txt", tap[1]);
+    ProgramResult r = RunProgram({"--board-health", "11", "--data-root", root.root, "--input-script", script},
+                                 kProgramTimeoutMs);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(PhasesSeen(r.output).empty()) << "the game ran behind the error screen\n" << r.output;
+    remove(script.c_str());
+  }
 }
 
 TEST(Program, BoardHealth11ShowsTheErrorScreenOnBothHalves) {
@@ -79,7 +105,7 @@ TEST(Program, BoardHealth11ShowsTheErrorScreenOnBothHalves) {
   std::string script = WriteTempFile("health11.txt", "60 tap test\n");
   std::vector<std::string> args = BaseArgs();
   args.insert(args.end(), {"--board-health", "11", "--screenshot", "30:" + shot, "--input-script", script});
-  ProgramResult r = RunProgram(args, 60000);
+  ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(PhasesSeen(r.output).empty()) << "the game ran behind the error screen";
@@ -110,7 +136,7 @@ TEST(Program, AttractChainWalksItsPhasesAndAStartLeadsIntoTheGame) {
                                      "700 tap test\n");
   std::vector<std::string> args = BaseArgs();
   args.insert(args.end(), {"--input-script", script});
-  ProgramResult r = RunProgram(args, 120000);
+  ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   std::vector<int> phases = PhasesSeen(r.output);

@@ -20,10 +20,16 @@ struct ProgramResult {
   std::string output;      // stdout and stderr together
 };
 
+// Time allowed for one run: a run ends on its own input script after a few
+// hundred frames (seconds on an idle machine); this much only counts when
+// the program hangs, so a machine under full load never fails a test.
+constexpr int kProgramTimeoutMs = 120000;
+
 // Runs DINO_EXE_PATH with the arguments, kills it after timeout_ms, and
-// calls `during` (with the pid) about every 50 ms while it runs.
+// calls `during` (with the pid and the output so far) about every 50 ms
+// while it runs.
 inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeout_ms,
-                                const std::function<void(pid_t)>& during = {}) {
+                                const std::function<void(pid_t, const std::string&)>& during = {}) {
   ProgramResult result;
   int out[2];
   if (pipe(out) != 0) return result;
@@ -55,7 +61,7 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeou
       done = true;
       break;
     }
-    if (during) during(pid);
+    if (during) during(pid, result.output);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     if (ms > timeout_ms) {
       result.timed_out = true;

@@ -27,7 +27,7 @@ TEST(ProgramScriptError, MissingStageFileShowsError10AtTheGameStart) {
                                      "500 tap test\n");
   ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--input-script", script,
                                 "--screenshot", "450:" + shot},
-                               120000);
+                               kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   std::vector<int> phases = PhasesSeen(r.output);
