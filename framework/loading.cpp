@@ -1,20 +1,22 @@
 #include "framework/loading.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "cabinet/credit.h"
 #include "cabinet/io_thread.h"
 #include "framework/bitset.h"
-#include "framework/boot_standins.h"
 #include "framework/fade.h"
 #include "framework/flow_standins.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "framework/stage_table.h"
+#include "render/dds_texture.h"
 #include "render/model_manager.h"
 #include "render/render_init.h"
 #include "render/scene_list.h"
 #include "render/text_overlay.h"
+#include "render/texture_list.h"
 #include "screen/phases.h"
 
 bool gScreensSwappedAtStart = false;
@@ -77,7 +79,7 @@ void LoadingInitStep(SequenceSlot*) {
   LoadSceneList();
   StageDataInit();
   gGameWork.stage_progress.play_demo = 0;
-  StandinLoadStaticTextureList("lua/texture/texture_list_static.lua");
+  LoadStaticTextureList("lua/texture/texture_list_static.lua");
   g_total = CountStaticModels();
   g_done = 0;
   PrintRows(1);
@@ -149,7 +151,19 @@ void LoadingSceneShaderStep(SequenceSlot*) {
   g_done += 1;
 }
 
+// One line on what the resident data came to: rows listed against rows that
+// loaded, so a missing file shows in the run's log.
+void PrintLoadSummary() {
+  const ModelManager* m = GetModelManager();
+  uint32_t models = 0, motions = 0;
+  for (uint32_t i = 0; i < GetStaticModelCount(); i++) models += m->models[i].object != nullptr;
+  for (uint32_t i = 0; i < GetStaticMotionCount(); i++) motions += m->motions[i].motion != nullptr;
+  printf("Loading: %u/%u static models, %u/%u static motions, %u static textures, %u scenes\n", models,
+         GetStaticModelCount(), motions, GetStaticMotionCount(), GetStaticTextureTable()->used, CountScenes());
+}
+
 void LoadingHandOverStep(SequenceSlot*) {
+  PrintLoadSummary();
   TakeCoinEvent();
   PhaseChange(LogoPhase, kPhaseLogo);
   StartSequenceSlot(FadeTaskStart, 1);

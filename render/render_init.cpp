@@ -1,52 +1,232 @@
-// Stand-in until the render target, fonts and shader table land: only the
-// 2D state, the render hook handle and the default projection.
+#define GL_GLEXT_PROTOTYPES 1
 #include "render/render_init.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "cabinet/meters.h"
 #include "framework/frame.h"
+#include "render/dds_texture.h"
+#include "render/model_manager.h"
 #include "render/scene_render.h"
+#include "render/text_overlay.h"
+#include "renderlib/gl/zv_light.h"
+#include "renderlib/gl/zv_view.h"
+#include "renderlib/scene/zv_math.h"
 
 void* gRenderHook = nullptr;
 
+namespace {
+
+constexpr zvAngle kDefaultFov = 14563;  // 80 degrees
+constexpr uint32_t kMatrixStackDepth = 256;
+
+const char* const kFontFiles[kFontCount] = {
+    "texture/font/ASCII_font8x8.dds",       "texture/font/ASCII_font8x8_black.dds",
+    "texture/font/ASCII_font8x16.dds",      "texture/font/ASCII_font8x16_black.dds",
+    "texture/font/ASCII_font16x16.dds",     "texture/font/ASCII_font16x32.dds",
+    "texture/font/ASCII_font16x32_white.dds", "texture/font/ASCII_font32x32.dds",
+    "texture/font/ASCII_font32x32_white.dds", "texture/font/ASCII_font128x128.dds",
+};
+const char kCreditSheetFile[] = "texture/font/QWT_credit_tsume.dds";
+
+RenderTarget g_target;
+ShadowMap g_shadow[2];
+zvMatrix g_identity;
+uint32_t g_fonts[kFontCount + 1];  // the word after the fonts is the effect texture
+uint32_t g_credit_sheet;
+zvMatStack g_matrix_stack;
+zvMatrix g_matrix_stack_buffer[kMatrixStackDepth + 1];
+
+uint32_t NewTexture(GLenum wrap, GLint internalFormat, GLenum format, GLenum type, int32_t size) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, size, size, 0, format, type, nullptr);
+  return t;
+}
+
+void CreateRenderTarget() {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  g_target.colour = NewTexture(GL_CLAMP, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, kRenderTargetSize);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  g_target.depth = NewTexture(GL_CLAMP_TO_EDGE, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, kRenderTargetSize);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glGenFramebuffers(1, &g_target.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, g_target.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_target.colour, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g_target.depth, 0);
+  g_target.status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (g_target.status != GL_FRAMEBUFFER_COMPLETE)
+    printf("RenderInit: the %dx%d render target is incomplete (status 0x%04x)\n", kRenderTargetSize,
+           kRenderTargetSize, g_target.status);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void CreateShadowMaps() {
+  GLint depthBits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+  const float border[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+  for (int n = 0; n < 2; n++) {
+    ShadowMap& s = g_shadow[n];
+    s.width = s.height = kShadowMapSize;
+    if (n == 0) {
+      GLint internal = depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+      s.texture = NewTexture(GL_CLAMP_TO_BORDER, internal, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, kShadowMapSize);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+      glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
+    } else {
+      s.texture = NewTexture(GL_CLAMP_TO_BORDER, GL_RGBA, GL_RGBA, GL_UNSIGNED_INT, kShadowMapSize);
+    }
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    zvMatIdentity(&s.textureMatrix);
+    zvMatOrtho(&s.lightProjection, -30.0f, 30.0f, -30.0f, 30.0f, 0.1f, 1000.0f);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace
+
 void RenderInit() {
+  CreateRenderTarget();
+  ClearTextureTable(GetSceneTextureTable());
+  ClearTextureTable(GetStaticTextureTable());
   gRenderHook = RenderHookCreate();
   RenderHookBegin(gRenderHook);
+  CreateShadowMaps();
   glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
   glClearDepth(1.0);
   RenderHookEnd(gRenderHook);
-  SetCameraProjection();
+
+  zvMatIdentity(&g_identity);
+  zvMatrix projection;
+  zvMatPerspective(&projection, kDefaultFov, 4.0f / 3.0f, 0.01f, 10000.0f);
+  zvSetProjectionMatrix(&projection, 0);
+  glMatrixMode(GL_MODELVIEW);
+
+  ClearModelManager();
+  ResetShaderTable();
+  if (BuildShaderPrograms() < 0) ExitOnShaderFailure("RenderInit");
+
+  zvMatStackInit(&g_matrix_stack, g_matrix_stack_buffer, kMatrixStackDepth);
+  zvInitLights();
+
+  ClearCreditQueue();
+  g_credit_sheet = LoadLinearTexture(kCreditSheetFile);
+  ClearTextBuffers();
+  for (int i = 0; i < kFontCount; i++) g_fonts[i] = LoadLinearTexture(kFontFiles[i]);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  SetScreenFadeColor(0, 0);
+  SetScreenFadeColor(0, 1);
+}
+
+const RenderTarget* GetRenderTarget() { return &g_target; }
+const ShadowMap* GetShadowMap(int n) { return n == 0 || n == 1 ? &g_shadow[n] : nullptr; }
+const zvMatrix* GetIdentityModelView() { return &g_identity; }
+uint32_t GetFontTexture(int size_class) { return size_class >= 0 && size_class < kFontCount ? g_fonts[size_class] : 0; }
+uint32_t GetCreditTexture() { return g_credit_sheet; }
+uint32_t GetEffectTexture() { return g_fonts[kFontCount]; }
+
+void SetDefaultGLState(const zvMatrix* matrix) {
+  glUseProgram(0);
+  glShadeModel(GL_SMOOTH);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+  glDisable(GL_VERTEX_PROGRAM_TWO_SIDE);
+  glDisable(GL_CULL_FACE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.0f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendEquation(GL_FUNC_ADD);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glSecondaryColor3f(1.0f, 1.0f, 1.0f);
+  const float specular[4] = {0, 0, 0, 1}, emission[4] = {0, 0, 0, 1};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128.0f);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
+  glEnable(GL_LIGHTING);
+  zvApplyLights();
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+  glDisable(GL_FOG);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(matrix->m);
+}
+
+void ResetTextureUnits(const zvTexList* list) {
+  GLint units = 1;
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  for (GLint u = 0; u < units; u++) {
+    glActiveTexture(GL_TEXTURE0 + u);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_3D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+    glDisable(GL_TEXTURE_GEN_Q);
+    glClientActiveTexture(GL_TEXTURE0 + u);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  if (list) {
+    GLint n = static_cast<GLint>(list->count) < units ? static_cast<GLint>(list->count) : units;
+    for (GLint u = 0; u < n; u++) {
+      glActiveTexture(GL_TEXTURE0 + u);
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, list->entries[u].name);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, u == 0 ? GL_MODULATE : GL_DECAL);
+      glMatrixMode(GL_TEXTURE);
+      glLoadIdentity();
+    }
+    glMatrixMode(GL_MODELVIEW);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glClientActiveTexture(GL_TEXTURE0);
 }
 
 void Begin2D() {
-  glShadeModel(GL_SMOOTH);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  SetDefaultGLState(&g_identity);
+  ResetTextureUnits(nullptr);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(0, 640, 480, 0, 0, -1);
   glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
   glDisable(GL_TEXTURE_2D);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glDisable(GL_LIGHTING);
   glDisable(GL_ALPHA_TEST);
-  glDisable(GL_FOG);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
 }
-
-// The shader build comes with the shader table; nothing to build yet.
-void ResetShaderTable() {}
-int RegisterModelShaders(uint32_t) { return 1; }
-int RegisterSceneShaders(uint32_t) { return 1; }
-
-void EndFrameHook() {}
 
 void DrawScreenQuad(float z) {
   BeginPrimitive(GL_QUADS);
@@ -56,3 +236,13 @@ void DrawScreenQuad(float z) {
   glVertex3f(0.0f, 480.0f, z);
   EndPrimitive();
 }
+
+void ExitOnShaderFailure(const char* who) {
+  fprintf(stderr, "%s: the shader programs did not build; the game cannot go on\n", who);
+  fflush(stdout);
+  exit(1);
+}
+
+void BeginEffectDraw() {}
+void EndEffectDraw() {}
+void EndFrameHook() {}

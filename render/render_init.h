@@ -1,16 +1,69 @@
-// Render initialisation, the shader build and the shared GL state setters.
+// Render initialisation: the off-screen render target, the two shadow maps,
+// the default projection, fonts and the credit sheet, the shader table and
+// its builds; and the GL state setters every drawer starts from.
 #pragma once
 #include <cstdint>
 
+#include "renderlib/gl/zv_texlist.h"
+#include "renderlib/scene/zv_types.h"
+
+constexpr int32_t kRenderTargetSize = 2048;
+constexpr int32_t kShadowMapSize = 1024;
+constexpr int kFontCount = 10;
+
+// One framebuffer with a colour and a depth texture, 2048 x 2048.
+struct RenderTarget {
+  uint32_t framebuffer;
+  uint32_t colour;
+  uint32_t depth;
+  uint32_t status;  // glCheckFramebufferStatus at creation
+};
+
+struct ShadowMap {
+  int32_t width, height;
+  uint32_t texture;
+  zvMatrix textureMatrix;    // identity until the shadow pass sets it
+  zvMatrix lightProjection;  // orthographic, x and y -30 to 30, depth 0.1 to 1000
+};
+
+// Everything, once, after the library has started on the GL context. An
+// incomplete render target is logged ("RenderInit: ..."); a shader build
+// failure ends the program (ExitOnShaderFailure).
 void RenderInit();
-// State for 2D drawing in 640 x 480 pixels with y downward.
+const RenderTarget* GetRenderTarget();
+const ShadowMap* GetShadowMap(int n);  // 0 or 1, else null
+const zvMatrix* GetIdentityModelView();
+
+// GL texture of a font size class (0 to 9; 0 when missing or out of range),
+// of the credit sheet, and the effect texture word after the fonts (always 0).
+uint32_t GetFontTexture(int size_class);
+uint32_t GetCreditTexture();
+uint32_t GetEffectTexture();
+
+// The default GL state, then `matrix` loaded as model-view.
+void SetDefaultGLState(const zvMatrix* matrix);
+// Every texture unit off; then the list's textures bound to units 0, 1, ...
+// (null: none).
+void ResetTextureUnits(const zvTexList* list);
+// State for 2D drawing in 640 x 480 pixels with y downward and z as the
+// window depth; the matrix mode is left on the texture matrix.
 void Begin2D();
 // One quad over the whole 640 x 480 of the current viewport, at depth z,
 // in the current colour.
 void DrawScreenQuad(float z);
+
+// Shader table and builds. Build results are 1 or -1; a failed build has
+// printed its log on standard error.
+int BuildShaderPrograms();
 void ResetShaderTable();
 int RegisterModelShaders(uint32_t model_row);
 int RegisterSceneShaders(uint32_t scene);
+// Ends the program after a failed shader build (exit status 1): the game
+// must not go on without its programs.
+void ExitOnShaderFailure(const char* who);
+
+void BeginEffectDraw();
+void EndEffectDraw();
 void EndFrameHook();
 // The render hook handle RenderInit creates (freed at shutdown).
 extern void* gRenderHook;

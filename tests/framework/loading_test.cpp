@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,9 +11,13 @@
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "framework/task.h"
-#include "render/loader_standins.h"
+#include "render/model_manager.h"
+#include "renderlib/scene/zv_gl.h"
+#include "render/scene_list.h"
 #include "render/text_overlay.h"
 #include "screen/phases.h"
+#include "tests/data/data_test_util.h"
+#include "tools/lib/demo_models.h"
 
 namespace {
 
@@ -36,15 +41,88 @@ bool Queued(const std::vector<std::string>& texts, const std::string& t) {
   return false;
 }
 
+// Static lists of `models` rows (files that do not exist: the rows count
+// but load nothing, and no GL is needed), `motions` rows of the demo chain
+// motion, and `scenes` scenes without lists of their own.
+void WriteLists(const TempDataRoot& root, uint32_t models, uint32_t motions, uint32_t scenes) {
+  std::string m = "model_list = {\n";
+  for (uint32_t i = 0; i < models; i++) m += "  { \"m" + std::to_string(i) + "\", \"model/none.bin\", \"dummy\" },\n";
+  root.Write("lua/scene/static_model_list.lua", m + "  { \"MDL_END\" },\n}\n");
+  root.Write("lua/scene/static_motion_list.lua", "motion_list = { \"lua/scene/motions.lua\", \"dummy\" }\n");
+  std::string mo = "motion_list = {\n";
+  for (uint32_t i = 0; i < motions; i++)
+    mo += "  { \"mo" + std::to_string(i) + "\", \"" + std::string(kDemoChainMotionPath) + "\" },\n";
+  root.Write("lua/scene/motions.lua", mo + "  { \"MOT_END\" },\n}\n");
+  std::string sc = "scene_list = { ";
+  for (uint32_t i = 0; i < scenes; i++) sc += "\"s" + std::to_string(i) + "\", ";
+  root.Write("lua/scene/scene_list.lua", sc + "\"scene_end\" }\n");
+}
+
+// The shader build runs against a GL that compiles and links everything.
+void FakeShaderGl() {
+  zvGL.createProgram = []() -> GLuint { return 1; };
+  zvGL.createShader = [](GLenum) -> GLuint { return 2; };
+  zvGL.shaderSource = [](GLuint, GLsizei, const char* const*, const GLint*) {};
+  zvGL.compileShader = [](GLuint) {};
+  zvGL.getShaderiv = [](GLuint, GLenum, GLint* v) { *v = 1; };
+  zvGL.getShaderInfoLog = [](GLuint, GLsizei, GLsizei* n, char* log) {
+    if (n) *n = 0;
+    if (log) *log = 0;
+  };
+  zvGL.attachShader = [](GLuint, GLuint) {};
+  zvGL.deleteShader = [](GLuint) {};
+  zvGL.bindAttribLocation = [](GLuint, GLuint, const char*) {};
+  zvGL.linkProgram = [](GLuint) {};
+  zvGL.getProgramiv = [](GLuint, GLenum, GLint* v) { *v = 1; };
+  zvGL.getProgramInfoLog = [](GLuint, GLsizei, GLsizei* n, char* log) {
+    if (n) *n = 0;
+    if (log) *log = 0;
+  };
+  zvGL.deleteProgram = [](GLuint) {};
+  zvGL.getUniformLocation = [](GLuint, const char*) -> GLint { return -1; };
+  zvGL.useProgram = [](GLuint) {};
+}
+
+std::string ReadSource(const char* name) {
+  std::string path = std::string(DINO_SOURCE_DIR) + "/data/zvstdshader/" + name;
+  std::string text;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    fclose(f);
+  }
+  return text;
+}
+
+uint32_t LoadedMotions() {
+  uint32_t n = 0;
+  for (const MotionEntry& e : GetModelManager()->motions) n += e.motion != nullptr;
+  return n;
+}
+
 class LoadingTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(WriteDemoMotions(root_.dir().c_str()));
+    for (const char* n : {"zvstdshader.vert", "zvstdshader.frag"})
+      root_.Write(std::string("zvstdshader/") + n, ReadSource(n));
+    FakeShaderGl();
     ResetTaskSystem();
     ClearSequenceSlots();
     ClearTextBuffers();
   }
+  void Lists(uint32_t models, uint32_t motions, uint32_t scenes) {
+    WriteLists(root_, models, motions, scenes);
+    ReleaseScene();
+    for (MotionEntry& e : GetModelManager()->motions) free(e.motion);
+    ClearModelManager();
+  }
   void TearDown() override {
-    StandinSetListCounts(0, 0, 0);
+    for (MotionEntry& e : GetModelManager()->motions) free(e.motion);
+    ClearModelManager();
+    FreeSceneLists();
+    zvGLUseDefaults();
     ClearSequenceSlots();
     ClearTextBuffers();
   }
@@ -54,6 +132,7 @@ class LoadingTest : public ::testing::Test {
     RunSequenceSlots();
     return QueuedTexts();
   }
+  TempDataRoot root_;
   void RunUntil(SequenceStep step) {
     for (int i = 0; i < 100 && GetSequenceSlot(0)->step != step; ++i) Update();
     ASSERT_EQ(GetSequenceSlot(0)->step, step);
@@ -70,15 +149,15 @@ TEST_F(LoadingTest, MotionsLoadThirtyPerUpdateWithDotsByThirties) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.motions);
     ClearSequenceSlots();
-    StandinSetListCounts(0, c.motions, 0);
+    Lists(0, c.motions, 0);
     StartSequenceSlot(LoadingFirstStep, 0);
     RunUntil(LoadingMotionStep);
     const char* dots[3] = {"LOADING .", "LOADING ..", "LOADING ..."};
     for (uint32_t u = 0; u < c.updates_to_finish; ++u) {
       SCOPED_TRACE(u);
       std::vector<std::string> texts = Update();
-      EXPECT_EQ(StandinLoadedMotions(), c.loaded_after[u]);
-      bool loaded_some = StandinLoadedMotions() > (u == 0 ? 0 : c.loaded_after[u - 1]);
+      EXPECT_EQ(LoadedMotions(), c.loaded_after[u]);
+      bool loaded_some = LoadedMotions() > (u == 0 ? 0 : c.loaded_after[u - 1]);
       EXPECT_EQ(Queued(texts, dots[u % 3]), loaded_some);
       bool last = u + 1 == c.updates_to_finish;
       EXPECT_EQ(GetSequenceSlot(0)->step == LoadingShaderSetupStep, last);
@@ -88,19 +167,25 @@ TEST_F(LoadingTest, MotionsLoadThirtyPerUpdateWithDotsByThirties) {
 }
 
 TEST_F(LoadingTest, ModelsLoadOnePerUpdateAndNoModelsPassAtOnce) {
-  StandinSetListCounts(3, 0, 0);
+  Lists(3, 0, 0);
   StartSequenceSlot(LoadingFirstStep, 0);
   RunUntil(LoadingModelStep);
+  EXPECT_EQ(CountStaticModels(), 3u);
   std::vector<std::string> texts;
-  for (int i = 0; i < 3; ++i) texts = Update();
-  EXPECT_EQ(StandinLoadedModels(), 3u);
-  EXPECT_TRUE(Queued(texts, "LOADING ..."));
+  const char* dots[3] = {"LOADING .", "LOADING ..", "LOADING ..."};
+  for (int i = 0; i < 3; ++i) {
+    texts = Update();
+    EXPECT_TRUE(Queued(texts, dots[i]));
+  }
+  EXPECT_EQ(GetModelCount(), 0u);  // the count is set once the table is complete
   EXPECT_EQ(GetSequenceSlot(0)->step, LoadingModelStep);
   Update();
   EXPECT_EQ(GetSequenceSlot(0)->step, LoadingMotionStep);
+  EXPECT_EQ(GetModelCount(), 3u);
 
   ClearSequenceSlots();
-  StandinSetListCounts(0, 0, 0);
+  Lists(0, 0, 0);
+  LoadSceneList();
   StartSequenceSlot(LoadingModelStep, 0);
   texts = Update();
   EXPECT_EQ(GetSequenceSlot(0)->step, LoadingMotionStep);
@@ -110,7 +195,7 @@ TEST_F(LoadingTest, ModelsLoadOnePerUpdateAndNoModelsPassAtOnce) {
 }
 
 TEST_F(LoadingTest, LastShaderSetSetsThirtyFpsAndTheLogoStartsAtTheNextUpdate) {
-  StandinSetListCounts(2, 5, 2);
+  Lists(2, 5, 2);
   StartSequenceSlot(LoadingFirstStep, 0);
   RunUntil(LoadingSceneShaderStep);
   Update();

@@ -1,0 +1,79 @@
+// The loading chain on the demo data: every listed resident file loads and
+// the logo follows; a shader source that does not compile ends the program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/program/program_support.h"
+#include "tests/program/run_program.h"
+
+namespace {
+
+TEST(Loading, DemoDataLoadsEveryListedFileAndReachesTheLogo) {
+  std::string script = WriteTempFile("loading.txt", "150 tap test\n");
+  std::vector<std::string> args = BaseArgs();
+  args.insert(args.end(), {"--input-script", script});
+  ProgramResult r = RunProgram(args, 60000);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  unsigned models = 0, listedModels = 0, motions = 0, listedMotions = 0, textures = 0, scenes = 0;
+  size_t at = r.output.find("Loading: ");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  ASSERT_EQ(sscanf(r.output.c_str() + at,
+                   "Loading: %u/%u static models, %u/%u static motions, %u static textures, %u scenes", &models,
+                   &listedModels, &motions, &listedMotions, &textures, &scenes),
+            6);
+  EXPECT_GT(listedModels, 0u);
+  EXPECT_EQ(models, listedModels);
+  EXPECT_GT(listedMotions, 0u);
+  EXPECT_EQ(motions, listedMotions);
+  EXPECT_GT(textures, 0u);
+  EXPECT_GE(scenes, 15u);
+  for (const char* bad : {"cannot load", "missing", "holds no", "does not upload", "incomplete", "LoadDdsTexture"})
+    EXPECT_EQ(r.output.find(bad), std::string::npos) << bad << "\n" << r.output;
+  std::vector<int> phases = PhasesSeen(r.output);
+  ASSERT_FALSE(phases.empty()) << r.output;
+  EXPECT_EQ(phases[0], 1);
+  remove(script.c_str());
+}
+
+// A data root that links every folder of the demo data but the shader
+// sources, whose fragment source gets a line that does not compile.
+struct BrokenShaderRoot {
+  std::string dir;
+  BrokenShaderRoot() {
+    char pattern[] = "/tmp/dino_shader_XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir = pattern;
+    std::string demo = DINO_DEMO_ROOT;
+    std::string cmd = "cd '" + dir + "' && for e in '" + demo + "'*; do n=$(basename \"$e\"); " +
+                      "[ \"$n\" = zvstdshader ] || ln -s \"$e\" \"$n\"; done && mkdir zvstdshader && " +
+                      "ln -s '" + demo + "zvstdshader/zvstdshader.vert' zvstdshader/ && " +
+                      "{ cat '" + demo + "zvstdshader/zvstdshader.frag'; echo 'this is not glsl;'; } " +
+                      "> zvstdshader/zvstdshader.frag";
+    if (system(cmd.c_str()) != 0) dir.clear();
+  }
+  ~BrokenShaderRoot() {
+    if (!dir.empty() && system(("rm -rf '" + dir + "'").c_str()) != 0) fprintf(stderr, "could not remove %s\n", dir.c_str());
+  }
+};
+
+TEST(Loading, ABrokenFragmentSourceEndsTheProgramWithItsCompileLog) {
+  BrokenShaderRoot root;
+  ASSERT_FALSE(root.dir.empty());
+  std::string script = WriteTempFile("broken_shader.txt", "150 tap test\n");
+  ProgramResult r = RunProgram({"--data-root", root.dir + "/", "--input-script", script}, 60000);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_NE(r.status, 0) << r.output;
+  size_t at = r.output.find("BuildShaderPrograms: the fragment shader failed:\n");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("error", at), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("RenderInit: the shader programs did not build"), std::string::npos) << r.output;
+  EXPECT_TRUE(PhasesSeen(r.output).empty()) << r.output;
+  remove(script.c_str());
+}
+
+}  // namespace
