@@ -14,7 +14,9 @@
 #include "framework/game_work.h"
 #include "framework/task.h"
 #include "render/draw2d.h"
+#include "render/model_draw.h"
 #include "render/model_manager.h"
+#include "render/shadow.h"
 #include "render/region_copy.h"
 #include "render/render_init.h"
 #include "render/text_overlay.h"
@@ -64,7 +66,9 @@ void LoadPerspective(zvAngle fov, float aspect, float near, float far) {
   glMatrixMode(GL_MODELVIEW);
 }
 
-void ApplySceneLights(const SceneLighting* l, bool world) {
+}  // namespace
+
+void ApplySceneLights(const SceneLighting* l, uint8_t world) {
   const float* ambient = world ? l->worldAmbient : l->objectAmbient;
   const SceneLight* lights = world ? l->world : l->object;
   zvSetAmbientLight(ambient[0], ambient[1], ambient[2]);
@@ -80,6 +84,8 @@ void ApplySceneLights(const SceneLighting* l, bool world) {
   zvSetLightMatrix(&GetModelManager()->view);
   zvApplyLights();
 }
+
+namespace {
 
 // View, projection and world lights of a known camera, as SetCamera makes them.
 void RefreshCamera(const CameraRecord* c) {
@@ -193,6 +199,41 @@ void Overlays() {
   }
 }
 
+void TranslucentDraw(ModelInstance* i) {
+  BlitTargetRegion(kViewUnderModel, kViewScene, 1.0f);
+  SetViewport(kViewScene);
+  const int fog = ApplyInstanceFog(i);
+  DrawModelPasses(i, GetInstanceModel(i), GetInstanceWork(i), kPassOpaque | kPassPunch | kPassTranslucent);
+  EndInstanceFog(fog);
+  BlitTargetRegion(kViewScene, kViewUnderModel, 1.0f - i->alpha);
+}
+
+void DrainTranslucent(int list) {
+  const InstanceQueue* q = GetTranslucentList(list);
+  for (uint32_t n = 0; n < q->count; ++n)
+    if (q->items[n]->alpha > 0.0f) TranslucentDraw(q->items[n]);
+}
+
+void SecondPass() {
+  InstanceQueue* q = GetSecondPassList();
+  for (uint32_t n = 0; n < q->count; ++n) {
+    ModelInstance* i = q->items[n];
+    SetViewport(kViewScene);
+    const int fog = ApplyInstanceFog(i);
+    DrawModelPasses(i, GetInstanceModel(i), GetInstanceWork(i), kPassTranslucent);
+    EndInstanceFog(fog);
+  }
+  q->count = 0;
+}
+
+void DepthOfField() {
+  const ModelManager* mm = GetModelManager();
+  BlitTargetRegion(kViewDofReduced, kViewScene, 1.0f);
+  const float far = mm->dofFarDepth, near = mm->translucentSplitDepth, step = (far - near) * 0.25f;
+  for (int k = 0; k < 5; ++k)
+    BlitTargetRegionDepth(kViewScene, kViewDofReduced, 0.2f, ViewDistanceToDepth(-(far - step * k)));
+}
+
 void CopyToWindow() {
   const RenderTarget* t = GetRenderTarget();
   Begin2D();
@@ -285,11 +326,13 @@ void SceneRender() {
 
   const CameraRecord* camera = GetCurrentCamera();
   if (camera && camera->type != 0) RefreshCamera(camera);
+  EmptyModelQueues();
   BuildLayerLists();
 
   RenderMeterStart(1);
   if (BitSetTest(bits, kSettingShadowRequest)) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const DrawLayerList& casters = g_render.layers[3];
+    ShadowPass(casters.objects, casters.count);
   }
   RenderMeterStop(1);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -298,7 +341,14 @@ void SceneRender() {
   FillViewport(kViewMonitor1, g_render.bg[1], 1.0f);
   DrawLayer(0);
   for (int n = 2; n <= 5; ++n) MeteredLayer(n);
+  RenderMeterStart(7);
+  SecondPass();
+  DrainTranslucent(kTranslucentFar);
+  if (BitSetTest(bits, kSettingDepthOfField)) DepthOfField();
+  DrainTranslucent(kTranslucentNear);
+  RenderMeterStop(7);
   MeteredLayer(6);
+  DrainTranslucent(kTranslucentOverlay);
 
   BlitTargetRegion(kViewMonitor0, kViewScene, 1.0f);
   if (g_render.lowResMix < 0.0f) g_render.lowResMix = 0.0f;

@@ -60,6 +60,11 @@ void StartScreenFlash(int frames);
 int GetScreenFlashCounter();
 void SetLowResMixFactor(float factor);
 
+struct SceneLighting;
+// Ambient and two parallel lights from the world half (world non-zero) or
+// the object half, under the current view.
+void ApplySceneLights(const SceneLighting* lighting, uint8_t world);
+
 // Makes a camera current (null: none) and applies its view, projection and
 // the scene's world lights.
 void SetCamera(const CameraRecord* camera);
