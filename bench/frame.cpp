@@ -2,7 +2,9 @@
 // blits, text and credit overlays, the copies onto both halves) with the
 // demo data's render initialisation, against a bare clear-and-swap frame
 // in the same run; and the two ways a blit reads the target it draws into
-// (texture barrier, scratch copy). Mesa's rasteriser threads are turned off
+// (texture barrier, scratch copy). The barrier is cheaper, but on this
+// Mesa it does not make a blit see the draw just before it, so the game
+// uses the scratch copy (region_copy.cpp). Mesa's rasteriser threads are turned off
 // so the process's CPU time is the frame's cost. Needs an X display (Xvfb);
 // the data root is the first argument or build/data_root/.
 #define GL_GLEXT_PROTOTYPES 1

@@ -222,7 +222,8 @@ void DrawModelPasses(ModelInstance* i, ModelEntry* e, InstanceWork* w, uint32_t 
   const uint32_t objectPass[3] = {257, 260, 258}, skinPass[3] = {1, 4, 2};
   for (int k = 0; k < 3; ++k) {
     if (!(passes & bits[k])) continue;
-    zvDrawObject(e->object, w->palette, w->nodeFlags, objectPass[k], mode, 0);
+    // Rigid sets draw with their node matrix (view space).
+    zvDrawObject(e->object, w->nodeMatrices, w->nodeFlags, objectPass[k], mode, 0);
     if (e->skin) zvDrawSkinInstance(e->skin, nullptr, w->nodeFlags, skinPass[k], mode, 0);
   }
 }

@@ -20,7 +20,11 @@ struct RegionRead {
   RegionReadMode mode;
   uint32_t scratch;
 };
-RegionRead g_read = {false, nullptr, kRegionReadBarrier, 0};
+// The scratch copy is the default: on this machine's Mesa (llvmpipe) a blit
+// after glTextureBarrier still read a region as it was before the previous
+// draw into it (a translucent model showed at full strength), while the copy
+// reads what was drawn. The barrier stays selectable for the benchmark.
+RegionRead g_read = {false, nullptr, kRegionReadScratch, 0};
 
 bool HasExtension(const char* name) {
   GLint n = 0;
@@ -39,10 +43,7 @@ void Check() {
     g_read.barrier = reinterpret_cast<TextureBarrierFn>(glutGetProcAddress("glTextureBarrier"));
   else if (HasExtension("GL_NV_texture_barrier"))
     g_read.barrier = reinterpret_cast<TextureBarrierFn>(glutGetProcAddress("glTextureBarrierNV"));
-  if (!g_read.barrier) {
-    printf("InitRegionRead: no texture barrier, region blits read a scratch copy\n");
-    g_read.mode = kRegionReadScratch;
-  }
+  if (!g_read.barrier) printf("InitRegionRead: no texture barrier on this GL\n");
 }
 
 uint32_t Scratch() {

@@ -1,7 +1,8 @@
 // Reading a region of the render target while drawing into the same target.
 // Sampling the texture a framebuffer renders to is undefined unless the
-// writes before are made visible: a texture barrier where the GL has one,
-// else a scratch copy of the source region.
+// writes before are made visible: by default the source region is copied
+// into a scratch texture first (well defined everywhere); the texture
+// barrier is the other way, selectable where the GL offers it.
 #pragma once
 #include <cstdint>
 
@@ -10,8 +11,7 @@ enum RegionReadMode {
   kRegionReadScratch = 1,  // the region copied into a scratch texture first
 };
 
-// Checks the GL once (on the first read, or here): the barrier when the GL
-// offers it, else the scratch copy (logged once).
+// Checks the GL once (on the first read, or here) for the texture barrier.
 void InitRegionRead();
 // Forces a mode (benchmark and tests); the barrier without GL support falls
 // back to the scratch copy.

@@ -72,7 +72,7 @@ class OverlayRenderTest : public GlTest {
       SetScreenBgColor(0x000000FFu, 0);
       SetScreenBgColor(0x000000FFu, 1);
       gGameWork.SettingsBits[0] = 0;
-      SetRegionReadMode(kRegionReadBarrier);
+      SetRegionReadMode(kRegionReadScratch);
     }
     GlTest::TearDown();
   }
