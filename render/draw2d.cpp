@@ -274,11 +274,13 @@ void DrawMapCircle(float x, float z, float radius, uint32_t colour) {
 }
 
 void DrawMapFan(float x, float z, float radius, float centre, float spread, uint32_t colour) {
-  const int n = static_cast<int>(spread / 5.0f) + 1;
+  // More than a turn of rim points adds nothing; NaN draws the centre only.
+  const float steps = spread / 5.0f;
+  const int n = steps >= 0.0f ? static_cast<int>(steps < 72.0f ? steps : 72.0f) + 1 : 0;
   glBegin(GL_TRIANGLE_FAN);
   Colour(colour, 0.5f);
   glVertex3f(StageToMapX(x), StageToMapY(z), 1.0f);
-  for (int k = 0; k < n && k < 73; ++k) {
+  for (int k = 0; k < n; ++k) {
     float q[2];
     MapPoint(q, x, z, radius, DegToAngle(centre - spread / 2 + 5.0f * k));
     glVertex3f(q[0], q[1], 1.0f);
