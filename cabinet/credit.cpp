@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "cabinet/credit_queue_standin.h"
 #include "cabinet/io_thread.h"
 #include "cabinet/servicelib/tq_credit.h"
 #include "framework/bitset.h"

@@ -1,53 +1,411 @@
-// Stand-in until the scene render lands: there is no scene to draw yet, so a
-// frame shows the clear colour, the screen fades and the text overlay.
+#define GL_GLEXT_PROTOTYPES 1
 #include "render/scene_render.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
-#include <GL/glu.h>
+#include <GL/glext.h>
 
+#include <cstdio>
+#include <cstring>
+
+#include "cabinet/meters.h"
 #include "framework/bitset.h"
 #include "framework/fade.h"
 #include "framework/game_work.h"
+#include "framework/task.h"
+#include "render/draw2d.h"
+#include "render/model_draw.h"
+#include "render/model_manager.h"
+#include "render/shadow.h"
+#include "render/region_copy.h"
 #include "render/render_init.h"
+#include "render/text_overlay.h"
+#include "renderlib/gl/zv_light.h"
+#include "renderlib/gl/zv_view.h"
+#include "renderlib/scene/zv_math.h"
+
+const ViewportRect kViewportTable[kViewportRows] = {
+    {0, 0, 640, 480},      {640, 0, 640, 480},     {0, 512, 1024, 512},   {1024, 512, 512, 256},
+    {1024, 768, 512, 256}, {0, 1024, 1024, 512},   {1024, 1024, 640, 480}, {1280, 0, 160, 120},
+};
 
 namespace {
-uint32_t g_fade_colour[2];
+constexpr int kDrawLayers = 10;
+constexpr uint32_t kLayerCapacity = 4096;
+constexpr float kTargetSize = 2048.0f;
+constexpr float kDefaultNear = 0.01f, kDefaultFar = 10000.0f;
+constexpr int kBlurInset = 32;
 
-// A full-screen quad of the colour over one monitor's half of the window.
-void FillMonitor(int screen, uint32_t rgba) {
-  if ((rgba & 0xFFu) == 0) return;
-  int half = screen == 0 ? 1 : 0;
-  if (BitSetTest(gGameWork.SettingsBits, kSettingScreensSwapped)) half = 1 - half;
-  glViewport(640 * half, 0, 640, 480);
-  glColor4ub(rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, rgba & 0xFF);
-  DrawScreenQuad(0.0f);
+struct DrawLayerList {
+  TaskObject* objects[kLayerCapacity];
+  uint32_t count;
+  uint32_t dropped;  // this frame
+};
+
+struct SceneRenderState {
+  uint32_t bg[2];
+  uint32_t fade[2];
+  int flash;
+  float lowResMix;
+  DrawLayerList layers[kDrawLayers];
+};
+
+SceneRenderState g_render = {{0x000000FFu, 0x000000FFu}, {0, 0}, 0, 1.0f, {}};
+
+bool KnownType(uint32_t type) {
+  return type == kZvCameraRoll || type == kZvCameraUpVector || type == kZvCameraUpTarget ||
+         type == kZvCameraRotation;
+}
+
+bool Known(const CameraRecord* c) { return c && KnownType(c->type); }
+
+void LoadPerspective(zvAngle fov, float aspect, float near, float far) {
+  ModelManager* mm = GetModelManager();
+  zvMatPerspective(&mm->projection, fov, aspect, near, far);
+  zvSetProjectionMatrix(&mm->projection, 0);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+}  // namespace
+
+void ApplySceneLights(const SceneLighting* l, uint8_t world) {
+  const float* ambient = world ? l->worldAmbient : l->objectAmbient;
+  const SceneLight* lights = world ? l->world : l->object;
+  zvSetAmbientLight(ambient[0], ambient[1], ambient[2]);
+  for (uint32_t slot = 0; slot < 2; ++slot) {
+    zvVec dir = {lights[slot].direction[0], lights[slot].direction[1], lights[slot].direction[2]};
+    zvVecNormalize(&dir, &dir);
+    const float d[3] = {dir.x, dir.y, dir.z};
+    zvLightDesc desc;
+    zvMakeParallelLight(&desc, lights[slot].colour, 2.0f, d);
+    zvSetLight(slot, &desc, 1);
+    zvSetLightEnable(slot, 1);
+  }
+  zvSetLightMatrix(&GetModelManager()->view);
+  zvApplyLights();
+}
+
+namespace {
+
+// View, projection and world lights of a known camera, as SetCamera makes them.
+void RefreshCamera(const CameraRecord* c) {
+  ModelManager* mm = GetModelManager();
+  zvAngle fov;
+  float aspect;
+  if (!GetCameraView(&fov, &aspect, &mm->view, c)) return;
+  mm->fov = static_cast<uint32_t>(fov);
+  mm->aspect = aspect;
+  LoadPerspective(fov, aspect, c->data.near, c->data.far);
+  ApplySceneLights(&mm->lighting, true);
+}
+
+void BuildLayerLists() {
+  for (DrawLayerList& l : g_render.layers) {
+    l.count = 0;
+    l.dropped = 0;
+  }
+  for (uint32_t g = 0; g < kTaskGroupCount; ++g) {
+    const TaskGroup* group = GetTaskGroup(g);
+    if (!group) continue;
+    for (uint32_t i = 0; i < group->count; ++i) {
+      TaskObject* o = TaskGroupObject(g, i);
+      if (!o || !o->active || !o->visible || !o->draw || o->draw_layer >= kDrawLayers) continue;
+      DrawLayerList& l = g_render.layers[o->draw_layer];
+      if (l.count < kLayerCapacity) l.objects[l.count++] = o;
+      else ++l.dropped;
+    }
+  }
+  for (int n = 0; n < kDrawLayers; ++n) {
+    if (g_render.layers[n].dropped)
+      printf("SceneRender: draw layer %d full, %u objects not drawn\n", n, g_render.layers[n].dropped);
+  }
+}
+
+void DrawLayer(int n) {
+  const DrawLayerList& l = g_render.layers[n];
+  for (uint32_t i = 0; i < l.count; ++i) l.objects[i]->draw(l.objects[i]);
+}
+
+void MeteredLayer(int n) {
+  RenderMeterStart(n);
+  DrawLayer(n);
+  RenderMeterStop(n);
+}
+
+void DepthOff() {
+  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_FALSE);
+}
+
+void TexturedQuad(float s0, float t0, float s1, float t1, float x, float y, float z) {
+  glBegin(GL_QUADS);
+  glTexCoord2f(s0, t1);
+  glVertex3f(x, y, z);
+  glTexCoord2f(s1, t1);
+  glVertex3f(x + 640.0f, y, z);
+  glTexCoord2f(s1, t0);
+  glVertex3f(x + 640.0f, y + 480.0f, z);
+  glTexCoord2f(s0, t0);
+  glVertex3f(x, y + 480.0f, z);
+  glEnd();
+}
+
+void BlurFeedback() {
+  Begin2D();
+  DepthOff();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_TEXTURE_2D);
+  const ViewportRect& r = kViewportTable[kViewMonitor0];
+  uint32_t texture = BeginRegionRead(kViewMonitor0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  SetViewport(kViewBlurReduced);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  TexturedQuad((r.x + kBlurInset) / kTargetSize, (r.y + kBlurInset) / kTargetSize,
+               (r.x + r.width - kBlurInset) / kTargetSize, (r.y + r.height - kBlurInset) / kTargetSize, 0.0f, 0.0f,
+               1.0f);
+  EndRegionRead();
+  SetCameraProjection();
+}
+
+void ScreenFlash() {
+  uint32_t* bits = gGameWork.SettingsBits;
+  if (g_render.flash == 0) {
+    BitSetOff(bits, kSettingBlurRequest);
+    return;
+  }
+  if (g_render.flash % 3 != 0) FillViewport(kViewMonitor0, 0xFF000080u, 1.0f);
+  g_render.flash -= BitSetTest(bits, kSetting30Fps) ? 2 : 1;
+  if (g_render.flash < 0) g_render.flash = 0;
+  BitSetOn(bits, kSettingBlurRequest);
+}
+
+void Overlays() {
+  if (FadeGetState(0) == kFadeInScreen0) {
+    FillViewport(kViewMonitor1, g_render.fade[1], 0.0f);
+    BlitTargetRegion(kViewMonitor0, kViewFrozen, static_cast<float>(g_render.fade[0] & 0xFFu) / 255.0f);
+    DrawLayer(8);
+    DrawCreditQueue();
+    DrawLayer(9);
+    DrawTextBuffer(1);
+  } else {
+    DrawLayer(8);
+    DrawCreditQueue();
+    DrawLayer(9);
+    DrawTextBuffer(1);
+    FillViewport(kViewMonitor1, g_render.fade[1], 0.0f);
+    FillViewport(kViewMonitor0, g_render.fade[0], 0.0f);
+  }
+}
+
+void TranslucentDraw(ModelInstance* i) {
+  BlitTargetRegion(kViewUnderModel, kViewScene, 1.0f);
+  SetViewport(kViewScene);
+  const int fog = ApplyInstanceFog(i);
+  DrawModelPasses(i, GetInstanceModel(i), GetInstanceWork(i), kPassOpaque | kPassPunch | kPassTranslucent);
+  EndInstanceFog(fog);
+  BlitTargetRegion(kViewScene, kViewUnderModel, 1.0f - i->alpha);
+}
+
+void DrainTranslucent(int list) {
+  const InstanceQueue* q = GetTranslucentList(list);
+  for (uint32_t n = 0; n < q->count; ++n)
+    if (q->items[n]->alpha > 0.0f) TranslucentDraw(q->items[n]);
+}
+
+void SecondPass() {
+  InstanceQueue* q = GetSecondPassList();
+  for (uint32_t n = 0; n < q->count; ++n) {
+    ModelInstance* i = q->items[n];
+    SetViewport(kViewScene);
+    const int fog = ApplyInstanceFog(i);
+    DrawModelPasses(i, GetInstanceModel(i), GetInstanceWork(i), kPassTranslucent);
+    EndInstanceFog(fog);
+  }
+  q->count = 0;
+}
+
+void DepthOfField() {
+  const ModelManager* mm = GetModelManager();
+  BlitTargetRegion(kViewDofReduced, kViewScene, 1.0f);
+  const float far = mm->dofFarDepth, near = mm->translucentSplitDepth, step = (far - near) * 0.25f;
+  for (int k = 0; k < 5; ++k)
+    BlitTargetRegionDepth(kViewScene, kViewDofReduced, 0.2f, ViewDistanceToDepth(-(far - step * k)));
+}
+
+void CopyToWindow() {
+  const RenderTarget* t = GetRenderTarget();
+  Begin2D();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, 640, 480);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, t->colour);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_ALPHA_TEST);
+  DepthOff();
+  glDisable(GL_BLEND);
+  CopyTargetToScreen(0, kViewMonitor0);
+  CopyTargetToScreen(1, BitSetTest(gGameWork.SettingsBits, kSettingMirrorMonitor) ? kViewMonitor0 : kViewMonitor1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_TEXTURE_2D);
+  SetCameraProjection();
 }
 }  // namespace
 
-void SceneRender() {
-  if (!glutGet(GLUT_INIT_STATE)) return;
+void SetViewport(int row) {
+  if (row < 0 || row >= kViewportRows) return;
+  const ViewportRect& r = kViewportTable[row];
+  glViewport(static_cast<GLint>(r.x), static_cast<GLint>(r.y), static_cast<GLsizei>(r.width),
+             static_cast<GLsizei>(r.height));
+}
+
+void DrawRegionQuad(int destination, int source, float alpha, float depth, float x, float y) {
+  if (source < 0 || source >= kViewportRows) return;
+  SetViewport(destination);
+  const ViewportRect& r = kViewportTable[source];
+  glColor4f(1.0f, 1.0f, 1.0f, alpha);
+  TexturedQuad(r.x / kTargetSize, r.y / kTargetSize, (r.x + r.width) / kTargetSize, (r.y + r.height) / kTargetSize,
+               x, y, depth);
+}
+
+void BlitTargetRegion(int destination, int source, float alpha) {
   Begin2D();
-  glDepthFunc(GL_ALWAYS);
-  glDepthMask(GL_FALSE);
-  FillMonitor(1, g_fade_colour[1]);
-  // The cross fade of screen 0 blends a frozen picture, which the stand-in
-  // does not keep: only a plain fade covers screen 0.
-  if (FadeGetState(0) != kFadeInScreen0) FillMonitor(0, g_fade_colour[0]);
+  DepthOff();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, BeginRegionRead(source));
+  DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
+  EndRegionRead();
+  SetCameraProjection();
+}
+
+void BlitTargetRegionDepth(int destination, int source, float alpha, float depth) {
+  Begin2D();
+  glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, BeginRegionRead(source));
+  DrawRegionQuad(destination, source, alpha, depth, 0.0f, 0.0f);
+  EndRegionRead();
   glDepthMask(GL_TRUE);
   SetCameraProjection();
 }
 
-void SetCameraProjection() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(80.0 * 480.0 / 640.0, 4.0 / 3.0, 0.01, 10000.0);
-  glMatrixMode(GL_MODELVIEW);
+void CopyTargetToScreen(int screen, int source) {
+  if (source < 0 || source >= kViewportRows) return;
+  int half = screen == 0 ? 1 : 0;
+  if (BitSetTest(gGameWork.SettingsBits, kSettingScreensSwapped)) half = 1 - half;
+  glViewport(640 * half, 0, 640, 480);
+  const ViewportRect& r = kViewportTable[source];
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  TexturedQuad(r.x / kTargetSize, r.y / kTargetSize, (r.x + r.width) / kTargetSize, (r.y + r.height) / kTargetSize,
+               0.0f, 0.0f, 1.0f);
 }
 
+void FillViewport(int row, uint32_t rgba, float depth) {
+  Begin2D();
+  DepthOff();
+  SetViewport(row);
+  FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
+  SetCameraProjection();
+}
+
+void SceneRender() {
+  if (!glutGet(GLUT_INIT_STATE)) return;
+  const RenderTarget* target = GetRenderTarget();
+  uint32_t* bits = gGameWork.SettingsBits;
+  glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+  glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+
+  const CameraRecord* camera = GetCurrentCamera();
+  if (camera && camera->type != 0) RefreshCamera(camera);
+  EmptyModelQueues();
+  BuildLayerLists();
+
+  RenderMeterStart(1);
+  if (BitSetTest(bits, kSettingShadowRequest)) {
+    const DrawLayerList& casters = g_render.layers[3];
+    ShadowPass(casters.objects, casters.count);
+  }
+  RenderMeterStop(1);
+  glClear(GL_DEPTH_BUFFER_BIT);
+
+  FillViewport(kViewScene, g_render.bg[0], 1.0f);
+  FillViewport(kViewMonitor1, g_render.bg[1], 1.0f);
+  DrawLayer(0);
+  for (int n = 2; n <= 5; ++n) MeteredLayer(n);
+  RenderMeterStart(7);
+  SecondPass();
+  DrainTranslucent(kTranslucentFar);
+  if (BitSetTest(bits, kSettingDepthOfField)) DepthOfField();
+  DrainTranslucent(kTranslucentNear);
+  RenderMeterStop(7);
+  MeteredLayer(6);
+  DrainTranslucent(kTranslucentOverlay);
+
+  BlitTargetRegion(kViewMonitor0, kViewScene, 1.0f);
+  if (g_render.lowResMix < 0.0f) g_render.lowResMix = 0.0f;
+  if (g_render.lowResMix > 1.0f) g_render.lowResMix = 1.0f;
+  BlitTargetRegion(kViewLowRes, kViewScene, 1.0f);
+  BlitTargetRegion(kViewMonitor0, kViewLowRes, 1.0f - g_render.lowResMix);
+  if (BitSetTest(bits, kSettingBlurRequest)) BlitTargetRegion(kViewMonitor0, kViewBlurReduced, 0.5f);
+  BlurFeedback();
+  if (FadeGetState(0) != kFadeInScreen0) BlitTargetRegion(kViewFrozen, kViewMonitor0, 1.0f);
+  ScreenFlash();
+  BitSetOff(bits, kSettingShadowRequest);
+  Overlays();
+  CopyToWindow();
+}
+
+void SetScreenBgColor(uint32_t rgba, uint8_t screen) {
+  if (screen < 2) g_render.bg[screen] = rgba;
+}
+uint32_t GetScreenBgColor(uint8_t screen) { return screen < 2 ? g_render.bg[screen] : 0; }
 void SetScreenFadeColor(uint32_t rgba, uint8_t screen) {
-  if (screen < 2) g_fade_colour[screen] = rgba;
+  if (screen < 2) g_render.fade[screen] = rgba;
+}
+uint32_t GetScreenFadeColor(uint8_t screen) { return screen < 2 ? g_render.fade[screen] : 0; }
+void StartScreenFlash(int frames) { g_render.flash = frames < 0 ? 0 : frames; }
+int GetScreenFlashCounter() { return g_render.flash; }
+void SetLowResMixFactor(float factor) { g_render.lowResMix = factor; }
+
+void SetCamera(const CameraRecord* camera) {
+  GetModelManager()->camera = camera;
+  if (Known(camera)) RefreshCamera(camera);
 }
 
-uint32_t GetScreenFadeColor(uint8_t screen) { return screen < 2 ? g_fade_colour[screen] : 0; }
+const CameraRecord* GetCurrentCamera() { return static_cast<const CameraRecord*>(GetModelManager()->camera); }
+
+int GetCameraView(zvAngle* fov, float* aspect, zvMatrix* view, const CameraRecord* camera) {
+  if (!Known(camera)) return 0;
+  zvCamera c = {camera->type, const_cast<zvCameraData*>(&camera->data)};
+  *fov = camera->data.fov;
+  *aspect = camera->data.aspect;
+  zvCalcViewMatrix(view, &c);
+  return 1;
+}
+
+zvAngle GetCameraFov(const CameraRecord* camera) { return Known(camera) ? camera->data.fov : kDefaultCameraFov; }
+
+int GetCameraNearFar(float* near, float* far, const CameraRecord* camera) {
+  if (!Known(camera)) return 0;
+  *near = camera->data.near;
+  *far = camera->data.far;
+  return 1;
+}
+
+void SetCameraProjection() {
+  const CameraRecord* c = GetCurrentCamera();
+  const ModelManager* mm = GetModelManager();
+  if (Known(c)) LoadPerspective(static_cast<zvAngle>(mm->fov), mm->aspect, c->data.near, c->data.far);
+  else LoadPerspective(kDefaultCameraFov, 4.0f / 3.0f, kDefaultNear, kDefaultFar);
+}
+
+float ViewDistanceToDepth(float view_z) { return (view_z + 0.01f) * 10000.0f / (view_z * 9999.99f); }

@@ -1,11 +1,8 @@
-// Text buffers. The records keep their real layout; drawing is a stand-in
-// with GLUT bitmap characters until the font textures land.
 #include "render/text_overlay.h"
 
 #include <GL/freeglut.h>
+#include <GL/gl.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "framework/bitset.h"
@@ -14,119 +11,151 @@
 #include "render/scene_render.h"
 
 namespace {
-TextBuffer g_text[2];
-struct {
-  uint32_t used;
-  uint8_t data[kTextBufferBytes];
-} g_credit;
+constexpr float kCreditY = 455.0f;
+constexpr float kFigureStep = 10.0f;
 
-const float kCells[10][2] = {{8, 8},   {8, 8},   {8, 16},  {8, 16},  {16, 16},
-                             {16, 32}, {16, 32}, {32, 32}, {32, 32}, {128, 128}};
-
-void Append(int buffer, int screen, float x, float y, int size_class, uint32_t colour, const char* text) {
-  if (buffer < 0 || buffer > 1) return;
-  TextBuffer& b = g_text[buffer];
-  uint32_t len = static_cast<uint32_t>(strlen(text));
-  uint32_t size = TextEntrySize(len);
-  if (b.used + size > 0x1FFFF) return;
-  TextEntry e;
-  memset(&e, 0, sizeof e);
-  e.x = x;
-  e.y = y;
-  if (size_class >= 0 && size_class <= 9) {
-    e.glyph_w = kCells[size_class][0];
-    e.glyph_h = kCells[size_class][1];
-  }
-  e.screen_mask = screen == 1 ? 2 : 1;
-  e.top_colour = colour;
-  e.bottom_colour = colour;
-  e.size_class = static_cast<uint16_t>(size_class);
-  uint8_t* at = b.data + b.used;
-  memset(at, 0, size);
-  memcpy(at, &e, sizeof e);
-  memcpy(at + 32, text, len + 1);
-  b.used += size;
+void OverlayState() {
+  Begin2D();
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_TEXTURE_2D);
 }
 
-void DrawEntry(const TextEntry& e, const char* text) {
-  for (int s = 0; s < 2; ++s) {
-    if ((e.screen_mask & (1 << s)) == 0) continue;
-    // The final frame: screen 0 is the right half unless the halves are swapped.
-    int half = s == 0 ? 1 : 0;
-    if (BitSetTest(gGameWork.SettingsBits, kSettingScreensSwapped)) half = 1 - half;
-    glViewport(640 * half, 0, 640, 480);
-    glColor4ub(e.top_colour >> 24, (e.top_colour >> 16) & 0xFF, (e.top_colour >> 8) & 0xFF, e.top_colour & 0xFF);
-    float x = e.x;
-    for (const char* c = text; *c; ++c) {
-      unsigned char ch = static_cast<unsigned char>(*c);
-      if (ch < 128 && ch != ' ') {
-        glRasterPos3f(x, e.y + e.glyph_h, 0.5f);
-        glutBitmapCharacter(GLUT_BITMAP_8_BY_13, ch);
-      }
-      x += e.glyph_w;
+void EdgeColour(uint32_t c) { glColor4ub(c >> 24, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+void Glyphs(const TextEntry& e, const char* text) {
+  float x = e.x;
+  glBegin(GL_QUADS);
+  for (const char* c = text; *c; ++c) {
+    const unsigned ch = static_cast<unsigned char>(*c);
+    if (ch < 128) {
+      float uv[4];
+      GetGlyphUV(static_cast<int>(ch), uv);
+      EdgeColour(e.top_colour);
+      glTexCoord2f(uv[0], uv[1]);
+      glVertex3f(x, e.y, 1.0f);
+      glTexCoord2f(uv[2], uv[1]);
+      glVertex3f(x + e.glyph_w, e.y, 1.0f);
+      EdgeColour(e.bottom_colour);
+      glTexCoord2f(uv[2], uv[3]);
+      glVertex3f(x + e.glyph_w, e.y + e.glyph_h, 1.0f);
+      glTexCoord2f(uv[0], uv[3]);
+      glVertex3f(x, e.y + e.glyph_h, 1.0f);
     }
+    x += e.glyph_w;
+  }
+  glEnd();
+}
+
+void Sprite(int n, float x, float y) {
+  float w, h, u0, u1, v0, v1;
+  GetCreditSpriteRect(n, &w, &h, &u0, &u1, &v0, &v1);
+  DrawCreditSpriteQuad(x, y, w, h, u0, u1, v0, v1);
+}
+
+void TopLine(uint8_t parameter, float x_wide, float x_narrow) {
+  if (parameter == 1) Sprite(3, x_wide, 14.0f);
+  else if (parameter == 0) Sprite(4, x_narrow, 14.0f);
+  else if (parameter == 2) Sprite(5, x_narrow, 14.0f);
+}
+
+void CreditLine(uint8_t parameter, const char* text) {
+  if (parameter == 0) {
+    Sprite(6, 268.0f, kCreditY);
+    return;
+  }
+  const int length = static_cast<int>(strlen(text));
+  const float label = 320.0f - static_cast<float>(5 * length + 47);
+  Sprite(7, label, kCreditY);
+  float x = label + 94.0f;
+  for (const char* c = text; *c; ++c) {
+    if (*c >= '0' && *c <= '9') {
+      Sprite(18 + (*c - '0'), x, kCreditY);
+      Sprite(8 + (*c - '0'), x, kCreditY);
+    } else if (*c == '/') {
+      Sprite(29, x, kCreditY);
+      Sprite(28, x, kCreditY);
+    }
+    x += kFigureStep;
+  }
+}
+
+void CreditRecord(const CreditQueueEntry& e, const char* text) {
+  switch (e.kind) {
+    case kCreditKindBanner:
+      if (e.parameter <= 2) Sprite(e.parameter, 122.0f, 260.0f);
+      break;
+    case kCreditKindTopLeft: TopLine(e.parameter, -31.0f, -7.0f); break;
+    case 2:
+    case 3:
+    case 4: TopLine(e.parameter, 413.0f, 392.0f); break;
+    case kCreditKindLine: CreditLine(e.parameter, text); break;
+    default: break;
   }
 }
 }  // namespace
 
-uint32_t TextEntrySize(uint32_t text_length) { return 32 + ((text_length + 1 + 32) / 32) * 32; }
-
-const TextBuffer* GetTextBuffer(int buffer) { return (buffer == 0 || buffer == 1) ? &g_text[buffer] : nullptr; }
-
-void PrintText(int buffer, int screen, int x, int y, int size_class, uint32_t colour, const char* format, ...) {
-  char text[1024];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  Append(buffer, screen, static_cast<float>(x), static_cast<float>(y), size_class, colour, text);
+void DrawTextEntry(const TextEntry* e, const char* text, int direct) {
+  glBindTexture(GL_TEXTURE_2D, GetFontTexture(e->size_class));
+  for (int s = 0; s < 2; ++s) {
+    if ((e->screen_mask & (1 << s)) == 0) continue;
+    int half = s;
+    if (!direct) {
+      half = 1 - s;
+      if (BitSetTest(gGameWork.SettingsBits, kSettingScreensSwapped)) half = 1 - half;
+    }
+    glViewport(640 * half, 0, 640, 480);
+    Glyphs(*e, text);
+  }
 }
 
-void PrintText8(int screen, int column, int row, const char* format, ...) {
-  char text[1024];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  Append(0, screen, 8.0f * column, 8.0f * row, 0, 0xFFFFFFFFu, text);
-}
-
-void PrintText16(int screen, int column, int row, const char* format, ...) {
-  char text[1024];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  Append(0, screen, 16.0f * column, 16.0f * row, 4, 0xFFFFFFFFu, text);
-}
-
-void ClearTextBuffers() {
-  g_text[0].used = 0;
-  g_text[1].used = 0;
-}
+void DrawTextEntryDirect(const TextEntry* e, const char* text) { DrawTextEntry(e, text, 1); }
 
 void DrawTextBuffer(int buffer) {
-  if (buffer < 0 || buffer > 1) return;
-  const TextBuffer& b = g_text[buffer];
-  if (b.used > 0 && glutGet(GLUT_INIT_STATE)) {
-    Begin2D();
-    glDepthFunc(GL_ALWAYS);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const TextBuffer* b = GetTextBuffer(buffer);
+  if (!b || !glutGet(GLUT_INIT_STATE)) return;
+  if (b->used > 0) {
+    OverlayState();
     uint32_t offset = 0;
-    while (offset < b.used) {
+    while (offset + kTextEntryTextOffset < b->used) {
       TextEntry e;
-      memcpy(&e, b.data + offset, sizeof e);
-      const char* text = reinterpret_cast<const char*>(b.data + offset + 32);
-      DrawEntry(e, text);
-      offset += TextEntrySize(static_cast<uint32_t>(strlen(text)));
+      memcpy(&e, b->data + offset, sizeof e);
+      const char* text = reinterpret_cast<const char*>(b->data + offset + kTextEntryTextOffset);
+      const uint32_t room = b->used - offset - kTextEntryTextOffset;
+      DrawTextEntry(&e, text, buffer);
+      offset += TextEntrySize(static_cast<uint32_t>(strnlen(text, room)));
     }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glDepthMask(GL_TRUE);
   }
   SetCameraProjection();
 }
 
-void ClearCreditQueue() { g_credit.used = 0; }
-
-// Stand-in: no credit lines are queued yet, so there is nothing to draw.
-void DrawCreditQueue() {}
+void DrawCreditQueue() {
+  const CreditDisplayQueue* q = GetCreditDisplayQueue();
+  if (!glutGet(GLUT_INIT_STATE)) return;
+  if (q->used > 0) {
+    OverlayState();
+    uint32_t offset = 0;
+    while (offset + kCreditEntryTextOffset < q->used) {
+      CreditQueueEntry e;
+      memcpy(&e, q->data + offset, sizeof e);
+      const char* text = reinterpret_cast<const char*>(q->data + offset + kCreditEntryTextOffset);
+      const uint32_t room = q->used - offset - kCreditEntryTextOffset;
+      glBindTexture(GL_TEXTURE_2D, GetCreditTexture());
+      for (int s = 0; s < 2; ++s) {
+        if ((e.screen_mask & (1 << s)) == 0) continue;
+        glViewport(640 * s, 0, 640, 480);
+        CreditRecord(e, text);
+      }
+      offset += CreditQueueEntrySize(static_cast<uint32_t>(strnlen(text, room)));
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glDepthMask(GL_TRUE);
+  }
+  SetCameraProjection();
+}

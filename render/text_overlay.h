@@ -1,35 +1,22 @@
-// Text buffers and the credit display queue: per-frame 2D records filled by
-// any code and drawn at fixed points of the frame.
+// The overlay passes: the text buffers and the credit display queue drawn
+// with the font sheets and the credit sheet. Buffer 1 and the queue are
+// drawn by the scene render into the monitors' pictures of the target;
+// buffer 0 by the frame body onto the finished window.
 #pragma once
 #include <cstdint>
 
-enum { kTextBufferBytes = 0x20000 };
+#include "render/credit_queue.h"
+#include "render/text_buffer.h"
 
-struct TextEntry {
-  float x, y;
-  float glyph_w, glyph_h;
-  uint8_t screen_mask;  // 1 screen 0, 2 screen 1
-  uint32_t top_colour;
-  uint32_t bottom_colour;
-  uint16_t size_class;
-  // the zero-terminated text follows at byte 32
-};
-
-struct TextBuffer {
-  uint32_t used;
-  alignas(8) uint8_t data[kTextBufferBytes];
-};
-
-// Bytes one record of a text of this length takes.
-uint32_t TextEntrySize(uint32_t text_length);
-const TextBuffer* GetTextBuffer(int buffer);
-
-void PrintText(int buffer, int screen, int x, int y, int size_class, uint32_t colour, const char* format, ...)
-    __attribute__((format(printf, 7, 8)));
-// White 8x8 text at cell (column, row) in buffer 0.
-void PrintText8(int screen, int column, int row, const char* format, ...) __attribute__((format(printf, 4, 5)));
-void PrintText16(int screen, int column, int row, const char* format, ...) __attribute__((format(printf, 4, 5)));
-void ClearTextBuffers();
+// Every record of the buffer (buffer 0 on the window, 1 into the target),
+// then the current camera's projection rebuilt.
 void DrawTextBuffer(int buffer);
-void ClearCreditQueue();
+// One record on the screens of its mask. direct: the target's layout
+// (screen 0 at x 0); else the window's (screen 0 on the right half unless
+// the halves are swapped). The font texture is bound here.
+void DrawTextEntry(const TextEntry* entry, const char* text, int direct);
+// A hand-built record at once, in the 2D state the caller has set up.
+void DrawTextEntryDirect(const TextEntry* entry, const char* text);
+// Every queued credit record into the target's monitor pictures, then the
+// current camera's projection rebuilt.
 void DrawCreditQueue();

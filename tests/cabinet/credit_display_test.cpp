@@ -7,7 +7,6 @@
 #include <tuple>
 #include <vector>
 
-#include "cabinet/credit_queue_standin.h"
 #include "cabinet/servicelib/tq_credit.h"
 #include "framework/bitset.h"
 #include "framework/frame_tick.h"
@@ -73,8 +72,11 @@ class CreditTest : public CabinetIoTest {
     tqCreditGetRecords(records);
     return records[0].credits;
   }
-  // A new frame tick: the queue starts empty.
-  void NextFrame() { FrameTickAdvance(); }
+  // A new frame: the frame body has emptied the queue.
+  void NextFrame() {
+    FrameTickAdvance();
+    ClearCreditQueue();
+  }
 };
 
 TEST_F(CreditTest, BlinkIsLitWhenTheFrameCounterModHundredIsFiftyOneOrMore) {

@@ -16,7 +16,7 @@ TEST(Loading, DemoDataLoadsEveryListedFileAndReachesTheLogo) {
   std::string script = WriteTempFile("loading.txt", "150 tap test\n");
   std::vector<std::string> args = BaseArgs();
   args.insert(args.end(), {"--input-script", script});
-  ProgramResult r = RunProgram(args, 60000);
+  ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   unsigned models = 0, listedModels = 0, motions = 0, listedMotions = 0, textures = 0, scenes = 0;
@@ -65,7 +65,7 @@ TEST(Loading, ABrokenFragmentSourceEndsTheProgramWithItsCompileLog) {
   BrokenShaderRoot root;
   ASSERT_FALSE(root.dir.empty());
   std::string script = WriteTempFile("broken_shader.txt", "150 tap test\n");
-  ProgramResult r = RunProgram({"--data-root", root.dir + "/", "--input-script", script}, 60000);
+  ProgramResult r = RunProgram({"--data-root", root.dir + "/", "--input-script", script}, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_NE(r.status, 0) << r.output;
   size_t at = r.output.find("BuildShaderPrograms: the fragment shader failed:\n");

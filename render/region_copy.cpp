@@ -1,0 +1,98 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include "render/region_copy.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "render/render_init.h"
+#include "render/scene_render.h"
+
+namespace {
+typedef void (*TextureBarrierFn)();
+
+struct RegionRead {
+  bool checked;
+  TextureBarrierFn barrier;
+  RegionReadMode mode;
+  uint32_t scratch;
+};
+// The scratch copy is the default: on this machine's Mesa (llvmpipe) a blit
+// after glTextureBarrier still read a region as it was before the previous
+// draw into it (a translucent model showed at full strength), while the copy
+// reads what was drawn. The barrier stays selectable for the benchmark.
+RegionRead g_read = {false, nullptr, kRegionReadScratch, 0};
+
+bool HasExtension(const char* name) {
+  GLint n = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+  for (GLint i = 0; i < n; ++i) {
+    const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+    if (e && strcmp(e, name) == 0) return true;
+  }
+  return false;
+}
+
+void Check() {
+  if (g_read.checked) return;
+  g_read.checked = true;
+  if (HasExtension("GL_ARB_texture_barrier"))
+    g_read.barrier = reinterpret_cast<TextureBarrierFn>(glutGetProcAddress("glTextureBarrier"));
+  else if (HasExtension("GL_NV_texture_barrier"))
+    g_read.barrier = reinterpret_cast<TextureBarrierFn>(glutGetProcAddress("glTextureBarrierNV"));
+  if (!g_read.barrier) printf("InitRegionRead: no texture barrier on this GL\n");
+}
+
+uint32_t Scratch() {
+  if (g_read.scratch) return g_read.scratch;
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kRenderTargetSize, kRenderTargetSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  g_read.scratch = t;
+  return t;
+}
+}  // namespace
+
+void InitRegionRead() { Check(); }
+
+void SetRegionReadMode(RegionReadMode mode) {
+  Check();
+  g_read.mode = mode == kRegionReadBarrier && g_read.barrier ? kRegionReadBarrier : kRegionReadScratch;
+}
+
+RegionReadMode GetRegionReadMode() {
+  Check();
+  return g_read.mode;
+}
+
+uint32_t BeginRegionRead(int source_row) {
+  Check();
+  const RenderTarget* target = GetRenderTarget();
+  if (g_read.mode == kRegionReadBarrier) {
+    g_read.barrier();
+    return target->colour;
+  }
+  if (source_row < 0 || source_row >= kViewportRows) return target->colour;
+  // The bilinear filter reads one texel past the rectangle's edge.
+  const ViewportRect& r = kViewportTable[source_row];
+  GLint x0 = static_cast<GLint>(r.x) - 1, y0 = static_cast<GLint>(r.y) - 1;
+  GLint x1 = static_cast<GLint>(r.x + r.width) + 1, y1 = static_cast<GLint>(r.y + r.height) + 1;
+  if (x0 < 0) x0 = 0;
+  if (y0 < 0) y0 = 0;
+  if (x1 > kRenderTargetSize) x1 = kRenderTargetSize;
+  if (y1 > kRenderTargetSize) y1 = kRenderTargetSize;
+  glBindTexture(GL_TEXTURE_2D, Scratch());
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x0, y0, x1 - x0, y1 - y0);
+  return g_read.scratch;
+}
+
+void EndRegionRead() {}

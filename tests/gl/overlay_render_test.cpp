@@ -1,0 +1,184 @@
+// The scene render's copies onto the window halves, the overlay passes and
+// the 2D forms, read back as pixels.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <vector>
+
+#include "framework/bitset.h"
+#include "framework/data_root.h"
+#include "framework/game_work.h"
+#include "render/draw2d.h"
+#include "render/region_copy.h"
+#include "render/render_init.h"
+#include "render/scene_render.h"
+#include "render/text_overlay.h"
+#include "tests/gl/gl_context.h"
+
+namespace {
+
+struct Pixels {
+  std::vector<uint8_t> rgba;
+  const uint8_t* At(int x, int y) const { return &rgba[4 * ((479 - y) * 1280 + x)]; }  // y downward
+  bool Lit(int x, int y) const {
+    const uint8_t* p = At(x, y);
+    return p[0] > 40 || p[1] > 40 || p[2] > 40;
+  }
+  // Lit pixels in [x0, x1) x [y0, y1).
+  int Count(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += Lit(x, y);
+    return n;
+  }
+};
+
+Pixels ReadWindow() {
+  Pixels p;
+  p.rgba.resize(1280 * 480 * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, 1280, 480, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+  return p;
+}
+
+class OverlayRenderTest : public GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    if (IsSkipped()) return;
+    static bool done = false;
+    if (!done) {
+      DataRootSet(DINO_DEMO_ROOT);
+      RenderInit();
+      DataRootSet(kDefaultDataRoot);
+      done = true;
+    }
+    gGameWork.SettingsBits[0] = 0;
+    ClearTextBuffers();
+    ClearCreditQueue();
+    SetScreenFadeColor(0, 0);
+    SetScreenFadeColor(0, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 1280, 480);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    TakeGlError();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      SetScreenBgColor(0x000000FFu, 0);
+      SetScreenBgColor(0x000000FFu, 1);
+      gGameWork.SettingsBits[0] = 0;
+      SetRegionReadMode(kRegionReadScratch);
+    }
+    GlTest::TearDown();
+  }
+};
+
+TEST_F(OverlayRenderTest, MonitorZeroIsTheRightHalfUnlessSwapped) {
+  SetScreenBgColor(0xFF0000FFu, 0);
+  SetScreenBgColor(0x0000FFFFu, 1);
+  for (RegionReadMode mode : {kRegionReadBarrier, kRegionReadScratch}) {
+    SetRegionReadMode(mode);
+    SCOPED_TRACE(GetRegionReadMode());
+    for (bool swapped : {false, true}) {
+      SCOPED_TRACE(swapped);
+      if (swapped) BitSetOn(gGameWork.SettingsBits, kSettingScreensSwapped);
+      else BitSetOff(gGameWork.SettingsBits, kSettingScreensSwapped);
+      SceneRender();
+      Pixels p = ReadWindow();
+      for (int x : {0, 320, 639, 640, 960, 1279}) {
+        SCOPED_TRACE(x);
+        const bool red = (x >= 640) != swapped;
+        EXPECT_EQ(p.At(x, 240)[0], red ? 255 : 0);
+        EXPECT_EQ(p.At(x, 240)[2], red ? 0 : 255);
+      }
+    }
+  }
+  // Monitor 1 mirrors monitor 0 with bit 7.
+  BitSetOff(gGameWork.SettingsBits, kSettingScreensSwapped);
+  BitSetOn(gGameWork.SettingsBits, kSettingMirrorMonitor);
+  SceneRender();
+  EXPECT_EQ(ReadWindow().At(100, 100)[0], 255);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(OverlayRenderTest, FadeColourCoversItsMonitor) {
+  SetScreenBgColor(0xFFFFFFFFu, 0);
+  SetScreenBgColor(0xFFFFFFFFu, 1);
+  SetScreenFadeColor(0x00000080u, 0);  // half black over monitor 0
+  SetScreenFadeColor(0x000000FFu, 1);
+  SceneRender();
+  Pixels p = ReadWindow();
+  EXPECT_NEAR(p.At(900, 300)[0], 127, 2);
+  EXPECT_EQ(p.At(300, 300)[0], 0);
+}
+
+TEST_F(OverlayRenderTest, CreditFiguresAreCentredOnBothHalves) {
+  CreditQueueText("12/15", 3);
+  glViewport(0, 0, 1280, 480);
+  DrawCreditQueue();
+  Pixels p = ReadWindow();
+  for (int half = 0; half < 2; ++half) {
+    SCOPED_TRACE(half);
+    const int x0 = 640 * half;
+    EXPECT_EQ(p.Count(x0 + 200, 455, x0 + 248, 480), 0) << "nothing left of the label";
+    EXPECT_GT(p.Count(x0 + 248, 455, x0 + 342, 480), 0) << "the label";
+    EXPECT_GT(p.Count(x0 + 342, 455, x0 + 398, 480), 0) << "the figures";
+    EXPECT_EQ(p.Count(x0 + 398, 455, x0 + 460, 480), 0) << "five cells of 10 after x 342";
+    EXPECT_EQ(p.Count(x0, 0, x0 + 640, 450), 0);
+  }
+}
+
+TEST_F(OverlayRenderTest, BufferOneTextIsDrawnInTheTargetLayoutWithItsColour) {
+  PrintText(1, 1, 10, 20, 9, 0xFF0000FFu, "X");
+  DrawTextBuffer(1);
+  Pixels p = ReadWindow();
+  int red = 0;
+  for (int y = 20; y < 148; ++y)
+    for (int x = 650; x < 778; ++x) red += p.At(x, y)[0] > 128 && p.At(x, y)[1] < 40;
+  EXPECT_GT(red, 200) << "a 128 x 128 red glyph on screen 1 (x 640 in the target layout)";
+  EXPECT_EQ(p.Count(0, 0, 640, 480), 0);
+  EXPECT_EQ(p.Count(778, 0, 1280, 480), 0);
+  EXPECT_EQ(p.Count(640, 148, 1280, 480), 0);
+}
+
+TEST_F(OverlayRenderTest, BufferZeroTextGoesToTheWindowHalfOfItsMonitor) {
+  PrintText8(0, 10, 10, "ERROR");
+  for (bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (swapped) BitSetOn(gGameWork.SettingsBits, kSettingScreensSwapped);
+    DrawTextBuffer(0);
+    Pixels p = ReadWindow();
+    const int x0 = swapped ? 0 : 640, other = swapped ? 640 : 0;
+    EXPECT_GT(p.Count(x0 + 80, 80, x0 + 120, 88), 20);
+    EXPECT_EQ(p.Count(x0 + 80, 88, x0 + 640, 480), 0);
+    EXPECT_EQ(p.Count(other, 0, other + 640, 480), 0);
+  }
+}
+
+TEST_F(OverlayRenderTest, QuarterTurnedQuadAndLineWidth) {
+  Begin2D();
+  glDepthFunc(GL_ALWAYS);
+  glViewport(0, 0, 640, 480);
+  DrawTexRotated(320, 240, 100, 20, -1, 90, 0xFFFFFFFFu);
+  Pixels p = ReadWindow();
+  EXPECT_EQ(p.Count(311, 191, 329, 289), 18 * 98);
+  EXPECT_EQ(p.Count(0, 0, 309, 480) + p.Count(331, 0, 640, 480), 0);
+  EXPECT_EQ(p.Count(309, 0, 331, 189) + p.Count(309, 291, 331, 480), 0);
+
+  glLineWidth(2.0f);
+  DrawLine(0, 10, 100, 10, 3.0f, 0.5f, 0xFFFFFFFFu);
+  DrawRectFrame(10, 10, 50, 50, 0.5f, 4.0f, 0xFFFFFFFFu);
+  GLfloat width = 0;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 2.0f);
+  glLineWidth(1.0f);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
