@@ -77,6 +77,15 @@ void LoadModel(ModelEntry* entry, const char* modelPath, const char* nodeNamePat
     free(texDesc);
     return;
   }
+  // The draw path binds texture indices without a check: one past the
+  // model's texture list makes the model unusable.
+  const uint32_t textures = texDesc && texDesc->count > 0 ? static_cast<uint32_t>(texDesc->count) : 0;
+  if (texDesc && !zvCheckObjectTextureIndices(located, textures, modelPath)) {
+    printf("LoadModel: model \"%s\" not loaded\n", name ? name : "");
+    free(located);
+    free(texDesc);
+    return;
+  }
   ReleaseModel(entry);
   uint32_t setUpSize = zvCalcObjectSetUpSize(located, kZvSetUpClientSkinned);
   zvObject* base = static_cast<zvObject*>(Allocate(setUpSize));
@@ -97,9 +106,8 @@ void LoadModel(ModelEntry* entry, const char* modelPath, const char* nodeNamePat
     if (dirLength >= sizeof directory) dirLength = 0;
     memcpy(directory, modelPath, dirLength);
     directory[dirLength] = '\0';
-    uint32_t count = texDesc->count > 0 ? static_cast<uint32_t>(texDesc->count) : 0;
-    entry->texListMemory = Allocate(zvEstimateTexListSize(count));
-    zvInitTexList(&entry->texList, count, entry->texListMemory);
+    entry->texListMemory = Allocate(zvEstimateTexListSize(textures));
+    zvInitTexList(&entry->texList, textures, entry->texListMemory);
     LoadModelTextures(directory, entry->texList, texDesc);  // a failed texture does not stop the model
     free(texDesc);
   }

@@ -296,3 +296,17 @@ TEST_F(SceneTest, ListsStopAtCapacityAndAtAMissingTerminator) {
 }
 
 }  // namespace
+
+// The draw path binds a material's texture index without a check, so a model
+// whose materials name a texture past its own list is not loaded.
+TEST_F(SceneTest, AModelNamingATexturePastItsListIsNotLoaded) {
+  const std::vector<TextureDesc> none;
+  root_.Write("model/box_short_list.bin", Bytes(ModelFileBytes(DemoBoxObject(), &none)));
+  ModelEntry entry = {};
+  testing::internal::CaptureStdout();
+  LoadModel(&entry, "model/box_short_list.bin", nullptr, "box");
+  std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(entry.object, nullptr);
+  EXPECT_NE(log.find("LoadModel: model \"box\" not loaded"), std::string::npos) << log;
+  ReleaseModel(&entry);
+}
