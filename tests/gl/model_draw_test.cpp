@@ -18,6 +18,7 @@
 #include "render/scene_render.h"
 #include "render/shadow.h"
 #include "tests/gl/gl_context.h"
+#include "tests/gl/render_fixture.h"
 
 namespace {
 
@@ -36,13 +37,13 @@ class ModelDrawTest : public GlTest {
   void SetUp() override {
     GlTest::SetUp();
     if (IsSkipped()) return;
-    static bool done = false;
-    if (!done) {
+    RenderInitOnDemoData();
+    static bool loaded = false;
+    if (!loaded) {
       DataRootSet(DINO_DEMO_ROOT);
-      RenderInit();
       LoadModel(&GetModelManager()->models[0], "model/demo/box_model.bin", nullptr, "box");
       DataRootSet(kDefaultDataRoot);
-      done = true;
+      loaded = true;
     }
     ASSERT_NE(GetModelManager()->models[0].object, nullptr) << "demo box";
     GetModelManager()->modelCount = 1;

@@ -15,6 +15,7 @@
 #include "render/scene_render.h"
 #include "render/text_overlay.h"
 #include "tests/gl/gl_context.h"
+#include "tests/gl/render_fixture.h"
 
 namespace {
 
@@ -49,13 +50,7 @@ class OverlayRenderTest : public GlTest {
   void SetUp() override {
     GlTest::SetUp();
     if (IsSkipped()) return;
-    static bool done = false;
-    if (!done) {
-      DataRootSet(DINO_DEMO_ROOT);
-      RenderInit();
-      DataRootSet(kDefaultDataRoot);
-      done = true;
-    }
+    RenderInitOnDemoData();
     gGameWork.SettingsBits[0] = 0;
     ClearTextBuffers();
     ClearCreditQueue();

@@ -8,6 +8,7 @@
 
 #include "framework/data_root.h"
 #include "tests/gl/gl_context.h"
+#include "tests/gl/render_fixture.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ class RenderInitTest : public GlTest {
   void SetUp() override {
     GlTest::SetUp();
     if (IsSkipped()) return;
-    static bool done = false;
-    if (!done) {
-      DataRootSet(DINO_DEMO_ROOT);
-      RenderInit();
-      DataRootSet(kDefaultDataRoot);
-      done = true;
-    }
+    RenderInitOnDemoData();
     TakeGlError();
   }
 };

@@ -161,6 +161,19 @@ StageMesh StageWallMesh(const StageLayout& l) {
   return m;
 }
 
+void AddStageStrip(ObjectDesc* o, const StageMesh& mesh, size_t i) {
+  PrimListDesc p;
+  p.counts.push_back(static_cast<int32_t>(mesh.strips[i].size()));
+  p.starts.push_back(0);
+  AppendBytes(p.indices, mesh.strips[i].data(), mesh.strips[i].size());
+  o->primLists.push_back(p);
+  o->colors.push_back(ColorDesc(mesh.colours[i][0], mesh.colours[i][1], mesh.colours[i][2], 1.0f));
+  MaterialDesc mat;
+  mat.color = static_cast<int>(o->colors.size() - 1);
+  mat.blend = 0;
+  o->materials.push_back(mat);
+}
+
 ObjectDesc StageCollisionObject(const StageMesh& mesh) {
   ObjectDesc o;
   o.radius = 180.0f;
@@ -171,18 +184,7 @@ ObjectDesc StageCollisionObject(const StageMesh& mesh) {
   v.attribs.push_back({kZvAttrPosition, 3, GL_FLOAT, 12, 0});
   AppendBytes(v.data, mesh.positions.data(), mesh.positions.size());
   o.vertexLists.push_back(v);
-  for (size_t i = 0; i < mesh.strips.size(); i++) {
-    PrimListDesc p;
-    p.counts.push_back(static_cast<int32_t>(mesh.strips[i].size()));
-    p.starts.push_back(0);
-    AppendBytes(p.indices, mesh.strips[i].data(), mesh.strips[i].size());
-    o.primLists.push_back(p);
-    o.colors.push_back(ColorDesc(mesh.colours[i][0], mesh.colours[i][1], mesh.colours[i][2], 1.0f));
-    MaterialDesc mat;
-    mat.color = static_cast<int>(i);
-    mat.blend = 0;
-    o.materials.push_back(mat);
-  }
+  for (size_t i = 0; i < mesh.strips.size(); i++) AddStageStrip(&o, mesh, i);
   o.nodes.push_back(NodeDesc(kZvNoNode, kZvNoNode, kZvNoNode, 0, 0, 0, -1, 0));
   o.nodes[0].boundRadius = o.radius;
   return o;

@@ -40,6 +40,8 @@ StageMesh StageRockMesh(const StageLayout& layout);
 // A 16-sided ring of wall quads facing the middle, and the inner ring when the layout has one.
 StageMesh StageWallMesh(const StageLayout& layout);
 // One position-only vertex list, one strip list and one kind-1 material per strip.
+// Strip i of the mesh as one primitive list with its own colour and material.
+void AddStageStrip(ObjectDesc* object, const StageMesh& mesh, size_t i);
 ObjectDesc StageCollisionObject(const StageMesh& mesh);
 
 // The five scenery models every stage scene lists under fixed names:

@@ -180,16 +180,7 @@ ObjectDesc StageSceneryObject(const StageMesh& mesh) {
   MeshSetDesc set;
   set.flags = 1;  // opaque pass
   for (size_t i = 0; i < mesh.strips.size(); i++) {
-    PrimListDesc p;
-    p.counts.push_back(static_cast<int32_t>(mesh.strips[i].size()));
-    p.starts.push_back(0);
-    AppendBytes(p.indices, mesh.strips[i].data(), mesh.strips[i].size());
-    o.primLists.push_back(p);
-    o.colors.push_back(ColorDesc(mesh.colours[i][0], mesh.colours[i][1], mesh.colours[i][2], 1.0f));
-    MaterialDesc mat;
-    mat.color = static_cast<int>(i);
-    mat.blend = 0;
-    o.materials.push_back(mat);
+    AddStageStrip(&o, mesh, i);
     set.meshes.push_back(MeshDesc(0, 0, static_cast<int32_t>(i), 0, static_cast<int32_t>(i)));
     set.order.push_back(static_cast<int32_t>(i));
   }
