@@ -1,5 +1,5 @@
-// Stand-ins until the enemy framework, the player walker,
-// the model manager, the HUD, player entry and the announcer land.
+// Stand-ins until the enemy framework, the player walker, the collision-part
+// lookup of model instances, the HUD, player entry and the announcer land.
 #include "framework/player_standins.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-// Stand-ins for the services of the enemies, the player walker, the model
-// manager, the HUD, player entry and the announcer that
-// the player records call, until those land. Each keeps the name and the
+// Stand-ins for the services of the enemies, the player walker, an
+// instance's collision-part matrix, the HUD, player entry and the announcer
+// that the player records call, until those land. Each keeps the name and the
 // contract its callers rely on; the enemy and walker fields live beside the
 // pools until EnemyWork and PlayerWalker get their own.
 #pragma once
