@@ -25,6 +25,7 @@
 #include "framework/options.h"
 #include "framework/screenshot.h"
 #include "framework/sequence.h"
+#include "framework/stage_setup_standin.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "platform/input_script.h"
@@ -170,6 +171,7 @@ int DinoMain(int argc, char** argv) {
   if (options.screenshot_frame >= 0) ScreenshotSetOne(options.screenshot_frame, options.screenshot_file);
   ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every);
   IoForceBoardHealth(options.board_health);
+  SetStageChoiceStandIn(options.stage);
 
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutInitWindowSize(1280, 480);

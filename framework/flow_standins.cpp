@@ -7,6 +7,7 @@
 #include "cabinet/gun_input.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
+#include "framework/stage_setup_standin.h"
 #include "screen/phases.h"
 
 namespace {
@@ -45,7 +46,10 @@ void GoWeaponSelect() {
 }
 
 void GamePlayStep(SequenceSlot* slot) {
-  if (PlaceholderPhase(slot, "GAME PLAY", false)) PhaseChange(StageResultPhase, kPhaseStageResult);
+  StageSceneUpdateStandIn();
+  if (!PlaceholderPhase(slot, "GAME PLAY", false)) return;
+  StageCleanupStandIn();
+  PhaseChange(StageResultPhase, kPhaseStageResult);
 }
 
 void BonusStageBegin(SequenceSlot*) { PhaseChange(BonusStageStartPhase, kPhaseBonusStageStart); }

@@ -8,6 +8,7 @@
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
 #include "framework/sequence.h"
+#include "framework/stage_setup_standin.h"
 #include "screen/phases.h"
 
 namespace {
@@ -23,8 +24,9 @@ StartWait* Wait(SequenceSlot* slot) { return reinterpret_cast<StartWait*>(slot->
 void GameStart(SequenceSlot* slot) {
   SeedRandomNow();
   memset(&gGameWork.play, 0, sizeof gGameWork.play);
-  // Stand-in: the scene, task objects, walker, camera and HUD are set up
-  // here once the game set-up lands.
+  // Stand-in: the walker, the game camera, the HUD and the effects are set
+  // up here once the game set-up lands; for now the stage alone.
+  StageSetUpStandIn();
   Wait(slot)->frames = 0;
   SetSequenceStep(ScriptErrorGate);
 }

@@ -35,13 +35,14 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
   memset(out, 0, sizeof *out);
   out->screenshot_frame = -1;
   out->board_health = -1;
+  out->stage = -1;
   for (int i = 1; i < argc; ++i) {
     const char* opt = argv[i];
     if (strncmp(opt, "--", 2) != 0) continue;
     bool known = strcmp(opt, "--data-root") == 0 || strcmp(opt, "--input-script") == 0 ||
                  strcmp(opt, "--seed") == 0 || strcmp(opt, "--screenshot") == 0 ||
                  strcmp(opt, "--screenshot-dir") == 0 || strcmp(opt, "--screenshot-every") == 0 ||
-                 strcmp(opt, "--board-health") == 0;
+                 strcmp(opt, "--board-health") == 0 || strcmp(opt, "--stage") == 0;
     if (!known) {
       printf("dino: unknown option '%s'\n", opt);
       return false;
@@ -77,6 +78,9 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
     } else if (strcmp(opt, "--board-health") == 0) {
       if (!ParseUnsigned(value, 255, &n)) return Bad(opt, value);
       out->board_health = static_cast<int>(n);
+    } else if (strcmp(opt, "--stage") == 0) {
+      if (!ParseUnsigned(value, 1023, &n)) return Bad(opt, value);
+      out->stage = static_cast<int32_t>(n);
     }
   }
   return true;

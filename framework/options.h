@@ -16,6 +16,7 @@ struct ProgramOptions {
   const char* screenshot_dir;  // --screenshot-dir DIR
   uint32_t screenshot_every;   // --screenshot-every N (0 none)
   int board_health;            // --board-health N (-1 none)
+  int32_t stage;               // --stage ID: the stage every game plays (-1 none)
 };
 
 // Reads the program's own options; other arguments are left alone. On a bad

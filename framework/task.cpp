@@ -6,6 +6,7 @@
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
 #include "render/camera_object.h"
+#include "render/stage_parts.h"
 
 GameWork gGameWork;
 uint32_t DebugSwitches[kDebugSwitchWords];
@@ -30,12 +31,8 @@ TaskObject g_system[16];
 // Kind tables. A null set-up stands for a kind whose code is not in the
 // program yet: such an object is created but never updated.
 const TaskKindEntry kStagePartKinds[] = {
-    {0, nullptr},  // checker floor
-    {1, nullptr},  // sky
-    {2, nullptr},  // distant view
-    {3, nullptr},  // stage base
-    {4, nullptr},  // stage objects
-    {5, nullptr},  // stage effect
+    {0, CheckerFloorCreate}, {1, StageSkyCreate},  {2, StageDistantCreate},
+    {3, StageBaseCreate},    {4, StageSobjCreate}, {5, StageEffectCreate},
 };
 const TaskKindEntry kPlayerKinds[] = {
     {0, nullptr},  // debug free-move player

@@ -12,6 +12,7 @@
 #include "framework/game_start.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
+#include "framework/stage_setup_standin.h"
 #include "framework/task.h"
 #include "render/text_overlay.h"
 
@@ -107,7 +108,9 @@ void WeaponSelectPhase(SequenceSlot* s) {
 }
 
 void StageSelectPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "STAGE SELECT", false)) PhaseChange(TipsPhase, kPhaseTips);
+  if (!PlaceholderPhase(s, "STAGE SELECT", false)) return;
+  ChooseStageStandIn();
+  PhaseChange(TipsPhase, kPhaseTips);
 }
 
 void TipsPhase(SequenceSlot* s) {
@@ -115,6 +118,7 @@ void TipsPhase(SequenceSlot* s) {
 }
 
 void StageStartPhase(SequenceSlot* s) {
+  StageSceneUpdateStandIn();
   if (PlaceholderPhase(s, "STAGE START", false)) PhaseChange(GamePlayStep, kPhaseGamePlay);
 }
 

@@ -21,7 +21,7 @@ const FontSheetRow kFontSheets[10] = {
 
 const char* const kDemoScenes[] = {"jungle_a_01", "jungle_a_02", "jungle_a_03", "jungle_b_01", "jungle_b_02",
                                    "jungle_b_03", "meadow_01",   "meadow_02",   "meadow_03",   "ruins_01",
-                                   "ruins_02",    "ruins_03",    "bonus_01",    "bonus_02",    "bonus_03"};
+                                   "ruins_02",    "ruins_03",    "final_01",    "bonus_01",    "bonus_02",    "bonus_03"};
 const int kDemoSceneCount = sizeof kDemoScenes / sizeof kDemoScenes[0];
 
 namespace {
@@ -78,6 +78,7 @@ const SceneLook kLooks[] = {
     {"meadow", {0.35f, 0.35f, 0.3f}, {1.0f, 0.95f, 0.8f}, {40, 200, 0.7f, 0.8f, 0.9f}},
     {"ruins", {0.3f, 0.28f, 0.26f}, {0.9f, 0.8f, 0.7f}, {30, 150, 0.6f, 0.55f, 0.5f}},
     {"bonus", {0.4f, 0.4f, 0.4f}, {1.0f, 1.0f, 1.0f}, {50, 250, 0.8f, 0.9f, 1.0f}},
+    {"final", {0.3f, 0.22f, 0.22f}, {1.0f, 0.7f, 0.55f}, {25, 140, 0.5f, 0.3f, 0.25f}},
 };
 
 const SceneLook& LookOf(const std::string& scene) {
