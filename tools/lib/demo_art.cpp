@@ -74,11 +74,12 @@ struct SceneLook {
   float fog[5];  // start, end, red, green, blue
 };
 const SceneLook kLooks[] = {
-    {"jungle", {0.25f, 0.3f, 0.25f}, {0.8f, 0.9f, 0.7f}, {20, 120, 0.35f, 0.45f, 0.3f}},
-    {"meadow", {0.35f, 0.35f, 0.3f}, {1.0f, 0.95f, 0.8f}, {40, 200, 0.7f, 0.8f, 0.9f}},
-    {"ruins", {0.3f, 0.28f, 0.26f}, {0.9f, 0.8f, 0.7f}, {30, 150, 0.6f, 0.55f, 0.5f}},
-    {"bonus", {0.4f, 0.4f, 0.4f}, {1.0f, 1.0f, 1.0f}, {50, 250, 0.8f, 0.9f, 1.0f}},
-    {"final", {0.3f, 0.22f, 0.22f}, {1.0f, 0.7f, 0.55f}, {25, 140, 0.5f, 0.3f, 0.25f}},
+    // Light sets are drawn at intensity 2: suns at about half strength keep lit colours in range.
+    {"jungle", {0.25f, 0.3f, 0.25f}, {0.45f, 0.5f, 0.4f}, {20, 120, 0.35f, 0.45f, 0.3f}},
+    {"meadow", {0.35f, 0.35f, 0.3f}, {0.55f, 0.52f, 0.45f}, {40, 200, 0.7f, 0.8f, 0.9f}},
+    {"ruins", {0.3f, 0.28f, 0.26f}, {0.5f, 0.45f, 0.4f}, {30, 150, 0.6f, 0.55f, 0.5f}},
+    {"bonus", {0.4f, 0.4f, 0.4f}, {0.5f, 0.5f, 0.5f}, {50, 250, 0.8f, 0.9f, 1.0f}},
+    {"final", {0.3f, 0.22f, 0.22f}, {0.55f, 0.4f, 0.3f}, {25, 140, 0.5f, 0.3f, 0.25f}},
 };
 
 const SceneLook& LookOf(const std::string& scene) {

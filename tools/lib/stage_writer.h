@@ -61,7 +61,7 @@ struct StageModel {
   const char* name;
   StageMesh mesh;
   bool textured;
-  bool sky;  // lit evenly
+  bool sky;  // glows its colour, unlit
 };
 std::vector<StageModel> StageSceneryModels(const StageLayout& layout);
 ObjectDesc StageSceneryObject(const StageMesh& mesh, bool textured = false, bool sky = false);

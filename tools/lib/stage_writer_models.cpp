@@ -22,9 +22,9 @@ struct SceneryLook {
 const SceneryLook kLooks[] = {
     {"jungle", {0.15f, 0.45f, 0.12f}, {0.40f, 0.28f, 0.15f}, {0.45f, 0.65f, 0.55f}, {0.10f, 0.30f, 0.12f}},
     {"meadow", {0.45f, 0.75f, 0.30f}, {0.65f, 0.55f, 0.35f}, {0.50f, 0.70f, 0.95f}, {0.35f, 0.55f, 0.30f}},
-    {"ruins", {0.55f, 0.55f, 0.35f}, {0.70f, 0.60f, 0.45f}, {0.85f, 0.70f, 0.55f}, {0.55f, 0.45f, 0.35f}},
+    {"ruins", {0.55f, 0.55f, 0.35f}, {0.70f, 0.60f, 0.45f}, {0.70f, 0.75f, 0.85f}, {0.55f, 0.45f, 0.35f}},
     {"bonus", {0.80f, 0.55f, 0.80f}, {0.85f, 0.80f, 0.50f}, {0.60f, 0.85f, 1.00f}, {0.50f, 0.40f, 0.65f}},
-    {"final", {0.50f, 0.35f, 0.25f}, {0.60f, 0.30f, 0.20f}, {0.75f, 0.40f, 0.30f}, {0.35f, 0.20f, 0.18f}},
+    {"final", {0.50f, 0.35f, 0.25f}, {0.60f, 0.30f, 0.20f}, {0.45f, 0.35f, 0.55f}, {0.35f, 0.20f, 0.18f}},
 };
 const float kWaterLook[3] = {0.20f, 0.40f, 0.80f};
 const float kRockLook[3] = {0.45f, 0.43f, 0.40f};
@@ -203,9 +203,6 @@ ObjectDesc StageSceneryObject(const StageMesh& mesh, bool textured, bool sky) {
   o.radius = sqrtf(r2);
   o.blends.push_back(BlendDesc());
   std::vector<float> normals = Normals(mesh);
-  // The sky is lit evenly: every normal faces up, towards the sun.
-  if (sky)
-    for (size_t i = 0; i < normals.size(); i += 3) normals[i] = 0, normals[i + 1] = 1, normals[i + 2] = 0;
   VertexListDesc v;
   const int32_t stride = textured ? 32 : 24;
   v.flags = kZvAttrPosition | kZvAttrNormal;
@@ -224,6 +221,14 @@ ObjectDesc StageSceneryObject(const StageMesh& mesh, bool textured, bool sky) {
   set.flags = 0x101;  // opaque pass, drawn with the node matrix
   for (size_t i = 0; i < mesh.strips.size(); i++) {
     AddStageStrip(&o, mesh, i);
+    if (sky) {
+      // The sky glows its own colour whatever the lights.
+      zvColorBlock& c = o.colors.back();
+      memcpy(c.emission, c.diffuse, sizeof c.emission);
+      memset(c.ambient, 0, sizeof c.ambient);
+      memset(c.diffuse, 0, 3 * sizeof(float));
+      memset(c.specular, 0, sizeof c.specular);
+    }
     if (textured) {
       TexEntry1Desc t;
       t.entry.coordFlags = 0x100;  // coordinate set 0
