@@ -201,10 +201,10 @@ void EnemyCorpseUpdate(EnemyWork* e) {
     if (EnemyMotionDone(e, 0.0f)) e->task.group_byte1 = 1;
   } else if (m->far_fade_distance > kFadeGoing) {
     if (e->move_counter_limit >= 0) CountCorpse(e);
-    float waist[3];
-    if (GetNodePosByName(m, waist, "west_root")) {
+    zvVec waist;
+    if (GetBoneWorldPos(&e->task, &waist, "west_root") >= 0) {
       const zvVec& w = GetWalkerStandin()->position;
-      const float dx = waist[0] - w.x, dy = waist[1] - w.y, dz = waist[2] - w.z;
+      const float dx = waist.x - w.x, dy = waist.y - w.y, dz = waist.z - w.z;
       const float near = kCorpseNearBodies * e->body_length;
       if (dx * dx + dy * dy + dz * dz < near * near || BehindCamera(e->task.position))
         m->far_fade_distance = kFadeNear;
