@@ -120,6 +120,11 @@ class EnemyTest : public testing::Test {
     root_.Write("lua/common_lua/common_def.lua", "END_OF_LIST = -1\n");
     root_.Write("lua/stage/stage_list.lua", "stage_list = { { 10, \"field\" }, { -1, \"\" } }\n");
     root_.Write("lua/stage/field/stage_param.lua", "stage_kind = 0\nstage_time_limit = 90\n");
+    for (const char* f : {"common_lua/game_param", "common_lua/common_player_param", "common_lua/common_stage_param",
+                          "common_lua/default_ranking", "common_lua/item_param", "stage/field/player_param",
+                          "stage/field/auto_walk_param", "stage/field/stage_obj_param",
+                          "stage/field/shoot_point_param"})
+      root_.Write(std::string("lua/") + f + ".lua", "\n");
     const char* kinds[] = {"Tyrannosaurus", "Stegosaurus",        "Triceratops",  "Pteranodon",  "Oviraptor",
                            "Velociraptor",  "Pachycephalosaurus", "Ankylosaurus", "Apatosaurus", "Parasaurolophus"};
     for (const char* k : kinds)
