@@ -26,6 +26,7 @@
 #include "render/model_manager.h"
 #include "render/placement.h"
 #include "render/angle.h"
+#include "render/draw2d.h"
 #include "render/scene_list.h"
 #include "renderlib/scene/zv_gl.h"
 #include "renderlib/scene/zv_math.h"
@@ -125,6 +126,9 @@ class EnemyTest : public testing::Test {
                           "stage/field/auto_walk_param", "stage/field/stage_obj_param",
                           "stage/field/shoot_point_param"})
       root_.Write(std::string("lua/") + f + ".lua", "\n");
+    root_.Write("lua/common_lua/common_stage_param.lua",
+                "disp_stage_x = 100\ndisp_stage_y = 40\ndisp_stage_width = 440\ndisp_stage_height = 330\n"
+                "stage_map_width = 240\nstage_map_height = 180\n");
     const char* kinds[] = {"Tyrannosaurus", "Stegosaurus",        "Triceratops",  "Pteranodon",  "Oviraptor",
                            "Velociraptor",  "Pachycephalosaurus", "Ankylosaurus", "Apatosaurus", "Parasaurolophus"};
     for (const char* k : kinds)
