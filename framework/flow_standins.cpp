@@ -7,6 +7,7 @@
 #include "cabinet/gun_input.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
+#include "framework/task.h"
 #include "screen/phases.h"
 
 namespace {
@@ -45,6 +46,7 @@ void GoWeaponSelect() {
 }
 
 void GamePlayStep(SequenceSlot* slot) {
+  UpdateTaskGroup(kGroupCameras);
   if (PlaceholderPhase(slot, "GAME PLAY", false)) PhaseChange(StageResultPhase, kPhaseStageResult);
 }
 

@@ -8,6 +8,8 @@
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
 #include "framework/sequence.h"
+#include "render/camera_links.h"
+#include "render/camera_object.h"
 #include "screen/phases.h"
 
 namespace {
@@ -23,8 +25,10 @@ StartWait* Wait(SequenceSlot* slot) { return reinterpret_cast<StartWait*>(slot->
 void GameStart(SequenceSlot* slot) {
   SeedRandomNow();
   memset(&gGameWork.play, 0, sizeof gGameWork.play);
-  // Stand-in: the scene, task objects, walker, camera and HUD are set up
-  // here once the game set-up lands.
+  // Stand-in: the scene, task objects, walker and HUD are set up here once
+  // the game set-up lands.
+  CameraWalkerReset();
+  CreateGameCamera();
   Wait(slot)->frames = 0;
   SetSequenceStep(ScriptErrorGate);
 }

@@ -129,12 +129,13 @@ int UpdateModelMatricesEx(ModelInstance* i, const zvMatrix* orientation, const f
     if (zvMotion* motion = Motion(i)) {
       zvCalcPoseSkinMatrices(w->palette, w->nodeFlags, e->object, w->currentPose, &mv, Stack(), options);
       zvCalcNodeMatricesPose(w->nodeMatrices, e->object, w->currentPose, &mv);
-      if (cull && !zvCheckObjectVisibleMotion(e->object, motion, i->frame, &mv)) rejected = true;
+      if (cull && zvCheckObjectVisibleMotion(e->object, motion, i->frame, &mv) == kZvObjectOutside) rejected = true;
     } else {
       zvCalcNodeMatrices(w->nodeMatrices, e->object, &mv);
       zvCalcSkinMatrices(w->palette, e->object, w->nodeMatrices, &mv);
       zvCullNodes(w->nodeFlags, w->palette, e->object, options);
-      bool visible = !(cull && !zvCheckObjectVisible(e->object, &mv));
+      // Crossing (0) and inside both draw; only outside is culled.
+      bool visible = !(cull && zvCheckObjectVisible(e->object, &mv) == kZvObjectOutside);
       if (i->node_cull_distance != 0.0f) {
         for (int32_t n = 0; n < nodes; ++n)
           if (w->nodeMatrices[n].m[14] < -i->node_cull_distance) w->nodeFlags[n] |= 1u;

@@ -12,8 +12,10 @@
 #include "framework/game_start.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
+#include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/text_overlay.h"
+#include "screen/stage_start_camera.h"
 
 namespace {
 struct PlaceholderWork {
@@ -107,7 +109,10 @@ void WeaponSelectPhase(SequenceSlot* s) {
 }
 
 void StageSelectPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "STAGE SELECT", false)) PhaseChange(TipsPhase, kPhaseTips);
+  if (!PlaceholderPhase(s, "STAGE SELECT", false)) return;
+  // Until the stage select lands, a game without a stage plays the first one.
+  if (CurrentStageRecord() == nullptr) gGameWork.stage_progress.current_stage = kStageOrder[0];
+  PhaseChange(TipsPhase, kPhaseTips);
 }
 
 void TipsPhase(SequenceSlot* s) {
@@ -115,7 +120,11 @@ void TipsPhase(SequenceSlot* s) {
 }
 
 void StageStartPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "STAGE START", false)) PhaseChange(GamePlayStep, kPhaseGamePlay);
+  // The start camera flies over the stage first.
+  if (!StageStartCameraRun()) return;
+  if (!PlaceholderPhase(s, "STAGE START", false)) return;
+  StageStartCameraClose();
+  PhaseChange(GamePlayStep, kPhaseGamePlay);
 }
 
 void StageResultPhase(SequenceSlot* s) {
