@@ -152,10 +152,10 @@ void CallScript(CameraObject* c, const char* path) {
   lua_getglobal(L, "demo_camera_script");
   if (lua_pcall(L, 0, 0, 0) != 0) {
     const char* message = lua_tostring(L, -1);
-    printf("RunCameraScript: %s\n", message != nullptr ? message : "(no message)");
-    lua_pop(L, 1);
     char text[kCameraNameBytes + 32];
     snprintf(text, sizeof text, "%s : %d line", path, g_script.last_line);
+    printf("RunCameraScript: %s (%s)\n", text, message != nullptr ? message : "no message");
+    lua_pop(L, 1);
     ScriptErrorRecord(kScriptErrorRun, text);
   }
 }
