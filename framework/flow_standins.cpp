@@ -8,6 +8,7 @@
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "framework/stage_setup_standin.h"
+#include "framework/task.h"
 #include "screen/phases.h"
 
 namespace {
@@ -47,6 +48,7 @@ void GoWeaponSelect() {
 
 void GamePlayStep(SequenceSlot* slot) {
   StageSceneUpdateStandIn();
+  UpdateTaskGroup(kGroupCameras);
   if (!PlaceholderPhase(slot, "GAME PLAY", false)) return;
   StageCleanupStandIn();
   PhaseChange(StageResultPhase, kPhaseStageResult);

@@ -9,6 +9,8 @@
 #include "framework/lua_runner.h"
 #include "framework/sequence.h"
 #include "framework/stage_setup_standin.h"
+#include "render/camera_links.h"
+#include "render/camera_object.h"
 #include "screen/phases.h"
 
 namespace {
@@ -24,9 +26,11 @@ StartWait* Wait(SequenceSlot* slot) { return reinterpret_cast<StartWait*>(slot->
 void GameStart(SequenceSlot* slot) {
   SeedRandomNow();
   memset(&gGameWork.play, 0, sizeof gGameWork.play);
-  // Stand-in: the walker, the game camera, the HUD and the effects are set
-  // up here once the game set-up lands; for now the stage alone.
+  // Stand-in: the walker and the HUD are set up here once the game set-up
+  // lands; for now the stage and the game camera.
   StageSetUpStandIn();
+  CameraWalkerReset();
+  CreateGameCamera();
   Wait(slot)->frames = 0;
   SetSequenceStep(ScriptErrorGate);
 }

@@ -9,6 +9,7 @@
 #include "framework/lua_runner.h"
 #include "render/camera_object.h"
 #include "render/stage_parts.h"
+#include "render/world_props.h"
 
 GameWork gGameWork;
 uint32_t DebugSwitches[kDebugSwitchWords];
@@ -26,7 +27,14 @@ EnemyWork g_enemies[128];
 TaskObject g_effects[256];
 CameraObject g_cameras[8];
 TaskObject g_scene_tasks[32];
-EggWork g_props[16];  // eggs; the other props use the header only
+// Props of every kind share the group: eggs, the weapon and arm models, the
+// ground prop and the bridge parts; a slot fits the largest record.
+union PropSlot {
+  TaskObject task;
+  EggWork egg;
+  PropObject prop;
+};
+PropSlot g_props[16];
 TaskObject g_overlays[8];
 TaskObject g_system[16];
 
@@ -53,23 +61,23 @@ const TaskKindEntry kEffectKinds[] = {
     {6, nullptr}, {7, nullptr}, {8, nullptr}, {9, nullptr}, {10, nullptr},
 };
 const TaskKindEntry kCameraKinds[] = {
-    {0, nullptr},         // follow camera
-    {1, nullptr},         // turntable camera
-    {2, nullptr},         // game camera
+    {0, FollowCameraCreate},     // follow camera
+    {1, TurntableCameraCreate},  // turntable camera
+    {2, GameCameraCreate},       // game camera
     {3, TaskEmptySetup},  // scene and script cameras: set up by their creator
 };
 const TaskKindEntry kSceneTaskKinds[] = {
     {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {4, nullptr},  {5, nullptr},
     {6, nullptr},  {7, nullptr},  {9, nullptr},  {10, nullptr}, {11, nullptr}, {12, nullptr},
     {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr}, {17, nullptr}, {18, nullptr},
-    {19, nullptr}, {20, nullptr}, {8, nullptr},  {21, nullptr}, {22, nullptr}, {23, nullptr},
+    {19, StageMapModelCreate}, {20, nullptr}, {8, nullptr},  {21, nullptr}, {22, nullptr}, {23, nullptr},
     {24, nullptr}, {25, nullptr}, {26, nullptr},
 };
 const TaskKindEntry kPropKinds[] = {
     {0, EggCreate},       // egg
     {1, nullptr},         // weapon model
     {2, nullptr},         // arms model
-    {3, nullptr},         // ground prop
+    {3, GroundPropCreate},  // ground prop
     {4, TaskEmptySetup},  // rope bridge parts: set up by their creator
 };
 const TaskKindEntry kOverlayKinds[] = {

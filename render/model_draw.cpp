@@ -134,7 +134,8 @@ int UpdateModelMatricesEx(ModelInstance* i, const zvMatrix* orientation, const f
       zvCalcNodeMatrices(w->nodeMatrices, e->object, &mv);
       zvCalcSkinMatrices(w->palette, e->object, w->nodeMatrices, &mv);
       zvCullNodes(w->nodeFlags, w->palette, e->object, options);
-      const bool visible = !(cull && zvCheckObjectVisible(e->object, &mv) == kZvObjectOutside);
+      // Crossing (0) and inside both draw; only outside is culled.
+      bool visible = !(cull && zvCheckObjectVisible(e->object, &mv) == kZvObjectOutside);
       if (i->node_cull_distance != 0.0f) {
         for (int32_t n = 0; n < nodes; ++n)
           if (w->nodeMatrices[n].m[14] < -i->node_cull_distance) w->nodeFlags[n] |= 1u;

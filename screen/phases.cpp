@@ -13,8 +13,10 @@
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "framework/stage_setup_standin.h"
+#include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/text_overlay.h"
+#include "screen/stage_start_camera.h"
 
 namespace {
 struct PlaceholderWork {
@@ -118,8 +120,11 @@ void TipsPhase(SequenceSlot* s) {
 }
 
 void StageStartPhase(SequenceSlot* s) {
-  StageSceneUpdateStandIn();
-  if (PlaceholderPhase(s, "STAGE START", false)) PhaseChange(GamePlayStep, kPhaseGamePlay);
+  // The start camera flies over the stage first.
+  if (!StageStartCameraRun()) return;
+  if (!PlaceholderPhase(s, "STAGE START", false)) return;
+  StageStartCameraClose();
+  PhaseChange(GamePlayStep, kPhaseGamePlay);
 }
 
 void StageResultPhase(SequenceSlot* s) {

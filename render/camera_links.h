@@ -1,0 +1,91 @@
+// What the cameras, camera scripts and world props need of the player
+// walker, the enemies, the weapons, the HUD overlays, the staff roll and the
+// sound manager, each behind one call of ours.
+// Stand-in: the walker, enemy, weapon, overlay and 3D-sound services are not
+// in the program yet; these calls keep their contracts on blocks of their
+// own (a walker view, a field table beside the enemy pool) so that each is
+// re-pointed at the real service in one place when it lands.
+#pragma once
+#include <cstdint>
+
+#include "renderlib/scene/zv_types.h"
+
+struct EnemyWork;
+struct TaskObject;
+
+// The walker fields the cameras read and the camera scripts steer.
+struct CameraWalkerView {
+  zvVec position;
+  float camera_pos[3];  // camera offset over the walker
+  float first_angle;
+  float view_angle;
+  float lookat_range;
+  zvVec walk_direction;
+  zvVec look_target;
+  zvVec direction;  // set by the play demo's moves
+  int32_t touch_mode;  // 4 view drag, 7 ring view
+  int32_t shoot_point_id;
+  uint8_t halted;
+  uint8_t face_shoot_point;
+  uint8_t route_shown;
+  int32_t route_count;
+  int32_t route_index;
+  int16_t route_map[2];  // map x, y of route point 1
+  uint8_t weapon_latch[2];
+};
+CameraWalkerView* CameraWalker();
+// Takes the current stage's walking values (its first start place, camera
+// offset, angles, look-at range) into the walker view; zeroes it without a
+// stage.
+void CameraWalkerReset();
+
+// Enemy fields the cameras use, one row per pool slot.
+struct CameraEnemyFields {
+  int32_t id;
+  int32_t kind;
+  int32_t action;
+  uint8_t look_at;
+  uint8_t touch_lock;
+  uint8_t final_target;
+  uint8_t appeared;
+};
+enum { kCameraEnemyPool = 128, kEnemyKindVelociraptor = 5, kEnemyActionAttack = 6 };
+CameraEnemyFields* CameraEnemy(const EnemyWork* enemy);
+// The enemy pool slots walked: the stage's enemy count, at most the pool.
+uint32_t CameraEnemyWalkCount();
+EnemyWork* CameraEnemyAt(uint32_t slot);
+bool CameraEnemyLive(const EnemyWork* enemy);
+void CameraEnemyClear();
+
+EnemyWork* EnemyGetLookAt();
+EnemyWork* EnemyFindDyingMainTarget();
+EnemyWork* EnemyFindLiveById(int32_t id);
+EnemyWork* EnemyFindById(int32_t id);
+void EnemyClearOtherLookAt(int32_t id);
+EnemyWork* EnemyFindNearestLookAt(const TaskObject* camera);
+void EnemyGetLockPos(const EnemyWork* enemy, float out[3]);
+void EnemySetAppear(EnemyWork* enemy, int flag);
+// Horizontal range (negative: none) and view cone of the object's Z axis.
+bool CheckPosInViewCone(const TaskObject* object, const float point[3], float angle, float range);
+
+// Weapons of players 0 and 1; other player numbers are ignored.
+void CameraFireWeapon(int player, float x, float y);
+void CameraReloadWeapon(int player);
+void CameraSelectWeapon(int player, int weapon);
+
+// Script sprites of the camera scripts' overlay: the slot or -1.
+int32_t CameraAddScriptSprite(int32_t texture, float x, float y, float w, float h, uint32_t colour, int32_t fade,
+                              uint32_t flags, int32_t frames);
+void CameraClearScriptSprites();
+void CameraStartDinoNamePanel(int32_t panel, int32_t side, int32_t frames);
+void CameraHideWorldIcons(const TaskObject* rope);
+void CameraStaffRollStart();
+
+// A cue at a world position: logged as "SoundPlay3D: cue N at (x, y, z)".
+void CameraSoundPlay3D(int32_t cue, float volume, const float position[3], float range);
+// Fades a voice to the volume over the frames; with stop, stops it.
+void CameraSoundFadeVoice(uint32_t voice, float volume, int32_t frames, int stop);
+
+// Debug camera values (the debug menus are not in the program).
+int32_t CameraDebugFov();
+float CameraDebugEyeOffset();

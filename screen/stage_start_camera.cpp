@@ -1,0 +1,95 @@
+#include "screen/stage_start_camera.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "framework/data_root.h"
+#include "framework/game_start.h"
+#include "framework/lua_runner.h"
+#include "framework/sequence.h"
+#include "framework/stage_table.h"
+#include "framework/task.h"
+#include "render/camera_script.h"
+#include "render/model_manager.h"
+#include "render/scene_list.h"
+#include "render/stage_parts.h"
+#include "render/world_props.h"
+
+namespace {
+
+CameraObject* g_start_camera;
+
+// Stand-in for the game set-up's scene part until it lands: the stage's
+// scene and its scenery parts, drawn where their set-up gives them no draw
+// of their own.
+void SetUpStageScene(const StageRecord* stage) {
+  const char* scene = stage->params.stage_scene;
+  if (strcmp(GetModelManager()->sceneName, scene) != 0) LoadScene(scene);
+  if (TaskGroupObject(kGroupStageParts, 0)->active) return;
+  const struct {
+    int32_t kind;
+    TaskFunc setup;
+  } parts[] = {{kStagePartSky, StageSkyCreate},   {kStagePartDistant, StageDistantCreate},
+               {kStagePartBase, StageBaseCreate}, {kStagePartSobj, StageSobjCreate},
+               {kStagePartEffect, StageEffectCreate}};
+  for (const auto& p : parts) {
+    TaskObject* o = CreateTask(kGroupStageParts, p.kind);
+    if (o == nullptr) break;
+    p.setup(o);
+    if (o->draw == nullptr) SetTaskDraw(o, DrawProp);
+  }
+}
+
+CameraObject* StartCamera(const StageRecord* stage) {
+  TaskObject* o = CreateTask(kGroupCameras, kCameraScene);
+  if (o == nullptr) {
+    printf("StageStartCameraRun: camera group full\n");
+    return nullptr;
+  }
+  CameraObject* c = AsCamera(o);
+  InitSceneCamera(c);
+  if (!CameraSetName(c, kCameraNameScript, "%slua/stage/%s/st_start_script.lua", DataRoot(), stage->name)) {
+    DeleteTask(o);
+    return nullptr;
+  }
+  printf("StageStartCameraRun: %s\n", c->name[kCameraNameScript]);
+  CameraScriptStart(c, kCameraScriptFree, kScriptStateIdle);
+  return c;
+}
+
+bool Alive(const CameraObject* c) { return c != nullptr && c->task.active && c->task.kind == kCameraScene; }
+
+}  // namespace
+
+int StageStartCameraRun() {
+  const StageRecord* stage = CurrentStageRecord();
+  if (stage == nullptr) return 1;
+  if (!Alive(g_start_camera)) {
+    SetUpStageScene(stage);
+    g_start_camera = StartCamera(stage);
+    if (g_start_camera == nullptr) return 1;
+  }
+  UpdateTaskGroup(kGroupStageParts);
+  UpdateTaskGroup(kGroupCameras);
+  if (ScriptErrorText() != nullptr) {
+    SetSequenceStep(ScriptErrorStep);
+    return 0;
+  }
+  if (g_start_camera->script.end_flag == 0) return 0;
+  if (g_start_camera->script.end_flag == 1) {
+    g_start_camera->script.end_flag = 2;
+    printf("StageStartCameraRun: end camera at (%.2f, %.2f, %.2f)\n", g_start_camera->script_position.x,
+           g_start_camera->script_position.y, g_start_camera->script_position.z);
+  }
+  return 1;
+}
+
+void StageStartCameraClose() {
+  if (Alive(g_start_camera)) {
+    CameraScriptClose(g_start_camera);
+    DeleteTask(&g_start_camera->task);
+  }
+  g_start_camera = nullptr;
+  CameraObject* game = GetGameCamera();
+  SetCamera(game != nullptr ? &game->record : nullptr);
+}
