@@ -110,6 +110,14 @@ class StageDrawTest : public GlTest {
 
 TEST_F(StageDrawTest, PartsAndCollisionViewsByDebugSwitch) {
   CreateParts(1, 5);
+  // The sky plays its scene's part motion; the other parts have none here.
+  const TaskObject* skyPart = TaskGroupObject(kGroupStageParts, 0);
+  ASSERT_EQ(skyPart->kind, static_cast<uint32_t>(kStagePartSky));
+  EXPECT_TRUE(skyPart->model.flags & kInstanceMotionSet);
+  const float frame = skyPart->model.frame;
+  UpdateTaskGroup(kGroupStageParts);
+  EXPECT_GT(skyPart->model.frame, frame);
+  EXPECT_FALSE(TaskGroupObject(kGroupStageParts, 2)->model.flags & kInstanceMotionSet);
   // The centre looks at grass 17 units ahead (0x400: shown (0.5, 1, 1)),
   // high up is the sky, glowing its own colour whatever the lights; the wall
   // ring fills the view behind them. Each of the four parts drawn by

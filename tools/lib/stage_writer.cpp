@@ -7,7 +7,9 @@
 
 #include <GL/gl.h>
 
+#include "render/stage_parts.h"
 #include "tools/lib/chunk_writer.h"
+#include "tools/lib/demo_models.h"
 
 namespace {
 
@@ -233,6 +235,24 @@ bool WriteSceneryModels(const std::string& r, const StageLayout& l) {
   return WriteFileBytes(listPath, std::vector<uint8_t>(list.begin(), list.end()));
 }
 
+// The sky turns slowly (the demo box's idle turn) under the part's motion
+// name of the scene, when the scene has a row in the stage parts' table.
+bool WriteSceneryMotions(const std::string& r, const StageLayout& l) {
+  const char* sky = StagePartMotionName(l.scene, kStagePartSky);
+  if (sky == nullptr) return true;
+  std::string path = r + "lua/scene/" + l.scene + "/motion_file.lua", list;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) list.append(buf, n);
+  fclose(f);
+  size_t end = list.find("{ \"MOT_END\" }");
+  if (end == std::string::npos) return false;
+  list.insert(end, std::string("{ \"") + sky + "\", \"" + kDemoBoxIdleMotionPath + "\" },\n  ");
+  return WriteFileBytes(path, std::vector<uint8_t>(list.begin(), list.end()));
+}
+
 }  // namespace
 
 bool WriteDemoStages(const char* root) {
@@ -248,7 +268,7 @@ bool WriteDemoStages(const char* root) {
         !WriteFileBytes(r + StageWallPath(l), ModelFileBytes(StageCollisionObject(StageWallMesh(l)))) ||
         !WriteFileBytes(r + "lua/scene/" + l.scene + "/colision_file.lua", text))
       return false;
-    if (!WriteSceneryModels(r, l)) return false;
+    if (!WriteSceneryModels(r, l) || !WriteSceneryMotions(r, l)) return false;
   }
   return true;
 }
