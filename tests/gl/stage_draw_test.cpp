@@ -53,9 +53,11 @@ int CountNear(int x, int y, Rgb want) {
   return n;
 }
 
-void LookFrom(CameraRecord* c, float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uz) {
+// A target camera (up vector, or roll 0 for kZvCameraRoll) made current.
+void LookFrom(CameraRecord* c, float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uz,
+              uint32_t type = kZvCameraUpVector) {
   memset(c, 0, sizeof *c);
-  c->type = kZvCameraUpVector;
+  c->type = type;
   c->data.fov = static_cast<zvAngle>(60.0f * 182.04443f);
   c->data.aspect = 4.0f / 3.0f;
   c->data.near = 0.01f;
@@ -63,7 +65,7 @@ void LookFrom(CameraRecord* c, float ex, float ey, float ez, float tx, float ty,
   const float eye[3] = {ex, ey, ez}, target[3] = {tx, ty, tz}, up[3] = {ux, uz == 0.0f ? 1.0f : 0.0f, uz};
   memcpy(c->data.eye, eye, sizeof eye);
   memcpy(c->data.look.target, target, sizeof target);
-  memcpy(c->data.look.up, up, sizeof up);
+  if (type == kZvCameraUpVector) memcpy(c->data.look.up, up, sizeof up);
   SetCamera(c);
 }
 
@@ -197,15 +199,7 @@ TEST_F(StageDrawTest, OneCollisionNodeOfHalfScaleShadesTheMapCentre) {
   });
   SetModel(&caster->model, "blob");
   // A roll camera's light looks straight down on its eye's x and z.
-  memset(&camera_, 0, sizeof camera_);
-  camera_.type = kZvCameraRoll;
-  camera_.data.fov = kDefaultCameraFov;
-  camera_.data.aspect = 4.0f / 3.0f;
-  camera_.data.near = 0.01f;
-  camera_.data.far = 10000.0f;
-  camera_.data.eye[0] = 5.0f, camera_.data.eye[1] = 2.0f, camera_.data.eye[2] = -3.0f;
-  camera_.data.look.target[2] = 10.0f;
-  SetCamera(&camera_);
+  LookFrom(&camera_, 5.0f, 2.0f, -3.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, kZvCameraRoll);
   caster->position = {5.0f, 0.0f, -3.0f};
   BitSetOn(gGameWork.SettingsBits, kSettingShadowRequest);
   SceneRender();
