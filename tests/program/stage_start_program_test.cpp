@@ -1,6 +1,7 @@
 // The stage start of every demo stage, chosen with --stage: the stage loads
 // without a missing or broken file, and once the fade-in is done monitor 0
-// shows the stage's lit, textured ground below and its sky above.
+// shows the stage's lit, textured ground below and its sky above, with the
+// phase's text drawn from our font sheet.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -68,6 +69,8 @@ TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
   EXPECT_GT(sky.mean[0] + sky.mean[1] + sky.mean[2], 120) << "an unlit sky";
   EXPECT_GT(ground.mean[0] + ground.mean[1] + ground.mean[2], 120) << "an unlit ground";
   EXPECT_GT(Distance(sky, ground), 60) << "sky and ground alike";
+  // The phase name in our font over the sky (monitor 0 is half 1 of the window).
+  EXPECT_GT(BrightPixels(im, 1, 10, 10, 120, 28), 40) << "no text";
   // The ground's detail texture mottles it; the sky is one even colour.
   EXPECT_GT(ground.spread, 6.0);
   EXPECT_LT(sky.spread, ground.spread);

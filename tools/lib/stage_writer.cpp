@@ -7,7 +7,9 @@
 
 #include <GL/gl.h>
 
+#include "render/stage_parts.h"
 #include "tools/lib/chunk_writer.h"
+#include "tools/lib/demo_models.h"
 
 namespace {
 
@@ -205,20 +207,27 @@ std::string StageWallPath(const StageLayout& l) { return std::string("model/stag
 
 namespace {
 
-// Adds the scenery rows in front of the closing row of the model list the
-// scene files already hold (or of a list of their own).
-bool WriteSceneryModels(const std::string& r, const StageLayout& l) {
-  std::string listPath = r + "lua/scene/" + l.scene + "/model_list.lua";
-  std::string list = std::string("-- Models of ") + l.scene + ".\n\nmodel_list = {\n  { \"MDL_END\" },\n}\n";
-  if (FILE* f = fopen(listPath.c_str(), "rb")) {
+// Puts rows in front of a list file's closing row; a missing file is first
+// made from fallback (empty: a missing file fails).
+bool InsertListRows(const std::string& path, const char* closing, const std::string& rows,
+                    const std::string& fallback) {
+  std::string list = fallback;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
     list.clear();
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) list.append(buf, n);
     fclose(f);
   }
-  size_t end = list.find("{ \"MDL_END\" }");
+  size_t end = list.find(std::string("{ \"") + closing + "\" }");
   if (end == std::string::npos) return false;
+  list.insert(end, rows);
+  return WriteFileBytes(path, std::vector<uint8_t>(list.begin(), list.end()));
+}
+
+// Adds the scenery rows in front of the closing row of the model list the
+// scene files already hold (or of a list of their own).
+bool WriteSceneryModels(const std::string& r, const StageLayout& l) {
   std::string rows;
   const std::vector<TextureDesc> groundTextures = StageGroundTextures();
   for (const StageModel& m : StageSceneryModels(l)) {
@@ -229,8 +238,17 @@ bool WriteSceneryModels(const std::string& r, const StageLayout& l) {
       return false;
     rows += std::string("{ \"") + m.name + "\", \"" + StageModelPath(l, m.name) + "\", \"dummy\" },\n  ";
   }
-  list.insert(end, rows);
-  return WriteFileBytes(listPath, std::vector<uint8_t>(list.begin(), list.end()));
+  return InsertListRows(r + "lua/scene/" + l.scene + "/model_list.lua", "MDL_END", rows,
+                        std::string("-- Models of ") + l.scene + ".\n\nmodel_list = {\n  { \"MDL_END\" },\n}\n");
+}
+
+// The sky turns slowly (the demo box's idle turn) under the part's motion
+// name of the scene, when the scene has a row in the stage parts' table.
+bool WriteSceneryMotions(const std::string& r, const StageLayout& l) {
+  const char* sky = StagePartMotionName(l.scene, kStagePartSky);
+  if (sky == nullptr) return true;
+  return InsertListRows(r + "lua/scene/" + l.scene + "/motion_file.lua", "MOT_END",
+                        std::string("{ \"") + sky + "\", \"" + kDemoBoxIdleMotionPath + "\" },\n  ", "");
 }
 
 }  // namespace
@@ -248,7 +266,7 @@ bool WriteDemoStages(const char* root) {
         !WriteFileBytes(r + StageWallPath(l), ModelFileBytes(StageCollisionObject(StageWallMesh(l)))) ||
         !WriteFileBytes(r + "lua/scene/" + l.scene + "/colision_file.lua", text))
       return false;
-    if (!WriteSceneryModels(r, l)) return false;
+    if (!WriteSceneryModels(r, l) || !WriteSceneryMotions(r, l)) return false;
   }
   return true;
 }
