@@ -31,6 +31,7 @@
 #include "platform/mem_collect.h"
 #include "render/model_manager.h"
 #include "render/render_init.h"
+#include "render/text_dump.h"
 #include "renderlib/gl/zv_library.h"
 #include "renderlib/scene/zv_gl.h"
 #include "sound/sound_manager.h"
@@ -170,6 +171,7 @@ int DinoMain(int argc, char** argv) {
   if (options.screenshot_frame >= 0) ScreenshotSetOne(options.screenshot_frame, options.screenshot_file);
   ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every);
   IoForceBoardHealth(options.board_health);
+  if (!TextDumpOpen(options.text_dump)) return 2;
 
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutInitWindowSize(1280, 480);

@@ -41,7 +41,8 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
     bool known = strcmp(opt, "--data-root") == 0 || strcmp(opt, "--input-script") == 0 ||
                  strcmp(opt, "--seed") == 0 || strcmp(opt, "--screenshot") == 0 ||
                  strcmp(opt, "--screenshot-dir") == 0 || strcmp(opt, "--screenshot-every") == 0 ||
-                 strcmp(opt, "--board-health") == 0;
+                 strcmp(opt, "--board-health") == 0 || strcmp(opt, "--text-dump") == 0 ||
+                 strcmp(opt, "--jvs-serial") == 0;
     if (!known) {
       printf("dino: unknown option '%s'\n", opt);
       return false;
@@ -77,6 +78,10 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
     } else if (strcmp(opt, "--board-health") == 0) {
       if (!ParseUnsigned(value, 255, &n)) return Bad(opt, value);
       out->board_health = static_cast<int>(n);
+    } else if (strcmp(opt, "--text-dump") == 0) {
+      out->text_dump = value;
+    } else if (strcmp(opt, "--jvs-serial") == 0) {
+      out->jvs_serial = value;
     }
   }
   return true;
