@@ -29,10 +29,7 @@ enum { kMainItems = sizeof kTestMenuItems / sizeof kTestMenuItems[0], kMainExit 
 const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
 
 void TestMainMenu() {
-  if (TestCursorRule()) {
-    kTestMenuItems[TestCursor()->cursor].enter();
-    return;
-  }
+  if (TestCursorRule()) kTestMenuItems[TestCursor()->cursor].enter();
   TestTextCentre(1, "GAME TEST MENU");
   for (int i = 0; i < kMainItems; ++i) TestTextPrint(8, 4 + 2 * i, "%s", kTestMenuItems[i].text);
   TestTextCentre(27, kSelectLine);
