@@ -27,6 +27,7 @@ struct TestMenuState {
   int16_t saved_touch[kCalibValues];
   uint32_t touch_count;
   uint32_t touch_samples[kTouchSamples][2];  // raw x, raw y
+  uint8_t confirm;  // which confirmation screen runs
 };
 
 // What a frame of the menu reads: the buttons (cabinet or JVS nodes 0 and

@@ -118,55 +118,59 @@ bool Completed(const char* title) {
   return TestMenuIn().test_pressed;
 }
 
-void BackupClearDoneScreen() {
-  if (Completed(kBackupTitle)) TestMenuReturn();
+void ClearBackup() {
+  BookkeepingReset();
+  CreditClearLocked();
 }
 
-void BackupClearScreen() {
-  switch (Confirmation(kBackupTitle)) {
+void FactoryGameSettings() {
+  memcpy(GetGameSettings(), kFactoryGameSettings, kGameSettingsSize);
+  SettingsRecordWrite();
+}
+
+void FactoryTouchCalibration() {
+  memcpy(GetTouchCalibration(), kFactoryTouchCalibration, sizeof(int16_t) * kCalibValues);
+  SettingsRecordWrite();
+}
+
+// A confirmation: what YES does (written before COMPLETED shows, so a power
+// cut there keeps it), the COMPLETED screen's level, and where NO and the
+// COMPLETED screen lead.
+struct ConfirmKind {
+  const char* title;
+  void (*reset)();
+  uint8_t done_level;
+  void (*leave)();
+};
+const ConfirmKind kConfirmKinds[] = {
+    {kBackupTitle, ClearBackup, 2, TestMenuReturn},
+    {kFactoryTitle, FactoryGameSettings, 3, GameAssignmentsScreenEnterKeep},
+    {kFactoryTitle, FactoryTouchCalibration, 3, TouchMenuScreenEnterKeep},
+};
+enum { kConfirmBackup = 0, kConfirmGame = 1, kConfirmTouch = 2 };
+
+const ConfirmKind& CurrentConfirm() { return kConfirmKinds[GetTestMenuState()->confirm % 3]; }
+
+void ConfirmDoneScreen() {
+  if (Completed(CurrentConfirm().title)) CurrentConfirm().leave();
+}
+
+void ConfirmScreen() {
+  const ConfirmKind& k = CurrentConfirm();
+  switch (Confirmation(k.title)) {
     case kConfirmYes:
-      BookkeepingReset();
-      CreditClearLocked();
-      TestScreenEnter(2, BackupClearDoneScreen, 0, 0);
+      k.reset();
+      TestScreenEnter(k.done_level, ConfirmDoneScreen, 0, 0);
       break;
     case kConfirmNo:
-      TestMenuReturn();
+      k.leave();
       break;
   }
 }
 
-void GameFactoryDoneScreen() {
-  if (Completed(kFactoryTitle)) GameAssignmentsScreenEnterKeep();
-}
-
-void GameFactoryScreen() {
-  switch (Confirmation(kFactoryTitle)) {
-    case kConfirmYes:
-      memcpy(GetGameSettings(), kFactoryGameSettings, kGameSettingsSize);
-      SettingsRecordWrite();
-      TestScreenEnter(3, GameFactoryDoneScreen, 0, 0);
-      break;
-    case kConfirmNo:
-      GameAssignmentsScreenEnterKeep();
-      break;
-  }
-}
-
-void TouchFactoryDoneScreen() {
-  if (Completed(kFactoryTitle)) TouchMenuScreenEnterKeep();
-}
-
-void TouchFactoryScreen() {
-  switch (Confirmation(kFactoryTitle)) {
-    case kConfirmYes:
-      memcpy(GetTouchCalibration(), kFactoryTouchCalibration, sizeof(int16_t) * kCalibValues);
-      SettingsRecordWrite();
-      TestScreenEnter(3, TouchFactoryDoneScreen, 0, 0);
-      break;
-    case kConfirmNo:
-      TouchMenuScreenEnterKeep();
-      break;
-  }
+void ConfirmEnter(uint8_t kind, uint8_t level) {
+  GetTestMenuState()->confirm = kind;
+  TestScreenEnter(level, ConfirmScreen, kConfirmNo, 2);
 }
 }  // namespace
 
@@ -177,6 +181,6 @@ void ReadCoinMeters(uint32_t meters[16]) {
 }
 
 void BookkeepingScreen1Enter() { TestScreenEnter(1, BookkeepingScreen1, 0, 0); }
-void BackupClearScreenEnter() { TestScreenEnter(1, BackupClearScreen, kConfirmNo, 2); }
-void GameFactoryScreenEnter() { TestScreenEnter(2, GameFactoryScreen, kConfirmNo, 2); }
-void TouchFactoryScreenEnter() { TestScreenEnter(2, TouchFactoryScreen, kConfirmNo, 2); }
+void BackupClearScreenEnter() { ConfirmEnter(kConfirmBackup, 1); }
+void GameFactoryScreenEnter() { ConfirmEnter(kConfirmGame, 2); }
+void TouchFactoryScreenEnter() { ConfirmEnter(kConfirmTouch, 2); }

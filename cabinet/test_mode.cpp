@@ -81,8 +81,10 @@ void DrawMarkers() {
   }
 }
 
-void Format(char* out, size_t size, const char* format, va_list ap) {
-  vsnprintf(out, size, format, ap);
+// Formatted once, queued on both monitors at the same cell.
+void PrintBoth(void (*print)(int, int, int, const char*, ...), int column, int row, const char* text) {
+  print(0, column, row, "%s", text);
+  print(1, column, row, "%s", text);
 }
 }  // namespace
 
@@ -95,20 +97,18 @@ void TestTextPrint(int column, int row, const char* format, ...) {
   char text[kTextScratchBytes];
   va_list ap;
   va_start(ap, format);
-  Format(text, sizeof text, format, ap);
+  vsnprintf(text, sizeof text, format, ap);
   va_end(ap);
-  PrintText16(0, column, row, "%s", text);
-  PrintText16(1, column, row, "%s", text);
+  PrintBoth(PrintText16, column, row, text);
 }
 
 void TestTextPrintFine(int column, int row, const char* format, ...) {
   char text[kTextScratchBytes];
   va_list ap;
   va_start(ap, format);
-  Format(text, sizeof text, format, ap);
+  vsnprintf(text, sizeof text, format, ap);
   va_end(ap);
-  PrintText8(0, column, row, "%s", text);
-  PrintText8(1, column, row, "%s", text);
+  PrintBoth(PrintText8, column, row, text);
 }
 
 void TestTextCentre(int row, const char* text) {

@@ -1,10 +1,14 @@
 #include "platform/sim_jvs_serial.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <pthread.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "cabinet/servicelib/jvs_frame.h"
 #include "platform/sim_jvs_board.h"
@@ -75,3 +79,24 @@ void SimJvsSerialStop() {
 }
 
 uint32_t SimJvsSerialRequests() { return g_server.requests.load(); }
+
+bool SimJvsSerialPlug(const char* link, SimJvsLine* line) {
+  if (openpty(&line->master, &line->slave, nullptr, nullptr, nullptr) != 0) return false;
+  // Only the device path leads to this end: closing ours pulls the line.
+  fcntl(line->master, F_SETFD, FD_CLOEXEC);
+  fcntl(line->slave, F_SETFD, FD_CLOEXEC);
+  struct termios t;
+  if (tcgetattr(line->slave, &t) != 0) return false;
+  cfmakeraw(&t);
+  if (tcsetattr(line->slave, TCSANOW, &t) != 0) return false;
+  remove(link);
+  if (symlink(ttyname(line->slave), link) != 0) return false;
+  return SimJvsSerialStart(line->master);
+}
+
+void SimJvsSerialUnplug(SimJvsLine* line) {
+  SimJvsSerialStop();
+  if (line->master >= 0) close(line->master);
+  if (line->slave >= 0) close(line->slave);
+  line->master = line->slave = -1;
+}

@@ -12,3 +12,13 @@ bool SimJvsSerialStart(int fd);
 void SimJvsSerialStop();
 // Request packets served since the start.
 uint32_t SimJvsSerialRequests();
+
+// The far end as a test plugs it: a fresh raw pseudo-terminal (not inherited
+// by child processes), its device path linked at link, served from here.
+// False when any step fails.
+struct SimJvsLine {
+  int master = -1, slave = -1;
+};
+bool SimJvsSerialPlug(const char* link, SimJvsLine* line);
+// Stops serving and closes both ends: the other side's line hangs up.
+void SimJvsSerialUnplug(SimJvsLine* line);

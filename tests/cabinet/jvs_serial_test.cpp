@@ -1,8 +1,6 @@
 // JVS over a serial line: the arcade start-up and the I/O ticks on one end
 // of a pseudo-terminal, the simulated board on the other.
-#include <pty.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -37,22 +35,8 @@ class JvsSerialTest : public CabinetIoTest {
     remove(link_.c_str());
   }
   // A fresh pseudo-terminal behind the device path, served by the board.
-  void Plug() {
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-    struct termios t;
-    ASSERT_EQ(tcgetattr(slave_, &t), 0);
-    cfmakeraw(&t);
-    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &t), 0);
-    remove(link_.c_str());
-    ASSERT_EQ(symlink(ttyname(slave_), link_.c_str()), 0);
-    ASSERT_TRUE(SimJvsSerialStart(master_));
-  }
-  void Unplug() {
-    SimJvsSerialStop();
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-    master_ = slave_ = -1;
-  }
+  void Plug() { ASSERT_TRUE(SimJvsSerialPlug(link_.c_str(), &line_)); }
+  void Unplug() { SimJvsSerialUnplug(&line_); }
   // Ticks until the condition holds (at most limit ticks); the ticks taken.
   static int ErrorMarks() {
     int n = 0;
@@ -69,7 +53,7 @@ class JvsSerialTest : public CabinetIoTest {
     return done() ? limit : -1;
   }
   std::string link_;
-  int master_ = -1, slave_ = -1;
+  SimJvsLine line_;
 };
 
 TEST_F(JvsSerialTest, StartUpIdentifiesTheBoardAndItsInputsReachTheNodeRecord) {

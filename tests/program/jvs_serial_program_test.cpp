@@ -2,9 +2,6 @@
 // far end this test serves with the simulated board, driven from here
 // through the operator test menu's INPUT TEST.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,26 +29,8 @@ class JvsSerialProgram : public ::testing::Test {
     Plug();
   }
   void TearDown() override { Unplug(); }
-  void Plug() {
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-    // Not inherited by the program: its end is the device path alone, so
-    // closing ours pulls the line.
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    struct termios t;
-    ASSERT_EQ(tcgetattr(slave_, &t), 0);
-    cfmakeraw(&t);
-    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &t), 0);
-    remove(link_.c_str());
-    ASSERT_EQ(symlink(ttyname(slave_), link_.c_str()), 0);
-    ASSERT_TRUE(SimJvsSerialStart(master_));
-  }
-  void Unplug() {
-    SimJvsSerialStop();
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-    master_ = slave_ = -1;
-  }
+  void Plug() { ASSERT_TRUE(SimJvsSerialPlug(link_.c_str(), &line_)); }
+  void Unplug() { SimJvsSerialUnplug(&line_); }
   // The newest block of the program's text dump.
   std::string LastBlock() {
     std::ifstream in(dump_);
@@ -67,7 +46,7 @@ class JvsSerialProgram : public ::testing::Test {
   }
   PrivateDataRoot root_;
   std::string link_, dump_;
-  int master_ = -1, slave_ = -1;
+  SimJvsLine line_;
 };
 
 TEST_F(JvsSerialProgram, TheBoardOnTheLineDrivesTheInputTestAndComesBackAfterAPull) {
