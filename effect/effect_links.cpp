@@ -4,8 +4,10 @@
 
 #include "cabinet/settings.h"
 #include "enemy/enemy_work.h"
+#include "framework/game_work.h"
 #include "framework/player_record.h"
 #include "framework/player_standins.h"
+#include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/model_draw.h"
 #include "render/scene_render.h"
@@ -134,7 +136,17 @@ void EffectCameraEye(float out[3]) {
 
 void EffectCameraShake(float, int32_t) { g_links.shakes += 1; }
 uint32_t EffectStandinShakeCount() { return g_links.shakes; }
-float EffectStageShakeFrames() { return 20.0f; }
+float EffectStageShakeFrames() {
+  const StageWalkParams* w = CurrentStageWalkParams();
+  return w != nullptr ? w->shake_time : 0.0f;
+}
+
+bool EffectNormalStage() {
+  const StageParams* p = CurrentStageParams();
+  return p != nullptr && p->stage_kind == 0;
+}
+
+int32_t EffectMainTargetsLeft() { return gGameWork.play.head.main_targets_left; }
 
 void EffectHudSetTargetKind(int32_t, int32_t, int) {}
 

@@ -52,9 +52,13 @@ void EffectViewMatrices(zvMatrix* view, zvMatrix* inverse);
 // tests until the camera objects land.
 void EffectCameraShake(float amplitude, int32_t frames);
 uint32_t EffectStandinShakeCount();
-// Stand-in: the fifth value of the stage's walk parameters (the damage
-// shake's length in frames).
+// The current stage's shake time (frames of the damage shake); 0 without a
+// stage.
 float EffectStageShakeFrames();
+// The current stage is a normal one (stage kind 0).
+bool EffectNormalStage();
+// The main targets the stage still asks for.
+int32_t EffectMainTargetsLeft();
 
 // Stand-ins for the HUD setters the kill marker calls, counted per player.
 void EffectHudSetTargetKind(int32_t kind, int32_t sub_kind, int player);

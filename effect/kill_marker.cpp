@@ -9,8 +9,6 @@
 #include "effect/effect_group.h"
 #include "effect/effect_links.h"
 #include "enemy/enemy_work.h"
-#include "framework/game_work.h"
-#include "framework/stage_table.h"
 #include "render/angle.h"
 #include "render/draw2d.h"
 #include "render/scene_render.h"
@@ -178,9 +176,8 @@ void StartKillMarker(EnemyWork* enemy) {
   if (enemy == nullptr) return;
   const int player = EffectEnemyKiller(enemy);
   const uint32_t id = EffectEnemyId(enemy) + 1;
-  const StageParams* stage = CurrentStageParams();
   const int32_t launched = static_cast<int32_t>((g_launch_count[0] + g_launch_count[1]) % 256);
-  if (launched >= gGameWork.play.head.main_targets_left || stage == nullptr || stage->stage_kind != 0) return;
+  if (launched >= EffectMainTargetsLeft() || !EffectNormalStage()) return;
   for (const KillMarkerFlyer& f : g_flyers)
     if (f.enemy_id == id) return;
   KillMarkerFlyer* f = nullptr;
