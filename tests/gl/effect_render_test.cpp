@@ -1,0 +1,160 @@
+// The effect sprites in the picture: shot impacts and kill particles over
+// the main monitor, and the damage overlays on their players' halves, drawn
+// by the scene render with the generated effect textures. With
+// DINO_TEST_PNG_DIR set the pictures are also saved there.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cabinet/settings.h"
+#include "effect/damage_overlay.h"
+#include "effect/effect_group.h"
+#include "effect/impact.h"
+#include "effect/kill_emitter.h"
+#include "effect/particles.h"
+#include "framework/data_root.h"
+#include "framework/game_work.h"
+#include "framework/screenshot.h"
+#include "render/dds_texture.h"
+#include "render/scene_render.h"
+#include "tests/gl/gl_context.h"
+#include "tests/gl/render_fixture.h"
+#include "tools/lib/effect_art.h"
+
+namespace {
+
+struct Picture {
+  std::vector<uint8_t> rgba;
+  const uint8_t* At(int x, int y) const { return &rgba[4 * ((479 - y) * 1280 + x)]; }
+  // Lit pixels of monitor 0 (the right window half) in [x0, x1) x [y0, y1).
+  int Lit(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = At(640 + x, y);
+        n += p[0] > 40 || p[1] > 40 || p[2] > 40;
+      }
+    return n;
+  }
+  void Save(const char* name) const {
+    const char* dir = getenv("DINO_TEST_PNG_DIR");
+    if (dir == nullptr) return;
+    std::vector<uint8_t> rgb(1280 * 480 * 3);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 1280; ++x) memcpy(&rgb[3 * (y * 1280 + x)], At(x, y), 3);
+    WritePng((std::string(dir) + "/" + name).c_str(), rgb.data(), 1280, 480);
+  }
+};
+
+Picture Render() {
+  SceneRender();
+  Picture p;
+  p.rgba.resize(1280 * 480 * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, 1280, 480, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+  return p;
+}
+
+class EffectRenderTest : public GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    if (IsSkipped()) return;
+    RenderInitOnDemoData();
+    DataRootSet(DINO_DEMO_ROOT);
+    for (const EffectTextureRow& row : EffectTextureRows())
+      if (GetSceneTexture(row.number) == 0) LoadSceneTexture(row.number, EffectTextureFile(row.number).c_str());
+    DataRootSet(kDefaultDataRoot);
+    ResetTaskSystem();
+    gGameWork.SettingsBits[0] = 0;
+    GetGameSettings()[kSettingViolence] = 0;
+    memset(&camera_, 0, sizeof camera_);
+    camera_.type = kZvCameraUpVector;
+    camera_.data.fov = kDefaultCameraFov;
+    camera_.data.aspect = 4.0f / 3.0f;
+    camera_.data.near = 0.1f;
+    camera_.data.far = 1000.0f;
+    camera_.data.look.target[2] = -1.0f;
+    camera_.data.look.up[1] = 1.0f;
+    SetCamera(&camera_);
+    CreateStageEffects();
+    UpdateTaskGroup(kGroupEffects);  // the classes' inits
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      SetCamera(nullptr);
+      ResetTaskSystem();
+    }
+    GlTest::TearDown();
+  }
+  static void Step(int frames) {
+    for (int i = 0; i < frames; ++i) UpdateTaskGroup(kGroupEffects);
+  }
+  CameraRecord camera_;
+};
+
+TEST_F(EffectRenderTest, ShotImpactsAndKillParticlesShowAtTheirHitPoints) {
+  struct Case {
+    const char* name;
+    uint32_t violence;
+    bool particles;
+  };
+  const Case cases[] = {{"RED", 0, true}, {"OFF", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTaskSystem();
+    CreateStageEffects();
+    Step(1);
+    GetGameSettings()[kSettingViolence] = static_cast<uint8_t>(c.violence);
+    srand(11);
+    // A rifle shot in flesh at the centre; a kill at the left, a miss at
+    // the lower right.
+    SpawnShotImpact(0, 320, 240, 0, 0, -10, 10, 1, 0x0B, 0, 0);
+    const float kill[3] = {-4.0f, 0.0f, -10.0f};
+    AttachKillEmitter(nullptr, kill, 0);
+    SpawnShotImpact(0, 500, 400, 5, -3, -10, 10, 1, 0x0B | kHitKillEmitter, 0, 0);
+    SpawnShotImpact(0, 560, 420, 0, 0, 0, 0, 1, 0, 0, 1);
+    SpawnDust(3, -3, -10, 4.0f);
+    Step(5);
+    const Picture p = Render();
+    p.Save(c.violence == 0 ? "effects_red.png" : "effects_off.png");
+    // The kill sits at screen x 320 - 4 / (10 x tan 40 x 4 / 3) x 320 = 205.
+    const int centre = p.Lit(300, 220, 340, 260);
+    const int left = p.Lit(185, 220, 225, 260);
+    const int miss = p.Lit(540, 400, 580, 440);
+    const int empty = p.Lit(0, 0, 60, 60);
+    EXPECT_GT(centre, 200);
+    EXPECT_GT(miss, 50);
+    EXPECT_EQ(empty, 0);
+    if (c.particles)
+      EXPECT_GT(left, 100);
+    else
+      EXPECT_EQ(left, 0);
+  }
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Player 1 bitten, then player 2 clawed: each overlay on its own half.
+TEST_F(EffectRenderTest, DamageOverlaysDrawOnTheirPlayersHalves) {
+  StartDamageOverlay(1, 0, 2);
+  Step(3);  // faded in from 0 over its first steps
+  const Picture bite = Render();
+  EXPECT_GT(bite.Lit(0, 0, 200, 480), 500);
+  EXPECT_EQ(bite.Lit(440, 0, 640, 480), 0);
+  StartDamageOverlay(0, 1, 2);
+  Step(6);
+  const Picture both = Render();
+  both.Save("damage_overlays.png");
+  EXPECT_GT(both.Lit(0, 0, 200, 480), 500);
+  EXPECT_GT(both.Lit(440, 0, 640, 480), 500);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
