@@ -216,6 +216,20 @@ TEST_F(ImpactTest, HardPartsThrowChipsThatFallSpinAndFade) {
   EXPECT_NE(chip.oy, oy);
 }
 
+// Divisors taken from the tables (a fifth of a size, most of a life) are
+// at least 1, so short lives and small sizes never divide by zero.
+TEST_F(ImpactTest, TableDerivedModuloNeverDividesByZero) {
+  const int divisors[] = {0, 1, -4, 7};
+  for (int d : divisors) {
+    SCOPED_TRACE(d);
+    for (int i = 0; i < 20; ++i) {
+      const int r = RandMod(d);
+      EXPECT_GE(r, 0);
+      EXPECT_LT(r, d > 1 ? d : 1);
+    }
+  }
+}
+
 TEST_F(ImpactTest, FullPoolsDropAndCount) {
   for (int i = 0; i < kShotMarkSlots + 3; ++i) SpawnShotImpact(0, 0, 0, 0, 0, 0, 0, 1, 9, 0, 0);
   EXPECT_EQ(Count(ShotMarkPool(), kShotMarkSlots), kShotMarkSlots);
