@@ -130,10 +130,7 @@ void ClearDamageOverlays() {
 uint32_t DamageOverlayHudVisible() { return 1; }
 
 void DamageOverlayInit(TaskObject* o) {
-  SetTaskUpdate(o, DamageOverlayUpdate);
-  SetTaskDraw(o, DamageOverlayDraw);
-  o->visible = 1;
-  o->draw_layer = 8;
+  InstallEffectClass(o, DamageOverlayUpdate, DamageOverlayDraw, 8);
   memset(&reinterpret_cast<EffectObject*>(o)->overlay, 0, sizeof(DamageOverlayWork));
 }
 

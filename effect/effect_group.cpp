@@ -46,6 +46,13 @@ void CreateStageEffects() {
   CreateDamageOverlayTask();
 }
 
+void InstallEffectClass(TaskObject* o, TaskFunc update, TaskFunc draw, uint32_t layer, uint8_t visible) {
+  SetTaskUpdate(o, update);
+  SetTaskDraw(o, draw);
+  o->draw_layer = layer;
+  if (visible) o->visible = 1;
+}
+
 void CountEffectDrop(EffectPoolId pool) {
   if (pool < kEffectPoolCount) g_drops[pool] += 1;
 }

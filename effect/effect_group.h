@@ -68,6 +68,9 @@ T* TakeFreeSlot(T* pool, int count, EffectPoolId id) {
 // rand() % n with n at least 1: table-derived divisors never reach 0.
 int RandMod(int n);
 
+// What every class init does: its update and draw, its layer, visible.
+void InstallEffectClass(TaskObject* o, TaskFunc update, TaskFunc draw, uint32_t layer, uint8_t visible = 1);
+
 // The 3D effect state of the scene region: default GL state, no lighting,
 // alpha test, depth less-or-equal without writes, viewport 2, the blend.
 void BeginSceneEffect(uint32_t blend_src, uint32_t blend_dst);

@@ -515,10 +515,7 @@ void SpawnEnemyHitMark(float sx, float sy, float wx, float wy, float wz, float, 
 }
 
 void SurfaceImpactInit(TaskObject* o) {
-  SetTaskUpdate(o, SurfaceImpactUpdate);
-  SetTaskDraw(o, SurfaceImpactDraw);
-  o->draw_layer = 6;
-  o->visible = 1;
+  InstallEffectClass(o, SurfaceImpactUpdate, SurfaceImpactDraw, 6);
   memset(g_surface, 0, sizeof g_surface);
 }
 
@@ -555,10 +552,7 @@ void SurfaceImpactDraw(TaskObject*) {
 }
 
 void ShotImpactInit(TaskObject* o) {
-  SetTaskUpdate(o, ShotImpactUpdate);
-  SetTaskDraw(o, ShotImpactDraw);
-  o->draw_layer = 8;
-  o->visible = 1;
+  InstallEffectClass(o, ShotImpactUpdate, ShotImpactDraw, 8);
   memset(g_marks, 0, sizeof g_marks);
   memset(g_hit_marks, 0, sizeof g_hit_marks);
   memset(g_streaks, 0, sizeof g_streaks);

@@ -205,9 +205,7 @@ void SpawnSparks(float x, float y, float z, int count, float speed_range, uint32
 }
 
 void SparkInit(TaskObject* o) {
-  SetTaskUpdate(o, SparkUpdate);
-  SetTaskDraw(o, SparkDraw);
-  o->visible = 1;
+  InstallEffectClass(o, SparkUpdate, SparkDraw, o->draw_layer);
   memset(g_sparks, 0, sizeof g_sparks);
 }
 

@@ -212,10 +212,7 @@ void StartKillMarker(EnemyWork* enemy) {
 }
 
 void KillMarkerInit(TaskObject* o) {
-  SetTaskUpdate(o, KillMarkerUpdate);
-  SetTaskDraw(o, KillMarkerDraw);
-  o->draw_layer = 6;
-  o->visible = 1;
+  InstallEffectClass(o, KillMarkerUpdate, KillMarkerDraw, 6);
   memset(g_flyers, 0, sizeof g_flyers);
   memset(g_trails, 0, sizeof g_trails);
   memset(g_bursts, 0, sizeof g_bursts);

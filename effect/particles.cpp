@@ -126,10 +126,7 @@ void SpawnRocketExplosion(float x, float y, float z, int variant) {
 void SpawnWsmkExplosion(float x, float y, float z, int variant) { SpawnExplosion(kWsmkExplosion, x, y, z, variant); }
 
 void DustInit(TaskObject* o) {
-  SetTaskUpdate(o, DustUpdate);
-  SetTaskDraw(o, DustDraw);
-  o->draw_layer = 6;
-  o->visible = 1;
+  InstallEffectClass(o, DustUpdate, DustDraw, 6);
   memset(g_dust, 0, sizeof g_dust);
 }
 
@@ -168,10 +165,7 @@ void DustDraw(TaskObject*) {
 }
 
 void RocketParticlesInit(TaskObject* o) {
-  SetTaskUpdate(o, RocketParticlesUpdate);
-  SetTaskDraw(o, RocketParticlesDraw);
-  o->draw_layer = 6;
-  o->visible = 1;
+  InstallEffectClass(o, RocketParticlesUpdate, RocketParticlesDraw, 6);
   memset(g_smoke, 0, sizeof g_smoke);
   memset(g_flame, 0, sizeof g_flame);
 }
@@ -210,9 +204,8 @@ void RocketParticlesDraw(TaskObject*) {
 }
 
 void ModelEffectInit(TaskObject* o) {
-  SetTaskUpdate(o, ModelEffectUpdate);
-  SetTaskDraw(o, ModelEffectDraw);
-  o->draw_layer = 6;
+  // Shown from its first own update on.
+  InstallEffectClass(o, ModelEffectUpdate, ModelEffectDraw, 6, 0);
 }
 
 void ModelEffectUpdate(TaskObject* o) {

@@ -42,6 +42,18 @@ void LoadCommon(Animator* a, const Key& k) {
   a->key_length = frames;
 }
 
+// A start on an idle animator with a usable descriptor; false otherwise.
+template <typename Animator, typename Desc>
+bool StartCommon(Animator* a, const Desc* desc, const char* who) {
+  if (a->active != 0 || !DescUsable(desc ? desc->keys : nullptr, desc ? desc->key_count : 0, who)) return false;
+  a->active = 1;
+  a->desc = desc;
+  a->key_index = 0;
+  a->cell = desc->cell;
+  a->key_count = desc->key_count;
+  return true;
+}
+
 template <typename Animator>
 void StepCommon(Animator* a) {
   a->frames_left -= 1;
@@ -68,13 +80,7 @@ void SpriteAnimLoadKey(SpriteAnimator* a) {
 }
 
 void SpriteAnimStart(SpriteAnimator* a, const SpriteAnimDesc* desc) {
-  if (a->active != 0 || !DescUsable(desc ? desc->keys : nullptr, desc ? desc->key_count : 0, "SpriteAnimStart"))
-    return;
-  a->active = 1;
-  a->desc = desc;
-  a->key_index = 0;
-  a->cell = desc->cell;
-  a->key_count = desc->key_count;
+  if (!StartCommon(a, desc, "SpriteAnimStart")) return;
   a->loop_mode = desc->loop_mode;
   SpriteAnimLoadKey(a);
 }
@@ -114,14 +120,7 @@ uint32_t SpriteAnimColour(const SpriteAnimator* a) {
 void SimpleSpriteAnimLoadKey(SimpleSpriteAnimator* a) { LoadCommon(a, a->desc->keys[a->key_index]); }
 
 void SimpleSpriteAnimStart(SimpleSpriteAnimator* a, const SimpleSpriteAnimDesc* desc) {
-  if (a->active != 0 ||
-      !DescUsable(desc ? desc->keys : nullptr, desc ? desc->key_count : 0, "SimpleSpriteAnimStart"))
-    return;
-  a->active = 1;
-  a->desc = desc;
-  a->key_index = 0;
-  a->cell = desc->cell;
-  a->key_count = desc->key_count;
+  if (!StartCommon(a, desc, "SimpleSpriteAnimStart")) return;
   a->loop = desc->loop;
   SimpleSpriteAnimLoadKey(a);
 }

@@ -55,26 +55,18 @@ bool BeginSunDraw(const TaskObject* o, float* x, float* y, bool depth_test) {
 }  // namespace
 
 void SunGlareInit(TaskObject* o) {
-  SetTaskUpdate(o, SunGlareUpdate);
-  SetTaskDraw(o, SunGlareDraw);
-  o->draw_layer = 2;
-  o->visible = 1;
+  InstallEffectClass(o, SunGlareUpdate, SunGlareDraw, 2);
   CreateTask(kGroupEffects, kEffectSunGlareHalo);
   TaskObject* flare = CreateTask(kGroupEffects, kEffectLensFlare);
   if (flare != nullptr) flare->link = o;
 }
 
 void SunGlareHaloInit(TaskObject* o) {
-  SetTaskUpdate(o, SunGlareUpdate);
-  SetTaskDraw(o, SunGlareHaloDraw);
-  o->draw_layer = 7;
-  o->visible = 1;
+  InstallEffectClass(o, SunGlareUpdate, SunGlareHaloDraw, 7);
 }
 
 void LensFlareInit(TaskObject* o) {
-  SetTaskUpdate(o, LensFlareUpdate);
-  SetTaskDraw(o, LensFlareDraw);
-  o->visible = 1;
+  InstallEffectClass(o, LensFlareUpdate, LensFlareDraw, o->draw_layer);
 }
 
 void SunGlareUpdate(TaskObject* o) { o->position = zvVec{kSun[0], kSun[1], kSun[2]}; }

@@ -12,6 +12,7 @@
 #include "framework/task.h"
 #include "render/model_manager.h"
 #include "render/scene_render.h"
+#include "tests/effect/effect_camera.h"
 
 class EffectTest : public ::testing::Test {
  protected:
@@ -45,16 +46,8 @@ class EffectTest : public ::testing::Test {
   // A camera at eye looking at target, 80 degrees, 4:3; current while the
   // test runs (no GL is touched).
   void PlaceCamera(float ex, float ey, float ez, float tx, float ty, float tz) {
-    memset(&camera_, 0, sizeof camera_);
-    camera_.type = kZvCameraUpVector;
-    camera_.data.fov = kDefaultCameraFov;
-    camera_.data.aspect = 4.0f / 3.0f;
-    camera_.data.near = 0.01f;
-    camera_.data.far = 10000.0f;
-    const float eye[3] = {ex, ey, ez}, target[3] = {tx, ty, tz}, up[3] = {0, 1, 0};
-    memcpy(camera_.data.eye, eye, sizeof eye);
-    memcpy(camera_.data.look.target, target, sizeof target);
-    memcpy(camera_.data.look.up, up, sizeof up);
+    const float eye[3] = {ex, ey, ez}, target[3] = {tx, ty, tz};
+    LookCamera(&camera_, eye, target);
     GetModelManager()->camera = &camera_;
   }
 

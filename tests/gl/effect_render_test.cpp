@@ -3,9 +3,6 @@
 // by the scene render with the generated effect textures. With
 // DINO_TEST_PNG_DIR set the pictures are also saved there.
 #define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,43 +20,28 @@
 #include "render/dds_texture.h"
 #include "render/scene_render.h"
 #include "tests/gl/gl_context.h"
+#include "tests/effect/effect_camera.h"
 #include "tests/gl/render_fixture.h"
+#include "tests/gl/window_pixels.h"
 #include "tools/lib/effect_art.h"
 
 namespace {
 
-struct Picture {
-  std::vector<uint8_t> rgba;
-  const uint8_t* At(int x, int y) const { return &rgba[4 * ((479 - y) * 1280 + x)]; }
-  // Lit pixels of monitor 0 (the right window half) in [x0, x1) x [y0, y1).
-  int Lit(int x0, int y0, int x1, int y1) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        const uint8_t* p = At(640 + x, y);
-        n += p[0] > 40 || p[1] > 40 || p[2] > 40;
-      }
-    return n;
-  }
-  void Save(const char* name) const {
-    const char* dir = getenv("DINO_TEST_PNG_DIR");
-    if (dir == nullptr) return;
-    std::vector<uint8_t> rgb(1280 * 480 * 3);
-    for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 1280; ++x) memcpy(&rgb[3 * (y * 1280 + x)], At(x, y), 3);
-    WritePng((std::string(dir) + "/" + name).c_str(), rgb.data(), 1280, 480);
-  }
-};
+// Lit pixels of monitor 0 (the right window half) in [x0, x1) x [y0, y1).
+int LitOnMonitor0(const Pixels& p, int x0, int y0, int x1, int y1) { return p.Count(640 + x0, y0, 640 + x1, y1); }
 
-Picture Render() {
+void Save(const Pixels& p, const char* name) {
+  const char* dir = getenv("DINO_TEST_PNG_DIR");
+  if (dir == nullptr) return;
+  std::vector<uint8_t> rgb(1280 * 480 * 3);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 1280; ++x) memcpy(&rgb[3 * (y * 1280 + x)], p.At(x, y), 3);
+  WritePng((std::string(dir) + "/" + name).c_str(), rgb.data(), 1280, 480);
+}
+
+Pixels Render() {
   SceneRender();
-  Picture p;
-  p.rgba.resize(1280 * 480 * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glFinish();
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, 1280, 480, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
-  return p;
+  return ReadWindow();
 }
 
 class EffectRenderTest : public GlTest {
@@ -75,14 +57,8 @@ class EffectRenderTest : public GlTest {
     ResetTaskSystem();
     gGameWork.SettingsBits[0] = 0;
     GetGameSettings()[kSettingViolence] = 0;
-    memset(&camera_, 0, sizeof camera_);
-    camera_.type = kZvCameraUpVector;
-    camera_.data.fov = kDefaultCameraFov;
-    camera_.data.aspect = 4.0f / 3.0f;
-    camera_.data.near = 0.1f;
-    camera_.data.far = 1000.0f;
-    camera_.data.look.target[2] = -1.0f;
-    camera_.data.look.up[1] = 1.0f;
+    const float eye[3] = {0, 0, 0}, target[3] = {0, 0, -1};
+    LookCamera(&camera_, eye, target);
     SetCamera(&camera_);
     CreateStageEffects();
     UpdateTaskGroup(kGroupEffects);  // the classes' inits
@@ -123,13 +99,13 @@ TEST_F(EffectRenderTest, ShotImpactsAndKillParticlesShowAtTheirHitPoints) {
     SpawnShotImpact(0, 560, 420, 0, 0, 0, 0, 1, 0, 0, 1);
     SpawnDust(3, -3, -10, 4.0f);
     Step(5);
-    const Picture p = Render();
-    p.Save(c.violence == 0 ? "effects_red.png" : "effects_off.png");
+    const Pixels p = Render();
+    Save(p, c.violence == 0 ? "effects_red.png" : "effects_off.png");
     // The kill sits at screen x 320 - 4 / (10 x tan 40 x 4 / 3) x 320 = 205.
-    const int centre = p.Lit(300, 220, 340, 260);
-    const int left = p.Lit(185, 220, 225, 260);
-    const int miss = p.Lit(540, 400, 580, 440);
-    const int empty = p.Lit(0, 0, 60, 60);
+    const int centre = LitOnMonitor0(p, 300, 220, 340, 260);
+    const int left = LitOnMonitor0(p, 185, 220, 225, 260);
+    const int miss = LitOnMonitor0(p, 540, 400, 580, 440);
+    const int empty = LitOnMonitor0(p, 0, 0, 60, 60);
     EXPECT_GT(centre, 200);
     EXPECT_GT(miss, 50);
     EXPECT_EQ(empty, 0);
@@ -145,15 +121,15 @@ TEST_F(EffectRenderTest, ShotImpactsAndKillParticlesShowAtTheirHitPoints) {
 TEST_F(EffectRenderTest, DamageOverlaysDrawOnTheirPlayersHalves) {
   StartDamageOverlay(1, 0, 2);
   Step(3);  // faded in from 0 over its first steps
-  const Picture bite = Render();
-  EXPECT_GT(bite.Lit(0, 0, 200, 480), 500);
-  EXPECT_EQ(bite.Lit(440, 0, 640, 480), 0);
+  const Pixels bite = Render();
+  EXPECT_GT(LitOnMonitor0(bite, 0, 0, 200, 480), 500);
+  EXPECT_EQ(LitOnMonitor0(bite, 440, 0, 640, 480), 0);
   StartDamageOverlay(0, 1, 2);
   Step(6);
-  const Picture both = Render();
-  both.Save("damage_overlays.png");
-  EXPECT_GT(both.Lit(0, 0, 200, 480), 500);
-  EXPECT_GT(both.Lit(440, 0, 640, 480), 500);
+  const Pixels both = Render();
+  Save(both, "damage_overlays.png");
+  EXPECT_GT(LitOnMonitor0(both, 0, 0, 200, 480), 500);
+  EXPECT_GT(LitOnMonitor0(both, 440, 0, 640, 480), 500);
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
