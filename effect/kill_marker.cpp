@@ -12,6 +12,8 @@
 #include "render/angle.h"
 #include "render/draw2d.h"
 #include "render/scene_render.h"
+#include "renderlib/gl/zv_camera.h"
+#include "renderlib/scene/zv_math.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ void StepFlyer(KillMarkerFlyer& f) {
   float p[3], sx, sy, end[3];
   Copy3(p, f.current);
   KillMarkerSlotPoint(f.player, f.slot, &sx, &sy);
-  ScreenToWorld(end, sx, sy, 1.0f);
+  ScreenToWorld(end, sx, sy, 1.0f, GetCurrentCamera());
   const float u = (f.frames_left - 1) / static_cast<float>(kMarkerFlightFrames);
   for (int i = 0; i < 3; ++i) f.current[i] = end[i] + (f.start[i] - end[i]) * u;
   f.current[1] += kArcHeight * sinf(u * kPi);
@@ -137,7 +139,7 @@ void DrawBurstPass(uint32_t colour, bool flares) {
     if (b.life == 0) continue;
     float sx, sy, world[3], x, y;
     KillMarkerSlotPoint(b.player, b.slot, &sx, &sy);
-    ScreenToWorld(world, sx, sy, 1.0f);
+    ScreenToWorld(world, sx, sy, 1.0f, GetCurrentCamera());
     if (!EffectProject(world, &x, &y)) continue;
     const float life = b.life / static_cast<float>(kBurstLife);
     const uint32_t alpha = EffectByte((given_alpha / 255.0f) * life);
@@ -164,8 +166,23 @@ void KillMarkerSlotPoint(int player, uint32_t slot, float* x, float* y) {
   *y = kSlotY;
 }
 
-void ScreenToWorld(float out[3], float sx, float sy, float depth) {
-  if (!UnprojectFromScreen(out, sx, sy, -depth, GetCurrentCamera())) out[0] = out[1] = out[2] = 0.0f;
+void ScreenToWorld(float out[3], float sx, float sy, float depth, const CameraRecord* camera) {
+  zvAngle fov;
+  float aspect;
+  zvMatrix view, inverse;
+  out[0] = out[1] = out[2] = 0.0f;
+  if (!GetCameraView(&fov, &aspect, &view, camera)) return;
+  // The game camera is an eye, a target and an up vector.
+  if (camera->type == kZvCameraUpVector) zvCalcViewMatrixUpVector(&view, &camera->data);
+  if (!zvMatInverse(&inverse, &view)) return;
+  const float t = tanf(static_cast<float>(fov / 2) * 2.0f * kPi / 65536.0f);
+  const zvVec v = {t * depth * aspect * (2.0f * sx - 640.0f) / 640.0f, t * depth * (2.0f * sy - 480.0f) / -480.0f,
+                   -depth};
+  zvVec w;
+  zvVecTransformPoint(&w, &inverse, &v);
+  out[0] = w.x;
+  out[1] = w.y;
+  out[2] = w.z;
 }
 
 void ResetKillMarkerSlots(int player) {

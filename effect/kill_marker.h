@@ -51,8 +51,10 @@ struct KillMarkerBurst {
 
 void StartKillMarker(EnemyWork* enemy);
 void ResetKillMarkerSlots(int player);
-// The world point at view depth `depth` that projects to the screen point.
-void ScreenToWorld(float out[3], float sx, float sy, float depth);
+struct CameraRecord;
+// The world point at view depth `depth` in front of the camera that
+// projects to the screen point; zeros for a null or unknown camera.
+void ScreenToWorld(float out[3], float sx, float sy, float depth, const CameraRecord* camera);
 // The HUD slot point of a player's target slot on the main monitor.
 void KillMarkerSlotPoint(int player, uint32_t slot, float* x, float* y);
 void DrawKillMarkerHudBursts(uint32_t colour);

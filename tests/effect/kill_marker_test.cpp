@@ -9,6 +9,7 @@
 #include "framework/player_record.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
+#include "render/angle.h"
 #include "tests/data/data_test_util.h"
 #include "tests/effect/effect_fixture.h"
 
@@ -127,6 +128,31 @@ TEST_F(KillMarkerTest, FlightArcsFourUnitsAboveItsPathAndFadesWithoutLives) {
   }
   EXPECT_EQ(seen_fade, 0);
   EXPECT_EQ(EffectStandinHudKills(0), 1u);  // a fading marker still counts
+}
+
+TEST_F(KillMarkerTest, ScreenToWorldUndoesTheProjection) {
+  struct Case {
+    float eye[3], target[3];
+    float sx, sy, depth;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, -1}, 320, 240, 1.0f},
+      {{0, 0, 0}, {0, 0, -1}, 442.5f, 429.5f, 1.0f},
+      {{5, 2, 3}, {0, 1, -8}, 122.5f, 429.5f, 6.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sx);
+    PlaceCamera(c.eye[0], c.eye[1], c.eye[2], c.target[0], c.target[1], c.target[2]);
+    float world[3], screen[3], view_z = 0.0f;
+    ScreenToWorld(world, c.sx, c.sy, c.depth, &camera_);
+    ASSERT_TRUE(ProjectToScreen(screen, &view_z, world, &camera_));
+    EXPECT_NEAR(screen[0], c.sx, 1e-2);
+    EXPECT_NEAR(screen[1], c.sy, 1e-2);
+    EXPECT_NEAR(view_z, -c.depth, 1e-4);
+  }
+  float world[3] = {1, 1, 1};
+  ScreenToWorld(world, 0, 0, 1, nullptr);
+  EXPECT_EQ(world[0], 0.0f);
 }
 
 TEST_F(KillMarkerTest, ResetSlotsStartsThePlayersCountAgain) {

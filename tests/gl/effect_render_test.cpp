@@ -14,6 +14,7 @@
 #include "effect/impact.h"
 #include "effect/kill_emitter.h"
 #include "effect/particles.h"
+#include "effect/sun_glare.h"
 #include "framework/data_root.h"
 #include "framework/game_work.h"
 #include "framework/screenshot.h"
@@ -130,6 +131,31 @@ TEST_F(EffectRenderTest, DamageOverlaysDrawOnTheirPlayersHalves) {
   Save(both, "damage_overlays.png");
   EXPECT_GT(LitOnMonitor0(both, 0, 0, 200, 480), 500);
   EXPECT_GT(LitOnMonitor0(both, 440, 0, 640, 480), 500);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Nothing in the game makes the sun; made here, it shows only in front of
+// the camera, and the lens flare (brightness 0) adds nothing.
+TEST_F(EffectRenderTest, SunGlareShowsOnlyInFrontOfTheCamera) {
+  struct Case {
+    const char* name;
+    float target[3];
+    bool lit;
+  };
+  const Case cases[] = {{"facing the sun", {25600, 12800, 25600}, true}, {"facing away", {-1, -0.5f, -1}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTaskSystem();
+    const float eye[3] = {0, 0, 0};
+    LookCamera(&camera_, eye, c.target);
+    SetCamera(&camera_);
+    CreateTask(kGroupEffects, kEffectSunGlare);
+    Step(2);  // the inits (class 0 makes 1 and 2), then the sun's position
+    const Pixels p = Render();
+    EXPECT_EQ(LitOnMonitor0(p, 300, 220, 340, 260) > 100, c.lit);
+    EXPECT_EQ(LitOnMonitor0(p, 0, 0, 640, 480) - LitOnMonitor0(p, 260, 180, 380, 300), 0);
+    EXPECT_EQ(LensFlareBrightness(), 0.0f);
+  }
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
