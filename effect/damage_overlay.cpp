@@ -31,6 +31,14 @@ const OverlayKind kOverlayKinds[kDamageOverlayKinds] = {
 
 EffectObject* g_overlay_object;
 
+// The class object while it still is one: the task groups may have been
+// cleared and the slot given to another effect since it was made.
+DamageOverlayWork* OverlayWork() {
+  EffectObject* o = g_overlay_object;
+  if (o == nullptr || o->task.active == 0 || o->task.kind != static_cast<uint32_t>(kEffectDamageOverlay)) return nullptr;
+  return &o->overlay;
+}
+
 void SetEntry(DamageOverlaySlot* s) {
   const OverlayKind& k = kOverlayKinds[s->kind];
   s->texture = k.first_texture[EffectViolence()] + s->key_index;
@@ -39,8 +47,9 @@ void SetEntry(DamageOverlaySlot* s) {
 
 // Kind 2 has its own size and place.
 void PlaceOverlay(uint32_t kind, uint32_t player, uint32_t players) {
-  if (g_overlay_object == nullptr || kind >= kDamageOverlayKinds) return;
-  DamageOverlayWork& w = g_overlay_object->overlay;
+  DamageOverlayWork* work = OverlayWork();
+  if (work == nullptr || kind >= kDamageOverlayKinds) return;
+  DamageOverlayWork& w = *work;
   w.last_player = player;
   w.last_players = players;
   DamageOverlaySlot* s = TakeFreeSlot(w.slots, kDamageOverlaySlots, kPoolDamageOverlay);
@@ -102,7 +111,7 @@ void StepSlot(DamageOverlayWork& w, DamageOverlaySlot* s) {
 
 }  // namespace
 
-DamageOverlayWork* GetDamageOverlayWork() { return g_overlay_object ? &g_overlay_object->overlay : nullptr; }
+DamageOverlayWork* GetDamageOverlayWork() { return OverlayWork(); }
 
 void CreateDamageOverlayTask() {
   g_overlay_object = nullptr;
@@ -115,8 +124,9 @@ void StartDamageOverlay(uint32_t kind, uint32_t player, uint32_t players) {
 }
 
 uint32_t DamageOverlayKeyReached(uint32_t player) {
-  if (g_overlay_object == nullptr || g_overlay_object->task.active == 0) return 0;
-  for (const DamageOverlaySlot& s : g_overlay_object->overlay.slots)
+  const DamageOverlayWork* w = OverlayWork();
+  if (w == nullptr) return 0;
+  for (const DamageOverlaySlot& s : w->slots)
     if (s.in_use && s.player == player && s.kind < kDamageOverlayKinds &&
         s.frames_left == kOverlayKinds[s.kind].marked_frames_left)
       return 1;
@@ -124,7 +134,7 @@ uint32_t DamageOverlayKeyReached(uint32_t player) {
 }
 
 void ClearDamageOverlays() {
-  if (g_overlay_object != nullptr) g_overlay_object->overlay.clear_request = 1;
+  if (DamageOverlayWork* w = OverlayWork()) w->clear_request = 1;
 }
 
 uint32_t DamageOverlayHudVisible() { return 1; }

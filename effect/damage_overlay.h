@@ -57,5 +57,6 @@ void DamageOverlayInit(TaskObject* o);
 void DamageOverlayUpdate(TaskObject* o);
 void DamageOverlayDraw(TaskObject* o);
 
-// The class object's data; null before CreateDamageOverlayTask.
+// The class object's data; null before CreateDamageOverlayTask and once
+// the object is gone.
 DamageOverlayWork* GetDamageOverlayWork();

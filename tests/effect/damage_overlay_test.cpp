@@ -120,6 +120,16 @@ TEST_F(DamageOverlayTest, ClearRequestRemovesOverlaysBeforeTheirMarkedFrame) {
   }
 }
 
+TEST_F(DamageOverlayTest, AGoneObjectTakesNoOverlaysEvenWhenItsSlotIsReused) {
+  ResetTaskSystem();
+  CreateTask(kGroupEffects, kEffectDust);  // the overlay's old slot
+  StartDamageOverlay(0, 0, 1);
+  ClearDamageOverlays();
+  EXPECT_EQ(GetDamageOverlayWork(), nullptr);
+  EXPECT_EQ(DamageOverlayKeyReached(0), 0u);
+  EXPECT_EQ(EffectStandinShakeCount(), 0u);
+}
+
 TEST_F(DamageOverlayTest, EightSlotsAtMostAndBadRequestsAreDropped) {
   for (int i = 0; i < 9; ++i) StartDamageOverlay(0, 0, 2);
   EXPECT_EQ(InUse(), 8);
