@@ -152,7 +152,7 @@ float PuffProfile(float d, float angle, uint32_t seed) {
   for (int k = 1; k <= 3; ++k) wobble += 0.06f * sinf(k * 3 * angle + Hash(seed, k) * 6.28f) / k;
   const float r = 0.85f + wobble;
   const float v = 1.0f - d / r;
-  return v > 0.0f ? v * v * (0.8f + 0.2f * Hash(static_cast<uint32_t>(d * 40), static_cast<uint32_t>(angle * 20))) : 0.0f;
+  return v > 0.0f ? v * v * (0.8f + 0.2f * Hash(static_cast<uint32_t>(d * 40), static_cast<uint32_t>(static_cast<int>(angle * 20)))) : 0.0f;
 }
 
 float GlowProfile(float d, float, uint32_t) {
@@ -304,7 +304,8 @@ std::string EffectTextureFile(uint32_t number) {
 
 DdsImage EffectTextureImage(const EffectTextureRow& row) {
   DdsImage img = MakeDdsImage(row.size, row.size, row.colour & 0xFFFFFF00u);
-  const float t = row.frames > 1 ? row.frame / static_cast<float>(row.frames - 1) : 0.0f;
+  // The last frame still shows a little: t stops one frame short of 1.
+  const float t = row.frames > 1 ? row.frame / static_cast<float>(row.frames) : 0.0f;
   const EffectRun* run = nullptr;
   RunOf(row.number, &run);
   const uint32_t seed = run != nullptr ? run->first : row.number;
