@@ -26,7 +26,6 @@ void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix) {
   if (matrix != nullptr) g_part_matrix = *matrix;
 }
 
-void ResetKillMarkerSlots(int) {}
 void HudResetKillCounter(int) {}
 void NavigatorHitVoice(int, EnemyWork*) {}
 

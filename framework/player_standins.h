@@ -36,6 +36,7 @@ int32_t WalkerTargetNumber();
 const zvMatrix* InstancePartMatrix(const ModelInstance* instance, int32_t part);
 void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix);
 
+// The kill marker's (effect/kill_marker.h).
 void ResetKillMarkerSlots(int player);
 void HudResetKillCounter(int player);
 void NavigatorHitVoice(int player, EnemyWork* enemy);

@@ -4,6 +4,8 @@
 
 #include "enemy/egg.h"
 #include "enemy/enemy_kinds.h"
+#include "effect/damage_overlay.h"
+#include "effect/effect_group.h"
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
@@ -24,7 +26,7 @@ TaskObject g_stage_parts[8];
 TaskObject g_player[8];
 TaskObject g_projectiles[32];
 EnemyWork g_enemies[128];
-TaskObject g_effects[256];
+EffectObject g_effects[256];
 CameraObject g_cameras[8];
 TaskObject g_scene_tasks[32];
 // Props of every kind share the group: eggs, the weapon and arm models, the
@@ -55,10 +57,6 @@ const TaskKindEntry kEnemyKinds[] = {
     {0, EnemyKindCreate}, {1, EnemyKindCreate}, {2, EnemyKindCreate}, {3, EnemyKindCreate},
     {4, EnemyKindCreate}, {5, EnemyKindCreate}, {6, EnemyKindCreate}, {7, EnemyKindCreate},
     {8, EnemyKindCreate}, {9, EnemyKindCreate},
-};
-const TaskKindEntry kEffectKinds[] = {
-    {0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr}, {5, nullptr},
-    {6, nullptr}, {7, nullptr}, {8, nullptr}, {9, nullptr}, {10, nullptr},
 };
 const TaskKindEntry kCameraKinds[] = {
     {0, FollowCameraCreate},     // follow camera
@@ -98,7 +96,7 @@ const TaskKindEntry kSystemKinds[] = {
 const TaskGroup kTaskGroups[kTaskGroupCount] = {
     POOL(0, g_stage_parts, kStagePartKinds, 4), POOL(1, g_player, kPlayerKinds, 3),
     POOL(2, g_projectiles, kProjectileKinds, 3), POOL(3, g_enemies, kEnemyKinds, 3),
-    POOL(4, g_effects, kEffectKinds, 6),        POOL(5, g_cameras, kCameraKinds, 0),
+    POOL(4, g_effects, kEffectClassTable, 6),        POOL(5, g_cameras, kCameraKinds, 0),
     POOL(6, g_scene_tasks, kSceneTaskKinds, 8), POOL(7, g_props, kPropKinds, 3),
     POOL(8, g_overlays, kOverlayKinds, 8),      POOL(9, g_system, kSystemKinds, 9),
 };

@@ -5,6 +5,7 @@
 #include "tools/lib/bitmap_font.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/demo_models.h"
+#include "tools/lib/effect_art.h"
 
 const FontSheetRow kFontSheets[10] = {
     {"ASCII_font8x8.dds", 8, 8, 0xFFFFFFFF, 0},
@@ -61,6 +62,7 @@ bool WriteTextureList(const std::string& r, const std::string& list, const std::
   std::string text = "-- Texture numbers of " + list + ".\n\ntexture_list = {\n";
   for (const ListTexture& t : rows) {
     text += "  { \"" + std::to_string(t.number) + "\", \"" + t.file + "\" },\n";
+    if (t.caption.empty()) continue;  // drawn by another generator
     DdsImage img = LabelImage(t.caption.c_str(), 128, 64, t.background);
     if (!WriteFileBytes(r + t.file, t.dxt ? WriteDdsDxt(img, 1, 0) : WriteDdsPlain(img, 7, 0))) return false;
   }
@@ -168,12 +170,14 @@ std::string Upper(std::string s) {
 }
 
 bool WriteTextureLists(const std::string& r) {
+  std::vector<ListTexture> game_common = {{1, "texture/game/ammo.dds", "AMMO", 0x404010FF, false},
+                                          {2, "texture/game/life.dds", "LIFE", 0x602020FF, false}};
+  for (const EffectTextureRow& e : EffectTextureRows())
+    game_common.push_back({e.number, EffectTextureFile(e.number), "", 0, false});
   bool ok = WriteTextureList(r, "lua/texture/texture_list_static.lua",
                              {{1, "texture/static/hud_frame.dds", "HUD", 0x203040C0, false},
                               {2, "texture/static/cursor.dds", "AIM", 0x802020C0, false}}) &&
-            WriteTextureList(r, "lua/texture/texture_list_game_common.lua",
-                             {{1, "texture/game/ammo.dds", "AMMO", 0x404010FF, false},
-                              {2, "texture/game/life.dds", "LIFE", 0x602020FF, false}});
+            WriteTextureList(r, "lua/texture/texture_list_game_common.lua", game_common);
   for (int i = 0; ok && i < kDemoSceneCount; i++) {
     std::string s = kDemoScenes[i];
     ok = WriteTextureList(r, "lua/texture/stage/texture_list_" + s + ".lua",
