@@ -114,13 +114,7 @@ int main(int argc, char** argv) {
   // The first demo stage's ground in place of the flat floor.
   StageMesh mesh = StageGroundMesh(kDemoStageLayouts[0]);
   StripObject o(mesh.positions, mesh.strips, mesh.colours);
-  ClearStageCollision();
-  ModelManager* m = GetModelManager();
-  m->collision[0].kind = kCollisionTriangles;
-  BuildCollisionTriangles(&m->collision[0], &o.object);
-  m->collision[1].kind = kCollisionWalls;
-  m->collisionCount = 2;
-  BuildCollisionGrid();
+  InstallGroundObject(&o.object);
   // The player and the game camera in the middle of the herd.
   GetWalkerStandin()->position = zvVec{0, 0, 0};
   pool.camera.type = 383;
