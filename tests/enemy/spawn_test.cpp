@@ -4,6 +4,7 @@
 
 #include "enemy/enemy_kinds.h"
 #include "enemy/enemy_query.h"
+#include "enemy/enemy_script.h"
 #include "tests/enemy/enemy_fixture.h"
 
 namespace enemy_test {
@@ -162,6 +163,46 @@ TEST_F(EnemyTest, ScansStopAtThePoolWhateverTheFileCounts) {
   EXPECT_EQ(EnemyFindById(128)->id, 128);
   EXPECT_EQ(EnemyFindById(129), nullptr);
   ResolveEnemyCollisions();  // visits 128 slots, not 140
+}
+
+}  // namespace
+}  // namespace enemy_test
+
+namespace enemy_test {
+namespace {
+
+TEST_F(EnemyTest, AFullPoolRunsTheDemoScriptWithoutAnError) {
+  ASSERT_TRUE(CopyDemoScript(root_, DINO_DEMO_ROOT));
+  std::vector<Row> rows;
+  for (int i = 0; i < static_cast<int>(kEnemyPoolSize); ++i) {
+    Row r = Plain(i + 1, static_cast<float>(i % 16) * 10.0f - 80.0f, static_cast<float>(i / 16) * 10.0f - 40.0f);
+    r.script = kDemoScript;
+    rows.push_back(r);
+  }
+  Stage(rows);
+  const int32_t list[] = {0, -1};
+  EnemySpawnGroups(list);
+  GetWalkerStandin()->position = zvVec{0, 0, 0};
+  for (int f = 0; f < 120; ++f) {
+    gGameWork.play.head.frames += 1;
+    UpdateTaskGroup(kGroupEnemies);
+    ResolveEnemyCollisions();
+  }
+  EXPECT_EQ(ScriptErrorText(), nullptr) << ScriptErrorText();
+  EXPECT_EQ(EnemyCountActive(), kEnemyPoolSize);
+  uint32_t watching = 0;
+  for (uint32_t i = 0; i < kEnemyPoolSize; ++i) {
+    lua_State* L = EnemySlot(i)->lua;
+    ASSERT_NE(L, nullptr);
+    lua_getglobal(L, "state");
+    lua_getfield(L, -1, "seen");
+    watching += lua_tonumber(L, -1) > 0;
+    lua_pop(L, 2);
+  }
+  // Those within the notice distance of the player watch him.
+  EXPECT_GT(watching, 0u);
+  EXPECT_LT(watching, kEnemyPoolSize);
+  EXPECT_GT(ScriptBlackboard()[0], 0);
 }
 
 }  // namespace
