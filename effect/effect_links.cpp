@@ -23,7 +23,6 @@ enum {
 };
 
 struct LinkStandins {
-  uint32_t enemy_id[kEnemySlots];
   uint32_t shakes;
   uint32_t hud_kills[2];
 };
@@ -61,13 +60,7 @@ uint32_t EffectViolence() {
 }
 
 uint32_t EffectEnemyId(const EnemyWork* enemy) {
-  const int slot = EnemySlot(enemy);
-  return slot < 0 ? 0 : g_links.enemy_id[slot];
-}
-
-void EffectStandinSetEnemyId(const EnemyWork* enemy, uint32_t id) {
-  const int slot = EnemySlot(enemy);
-  if (slot >= 0) g_links.enemy_id[slot] = id;
+  return EnemySlot(enemy) < 0 ? 0 : static_cast<uint32_t>(enemy->id);
 }
 
 bool EffectEnemyStillIs(const EnemyWork* enemy, uint32_t id) {
@@ -91,21 +84,15 @@ bool EffectEnemyDying(const EnemyWork* enemy) {
   return EnemySlot(enemy) >= 0 && enemy->task.group_byte2 == kActionDying;
 }
 
-// Stand-in: the enemy's life is not kept yet; a dead flag reads as 0.
-int32_t EffectEnemyLife(const EnemyWork* enemy) {
-  return EnemySlot(enemy) >= 0 && enemy->task.group_byte1 == 0 ? 1 : 0;
-}
+int32_t EffectEnemyLife(const EnemyWork* enemy) { return EnemySlot(enemy) >= 0 ? enemy->life : 0; }
 
 void EffectEnemyKind(const EnemyWork* enemy, int32_t* kind, int32_t* sub_kind) {
-  const EnemyRecordFields* f = EnemyFields(enemy);
-  *kind = f ? f->kind : 0;
-  *sub_kind = f ? f->sub_kind : 0;
+  const bool known = EnemySlot(enemy) >= 0;
+  *kind = known ? enemy->kind : 0;
+  *sub_kind = known ? enemy->sub_kind : 0;
 }
 
-int EffectEnemyKiller(const EnemyWork* enemy) {
-  const EnemyRecordFields* f = EnemyFields(enemy);
-  return f != nullptr && f->killer == 1 ? 1 : 0;
-}
+int EffectEnemyKiller(const EnemyWork* enemy) { return EnemySlot(enemy) >= 0 && enemy->killer == 1 ? 1 : 0; }
 
 bool EffectPlayerHasLives(int player) {
   const PlayerRecord* r = GetPlayerRecord(player);

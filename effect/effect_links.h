@@ -19,10 +19,8 @@ enum EffectViolence : uint32_t {
 // The VIOLENCE setting; a value past OFF reads as OFF.
 uint32_t EffectViolence();
 
-// Stand-in: the placement id of an enemy (kept per pool slot here until the
-// enemy record carries it; a new enemy in the slot gets its own id).
+// The placement id of an enemy; 0 for a pointer outside the pool.
 uint32_t EffectEnemyId(const EnemyWork* enemy);
-void EffectStandinSetEnemyId(const EnemyWork* enemy, uint32_t id);
 // True while the enemy object is in use and carries that id: an effect that
 // keeps a pointer to an enemy checks this every frame before reading it.
 bool EffectEnemyStillIs(const EnemyWork* enemy, uint32_t id);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "effect/kill_marker.h"
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_standins.h"

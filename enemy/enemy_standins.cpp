@@ -29,7 +29,6 @@ void StartCameraShake(float strength, int32_t frames) { Log(kCallCameraShake, st
 void PlayFootfallSound(int32_t cue, const zvVec&, float volume) { Log(kCallFootfallSound, 0.0f, volume, cue); }
 void SoundPlayAtObject(int32_t cue, const TaskObject*, float volume) { Log(kCallSoundAtObject, 0.0f, volume, cue); }
 void PlayEnemyDamageCry(EnemyWork* e) { Log(kCallDamageCry, 0.0f, 0.0f, e->kind); }
-void StartKillMarker(EnemyWork* e) { Log(kCallKillMarker, 0.0f, 0.0f, e->id); }
 void SetEnemyMarker(EnemyWork*, int32_t spawn_type) { Log(kCallEnemyMarker, 0.0f, 0.0f, spawn_type); }
 
 bool GameCameraPosition(zvVec* out) {

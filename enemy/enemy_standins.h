@@ -16,7 +16,6 @@ enum EnemyServiceCall : uint8_t {
   kCallFootfallSound,
   kCallSoundAtObject,
   kCallDamageCry,
-  kCallKillMarker,
   kCallEnemyMarker,
 };
 struct EnemyServiceEntry {
@@ -34,7 +33,6 @@ void StartCameraShake(float strength, int32_t frames);
 void PlayFootfallSound(int32_t cue, const zvVec& at, float volume);
 void SoundPlayAtObject(int32_t cue, const TaskObject* object, float volume);
 void PlayEnemyDamageCry(EnemyWork* enemy);
-void StartKillMarker(EnemyWork* enemy);
 void SetEnemyMarker(EnemyWork* enemy, int32_t spawn_type);
 // The game camera's position: the current camera's eye; false without one.
 bool GameCameraPosition(zvVec* out);

@@ -1,4 +1,4 @@
-// Stand-ins for the walker, enemy, weapon, overlay and 3D-sound services the
+// Stand-ins for the walker, weapon, overlay and 3D-sound services the
 // cameras call (see camera_links.h).
 #include "render/camera_links.h"
 
@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_spawn.h"
 #include "enemy/enemy_work.h"
 #include "framework/enemy_param.h"
 #include "framework/stage_table.h"
@@ -18,27 +20,8 @@
 
 namespace {
 CameraWalkerView g_walker;
-CameraEnemyFields g_enemies[kCameraEnemyPool];
 constexpr int32_t kDebugFov = 10922;  // 60 degrees
 
-int32_t SlotOf(const EnemyWork* enemy) {
-  const TaskGroup* g = GetTaskGroup(kGroupEnemies);
-  if (enemy == nullptr || g == nullptr) return -1;
-  const uint8_t* base = static_cast<const uint8_t*>(g->first);
-  const uint8_t* at = reinterpret_cast<const uint8_t*>(enemy);
-  if (at < base) return -1;
-  const size_t offset = static_cast<size_t>(at - base);
-  if (offset % g->element_size != 0) return -1;
-  const size_t slot = offset / g->element_size;
-  return slot < g->count && slot < kCameraEnemyPool ? static_cast<int32_t>(slot) : -1;
-}
-
-const TaskObject* Task(const EnemyWork* e) { return reinterpret_cast<const TaskObject*>(e); }
-
-bool Looking(const EnemyWork* e) {
-  const CameraEnemyFields* f = CameraEnemy(e);
-  return f != nullptr && (f->look_at != 0 || f->touch_lock != 0);
-}
 }  // namespace
 
 CameraWalkerView* CameraWalker() { return &g_walker; }
@@ -59,101 +42,16 @@ void CameraWalkerReset() {
   g_walker.walk_direction = {0.0f, 0.0f, 1.0f};
 }
 
-CameraEnemyFields* CameraEnemy(const EnemyWork* enemy) {
-  const int32_t slot = SlotOf(enemy);
-  return slot >= 0 ? &g_enemies[slot] : nullptr;
-}
-
 uint32_t CameraEnemyWalkCount() {
   const uint32_t n = StageEnemyCount();
-  return n < static_cast<uint32_t>(kCameraEnemyPool) ? n : static_cast<uint32_t>(kCameraEnemyPool);
+  return n < kEnemyPoolSize ? n : kEnemyPoolSize;
 }
 
 EnemyWork* CameraEnemyAt(uint32_t slot) {
   return reinterpret_cast<EnemyWork*>(TaskGroupObject(kGroupEnemies, slot));
 }
 
-bool CameraEnemyLive(const EnemyWork* e) { return e != nullptr && Task(e)->active && !Task(e)->group_byte1; }
-
-void CameraEnemyClear() { memset(g_enemies, 0, sizeof g_enemies); }
-
-EnemyWork* EnemyGetLookAt() {
-  const uint32_t n = CameraEnemyWalkCount();
-  for (uint32_t i = 0; i < n; ++i) {
-    EnemyWork* e = CameraEnemyAt(i);
-    if (CameraEnemyLive(e) && CameraEnemy(e)->look_at) return e;
-  }
-  return nullptr;
-}
-
-EnemyWork* EnemyFindDyingMainTarget() {
-  const uint32_t n = CameraEnemyWalkCount();
-  for (uint32_t i = 0; i < n; ++i) {
-    EnemyWork* e = CameraEnemyAt(i);
-    if (e != nullptr && Task(e)->active && CameraEnemy(e)->final_target) return e;
-  }
-  return nullptr;
-}
-
-EnemyWork* EnemyFindLiveById(int32_t id) {
-  for (uint32_t i = 0; i < kCameraEnemyPool; ++i) {
-    EnemyWork* e = CameraEnemyAt(i);
-    if (CameraEnemyLive(e) && CameraEnemy(e)->id == id) return e;
-  }
-  return nullptr;
-}
-
-EnemyWork* EnemyFindById(int32_t id) {
-  for (uint32_t i = 0; i < kCameraEnemyPool; ++i) {
-    EnemyWork* e = CameraEnemyAt(i);
-    if (e != nullptr && Task(e)->active && CameraEnemy(e)->id == id) return e;
-  }
-  return nullptr;
-}
-
-void EnemyClearOtherLookAt(int32_t id) {
-  for (uint32_t i = 0; i < kCameraEnemyPool; ++i) {
-    EnemyWork* e = CameraEnemyAt(i);
-    if (!CameraEnemyLive(e) || !Looking(e)) continue;
-    CameraEnemyFields* f = CameraEnemy(e);
-    if (id == -1 || f->id != id) f->look_at = f->touch_lock = 0;
-  }
-}
-
-EnemyWork* EnemyFindNearestLookAt(const TaskObject* camera) {
-  EnemyWork* best = nullptr;
-  float best_d = 0.0f;
-  for (uint32_t i = 0; i < kCameraEnemyPool; ++i) {
-    EnemyWork* e = CameraEnemyAt(i);
-    if (!CameraEnemyLive(e) || !Looking(e)) continue;
-    const zvVec& p = Task(e)->position;
-    const float pt[3] = {p.x, p.y, p.z};
-    if (!CheckPosInViewCone(camera, pt, 360.0f, g_walker.lookat_range)) continue;
-    const float d = zvVecDistance(&p, &g_walker.position);
-    if (best == nullptr || d < best_d) best = e, best_d = d;
-  }
-  return best;
-}
-
-void EnemyGetLockPos(const EnemyWork* e, float out[3]) {
-  const TaskObject* t = Task(e);
-  if ((t->model.flags & (kInstanceBound | kInstanceMotionSet)) == (kInstanceBound | kInstanceMotionSet) &&
-      GetNodePosByFlag(&t->model, out, kHitCdisp))
-    return;
-  out[0] = t->position.x, out[1] = t->position.y, out[2] = t->position.z;
-}
-
-void EnemySetAppear(EnemyWork* e, int flag) {
-  if (CameraEnemyFields* f = CameraEnemy(e)) f->appeared = flag != 0;
-}
-
-bool CheckPosInViewCone(const TaskObject* o, const float point[3], float angle, float range) {
-  const float d[3] = {point[0] - o->position.x, 0.0f, point[2] - o->position.z};
-  if (range >= 0.0f && sqrtf(d[0] * d[0] + d[2] * d[2]) > range) return false;
-  float z[3];
-  ObjGetAxisZ(o, z);
-  return fabsf(AngleDiffDeg(VecYawDeg(d), VecYawDeg(z))) <= angle * 0.5f;
-}
+bool CameraEnemyLive(const EnemyWork* e) { return EnemyIsLive(e); }
 
 void CameraFireWeapon(int player, float x, float y) {
   if (player < 0 || player > 1) return;

@@ -1,10 +1,10 @@
 // What the cameras, camera scripts and world props need of the player
 // walker, the enemies, the weapons, the HUD overlays, the staff roll and the
 // sound manager, each behind one call of ours.
-// Stand-in: the walker, enemy, weapon, overlay and 3D-sound services are not
-// in the program yet; these calls keep their contracts on blocks of their
-// own (a walker view, a field table beside the enemy pool) so that each is
-// re-pointed at the real service in one place when it lands.
+// Stand-in: the walker, weapon, overlay and 3D-sound services are not in
+// the program yet; these calls keep their contracts on blocks of their own
+// (a walker view) so that each is re-pointed at the real service in one
+// place when it lands.
 #pragma once
 #include <cstdint>
 
@@ -39,34 +39,10 @@ CameraWalkerView* CameraWalker();
 // stage.
 void CameraWalkerReset();
 
-// Enemy fields the cameras use, one row per pool slot.
-struct CameraEnemyFields {
-  int32_t id;
-  int32_t kind;
-  int32_t action;
-  uint8_t look_at;
-  uint8_t touch_lock;
-  uint8_t final_target;
-  uint8_t appeared;
-};
-enum { kCameraEnemyPool = 128, kEnemyKindVelociraptor = 5, kEnemyActionAttack = 6 };
-CameraEnemyFields* CameraEnemy(const EnemyWork* enemy);
 // The enemy pool slots walked: the stage's enemy count, at most the pool.
 uint32_t CameraEnemyWalkCount();
 EnemyWork* CameraEnemyAt(uint32_t slot);
 bool CameraEnemyLive(const EnemyWork* enemy);
-void CameraEnemyClear();
-
-EnemyWork* EnemyGetLookAt();
-EnemyWork* EnemyFindDyingMainTarget();
-EnemyWork* EnemyFindLiveById(int32_t id);
-EnemyWork* EnemyFindById(int32_t id);
-void EnemyClearOtherLookAt(int32_t id);
-EnemyWork* EnemyFindNearestLookAt(const TaskObject* camera);
-void EnemyGetLockPos(const EnemyWork* enemy, float out[3]);
-void EnemySetAppear(EnemyWork* enemy, int flag);
-// Horizontal range (negative: none) and view cone of the object's Z axis.
-bool CheckPosInViewCone(const TaskObject* object, const float point[3], float angle, float range);
 
 // Weapons of players 0 and 1; other player numbers are ignored.
 void CameraFireWeapon(int player, float x, float y);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "enemy/enemy_query.h"
 #include "framework/bitset.h"
 #include "framework/fade.h"
 #include "framework/game_work.h"
@@ -201,35 +202,30 @@ void KeepLockOn(CameraObject* c) {
   for (uint32_t i = 0; i < n; ++i) {
     EnemyWork* e = CameraEnemyAt(i);
     if (!CameraEnemyLive(e)) continue;
-    CameraEnemyFields* f = CameraEnemy(e);
-    const TaskObject* t = reinterpret_cast<const TaskObject*>(e);
-    const float p[3] = {t->position.x, t->position.y, t->position.z};
-    if (f->look_at == 0 && f->touch_lock == 0) {
-      if (c->lock_on_id == f->id) c->lock_on_id = -1;
-    } else if (!CheckPosInViewCone(&c->task, p, 360.0f, w->lookat_range)) {
-      f->look_at = f->touch_lock = 0;
+    if (e->look_at == 0 && e->touch_lock == 0) {
+      if (c->lock_on_id == e->id) c->lock_on_id = -1;
+    } else if (!CheckPosInViewCone(&c->task, e->task.position, 360.0f, w->lookat_range)) {
+      e->look_at = 0;
+      e->touch_lock = 0;
       c->lock_on_id = -1;
     }
   }
   if (EnemyFindLiveById(c->lock_on_id) == nullptr) {
-    if (EnemyWork* e = EnemyFindNearestLookAt(&c->task)) c->lock_on_id = CameraEnemy(e)->id;
+    if (EnemyWork* e = EnemyFindNearestLookAt(&c->record)) c->lock_on_id = e->id;
   }
 }
 
 void LockOn(CameraObject* c, EnemyWork* target) {
   if (Mode(c) != kCameraModeLockOn) c->yaw_rate = c->pitch_rate = 0.0f;
   c->previous_look_at = c->look_at;
-  float p[3];
-  EnemyGetLockPos(target, p);
-  c->look_at = {p[0], p[1], p[2]};
+  EnemyGetLockPos(&target->task, &c->look_at);
   SetCameraMode(c, kCameraModeLockOn);
 }
 
 // Steps 1 to 9; returns with the mode chosen.
 void ChooseMode(CameraObject* c) {
   EnemyWork* look = EnemyGetLookAt();
-  const CameraEnemyFields* lf = look != nullptr ? CameraEnemy(look) : nullptr;
-  if (lf == nullptr || lf->kind != kEnemyKindVelociraptor || lf->action != kEnemyActionAttack)
+  if (look == nullptr || look->kind != kEnemyVeloci || look->task.group_byte2 != kActAttack)
     c->elevation_limit = c->yaw_limit = -1.0f;
   CameraWalkerView* w = Walker();
   if (w->halted) return;
@@ -402,10 +398,9 @@ void CameraLockOnTarget(EnemyWork* enemy) {
   CameraObject* c = GetGameCamera();
   if (c == nullptr) return;
   const uint8_t m = Mode(c);
-  CameraEnemyFields* f = CameraEnemy(enemy);
-  if (f != nullptr && (m == 0 || m == 1 || m == 3) && f->touch_lock == 0) {
-    c->lock_on_id = f->id;
-    f->touch_lock = 1;
+  if (enemy != nullptr && (m == 0 || m == 1 || m == 3) && enemy->touch_lock == 0) {
+    c->lock_on_id = enemy->id;
+    enemy->touch_lock = 1;
   }
   c->free_look = 0;
 }

@@ -4,6 +4,8 @@
 // range are ignored.
 #include <cstdio>
 
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_spawn.h"
 #include "framework/fade.h"
 #include "framework/game_work.h"
 #include "render/angle.h"

@@ -80,7 +80,6 @@ class CameraTest : public testing::Test {
     ClearTaskGroup(kGroupCameras);
     ClearTaskGroup(kGroupProps);
     ClearTaskGroup(kGroupEnemies);
-    CameraEnemyClear();
     CameraWalkerReset();
     memset(DebugSwitches, 0, sizeof DebugSwitches);
     gGameWork.current_phase = kPhaseStageStart;

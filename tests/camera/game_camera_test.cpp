@@ -3,6 +3,7 @@
 // enemy-pool walk of the lock-on upkeep.
 #include <cmath>
 
+#include "enemy/enemy_query.h"
 #include "render/angle.h"
 #include "tests/camera/camera_fixture.h"
 #include "tests/data/mini_root.h"

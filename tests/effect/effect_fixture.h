@@ -20,7 +20,6 @@ class EffectTest : public ::testing::Test {
     ResetTaskSystem();
     ResetEffectDrops();
     EffectStandinReset();
-    EnemyFieldsClear();
     StandinSetPartMatrix(-1, nullptr);
     memset(GetWalkerStandin(), 0, sizeof(WalkerStandin));
     SetViolence(kViolenceRed);

@@ -31,7 +31,7 @@ class KillEmitterTest : public EffectTest {
   }
   static EnemyWork* Enemy(uint32_t id) {
     EnemyWork* e = reinterpret_cast<EnemyWork*>(CreateTask(kGroupEnemies, 0));
-    EffectStandinSetEnemyId(e, id);
+    e->id = static_cast<int32_t>(id);
     e->task.model.far_fade_distance = 100.0f;
     return e;
   }
@@ -136,10 +136,13 @@ TEST_F(KillEmitterTest, ViolenceChoosesTexturesOrNothing) {
 
 TEST_F(KillEmitterTest, FatalHitNeedsALivingEnemyThatIsNotDyingYet) {
   EnemyWork* alive = Enemy(1);
+  alive->life = 5;
   EnemyWork* dead = Enemy(2);
   dead->task.group_byte1 = 1;
+  dead->life = 0;
   EnemyWork* dying = Enemy(3);
   dying->task.group_byte1 = 1;
+  dying->life = 0;
   dying->task.group_byte2 = 7;
   EXPECT_FALSE(IsEnemyFatallyHit(nullptr));
   EXPECT_FALSE(IsEnemyFatallyHit(alive));

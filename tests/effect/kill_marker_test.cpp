@@ -41,8 +41,8 @@ class KillMarkerTest : public EffectTest {
   }
   static EnemyWork* Enemy(uint32_t id, int killer, float x) {
     EnemyWork* e = reinterpret_cast<EnemyWork*>(CreateTask(kGroupEnemies, 0));
-    EffectStandinSetEnemyId(e, id);
-    EnemyFields(e)->killer = killer;
+    e->id = static_cast<int32_t>(id);
+    e->killer = killer;
     e->task.position = zvVec{x, 2.0f, -10.0f};
     return e;
   }
@@ -95,7 +95,6 @@ TEST_F(KillMarkerTest, MarkersStartOnlyWhenTheStageStillAsksForThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetTaskSystem();
-    EnemyFieldsClear();
     MakeClass(kEffectKillMarker);
     gGameWork.stage_progress.current_stage = c.stage;
     gGameWork.play.head.main_targets_left = c.targets_left;

@@ -183,8 +183,8 @@ TEST_F(HitTest, AKillIsLoggedOnceAndTheCorpseFadesAndFreesItsSlot) {
   // The death motion runs to its end: the kill marker, then the dead byte.
   for (int i = 0; i < 40 && !EnemyDead(e); ++i) Update(e);
   EXPECT_TRUE(EnemyDead(e));
-  // Asked from half the death motion on; the marker itself starts once.
-  EXPECT_GE(Calls(kCallKillMarker), 1u);
+  // The kill marker asked for from half the death motion on is checked by
+  // the effect tests (it flies only on a normal stage with targets left).
   // The corpse time ends: the far fade drops and the fade takes the alpha.
   for (int i = 0; i < 400 && e->task.model.far_fade_distance > 0.5f; ++i) Update(e);
   EXPECT_FLOAT_EQ(e->task.model.far_fade_distance, 0.001f);
