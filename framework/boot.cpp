@@ -33,6 +33,7 @@
 #include "render/render_init.h"
 #include "renderlib/gl/zv_library.h"
 #include "renderlib/scene/zv_gl.h"
+#include "platform/sound_out.h"
 #include "sound/sound_manager.h"
 
 const char kMarkerFile[] = "/tmp/rykoboot/test";
@@ -45,6 +46,15 @@ bool g_seed_fixed;
 unsigned g_seed;
 
 void StartupHook() {}
+
+// The WAV fallback goes beside the data root.
+void ConfigureSound(const ProgramOptions& options) {
+  SoundOutputConfig sound{};
+  sound.clock = options.sound_frames ? kSoundClockFrames : kSoundClockReal;
+  sound.fallback = options.sound_wav ? kKitFallbackWav : kKitFallbackNone;
+  if (!KitOutputWavPath(DataRoot(), sound.wav_path, sizeof sound.wav_path)) sound.fallback = kKitFallbackNone;
+  SoundConfigure(&sound);
+}
 
 void StartupSettingsFromWindow() {
   if (glutGet(GLUT_WINDOW_WIDTH) != 1280) gScreensSwappedAtStart = true;
@@ -170,6 +180,7 @@ int DinoMain(int argc, char** argv) {
   if (options.screenshot_frame >= 0) ScreenshotSetOne(options.screenshot_frame, options.screenshot_file);
   ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every);
   IoForceBoardHealth(options.board_health);
+  ConfigureSound(options);
 
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutInitWindowSize(1280, 480);

@@ -8,6 +8,8 @@
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "screen/phases.h"
+#include "sound/game_sound.h"
+#include "sound/sound_voices.h"
 
 namespace {
 struct StartHandler {
@@ -45,6 +47,12 @@ void GoWeaponSelect() {
 }
 
 void GamePlayStep(SequenceSlot* slot) {
+  // Stand-in for the walker's firing: a trigger on the screen fires.
+  for (int p = 0; p < 2; ++p) {
+    const GunInput* gun = GetGunInput(p);
+    if ((gun->pressed & kGunTrigger) && !(gun->held & kGunOffScreen)) PlayShotSound(p);
+  }
+  GameSoundUpdate();
   if (PlaceholderPhase(slot, "GAME PLAY", false)) PhaseChange(StageResultPhase, kPhaseStageResult);
 }
 

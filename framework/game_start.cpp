@@ -9,6 +9,8 @@
 #include "framework/lua_runner.h"
 #include "framework/sequence.h"
 #include "screen/phases.h"
+#include "sound/game_sound.h"
+#include "sound/sound_area.h"
 
 namespace {
 enum { kStartWaitFrames = 10, kStartFadeFrames = 30 };
@@ -25,6 +27,9 @@ void GameStart(SequenceSlot* slot) {
   memset(&gGameWork.play, 0, sizeof gGameWork.play);
   // Stand-in: the scene, task objects, walker, camera and HUD are set up
   // here once the game set-up lands.
+  SoundAreaRelease();
+  SoundAreaLoad();
+  PlayStageAmbience();
   Wait(slot)->frames = 0;
   SetSequenceStep(ScriptErrorGate);
 }

@@ -16,6 +16,8 @@ struct ProgramOptions {
   const char* screenshot_dir;  // --screenshot-dir DIR
   uint32_t screenshot_every;   // --screenshot-every N (0 none)
   int board_health;            // --board-health N (-1 none)
+  bool sound_wav;              // --sound-fallback wav|none: without a device
+  bool sound_frames;           // --sound-clock frames|real: mix by game frames
 };
 
 // Reads the program's own options; other arguments are left alone. On a bad

@@ -472,6 +472,14 @@ const CueSheet* KitCueSheet_Tables(const KitCueSheet* sheet) {
   return sheet && sheet->status == kKitLoaded ? &sheet->tables : nullptr;
 }
 
+int32_t KitCueSheet_RowOfId(const KitCueSheet* sheet, uint32_t id) {
+  Lock lock;
+  if (!sheet || sheet->status != kKitLoaded) return -1;
+  const TblRtv* cues = sheet->tables.tables[kCueTableCue];
+  int32_t row = TblRtv_SearchUint32(cues, 1, id);
+  return row >= 0 && uint32_t(row) < TblRtv_GetNumRows(cues) ? row : -1;
+}
+
 KitSoundObject* KitSoundObject_Create(const char* name) {
   KitSoundObject* o = new KitSoundObject();
   snprintf(o->name, sizeof o->name, "%s", name ? name : "");
@@ -635,6 +643,25 @@ void KitPlayer_SetOutputLevels(KitPlayer* player, float left, float right) {
   if (!player) return;
   player->set.out_left = left;
   player->set.out_right = right;
+}
+void KitPlayer_SetOutputLevel(KitPlayer* player, int32_t output, float level) {
+  Lock lock;
+  if (!player || output != 0) return;
+  player->set.out_left = level;
+  player->set.out_right = level;
+}
+void KitPlayer_ClearControls(KitPlayer* player) {
+  Lock lock;
+  if (player) player->set.control_count = 0;
+}
+float KitPlayer_GetControl(const KitPlayer* player, const char* name) {
+  Lock lock;
+  if (!player || !name) return -1.0f;
+  const Params& p = player->set;
+  for (int32_t i = 0; i < p.control_count; ++i) {
+    if (strcmp(p.controls[i].name, name) == 0) return p.controls[i].value;
+  }
+  return -1.0f;
 }
 void KitPlayer_SetControl(KitPlayer* player, const char* name, float value) {
   Lock lock;

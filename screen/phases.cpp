@@ -14,6 +14,7 @@
 #include "framework/sequence.h"
 #include "framework/task.h"
 #include "render/text_overlay.h"
+#include "sound/sound_manager.h"
 
 namespace {
 struct PlaceholderWork {
@@ -33,8 +34,11 @@ bool InAttract() {
   }
 }
 
+enum { kTitleSheet = 6, kTitleMusicCue = 1536, kTitleStartCue = 1537 };
+
 void StartToWeaponSelect(SequenceSlot*) {
   ClearTaskGroup(kGroupSceneTasks);
+  SoundUnloadSheet(kTitleSheet);
   GoWeaponSelect();
 }
 }  // namespace
@@ -75,7 +79,12 @@ void OpeningDemoPhase(SequenceSlot* s) {
 
 void TitlePhase(SequenceSlot* s) {
   gGameWork.play.head.title_byte = 1;
+  if (Work(s)->name == nullptr) {
+    SoundLoadSheet(kTitleSheet, "sound/atr.csf");
+    SoundPlay(kTitleMusicCue, 1.0f);
+  }
   if (!PlaceholderPhase(s, "TITLE", false)) return;
+  SoundUnloadSheet(kTitleSheet);
   if (GetSysDataKind() == 1) {
     PhaseChange(StillImagePhase, kPhaseStillImage);
   } else {
@@ -168,6 +177,9 @@ void StillImagePhaseStart(SequenceSlot*) {
 
 void LogoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
 void OpeningDemoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
-void TitlePlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
+void TitlePlayerStart() {
+  SoundPlayOnVoice(kVoiceAmbience, kTitleStartCue, 1.0f);
+  SetSlotStep(StartToWeaponSelect, 0);
+}
 void PlayDemoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
 void RankingPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
