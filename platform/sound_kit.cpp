@@ -650,6 +650,10 @@ void KitPlayer_SetOutputLevel(KitPlayer* player, int32_t output, float level) {
   player->set.out_left = level;
   player->set.out_right = level;
 }
+float KitPlayer_GetVolume(const KitPlayer* player) {
+  Lock lock;
+  return player ? player->set.volume : 0.0f;
+}
 void KitPlayer_ClearControls(KitPlayer* player) {
   Lock lock;
   if (player) player->set.control_count = 0;

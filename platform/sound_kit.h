@@ -82,6 +82,8 @@ void KitPlayer_SetOutputLevels(KitPlayer* player, float left, float right);
 // The level of one output (0, the only one: both sides), as a gain.
 void KitPlayer_SetOutputLevel(KitPlayer* player, int32_t output, float level);
 void KitPlayer_SetControl(KitPlayer* player, const char* name, float value);
+// The volume last set.
+float KitPlayer_GetVolume(const KitPlayer* player);
 // Forgets every control value (the cue's curves then take no control).
 void KitPlayer_ClearControls(KitPlayer* player);
 // The value last set for the control, -1 when none was.

@@ -42,7 +42,8 @@ struct SoundVoiceView {
   int32_t priority;
   float ratio;
   float volume;
-  float level;  // last level given to the kit
+  float level;  // after the master volume
+  float kit_volume;  // what the kit plays it at (attract muting included)
   bool fade_active;
   int32_t status;  // the player's
 };

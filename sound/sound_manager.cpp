@@ -435,8 +435,11 @@ bool SoundVoiceInfo(uint32_t voice, SoundVoiceView* out) {
   SoundLock lock;
   SoundVoice* v = voice < kSoundVoices ? gSound.voices[voice] : nullptr;
   if (!v) return false;
-  *out = SoundVoiceView{v->cue,   v->source, v->priority,          v->ratio,
-                        v->volume, v->level, v->fade_active != 0, KitPlayer_GetStatus(v->player)};
+  *out = SoundVoiceView{v->cue,    v->source,
+                        v->priority, v->ratio,
+                        v->volume, v->level,
+                        KitPlayer_GetVolume(v->player), v->fade_active != 0,
+                        KitPlayer_GetStatus(v->player)};
   return true;
 }
 
