@@ -561,6 +561,10 @@ bool KitPlayer_SetCueById(KitPlayer* player, KitCueSheet* sheet, uint32_t id) {
   int32_t row = TblRtv_SearchUint32(cues, 1, id);
   if (row < 0 || uint32_t(row) >= TblRtv_GetNumRows(cues)) {
     fprintf(stderr, "KitPlayer_SetCueById: E2006060504A:Can not find specified cue. (ID:%d)\n", int(id));
+    // The last cue is not played again in its place.
+    FreeVoices(player);
+    player->sheet = nullptr;
+    player->row = -1;
     return false;
   }
   player->sheet = sheet;

@@ -330,7 +330,7 @@ int main(int argc, char** argv) {
       {86, "Ten"},            {87, "Nine"},            {88, "Eight"},          {89, "Seven"},
       {90, "Six"},            {91, "Five"},            {92, "Four"},           {93, "Three"},
       {94, "Two"},            {95, "One"},             {96, "Zero"},           {130, "Tip"},
-      {135, "Three shots left"}, {136, "Five shots left"}, {137, "Seven shots left"}, {142, "Hurry up"},
+      {73, "Bonus stage"},      {111, "Great shot"},      {135, "Three shots left"}, {136, "Five shots left"}, {137, "Seven shots left"}, {142, "Hurry up"},
   };
   bool spoken = true;
   auto speak = [&](Sheet& sheet, const Line* lines, size_t count) {
