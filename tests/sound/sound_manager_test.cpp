@@ -208,9 +208,12 @@ TEST_F(SoundTest, ATypeSixPlayAtAnEnemyWithoutItsHeadIsHeardFromItsBody) {
 }
 
 TEST_F(SoundTest, UnloadingASheetWhoseVoicesDoNotEndReturnsAndFreesThem) {
-  // Nothing mixes here, so no releasing stop ever ends on its own.
+  // Playing, its stop is the kit's releasing one, which ends only as the
+  // output mixes; nothing mixes here.
   int32_t v = SoundPlay(kShot, 1.0f);
   ASSERT_GE(v, 0);
+  Mix(kKitPeriod);
+  ASSERT_EQ(Voice(v).status, kKitPlaying);
   SoundUnloadSheet(7);
   SoundVoiceView view;
   EXPECT_FALSE(SoundVoiceInfo(uint32_t(v), &view));
