@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -91,9 +92,9 @@ int main(int argc, char** argv) {
   closedir(d);
   int n = 0;
   for (const std::string& name : names) {
-    int number = 0;
-    for (char c : name) number = number * 31 + c;
-    if (!WriteText(stages + name + "/sound_area_param.lua", StageAreas(number < 0 ? -number : number))) {
+    uint32_t number = 0;
+    for (char c : name) number = number * 31 + uint8_t(c);
+    if (!WriteText(stages + name + "/sound_area_param.lua", StageAreas(int(number % 1000)))) {
       fprintf(stderr, "gen_sound_areas: cannot write %s\n", name.c_str());
       return 1;
     }

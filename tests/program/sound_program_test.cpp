@@ -71,11 +71,8 @@ class SoundProgram : public ::testing::Test {
   void SetUp() override { ASSERT_FALSE(root_.root.empty()); }
   ProgramResult Run(const std::string& script, const std::vector<std::string>& extra, int timeout_ms,
                     const std::function<void(pid_t, const std::string&)>& during = {}) {
-    std::string path = root_.dir + "/script.txt";
-    FILE* f = fopen(path.c_str(), "wb");
-    fputs(script.c_str(), f);
-    fclose(f);
-    std::vector<std::string> args = {"--data-root", root_.root, "--input-script", path};
+    std::vector<std::string> args = {"--data-root", root_.root, "--input-script",
+                                     WriteTempFile("sound_script.txt", script)};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunProgram(args, timeout_ms, during);
   }

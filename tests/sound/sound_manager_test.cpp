@@ -241,3 +241,18 @@ TEST_F(SoundTest, CueTypesAndClassesOutsideTheirTablesAreZero) {
   EXPECT_EQ(SoundCuePriority(0), 12);
 }
 }  // namespace
+
+namespace {
+TEST_F(SoundTest, PausedVoicesNeitherFadeNorEndUntilResumed) {
+  int32_t v = SoundPlayOnVoice(kVoiceMusic, 13, 0.0f);
+  SoundFadeVoice(uint32_t(v), 1.0f, 10, false);
+  SoundPauseAll();
+  Ticks(20);
+  EXPECT_EQ(Voice(v).volume, 0.0f);
+  EXPECT_TRUE(SoundIsVoiceFading(uint32_t(v)));
+  SoundResumeAll();
+  Ticks(11);
+  EXPECT_EQ(Voice(v).volume, 1.0f);
+  EXPECT_FALSE(SoundIsVoiceFading(uint32_t(v)));
+}
+}  // namespace
