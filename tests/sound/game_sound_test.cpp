@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "framework/lua_runner.h"
 #include "sound/sound_area.h"
 #include "sound/sound_voices.h"
 #include "tests/sound/sound_fixture.h"
@@ -269,5 +270,34 @@ TEST_F(GameSound, HelpersPickTheirCues) {
   EXPECT_EQ(PlaySurfaceSound(0x1), -1);
   EXPECT_EQ(PlayShotSoundIndexed(6), -1);
   EXPECT_EQ(PlayStageNameVoice(23), -1);
+}
+}  // namespace
+
+namespace {
+// Every demo stage has its two area files with a river, a waterfall, a wind
+// area and a warning area watching a zone.
+TEST_F(GameSound, EveryDemoStageHasItsSoundAreas) {
+  const char* stages[] = {"jungle_a_01", "jungle_a_02", "jungle_a_03", "jungle_b_01", "jungle_b_02", "jungle_b_03",
+                          "meadow_01",   "meadow_02",   "meadow_03",   "ruins_01",    "ruins_02",    "ruins_03",
+                          "final_01",    "bonus_01",    "bonus_02",    "bonus_03"};
+  for (const char* stage : stages) {
+    SCOPED_TRACE(stage);
+    lua_State* L = nullptr;
+    ASSERT_EQ(LuaRunDataFile(&L, 0, "lua/common_lua/common_sound_area_def.lua"), 0);
+    ASSERT_EQ(LuaRunDataFile(&L, 1, "lua/stage/%s/sound_area_param.lua", stage), 0);
+    SoundAreaRead(L);
+    LuaStateClose(&L);
+    SoundAreaTables* t = GetSoundAreas();
+    ASSERT_EQ(t->area_count, 5u);
+    ASSERT_NE(t->lines[0].points, nullptr);
+    EXPECT_GE(t->lines[0].points->count, 2u);
+    ASSERT_NE(t->lines[1].points, nullptr);
+    EXPECT_EQ(t->areas[2].shape_kind, kShapeEllipse);
+    ASSERT_NE(t->areas[2].shape, nullptr);
+    EXPECT_EQ(t->areas[3].kind, kAreaWarnA);
+    EXPECT_EQ(t->areas[4].shape_kind, kShapePolygon);
+    EXPECT_TRUE(SoundAreaContains(&t->areas[4], 0, 0, -50)) << "the watched zone";
+  }
+  SoundAreaFree();
 }
 }  // namespace
