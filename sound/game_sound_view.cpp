@@ -1,6 +1,10 @@
 // The default answers, over what the game keeps today: the enemy pool's
 // headers and their side fields, the game-play block, the stage parameters
 // and the current camera record.
+// Stand-in parts, until the enemy framework and the walker carry the fields:
+// caution (always 0), the head node (the body position), the view test
+// (never seen), the walker's state and busy bytes, and the players' weapons,
+// ammunition and play-log counts (zero).
 #include "sound/game_sound_view.h"
 
 #include <cmath>
