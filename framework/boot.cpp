@@ -36,6 +36,7 @@
 #include "render/text_dump.h"
 #include "renderlib/gl/zv_library.h"
 #include "renderlib/scene/zv_gl.h"
+#include "platform/sound_out.h"
 #include "sound/sound_manager.h"
 
 const char kMarkerFile[] = "/tmp/rykoboot/test";
@@ -48,6 +49,15 @@ bool g_seed_fixed;
 unsigned g_seed;
 
 void StartupHook() {}
+
+// The WAV fallback goes beside the data root.
+void ConfigureSound(const ProgramOptions& options) {
+  SoundOutputConfig sound{};
+  sound.clock = options.sound_frames ? kSoundClockFrames : kSoundClockReal;
+  sound.fallback = options.sound_wav ? kKitFallbackWav : kKitFallbackNone;
+  if (!KitOutputWavPath(DataRoot(), sound.wav_path, sizeof sound.wav_path)) sound.fallback = kKitFallbackNone;
+  SoundConfigure(&sound);
+}
 
 void StartupSettingsFromWindow() {
   if (glutGet(GLUT_WINDOW_WIDTH) != 1280) gScreensSwappedAtStart = true;
@@ -176,6 +186,7 @@ int DinoMain(int argc, char** argv) {
   SetStageChoiceStandIn(options.stage);
   if (!TextDumpOpen(options.text_dump)) return 2;
   if (options.jvs_serial) JvsSerialStart(options.jvs_serial);
+  ConfigureSound(options);
 
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutInitWindowSize(1280, 480);

@@ -10,6 +10,8 @@
 #include "framework/stage_setup_standin.h"
 #include "framework/task.h"
 #include "screen/phases.h"
+#include "sound/game_sound.h"
+#include "sound/sound_voices.h"
 
 namespace {
 struct StartHandler {
@@ -49,6 +51,12 @@ void GoWeaponSelect() {
 void GamePlayStep(SequenceSlot* slot) {
   StageSceneUpdateStandIn();
   UpdateTaskGroup(kGroupCameras);
+  // Stand-in for the walker's firing: a trigger on the screen fires.
+  for (int p = 0; p < 2; ++p) {
+    const GunInput* gun = GetGunInput(p);
+    if ((gun->pressed & kGunTrigger) && !(gun->held & kGunOffScreen)) PlayShotSound(p);
+  }
+  GameSoundUpdate();
   if (!PlaceholderPhase(slot, "GAME PLAY", false)) return;
   StageCleanupStandIn();
   PhaseChange(StageResultPhase, kPhaseStageResult);

@@ -79,6 +79,7 @@ void DisplayFrame() {
     PaceFrame(c.start, GetTimeMicros, SleepMicros);
   }
   ScreenshotAfterFrame(tick_before, FrameTick());
+  SoundFrameAdvance(static_cast<uint32_t>(FrameTick() - tick_before));
   glutSwapBuffers();
 }
 

@@ -12,6 +12,8 @@
 #include "render/camera_links.h"
 #include "render/camera_object.h"
 #include "screen/phases.h"
+#include "sound/game_sound.h"
+#include "sound/sound_area.h"
 
 namespace {
 enum { kStartWaitFrames = 10, kStartFadeFrames = 30 };
@@ -27,10 +29,13 @@ void GameStart(SequenceSlot* slot) {
   SeedRandomNow();
   memset(&gGameWork.play, 0, sizeof gGameWork.play);
   // Stand-in: the walker and the HUD are set up here once the game set-up
-  // lands; for now the stage and the game camera.
+  // lands; for now the stage, the game camera and the stage's sound areas.
   StageSetUpStandIn();
   CameraWalkerReset();
   CreateGameCamera();
+  SoundAreaRelease();
+  SoundAreaLoad();
+  PlayStageAmbience();
   Wait(slot)->frames = 0;
   SetSequenceStep(ScriptErrorGate);
 }

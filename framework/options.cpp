@@ -43,7 +43,8 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
                  strcmp(opt, "--seed") == 0 || strcmp(opt, "--screenshot") == 0 ||
                  strcmp(opt, "--screenshot-dir") == 0 || strcmp(opt, "--screenshot-every") == 0 ||
                  strcmp(opt, "--board-health") == 0 || strcmp(opt, "--stage") == 0 ||
-                 strcmp(opt, "--text-dump") == 0 || strcmp(opt, "--jvs-serial") == 0;
+                 strcmp(opt, "--text-dump") == 0 || strcmp(opt, "--jvs-serial") == 0 ||
+                 strcmp(opt, "--sound-fallback") == 0 || strcmp(opt, "--sound-clock") == 0;
     if (!known) {
       printf("dino: unknown option '%s'\n", opt);
       return false;
@@ -76,6 +77,12 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
     } else if (strcmp(opt, "--screenshot-every") == 0) {
       if (!ParseUnsigned(value, 1u << 30, &n) || n == 0) return Bad(opt, value);
       out->screenshot_every = static_cast<uint32_t>(n);
+    } else if (strcmp(opt, "--sound-fallback") == 0) {
+      if (strcmp(value, "wav") != 0 && strcmp(value, "none") != 0) return Bad(opt, value);
+      out->sound_wav = strcmp(value, "wav") == 0;
+    } else if (strcmp(opt, "--sound-clock") == 0) {
+      if (strcmp(value, "frames") != 0 && strcmp(value, "real") != 0) return Bad(opt, value);
+      out->sound_frames = strcmp(value, "frames") == 0;
     } else if (strcmp(opt, "--board-health") == 0) {
       if (!ParseUnsigned(value, 255, &n)) return Bad(opt, value);
       out->board_health = static_cast<int>(n);

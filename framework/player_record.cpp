@@ -14,6 +14,7 @@
 #include "framework/stage_table.h"
 #include "render/model_instance.h"
 #include "renderlib/scene/zv_math.h"
+#include "sound/sound_voices.h"
 
 namespace {
 constexpr double kPoundsPerKg = 2.2046226218487757;

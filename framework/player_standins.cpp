@@ -27,9 +27,7 @@ void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix) {
 }
 
 void HudResetKillCounter(int) {}
-void NavigatorHitVoice(int, EnemyWork*) {}
 
-void PlayVoice(int32_t cue) { SoundPlay(cue, 1.0f); }
 
 void ResetPlayerEntry(int player) {
   PlayerRecord* r = GetPlayerRecord(player);

@@ -1,8 +1,8 @@
 // Stand-ins for the services of the player walker, an instance's
-// collision-part matrix, the HUD, player entry and the announcer that the
-// player records call, until those land. Each keeps the name and the
-// contract its callers rely on; the walker fields live beside the pools
-// until PlayerWalker gets its own.
+// collision-part matrix, the HUD and player entry that the player records
+// call, until those land. Each keeps the name and the contract its callers
+// rely on; the walker fields live beside the pools until PlayerWalker gets
+// its own.
 #pragma once
 #include <cstdint>
 
@@ -39,8 +39,5 @@ void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix);
 // The kill marker's (effect/kill_marker.h).
 void ResetKillMarkerSlots(int player);
 void HudResetKillCounter(int player);
-void NavigatorHitVoice(int player, EnemyWork* enemy);
-// An announcer cue (the time-limit cues 1110 to 1120).
-void PlayVoice(int32_t cue);
 // Takes a player out of play.
 void ResetPlayerEntry(int player);

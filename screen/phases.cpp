@@ -17,6 +17,7 @@
 #include "framework/task.h"
 #include "render/text_overlay.h"
 #include "screen/stage_start_camera.h"
+#include "sound/sound_manager.h"
 
 namespace {
 struct PlaceholderWork {
@@ -36,8 +37,11 @@ bool InAttract() {
   }
 }
 
+enum { kTitleSheet = 6, kTitleMusicCue = 1536, kTitleStartCue = 1537 };
+
 void StartToWeaponSelect(SequenceSlot*) {
   ClearTaskGroup(kGroupSceneTasks);
+  SoundUnloadSheet(kTitleSheet);
   GoWeaponSelect();
 }
 }  // namespace
@@ -78,7 +82,12 @@ void OpeningDemoPhase(SequenceSlot* s) {
 
 void TitlePhase(SequenceSlot* s) {
   gGameWork.play.head.title_byte = 1;
+  if (Work(s)->name == nullptr) {
+    SoundLoadSheet(kTitleSheet, "sound/atr.csf");
+    SoundPlay(kTitleMusicCue, 1.0f);
+  }
   if (!PlaceholderPhase(s, "TITLE", false)) return;
+  SoundUnloadSheet(kTitleSheet);
   if (GetSysDataKind() == 1) {
     PhaseChange(StillImagePhase, kPhaseStillImage);
   } else {
@@ -177,6 +186,9 @@ void StillImagePhaseStart(SequenceSlot*) {
 
 void LogoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
 void OpeningDemoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
-void TitlePlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
+void TitlePlayerStart() {
+  SoundPlayOnVoice(kVoiceAmbience, kTitleStartCue, 1.0f);
+  SetSlotStep(StartToWeaponSelect, 0);
+}
 void PlayDemoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
 void RankingPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
