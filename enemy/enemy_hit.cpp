@@ -12,6 +12,7 @@
 #include "render/model_instance.h"
 #include "render/model_manager.h"
 #include "render/scene_render.h"
+#include "sound/sound_voices.h"
 
 namespace {
 // Zone bits in the order they are tested.

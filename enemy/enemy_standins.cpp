@@ -28,7 +28,6 @@ void SpawnBodyfallDust(const zvVec&, float size) { Log(kCallBodyfallDust, size, 
 void StartCameraShake(float strength, int32_t frames) { Log(kCallCameraShake, strength, 0.0f, frames); }
 void PlayFootfallSound(int32_t cue, const zvVec&, float volume) { Log(kCallFootfallSound, 0.0f, volume, cue); }
 void SoundPlayAtObject(int32_t cue, const TaskObject*, float volume) { Log(kCallSoundAtObject, 0.0f, volume, cue); }
-void PlayEnemyDamageCry(EnemyWork* e) { Log(kCallDamageCry, 0.0f, 0.0f, e->kind); }
 void SetEnemyMarker(EnemyWork*, int32_t spawn_type) { Log(kCallEnemyMarker, 0.0f, 0.0f, spawn_type); }
 
 bool GameCameraPosition(zvVec* out) {

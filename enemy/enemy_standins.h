@@ -15,7 +15,6 @@ enum EnemyServiceCall : uint8_t {
   kCallCameraShake,
   kCallFootfallSound,
   kCallSoundAtObject,
-  kCallDamageCry,
   kCallEnemyMarker,
 };
 struct EnemyServiceEntry {
@@ -32,7 +31,6 @@ void SpawnBodyfallDust(const zvVec& at, float size);
 void StartCameraShake(float strength, int32_t frames);
 void PlayFootfallSound(int32_t cue, const zvVec& at, float volume);
 void SoundPlayAtObject(int32_t cue, const TaskObject* object, float volume);
-void PlayEnemyDamageCry(EnemyWork* enemy);
 void SetEnemyMarker(EnemyWork* enemy, int32_t spawn_type);
 // The game camera's position: the current camera's eye; false without one.
 bool GameCameraPosition(zvVec* out);

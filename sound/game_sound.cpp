@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "enemy/enemy_spawn.h"
 #include "framework/game_work.h"
 #include "framework/player_standins.h"
 #include "render/angle.h"

@@ -1,5 +1,5 @@
 // The default answers, over what the game keeps today: the enemy pool's
-// headers and their side fields, the game-play block, the stage parameters
+// records, the game-play block, the stage parameters
 // and the current camera record.
 // Stand-in parts, until the enemy framework and the walker carry the fields:
 // caution (always 0), the head node (the body position), the view test
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "enemy/enemy_query.h"
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
@@ -42,19 +43,16 @@ bool EnemyAt(int32_t slot, GameSoundEnemy* out) {
   TaskObject* t = slot >= 0 ? TaskGroupObject(kGroupEnemies, uint32_t(slot)) : nullptr;
   if (!t || !t->active) return false;
   const EnemyWork* e = reinterpret_cast<const EnemyWork*>(t);
-  const EnemyRecordFields* f = EnemyFields(e);
   out->active = true;
   out->dead = t->group_byte1 != 0;
   out->visible = t->visible != 0;
   out->drawn = t->visible != 0;
-  out->appeared = true;
+  out->appeared = e->appeared != 0;
   out->id = slot;
-  if (f) {
-    out->kind = f->kind;
-    out->sub_kind = f->sub_kind;
-    out->spawn_type = f->spawn_type;
-    out->target_no = f->target_no;
-  }
+  out->kind = e->kind;
+  out->sub_kind = e->sub_kind;
+  out->spawn_type = e->spawn_type;
+  out->target_no = e->target_no;
   out->range = 50.0f;
   out->player_distance = EnemyPlayerDistance(e);
   out->position[0] = t->position.x;

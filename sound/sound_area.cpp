@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "enemy/enemy_spawn.h"
 #include "framework/enemy_param.h"
 #include "framework/lua_runner.h"
 #include "framework/param_reader.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "enemy/enemy_spawn.h"
 #include "framework/enemy_param.h"
 #include "framework/game_work.h"
 #include "framework/player_standins.h"

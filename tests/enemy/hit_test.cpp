@@ -95,7 +95,6 @@ TEST_F(HitTest, TheDamageGateAndTheRocket) {
     EXPECT_EQ(EnemyAction(e), c.action);
     EXPECT_EQ(e->damage_gate, c.gate_after);
     EXPECT_EQ(e->phase, c.action == kActDamage && !c.in_damage ? 0 : 5);
-    EXPECT_EQ(Calls(kCallDamageCry), 1u);
   }
   // With gate 2 the third hit starts the damage action.
   EnemyWork* e = Dino(100);
