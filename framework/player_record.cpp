@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cabinet/settings.h"
+#include "effect/hud.h"
 #include "enemy/enemy_work.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"

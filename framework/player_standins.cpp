@@ -1,5 +1,5 @@
 // Stand-ins until the enemy framework, the player walker, the collision-part
-// lookup of model instances, the HUD, player entry and the announcer land.
+// lookup of model instances, player entry and the announcer land.
 #include "framework/player_standins.h"
 
 #include <cmath>
@@ -70,7 +70,6 @@ void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix) {
 }
 
 void ResetKillMarkerSlots(int) {}
-void HudResetKillCounter(int) {}
 void NavigatorHitVoice(int, EnemyWork*) {}
 
 void PlayVoice(int32_t cue) { SoundPlay(cue, 1.0f); }

@@ -1,5 +1,5 @@
 // Stand-ins for the services of the enemies, the player walker, an
-// instance's collision-part matrix, the HUD, player entry and the announcer
+// instance's collision-part matrix, player entry and the announcer
 // that the player records call, until those land. Each keeps the name and the
 // contract its callers rely on; the enemy and walker fields live beside the
 // pools until EnemyWork and PlayerWalker get their own.
@@ -68,7 +68,6 @@ const zvMatrix* InstancePartMatrix(const ModelInstance* instance, int32_t part);
 void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix);
 
 void ResetKillMarkerSlots(int player);
-void HudResetKillCounter(int player);
 void NavigatorHitVoice(int player, EnemyWork* enemy);
 // An announcer cue (the time-limit cues 1110 to 1120).
 void PlayVoice(int32_t cue);
