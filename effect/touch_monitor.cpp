@@ -481,7 +481,9 @@ void DrawVeils(bool ended) {
 uint32_t RouteSegmentDots(float x0, float y0, float x1, float y1, float (*out)[2], uint32_t max) {
   float dx = x1 - x0, dy = y1 - y0;
   float d = sqrtf(dx * dx + dy * dy);
-  if (!(d < 4.5f * 4096.0f)) d = 0.0f;  // a broken route draws one dot, never millions
+  if (!(d < 4.5f * 4096.0f)) {  // a broken route draws one dot, never millions
+    d = dx = dy = 0.0f;
+  }
   uint32_t n = static_cast<uint32_t>(d / 4.5f) + 1;
   for (uint32_t i = 0; i < n && i < max; ++i) {
     float f = static_cast<float>(i) / static_cast<float>(n);
