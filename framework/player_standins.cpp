@@ -69,7 +69,6 @@ void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix) {
   if (matrix != nullptr) g_part_matrix = *matrix;
 }
 
-void ResetKillMarkerSlots(int) {}
 void NavigatorHitVoice(int, EnemyWork*) {}
 
 void PlayVoice(int32_t cue) { SoundPlay(cue, 1.0f); }

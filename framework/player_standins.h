@@ -67,6 +67,7 @@ int32_t WalkerTargetNumber();
 const zvMatrix* InstancePartMatrix(const ModelInstance* instance, int32_t part);
 void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix);
 
+// The kill marker's (effect/kill_marker.h).
 void ResetKillMarkerSlots(int player);
 void NavigatorHitVoice(int player, EnemyWork* enemy);
 // An announcer cue (the time-limit cues 1110 to 1120).

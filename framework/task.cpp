@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "effect/damage_overlay.h"
+#include "effect/effect_group.h"
 #include "effect/overlay_kinds.h"
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
@@ -21,7 +23,7 @@ TaskObject g_stage_parts[8];
 TaskObject g_player[8];
 TaskObject g_projectiles[32];
 EnemyWork g_enemies[128];
-TaskObject g_effects[256];
+EffectObject g_effects[256];
 CameraObject g_cameras[8];
 SceneTaskObject g_scene_tasks[32];
 TaskObject g_props[16];
@@ -48,10 +50,6 @@ const TaskKindEntry kProjectileKinds[] = {
 const TaskKindEntry kEnemyKinds[] = {
     {0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr},
     {5, nullptr}, {6, nullptr}, {7, nullptr}, {8, nullptr}, {9, nullptr},
-};
-const TaskKindEntry kEffectKinds[] = {
-    {0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr}, {5, nullptr},
-    {6, nullptr}, {7, nullptr}, {8, nullptr}, {9, nullptr}, {10, nullptr},
 };
 const TaskKindEntry kCameraKinds[] = {
     {0, nullptr},         // follow camera
@@ -91,7 +89,7 @@ const TaskKindEntry kSystemKinds[] = {
 const TaskGroup kTaskGroups[kTaskGroupCount] = {
     POOL(0, g_stage_parts, kStagePartKinds, 4), POOL(1, g_player, kPlayerKinds, 3),
     POOL(2, g_projectiles, kProjectileKinds, 3), POOL(3, g_enemies, kEnemyKinds, 3),
-    POOL(4, g_effects, kEffectKinds, 6),        POOL(5, g_cameras, kCameraKinds, 0),
+    POOL(4, g_effects, kEffectClassTable, 6),        POOL(5, g_cameras, kCameraKinds, 0),
     POOL(6, g_scene_tasks, kSceneTaskKinds, 8), POOL(7, g_props, kPropKinds, 3),
     POOL(8, g_overlays, kOverlayKinds, 8),      POOL(9, g_system, kSystemKinds, 9),
 };
