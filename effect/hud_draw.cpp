@@ -3,6 +3,7 @@
 
 #include "cabinet/credit.h"
 #include "effect/hud.h"
+#include "effect/kill_marker.h"
 #include "effect/overlay_links.h"
 #include "effect/script_sprite.h"
 #include "effect/world_icon.h"
@@ -315,6 +316,7 @@ void GameHudDraw(TaskObject* task) {
   for (int p = 0; p < 2; ++p)
     if (gGameWork.player[p].flags & kPlayerPlaying) DrawAmmo(h, p, a);
   for (int p = 0; p < 2; ++p) DrawOutOfRounds(h, p, a);
+  DrawKillMarkerHudBursts(c);
   if (phase == kPhaseStageStart || phase == kPhaseGamePlay || phase == kPhaseBonusStageStart ||
       phase == kPhaseBonusStage || phase == kPhaseStaffRoll) {
     DrawHudStageTimer(h, kind == 0 ? 30 : 10);

@@ -12,6 +12,7 @@
 #include "effect/overlay_kinds.h"
 #include "effect/overlay_links.h"
 #include "effect/script_sprite.h"
+#include "effect/sprite_anim.h"
 #include "enemy/enemy_work.h"
 #include "framework/bitset.h"
 #include "framework/game_param.h"
@@ -54,6 +55,7 @@ const UVRect kWeaponCells[8] = {{672, 4, 264, 56},  {672, 64, 264, 56},  {672, 1
 const UVRect kSwitchFlash[2] = {{4, 216, 292, 72}, {296, 216, 292, 72}};
 const UVRect kSwitchButton = {608, 308, 280, 72};
 const UVRect kGunOverlay = {48, 452, 264, 56};
+const UVRect kLauncherOverlay = {624, 248, 264, 56};
 const UVRect kNotice = {541, 272, 478, 63};
 const UVRect kBottomBar = {4, 4, 640, 80};
 const UVRect kSliderBox = {648, 4, 84, 48};
@@ -67,10 +69,49 @@ const UVRect kRippleCells[2] = {{648, 56, 86, 48}, {956, 4, 64, 64}};  // follow
 const int kWeaponCell[2][3] = {{1, 2, 0}, {5, 6, 4}};
 const float kPanelX[2] = {14.0f, 362.0f};
 
+// The bottom panels: the weapon panel and the other panel take turns every
+// 30 frames with a white flash at each change.
+enum { kCellWeapon = 1000, kCellFlash = 1001 };
+constexpr uint32_t kPanelWhite = 0xFFFFFFFFu, kPanelBlack = 0x000000FFu, kPanelClear = 0xFFFFFF00u;
+constexpr SpriteAnimKey PanelKey(float x, float y0, float y1, float h0, float h1, uint32_t c0, uint32_t c1,
+                                 uint32_t frames) {
+  return SpriteAnimKey{x, y0, x, y1, 1.0f, h0, 1.0f, h1, 0.0f, 0.0f, c0, c1, frames};
+}
+#define PANEL_KEYS(P, X)                                                                                  \
+  const SpriteAnimKey kWeaponPanel##P[] = {PanelKey(X, 411, 466, 1, 0, kPanelWhite, kPanelBlack, 16),     \
+                                           PanelKey(X, 466, 466, 0, 0, kPanelBlack, kPanelBlack, 14),     \
+                                           PanelKey(X, 466, 411, 0, 1, kPanelWhite, kPanelWhite, 15),     \
+                                           PanelKey(X, 411, 411, 1, 1, kPanelWhite, kPanelWhite, 15)};    \
+  const SpriteAnimKey kOtherPanel##P[] = {PanelKey(X, 466, 411, 0, 1, kPanelWhite, kPanelWhite, 16),      \
+                                          PanelKey(X, 411, 411, 1, 1, kPanelWhite, kPanelWhite, 14),      \
+                                          PanelKey(X, 411, 466, 1, 0, kPanelWhite, kPanelBlack, 15),      \
+                                          PanelKey(X, 466, 466, 0, 0, kPanelBlack, kPanelBlack, 15)};     \
+  const SpriteAnimKey kPanelFlash##P[] = {PanelKey(X, 466, 411, 0, 1, kPanelWhite, kPanelClear, 16),      \
+                                          PanelKey(X, 411, 411, 1, 1, kPanelClear, kPanelClear, 14),      \
+                                          PanelKey(X, 466, 411, 0, 1, kPanelWhite, kPanelClear, 15),      \
+                                          PanelKey(X, 411, 411, 1, 1, kPanelClear, kPanelClear, 15)};
+PANEL_KEYS(0, 14)
+PANEL_KEYS(1, 362)
+#undef PANEL_KEYS
+const SpriteAnimDesc kPanelDescs[2][3] = {
+    {{0, kWeaponPanel0, kCellWeapon, 4, {0, 0, 0}, 0, kSpriteAnimLoop},
+     {0, kOtherPanel0, 3, 4, {0, 0, 0}, 0, kSpriteAnimLoop},
+     {0, kPanelFlash0, kCellFlash, 4, {0, 0, 0}, 0, kSpriteAnimLoop}},
+    {{0, kWeaponPanel1, kCellWeapon, 4, {0, 0, 0}, 0, kSpriteAnimLoop},
+     {0, kOtherPanel1, 7, 4, {0, 0, 0}, 0, kSpriteAnimLoop},
+     {0, kPanelFlash1, kCellFlash, 4, {0, 0, 0}, 0, kSpriteAnimLoop}},
+};
+
+struct MapPanelAnimator {
+  SpriteAnimator anim;
+  uint8_t player;
+};
+
 struct MonitorState {
   MapPlayerMarker player;
   MapEnemyMarker enemies[kMapEnemyMarkers];
   TouchRipple ripples[kTouchRipples];
+  MapPanelAnimator panels[kMapPanelAnimators];
 };
 MonitorState g_monitor;
 
@@ -414,19 +455,35 @@ bool PanelActive(int p) {
 }
 
 void DrawPlayerPanels(const TouchMapWork* t) {
-  uint32_t u = t->walk_glow == 0 ? t->walk_pulse % 60 : t->walk_pulse % 60;
+  uint32_t u = t->walk_pulse % 60;
   uint32_t v = u % 30;
   if (u < 30) v = 30 - v;
   SheetCentred(320, 444, 80, 88, kSheet, kWalkButton[0], 0xFFFFFFFFu);
   SheetCentred(320, 444, 80, 88, kSheet, kWalkButton[1], White(v / 30.0f));
+  for (const MapPanelAnimator& m : g_monitor.panels) {
+    if (!m.anim.active) continue;
+    int p = m.player & 1;
+    uint32_t dim = PlayerPlaying(p) ? 0x404040FFu : 0x202020FFu;
+    const UVRect& weapon = kWeaponCells[kWeaponCell[p][gGameWork.player[p].status % 3]];
+    if (!PanelActive(p)) {
+      if (m.anim.cell != kCellWeapon) continue;
+      Sheet(kPanelX[p], 411, 264, 56, kSheet, weapon, dim);
+      Sheet(kPanelX[p], 411, 264, 56, kSheet, kGunOverlay, dim);
+      continue;
+    }
+    uint32_t colour = SpriteAnimColour(&m.anim);
+    float w = 264.0f * m.anim.width, h = 56.0f * m.anim.height;
+    if (m.anim.cell == kCellFlash) {
+      FillRect(m.anim.x, m.anim.y, w, h, 1.0f, colour);
+      continue;
+    }
+    const UVRect& cell = m.anim.cell == kCellWeapon ? weapon : kWeaponCells[m.anim.cell & 7u];
+    Sheet(m.anim.x, m.anim.y, w, h, kSheet, cell, colour);
+    bool launcher = GetOverlayWeapons(p)->current != 0;
+    Sheet(m.anim.x, m.anim.y, w, h, kSheet, launcher ? kLauncherOverlay : kGunOverlay, colour);
+  }
   for (int p = 0; p < 2; ++p) {
     uint32_t dim = PlayerPlaying(p) ? 0x404040FFu : 0x202020FFu;
-    int kind = gGameWork.player[p].status % 3;
-    const UVRect& cell = kWeaponCells[kWeaponCell[p][kind]];
-    // Stand-in: the panels stand still until the sprite animators swap them.
-    uint32_t colour = PanelActive(p) ? 0xFFFFFFFFu : dim;
-    Sheet(kPanelX[p], 411, 264, 56, kSheet, cell, colour);
-    Sheet(kPanelX[p], 411, 264, 56, kSheet, kGunOverlay, colour);
     Sheet(p == 0 ? 6.0f : 354.0f, 407, 280, 72, kSheet, kSwitchButton, PanelActive(p) ? 0xFFFFFFFFu : dim);
     uint32_t fc = t->panel_flash[p].counter;
     if (PlayerPlaying(p) && fc) {
@@ -530,6 +587,17 @@ void TouchPanelMapInit(TaskObject* task) {
   t->walk_pulse = 60;
   t->cursor_row = &kCursor[0];
   t->cursor_left = kCursor[0].frames;
+  if (StageKind() != 2) {
+    for (int p = 0; p < 2; ++p)
+      for (const SpriteAnimDesc& d : kPanelDescs[p])
+        for (MapPanelAnimator& m : g_monitor.panels) {
+          if (m.anim.active) continue;
+          memset(&m, 0, sizeof m);
+          SpriteAnimStart(&m.anim, &d);
+          m.player = static_cast<uint8_t>(p);
+          break;
+        }
+  }
   task->visible = 1;
   SetTaskUpdate(task, TouchPanelMapUpdate);
   SetTaskDraw(task, TouchPanelMapDraw);
@@ -540,6 +608,8 @@ void TouchPanelMapUpdate(TaskObject* task) {
   OverlayWalker* w = GetOverlayWalker();
   const TouchInput* touch = GetTouchInput();
   task->visible = 1;
+  for (MapPanelAnimator& m : g_monitor.panels)
+    if (m.anim.active) SpriteAnimStep(&m.anim);
   if (w->drag_mode == 2) {
     t->drag_x = touch->screen_x;
     t->drag_y = touch->screen_y;

@@ -34,3 +34,6 @@ void StartEffectSpawner(int kind);
 void StartEffectSpawnerVariant(int kind, int variant);
 void UpdateEffectSpawners();
 void DrawEffectSprites();
+struct SpriteAnimator;
+const SpriteAnimator* GetEffectSprite(int slot);
+uint32_t ActiveEffectSpawners();
