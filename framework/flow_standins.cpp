@@ -5,6 +5,8 @@
 
 #include "cabinet/credit.h"
 #include "cabinet/gun_input.h"
+#include "effect/hud.h"
+#include "effect/overlay_stage.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "screen/phases.h"
@@ -45,7 +47,11 @@ void GoWeaponSelect() {
 }
 
 void GamePlayStep(SequenceSlot* slot) {
-  if (PlaceholderPhase(slot, "GAME PLAY", false)) PhaseChange(StageResultPhase, kPhaseStageResult);
+  if (GetGameHud() == nullptr) OverlaysStageSetUp();
+  OverlaysStageFrame();
+  if (!PlaceholderPhase(slot, "GAME PLAY", false)) return;
+  OverlaysStageEnd();
+  PhaseChange(StageResultPhase, kPhaseStageResult);
 }
 
 void BonusStageBegin(SequenceSlot*) { PhaseChange(BonusStageStartPhase, kPhaseBonusStageStart); }

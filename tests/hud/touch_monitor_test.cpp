@@ -9,6 +9,8 @@
 #include "effect/touch_monitor.h"
 #include "enemy/enemy_work.h"
 #include "framework/enemy_param.h"
+#include "framework/game_param.h"
+#include "render/draw2d.h"
 #include "tests/hud/hud_fixture.h"
 
 namespace {
@@ -74,6 +76,25 @@ TEST_F(TouchMonitorTest, ViewFanHasAFifthOfTheFieldOfViewPlusOneRays) {
     SCOPED_TRACE(fovs[i]);
     EXPECT_EQ(ViewFanRays(fovs[i]), rays[i]);
   }
+}
+
+TEST_F(TouchMonitorTest, AMapWithoutASizeShowsEverythingAtItsCentre) {
+  CommonStageParam* p = GetCommonStageParam();
+  const CommonStageParam saved = *p;
+  p->disp_stage_x = 100, p->disp_stage_y = 40, p->disp_stage_width = 440, p->disp_stage_height = 330;
+  struct Case {
+    float map_w, map_h, x, z, mx, my;
+  };
+  const Case cases[] = {{240, 180, 60, -45, 430, 122.5f}, {0, 180, 60, -45, 320, 122.5f},
+                        {240, 0, 60, -45, 430, 205},      {-5, -1, 1e6f, 1e6f, 320, 205}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.map_w << " x " << c.map_h);
+    p->stage_map_width = c.map_w;
+    p->stage_map_height = c.map_h;
+    EXPECT_FLOAT_EQ(StageToMapX(c.x), c.mx);
+    EXPECT_FLOAT_EQ(StageToMapY(c.z), c.my);
+  }
+  *p = saved;
 }
 
 TEST_F(TouchMonitorTest, MarkersAreDepthSortedSoTheFarOneIsDrawnFirst) {
