@@ -289,12 +289,7 @@ void DrawHudStageTimer(const GameHud* h, uint32_t threshold) {
 void GameHudDraw(TaskObject* task) {
   const GameHud* h = SceneTaskWork<GameHud>(task);
   float a = h->alpha;
-  Begin2D();
-  glDepthFunc(GL_ALWAYS);
-  glDepthMask(GL_FALSE);
-  SetViewport(kViewMonitor0);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  BeginOverlay2D(kViewMonitor0);
   const StageParams* s = CurrentStageParams();
   int32_t kind = s ? s->stage_kind : 0;
   int32_t phase = gGameWork.current_phase;

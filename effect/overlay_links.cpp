@@ -2,6 +2,8 @@
 // for the overlays (see the header).
 #include "effect/overlay_links.h"
 
+#include <GL/gl.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +14,7 @@
 #include "framework/player_standins.h"
 #include "framework/task.h"
 #include "render/angle.h"
+#include "render/render_init.h"
 #include "render/scene_render.h"
 
 namespace {
@@ -146,5 +149,14 @@ int AllMainTargetsKilled() {
 
 TaskObject* GetBridgeRope(int) { return nullptr; }
 int IsBridgeRopeAttached(int) { return 0; }
+
+void BeginOverlay2D(int viewport_row) {
+  Begin2D();
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_FALSE);
+  SetViewport(viewport_row);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
 
 void OverlayLinksClear() { memset(&g_links, 0, sizeof g_links); }

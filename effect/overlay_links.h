@@ -135,4 +135,9 @@ int AllMainTargetsKilled();
 TaskObject* GetBridgeRope(int n);
 int IsBridgeRopeAttached(int n);
 
+// The 2D state every overlay draws in: Begin2D, depth test always passing
+// without writes, the monitor's viewport row, blending source alpha / one
+// minus source alpha.
+void BeginOverlay2D(int viewport_row);
+
 void OverlayLinksClear();

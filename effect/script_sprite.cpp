@@ -265,12 +265,7 @@ void ScriptSpriteUpdate(TaskObject*) {
 }
 
 void ScriptSpriteDraw(TaskObject*) {
-  Begin2D();
-  glDepthFunc(GL_ALWAYS);
-  glDepthMask(GL_FALSE);
-  SetViewport(kViewMonitor0);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  BeginOverlay2D(kViewMonitor0);
   for (const ScriptSprite& s : g_sprites.sprites) {
     if (!s.used) continue;
     uint32_t colour = s.colour | (static_cast<uint32_t>(static_cast<int32_t>(s.alpha * 255.0f)) & 0xFFu);

@@ -378,12 +378,7 @@ void MarkerUpdate(TaskObject*) {
 }
 
 void MarkerDraw(TaskObject*) {
-  Begin2D();
-  glDepthFunc(GL_ALWAYS);
-  glDepthMask(GL_FALSE);
-  SetViewport(kViewMonitor0);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  BeginOverlay2D(kViewMonitor0);
   DrawEffectSprites();
   if (FirstStage() && BannerDone()) DrawAimPoints(GetCurrentCamera());
   SetCameraProjection();

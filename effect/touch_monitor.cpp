@@ -680,12 +680,7 @@ void TouchPanelMapDraw(TaskObject* task) {
   TouchMapWork* t = SceneTaskWork<TouchMapWork>(task);
   const OverlayWalker* w = GetOverlayWalker();
   const CommonStageParam* cp = GetCommonStageParam();
-  Begin2D();
-  glDepthFunc(GL_ALWAYS);
-  glDepthMask(GL_FALSE);
-  SetViewport(kViewMonitor1);
-  glEnable(GL_BLEND);
-  Normal();
+  BeginOverlay2D(kViewMonitor1);
   DrawTouchMapImage();
   float flash = FlashAlpha(t->flash_timer);
   if (GetSceneTexture(kMapFlashTexture) != 0 && t->flash_timer > 0)
