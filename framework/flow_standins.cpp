@@ -5,6 +5,8 @@
 
 #include "cabinet/credit.h"
 #include "cabinet/gun_input.h"
+#include "effect/hud.h"
+#include "effect/overlay_stage.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "framework/stage_setup_standin.h"
@@ -51,6 +53,8 @@ void GoWeaponSelect() {
 void GamePlayStep(SequenceSlot* slot) {
   StageSceneUpdateStandIn();
   UpdateTaskGroup(kGroupCameras);
+  if (GetGameHud() == nullptr) OverlaysStageSetUp();
+  OverlaysStageFrame();
   // Stand-in for the walker's firing: a trigger on the screen fires.
   for (int p = 0; p < 2; ++p) {
     const GunInput* gun = GetGunInput(p);
@@ -58,6 +62,7 @@ void GamePlayStep(SequenceSlot* slot) {
   }
   GameSoundUpdate();
   if (!PlaceholderPhase(slot, "GAME PLAY", false)) return;
+  OverlaysStageEnd();
   StageCleanupStandIn();
   PhaseChange(StageResultPhase, kPhaseStageResult);
 }

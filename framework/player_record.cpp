@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cabinet/settings.h"
+#include "effect/hud.h"
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_spawn.h"

@@ -1,5 +1,5 @@
-// Stand-ins until the player walker, the collision-part
-// lookup of model instances, the HUD, player entry and the announcer land.
+// Stand-ins until the player walker, the collision-part lookup of model
+// instances and player entry land.
 #include "framework/player_standins.h"
 
 #include <cstring>
@@ -26,7 +26,6 @@ void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix) {
   if (matrix != nullptr) g_part_matrix = *matrix;
 }
 
-void HudResetKillCounter(int) {}
 
 
 void ResetPlayerEntry(int player) {

@@ -1,8 +1,8 @@
 // Stand-ins for the services of the player walker, an instance's
-// collision-part matrix, the HUD and player entry that the player records
-// call, until those land. Each keeps the name and the contract its callers
-// rely on; the walker fields live beside the pools until PlayerWalker gets
-// its own.
+// collision-part matrix and player entry that the player records call,
+// until those land. Each keeps the name and the contract its callers rely
+// on; the walker fields live beside the pools until PlayerWalker gets its
+// own.
 #pragma once
 #include <cstdint>
 
@@ -38,6 +38,5 @@ void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix);
 
 // The kill marker's (effect/kill_marker.h).
 void ResetKillMarkerSlots(int player);
-void HudResetKillCounter(int player);
 // Takes a player out of play.
 void ResetPlayerEntry(int player);

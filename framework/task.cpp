@@ -6,6 +6,7 @@
 #include "enemy/enemy_kinds.h"
 #include "effect/damage_overlay.h"
 #include "effect/effect_group.h"
+#include "effect/overlay_kinds.h"
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
@@ -28,7 +29,7 @@ TaskObject g_projectiles[32];
 EnemyWork g_enemies[128];
 EffectObject g_effects[256];
 CameraObject g_cameras[8];
-TaskObject g_scene_tasks[32];
+SceneTaskObject g_scene_tasks[32];
 // Props of every kind share the group: eggs, the weapon and arm models, the
 // ground prop and the bridge parts; a slot fits the largest record.
 union PropSlot {
@@ -65,11 +66,11 @@ const TaskKindEntry kCameraKinds[] = {
     {3, TaskEmptySetup},  // scene and script cameras: set up by their creator
 };
 const TaskKindEntry kSceneTaskKinds[] = {
-    {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {4, nullptr},  {5, nullptr},
+    {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {4, GameHudInit},  {5, TouchPanelMapInit},
     {6, nullptr},  {7, nullptr},  {9, nullptr},  {10, nullptr}, {11, nullptr}, {12, nullptr},
-    {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr}, {17, nullptr}, {18, nullptr},
+    {13, nullptr}, {14, MarkerInit}, {15, nullptr}, {16, nullptr}, {17, nullptr}, {18, nullptr},
     {19, StageMapModelCreate}, {20, nullptr}, {8, nullptr},  {21, nullptr}, {22, nullptr}, {23, nullptr},
-    {24, nullptr}, {25, nullptr}, {26, nullptr},
+    {24, ScriptSpriteInit}, {25, nullptr}, {26, nullptr},
 };
 const TaskKindEntry kPropKinds[] = {
     {0, EggCreate},       // egg

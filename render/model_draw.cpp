@@ -241,6 +241,14 @@ int GetNodePosByFlag(const ModelInstance* i, float out[3], uint32_t mask) {
   return 1;
 }
 
+int GetNodePosByIndex(const ModelInstance* i, float out[3], int32_t node) {
+  const ModelEntry* e = GetInstanceModel(i);
+  const InstanceWork* w = GetInstanceWork(i);
+  if (!e || !w || !e->object || node < 0 || node >= e->object->nodeCount) return 0;
+  NodeWorld(i, w, node, out);
+  return 1;
+}
+
 int GetNodePosByName(const ModelInstance* i, float out[3], const char* name) {
   const ModelEntry* e = GetInstanceModel(i);
   const InstanceWork* w = GetInstanceWork(i);

@@ -50,6 +50,8 @@ void DrawModelPasses(ModelInstance* instance, ModelEntry* entry, InstanceWork* w
 // the last matrix update: 1, or 0 and out untouched when there is none.
 int GetNodePosByFlag(const ModelInstance* instance, float out[3], uint32_t mask);
 int GetNodePosByName(const ModelInstance* instance, float out[3], const char* name);
+// The same for node n of the model.
+int GetNodePosByIndex(const ModelInstance* instance, float out[3], int32_t node);
 
 // The scene render's queues. A full queue drops the instance; the drops of a
 // frame are logged once when the queue is emptied.
