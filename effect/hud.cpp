@@ -15,6 +15,7 @@
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "sound/sound_manager.h"
+#include "sound/sound_voices.h"
 
 const uint32_t kHudAmmoHintEnds[4] = {10, 20, 23, 30};
 

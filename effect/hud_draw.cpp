@@ -3,6 +3,7 @@
 
 #include "cabinet/credit.h"
 #include "effect/hud.h"
+#include "enemy/enemy_spawn.h"
 #include "effect/kill_marker.h"
 #include "effect/overlay_links.h"
 #include "effect/script_sprite.h"

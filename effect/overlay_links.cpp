@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "cabinet/credit.h"
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_spawn.h"
 #include "framework/enemy_param.h"
 #include "framework/game_work.h"
 #include "framework/stage_table.h"
@@ -89,17 +91,9 @@ uint32_t OverlayEnemyScanCount() {
 
 void OverlayEnemiesClear() { memset(g_links.enemies, 0, sizeof g_links.enemies); }
 
-void EnemySetMarkerFlag(EnemyWork* enemy, int flag) {
+void OverlaySetMarkerFlag(EnemyWork* enemy, int flag) {
   OverlayEnemy* e = OverlayEnemyOf(enemy);
   if (e) e->marker_flag = static_cast<uint8_t>(flag != 0);
-}
-
-int EnemyCheckCautionWarning() {
-  for (uint32_t i = 0; i < kEnemyPool; ++i) {
-    const TaskObject* o = TaskGroupObject(kGroupEnemies, i);
-    if (o && o->active && !o->group_byte1 && g_links.enemies[i].caution == 5) return 1;
-  }
-  return 0;
 }
 
 void CutInStart(TaskObject*, int32_t key, uint32_t flags, uint32_t frames) {
@@ -132,23 +126,10 @@ void ShowIdlePlayerPromptsC() {
 
 uint32_t OverlayClearedStageCount() { return gGameWork.stage_progress.stages_played; }
 
-int32_t EnemyMaxTargetNoOfType(int32_t spawn_type) {
-  int32_t best = 0;
-  for (uint32_t i = 0; i < kEnemyPool; ++i) {
-    EnemyWork* e = OverlayEnemyAt(i);
-    const EnemyRecordFields* f = EnemyFields(e);
-    if (e && f && reinterpret_cast<TaskObject*>(e)->active && f->spawn_type == spawn_type && f->target_no > best)
-      best = f->target_no;
-  }
-  return best;
-}
-
 int AllMainTargetsKilled() {
   return OverlayMainTargetSpecies() >= 0 && gGameWork.play.head.main_targets_left <= 0;
 }
 
-TaskObject* GetBridgeRope(int) { return nullptr; }
-int IsBridgeRopeAttached(int) { return 0; }
 
 void BeginOverlay2D(int viewport_row) {
   Begin2D();

@@ -96,9 +96,7 @@ EnemyWork* OverlayEnemyAt(uint32_t index);
 // Enemies a scan visits: the stage's count, at most the pool.
 uint32_t OverlayEnemyScanCount();
 void OverlayEnemiesClear();
-void EnemySetMarkerFlag(EnemyWork* enemy, int flag);
-// Some enemy on the field holds caution type 5.
-int EnemyCheckCautionWarning();
+void OverlaySetMarkerFlag(EnemyWork* enemy, int flag);
 
 // Cut-in starts (the touch hint asks for key 5); the last one is kept.
 struct OverlayCutIn {
@@ -127,13 +125,8 @@ void ShowIdlePlayerPromptsC();
 
 // The cleared-stage count of the game work (0 in a game's first stage).
 uint32_t OverlayClearedStageCount();
-// Highest target number among the live enemies of a spawn type; 0 for none.
-int32_t EnemyMaxTargetNoOfType(int32_t spawn_type);
 // The stage's main targets are all down.
 int AllMainTargetsKilled();
-// Rope bridge part n (0 to 3) and whether its rope still holds.
-TaskObject* GetBridgeRope(int n);
-int IsBridgeRopeAttached(int n);
 
 // The 2D state every overlay draws in: Begin2D, depth test always passing
 // without writes, the monitor's viewport row, blending source alpha / one

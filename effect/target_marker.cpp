@@ -9,6 +9,8 @@
 #include "effect/overlay_kinds.h"
 #include "effect/overlay_links.h"
 #include "effect/world_icon.h"
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_spawn.h"
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/player_standins.h"
@@ -56,7 +58,7 @@ void CollectAimPoints() {
   int32_t n = EnemyMaxTargetNoOfType(0);
   for (const TargetMarker& m : g_markers.markers) {
     if (!m.used || !EnemyLive(m.enemy)) continue;
-    const EnemyRecordFields* f = EnemyFields(m.enemy);
+    const EnemyWork* f = m.enemy;
     const ModelEntry* model = EnemyModel(m.enemy);
     if (!f || f->target_no < n || !model || !model->hitZones || !model->object) continue;
     for (int32_t node = 0; node < model->object->nodeCount; ++node) {
@@ -70,8 +72,6 @@ void CollectAimPoints() {
     }
   }
 }
-
-bool EnemyDead(const EnemyWork* e) { return e->task.group_byte1 != 0; }
 
 void HideBehindEnemies(AimPoint* a, const CameraRecord* camera) {
   zvVec w = OverlayWalkerPosition();
@@ -342,7 +342,7 @@ void SetEnemyMarker(EnemyWork* enemy, uint32_t kind) {
     m.kind = kind;
     m.enemy = enemy;
     m.scale = enemy->task.model.scale;
-    const EnemyRecordFields* f = EnemyFields(enemy);
+    const EnemyWork* f = enemy;
     m.target_number = f ? static_cast<uint32_t>(f->target_no) : 0;
     return;
   }

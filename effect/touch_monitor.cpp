@@ -13,6 +13,8 @@
 #include "effect/overlay_links.h"
 #include "effect/script_sprite.h"
 #include "effect/sprite_anim.h"
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_spawn.h"
 #include "enemy/enemy_work.h"
 #include "framework/bitset.h"
 #include "framework/game_param.h"
@@ -209,14 +211,14 @@ void UpdateEnemyMarkers() {
   for (uint32_t i = 0; i < count; ++i) {
     EnemyWork* e = OverlayEnemyAt(i);
     OverlayEnemy* oe = OverlayEnemyOf(e);
-    const EnemyRecordFields* f = EnemyFields(e);
+    const EnemyWork* f = e;
     if (!e || !oe || !f || !e->task.active || e->task.group_byte1 || !e->task.visible ||
         f->spawn_type == kSpawnHidden)
       continue;
     if (oe->action == kActionDying) {
       if (oe->marker_flag) {
         if (MapEnemyMarker* m = FindMarker(oe->id)) m->used = 0;
-        EnemySetMarkerFlag(e, 0);
+        OverlaySetMarkerFlag(e, 0);
         oe->marker_timer = kMarkerTimer;
       } else if (oe->marker_timer > 0) {
         oe->marker_timer--;
@@ -236,9 +238,9 @@ void UpdateEnemyMarkers() {
         if (moving != m->moving) m->frame = m->counter = 0;
         m->moving = moving;
       }
-      EnemySetMarkerFlag(e, 1);
+      OverlaySetMarkerFlag(e, 1);
     } else {
-      EnemySetMarkerFlag(e, BitSetTest(DebugSwitches, kDebugAllMarkers) ? 1 : 0);
+      OverlaySetMarkerFlag(e, BitSetTest(DebugSwitches, kDebugAllMarkers) ? 1 : 0);
     }
   }
   SortMapEnemyMarkers(g_monitor.enemies, kMapEnemyMarkers);
@@ -381,7 +383,7 @@ void DrawEnemyMarkers() {
   for (uint32_t i = 0; i < count; ++i) {
     EnemyWork* e = OverlayEnemyAt(i);
     const OverlayEnemy* oe = OverlayEnemyOf(e);
-    const EnemyRecordFields* f = EnemyFields(e);
+    const EnemyWork* f = e;
     if (!e || !oe || !f || !e->task.active || (!oe->marker_flag && !oe->marker_timer)) continue;
     MapEnemyMarker* m = FindMarker(oe->id);
     if (!m) continue;

@@ -13,11 +13,12 @@
 #include "render/model_manager.h"
 #include "render/model_draw.h"
 #include "render/scene_render.h"
+#include "render/world_props.h"
 #include "renderlib/scene/zv_object.h"
 
 namespace {
 
-enum { kIconBase = 800, kIconBridgeRope = 803, kBridgeRopes = 4 };
+enum { kIconBase = 800, kIconBridgeRope = 803 };
 
 WorldIcon g_icons[kWorldIcons];
 
@@ -119,9 +120,9 @@ void DrawWorldIcons() {
 
 void PlaceBridgeRopeIcons() {
   for (int r = 0; r < kBridgeRopes; ++r) {
-    TaskObject* rope = GetBridgeRope(r);
+    PropObject* rope = GetBridgeRope(r);
     float p[3];
-    if (!rope || !IsBridgeRopeAttached(r) || !RopeAnchor(rope, p)) continue;
+    if (!rope || !IsBridgeRopeAttached(rope) || !RopeAnchor(&rope->task, p)) continue;
     PinIcon(r, p, kIconBase, 1.0f);
     const float lift = (r == 0 || r == 2) ? -1.0f : 0.65f;
     const float q[3] = {p[0], p[1] + lift, p[2]};

@@ -16,7 +16,7 @@
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
-#include "sound/sound_standin.h"
+#include "sound/sound_log.h"
 #include "tests/data/data_test_util.h"
 
 constexpr int32_t kNormalStage = 10;
@@ -35,7 +35,6 @@ class OverlayTest : public testing::Test {
     StageDataInit();
     ResetTaskSystem();
     OverlayLinksClear();
-    EnemyFieldsClear();
     ClearScriptSprites();
     ResetWarningBlink();
     SoundLogClear();

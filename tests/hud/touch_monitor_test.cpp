@@ -40,7 +40,7 @@ class TouchMonitorTest : public OverlayTest {
     e->task.visible = 1;
     e->task.position.z = z;
     OverlayEnemyOf(e)->id = id;
-    EnemyFields(e)->target_no = 1;
+    e->target_no = 1;
     return e;
   }
 };
