@@ -63,6 +63,8 @@ class CameraTest : public testing::Test {
     StageContextBind(CameraTestStage, CameraTestPhase);
     StageDataInit();
     LoadSceneList();
+    LoadStaticModels();
+    LoadStaticMotions();
   }
   static void TearDownTestSuite() {
     ReleaseScene();
