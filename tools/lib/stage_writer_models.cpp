@@ -178,7 +178,7 @@ ObjectDesc StageSceneryObject(const StageMesh& mesh) {
   }
   o.vertexLists.push_back(v);
   MeshSetDesc set;
-  set.flags = 1;  // opaque pass
+  set.flags = 0x101;  // opaque pass, drawn with its node matrix (a set needs the rigid or skinned bit)
   for (size_t i = 0; i < mesh.strips.size(); i++) {
     AddStageStrip(&o, mesh, i);
     set.meshes.push_back(MeshDesc(0, 0, static_cast<int32_t>(i), 0, static_cast<int32_t>(i)));
