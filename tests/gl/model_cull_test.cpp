@@ -27,14 +27,7 @@ class ModelCullTest : public GlTest {
     }
     ASSERT_NE(mm->models[0].object, nullptr);
     mm->modelCount = 1;
-    memset(&camera_, 0, sizeof camera_);
-    camera_.type = kZvCameraUpVector;
-    camera_.data.fov = kDefaultCameraFov;
-    camera_.data.aspect = 4.0f / 3.0f;
-    camera_.data.near = 0.01f;
-    camera_.data.far = 10000.0f;
-    camera_.data.eye[2] = 4.0f;
-    camera_.data.look.up[1] = 1.0f;
+    camera_ = FrontCamera(4.0f);
     SetCamera(&camera_);
     memset(&instance_, 0, sizeof instance_);
     SetModel(&instance_, "box");
