@@ -103,11 +103,7 @@ TEST_F(CameraTest, EachModeRegistersItsOwnFunctions) {
   };
   const Case cases[] = {{kCameraScriptFree, 25, "move_target_pos", "change_play_BGM"},
                         {kCameraScriptModel, 15, "start_shadw", "set_wait"}};
-  const std::string path = std::string(testing::TempDir()) + "camera_register.lua";
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs(kStart, f);
-  fclose(f);
+  const std::string path = TempScript("register.lua", kStart);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.mode);
     ClearTaskGroup(kGroupCameras);
@@ -164,13 +160,11 @@ TEST_F(CameraTest, MusicTracksOutsideTheThreeAreRefusedWithALogLine) {
     bool refused;
   };
   const Case cases[] = {{"3", true}, {"-1", true}, {"1e10", true}, {"2", false}};
-  const std::string path = std::string(testing::TempDir()) + "camera_model_bgm.lua";
   for (const Case& k : cases) {
     SCOPED_TRACE(k.track);
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fprintf(f, "function demo_camera_script()\n  change_play_BGM(%s, 10)\nend\n", k.track);
-    fclose(f);
+    const std::string path =
+        TempScript("bgm.lua", std::string("function demo_camera_script()\n  change_play_BGM(") + k.track +
+                                  ", 10)\nend\n");
     ClearTaskGroup(kGroupCameras);
     CameraObject* c = AsCamera(CreateTask(kGroupCameras, kCameraScene));
     InitSceneCamera(c);
@@ -204,11 +198,7 @@ TEST_F(CameraTest, TheModelCameraRidesTheCamNodeOfItsMotion) {
   ResetModelsToStatic();
   ResetMotionsToStatic();
   ASSERT_NE(FindModelByName("OP_A_MOD"), nullptr);
-  const std::string path = std::string(testing::TempDir()) + "model_camera_scr.lua";
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs(OpeningCameraScript(), f);
-  fclose(f);
+  const std::string path = TempScript("model_camera_scr.lua", OpeningCameraScript());
   CameraObject* c = AsCamera(CreateTask(kGroupCameras, kCameraScene));
   InitSceneCamera(c);
   CameraSetName(c, kCameraNameModel, "OP_A_MOD");
@@ -241,11 +231,7 @@ TEST_F(CameraTest, TheModelCameraRidesTheCamNodeOfItsMotion) {
 TEST_F(CameraTest, AModelWithoutACamNodeLeavesTheCameraWhereItWas) {
   ResetModelsToStatic();
   ResetMotionsToStatic();
-  const std::string path = std::string(testing::TempDir()) + "model_camera_plain.lua";
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs("function demo_camera_script() end\n", f);
-  fclose(f);
+  const std::string path = TempScript("plain.lua", "function demo_camera_script() end\n");
   CameraObject* c = AsCamera(CreateTask(kGroupCameras, kCameraScene));
   InitSceneCamera(c);
   c->script_position = {1.0f, 2.0f, 3.0f};
