@@ -65,13 +65,6 @@ void SetTarget(zvCameraData* d, const zvVec& t) {
   d->look.target[0] = t.x, d->look.target[1] = t.y, d->look.target[2] = t.z;
 }
 
-void BaseRecord(CameraObject* c, zvAngle fov) {
-  c->record.type = kZvCameraUpVector;
-  c->record.data.fov = fov;
-  c->record.data.aspect = kAspect;
-  c->record.data.near = kNear;
-  c->record.data.far = kFar;
-}
 
 // Eye at the position, target one unit along Z (plus extra y), up = Y axis.
 void PlainView(CameraObject* c, float extra_y) {
@@ -271,6 +264,14 @@ void ChooseMode(CameraObject* c) {
 
 }  // namespace
 
+void SetCameraRecordDefaults(CameraObject* c, zvAngle fov) {
+  c->record.type = kZvCameraUpVector;
+  c->record.data.fov = fov;
+  c->record.data.aspect = kAspect;
+  c->record.data.near = kNear;
+  c->record.data.far = kFar;
+}
+
 zvAngle CameraFovOf(float view_angle) { return static_cast<zvAngle>(view_angle / kAspect * kDegToAngle); }
 
 void ResetCameraWobble() { g_wobble = {0, {0.1f, 0.1f, 0.1f}, {0, 0, 0}}; }
@@ -297,7 +298,7 @@ CameraObject* CreateGameCamera() {
 void GameCameraCreate(TaskObject* o) {
   CameraObject* c = AsCamera(o);
   const CameraWalkerView* w = Walker();
-  BaseRecord(c, CameraFovOf(w->view_angle));
+  SetCameraRecordDefaults(c, CameraFovOf(w->view_angle));
   c->scene_up = {0.0f, 1.0f, 0.0f};
   o->visible = 0;
   o->draw_layer = 7;
@@ -457,7 +458,7 @@ void GetGameCameraData(zvCameraData* out) {
 void FollowCameraCreate(TaskObject* o) {
   CameraObject* c = AsCamera(o);
   ObjRotateLocalY(o, 180.0f);
-  BaseRecord(c, kFollowFov);
+  SetCameraRecordDefaults(c, kFollowFov);
   c->record.data.fov = CameraDebugFov();
   PlainView(c, CameraDebugEyeOffset());
   o->draw_layer = 7;
@@ -490,7 +491,7 @@ void DrawDebugCameraMarker(TaskObject* o) {
 
 void TurntableCameraCreate(TaskObject* o) {
   CameraObject* c = AsCamera(o);
-  BaseRecord(c, kTurntableFov);
+  SetCameraRecordDefaults(c, kTurntableFov);
   o->position.y = 1.8f;
   PlainView(c, 0.0f);
   SetTaskUpdate(o, UpdateTurntableCamera);

@@ -141,6 +141,8 @@ void SetCameraUp(CameraObject* camera, const float up[3]);
 // The game camera's last unshaken view (zeros without a game camera).
 void GetGameCameraData(zvCameraData* out);
 
+// Type 383, the field of view, the 4:3 aspect, near 0.01 and far 10000.
+void SetCameraRecordDefaults(CameraObject* camera, zvAngle fov);
 // FOV of a vertical view angle in degrees over the 4:3 aspect.
 zvAngle CameraFovOf(float view_angle);
 // The wobble shared by all cameras (stage kind 2); for tests.

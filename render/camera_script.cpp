@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr float kAspect = 1.3333334f;
-constexpr float kNear = 0.01f, kFar = 10000.0f;
 constexpr int32_t kSpriteOverlayKind = 24;
 constexpr float kNoChange = 1000.0f;
 
@@ -236,11 +234,7 @@ void InitSceneCamera(CameraObject* c) {
   c->look_direction = {0, 0, 1};
   c->look_at = {0, 0, 1};
   c->scene_up = {0, 1, 0};
-  c->record.type = kZvCameraUpVector;
-  c->record.data.fov = CameraFovOf(w->view_angle);
-  c->record.data.near = kNear;
-  c->record.data.far = kFar;
-  c->record.data.aspect = kAspect;
+  SetCameraRecordDefaults(c, CameraFovOf(w->view_angle));
   c->view_angle = w->view_angle;
   c->task.draw_layer = 7;
   c->task.visible = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/data_root.h"
+#include "framework/frame_tick.h"
 #include "framework/game_start.h"
 #include "framework/lua_runner.h"
 #include "framework/sequence.h"
@@ -52,7 +53,8 @@ CameraObject* StartCamera(const StageRecord* stage) {
     DeleteTask(o);
     return nullptr;
   }
-  printf("StageStartCameraRun: %s\n", c->name[kCameraNameScript]);
+  printf("StageStartCameraRun: %s from frame %llu\n", c->name[kCameraNameScript],
+         static_cast<unsigned long long>(FrameTick()));
   CameraScriptStart(c, kCameraScriptFree, kScriptStateIdle);
   return c;
 }
@@ -78,8 +80,9 @@ int StageStartCameraRun() {
   if (g_start_camera->script.end_flag == 0) return 0;
   if (g_start_camera->script.end_flag == 1) {
     g_start_camera->script.end_flag = 2;
-    printf("StageStartCameraRun: end camera at (%.2f, %.2f, %.2f)\n", g_start_camera->script_position.x,
-           g_start_camera->script_position.y, g_start_camera->script_position.z);
+    printf("StageStartCameraRun: end camera at (%.2f, %.2f, %.2f) on frame %llu\n", g_start_camera->script_position.x,
+           g_start_camera->script_position.y, g_start_camera->script_position.z,
+           static_cast<unsigned long long>(FrameTick()));
   }
   return 1;
 }

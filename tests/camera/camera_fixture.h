@@ -3,6 +3,7 @@
 // prop group, and the helpers that run script cameras.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -63,6 +64,8 @@ class CameraTest : public testing::Test {
     StageContextBind(CameraTestStage, CameraTestPhase);
     StageDataInit();
     LoadSceneList();
+    LoadStaticModels();
+    LoadStaticMotions();
   }
   static void TearDownTestSuite() {
     ReleaseScene();
@@ -93,15 +96,19 @@ class CameraTest : public testing::Test {
     ScriptErrorClearForTest();
   }
 
-  // A scene camera running the script text (written below the demo root's
-  // temp folder) in mode 1.
-  CameraObject* ScriptCamera(const std::string& text) {
-    script_path_ = std::string(testing::TempDir()) + "camera_test_script.lua";
-    FILE* f = fopen(script_path_.c_str(), "wb");
+  // A script file of this test process alone (tests run side by side).
+  static std::string TempScript(const char* name, const std::string& text) {
+    const std::string path = std::string(testing::TempDir()) + "camera_" + std::to_string(getpid()) + "_" + name;
+    FILE* f = fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
-    if (f == nullptr) return nullptr;
+    if (f == nullptr) return path;
     fwrite(text.data(), 1, text.size(), f);
     fclose(f);
+    return path;
+  }
+  // A scene camera running the script text in mode 1.
+  CameraObject* ScriptCamera(const std::string& text) {
+    script_path_ = TempScript("script.lua", text);
     CameraObject* c = AsCamera(CreateTask(kGroupCameras, kCameraScene));
     InitSceneCamera(c);
     EXPECT_EQ(CameraSetName(c, kCameraNameScript, "%s", script_path_.c_str()), 1);
