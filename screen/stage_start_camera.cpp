@@ -20,27 +20,6 @@ namespace {
 
 CameraObject* g_start_camera;
 
-// Stand-in for the game set-up's scene part until it lands: the stage's
-// scene and its scenery parts, drawn where their set-up gives them no draw
-// of their own.
-void SetUpStageScene(const StageRecord* stage) {
-  const char* scene = stage->params.stage_scene;
-  if (strcmp(GetModelManager()->sceneName, scene) != 0) LoadScene(scene);
-  if (TaskGroupObject(kGroupStageParts, 0)->active) return;
-  const struct {
-    int32_t kind;
-    TaskFunc setup;
-  } parts[] = {{kStagePartSky, StageSkyCreate},   {kStagePartDistant, StageDistantCreate},
-               {kStagePartBase, StageBaseCreate}, {kStagePartSobj, StageSobjCreate},
-               {kStagePartEffect, StageEffectCreate}};
-  for (const auto& p : parts) {
-    TaskObject* o = CreateTask(kGroupStageParts, p.kind);
-    if (o == nullptr) break;
-    p.setup(o);
-    if (o->draw == nullptr) SetTaskDraw(o, DrawProp);
-  }
-}
-
 CameraObject* StartCamera(const StageRecord* stage) {
   TaskObject* o = CreateTask(kGroupCameras, kCameraScene);
   if (o == nullptr) {
@@ -67,7 +46,6 @@ int StageStartCameraRun() {
   const StageRecord* stage = CurrentStageRecord();
   if (stage == nullptr) return 1;
   if (!Alive(g_start_camera)) {
-    SetUpStageScene(stage);
     g_start_camera = StartCamera(stage);
     if (g_start_camera == nullptr) return 1;
   }
