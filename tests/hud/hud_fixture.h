@@ -16,6 +16,7 @@
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
+#include "sound/game_sound.h"
 #include "sound/sound_log.h"
 #include "tests/data/data_test_util.h"
 
@@ -60,6 +61,16 @@ class OverlayTest : public testing::Test {
       SoundLogEntry e = SoundLogAt(i);
       n += e.call == kSoundCallPlay && e.cue == cue;
     }
+    return n;
+  }
+  // Announcer lines asked for since the last call: played, or waiting for
+  // the announcer's voice (the sound voices hold one line back while another
+  // is spoken). Taking them clears the log and the waiting line.
+  static int TakeVoice(int32_t cue) {
+    GameSoundWork* w = GetGameSoundWork();
+    const int n = CuePlays(cue) + (w->pending_cue == cue ? 1 : 0);
+    w->pending_cue = -1;
+    SoundLogClear();
     return n;
   }
   static void Play(int player) {

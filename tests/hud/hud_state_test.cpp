@@ -60,8 +60,12 @@ TEST_F(HudStateTest, ReloadPromptSpeaksOnceAndBlinksUntilCleared) {
   Play(0);
   TaskObject* o = MakeHud();
   GameHud* h = GetGameHud();
-  for (int i = 0; i < 5; ++i) HudShowReloadPrompt(0);  // trigger held on an empty gun
-  EXPECT_EQ(CuePlays(1058), 1);
+  int asked = 0;
+  for (int i = 0; i < 5; ++i) {  // trigger held on an empty gun
+    HudShowReloadPrompt(0);
+    asked += TakeVoice(1058);
+  }
+  EXPECT_EQ(asked, 1);
   int32_t peak = 0;
   for (int i = 0; i < 130; ++i) {
     o->update(o);

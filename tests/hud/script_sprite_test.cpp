@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "effect/script_sprite.h"
+#include "enemy/enemy_work.h"
+#include "tests/data/mini_root.h"
 #include "tests/hud/hud_fixture.h"
 
 namespace {
@@ -114,11 +116,16 @@ TEST_F(ScriptSpriteTest, NamePanelsRunTheirCourse) {
 }
 
 TEST_F(ScriptSpriteTest, WarningBlinkSpeaksOnlyWhenIdle) {
+  // One placement, so that the enemy scans visit the first slot.
+  root_.Write("lua/stage/normal/enemy_param.lua",
+              "enemy_param = {\n" + PlacementRow(1, 0, 0, 0, 1, "ai_t_rex") + "  { END_OF_LIST },\n}\n");
+  StageDataRelease();
+  StageDataInit();
   gGameWork.in_game = 1;
   gGameWork.play.head.banner_done = 1;
   EnemyWork* enemy = reinterpret_cast<EnemyWork*>(CreateTask(kGroupEnemies, 0));
-  OverlayEnemy* e = OverlayEnemyOf(enemy);
-  ASSERT_NE(e, nullptr);
+  ASSERT_NE(enemy, nullptr);
+  enemy->task.visible = 1;
   struct Step {
     const char* name;
     uint8_t caution;
@@ -139,12 +146,16 @@ TEST_F(ScriptSpriteTest, WarningBlinkSpeaksOnlyWhenIdle) {
       {"warning within the cycle: no voice", 5, 0, 24, 2, 0, 0.0f},
       {"cycles follow without a voice", 5, 0, 10, 2, 10, 0.75f},
   };
+  int asked = 0;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    e->caution = s.caution;
+    enemy->caution_type = s.caution;
     gGameWork.play.head.end_result = s.end_result;
-    for (int i = 0; i < s.updates; ++i) UpdateWarningBlink(1.0f);
-    EXPECT_EQ(CuePlays(1189), s.voices);
+    for (int i = 0; i < s.updates; ++i) {
+      UpdateWarningBlink(1.0f);
+      asked += TakeVoice(1189);
+    }
+    EXPECT_EQ(asked, s.voices);
     EXPECT_EQ(GetWarningBlink()->frame, s.frame);
     EXPECT_NEAR(GetWarningBlink()->alpha, s.alpha, 1e-5f);
   }
