@@ -11,10 +11,12 @@ namespace {
 // stage timer and the target panel, the touch-panel monitor (the left half)
 // the stage map with the player marker at the walker's map point.
 TEST(ProgramHud, GamePlayShowsTheTimerAndTheStageMapWithThePlayerMarker) {
-  std::string script = WriteTempFile("hud.txt", "20 tap coin1\n30 tap start1\n360 tap test\n");
-  std::string shot = WriteTempFile("hud_320.png", "");  // game play runs from frame 283 to 343
+  std::string script = WriteTempFile("hud.txt", "60 tap coin1\n70 tap start1\n600 tap test\n");
+  // The stage start's camera flies from frame 264 to 465; game play runs
+  // from frame 525 to 585.
+  std::string shot = WriteTempFile("hud_555.png", "");
   std::vector<std::string> args = BaseArgs();
-  args.insert(args.end(), {"--input-script", script, "--screenshot", "320:" + shot});
+  args.insert(args.end(), {"--input-script", script, "--screenshot", "555:" + shot});
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;

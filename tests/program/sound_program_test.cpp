@@ -80,47 +80,48 @@ class SoundProgram : public ::testing::Test {
   PrivateDataRoot root_;
 };
 
-// The phases of the placeholder screens last 60 frames each: a coin at 30
-// cuts to the title (music), a start at 60 goes to weapon select, stage
-// select and the tips (silent: a second coin is heard alone), then the game
-// start and play (the stage ambience under a shot).
+// The phases of the placeholder screens last 60 frames each: a coin at 70
+// cuts the logo to the title (music), a start at 100 goes to weapon select,
+// stage select and the tips (silent: a second coin is heard alone), then the
+// game start, the stage start's camera flight and play (the stage ambience
+// under a shot).
 TEST_F(SoundProgram, TitleMusicCoinAndShotAreInTheRecordingAtTheirFrames) {
   ProgramResult r = Run(
-      "30 tap coin1\n60 tap start1\n200 tap coin1\n"
-      "300 aim 1 320 240\n340 tap trigger1\n420 tap test\n",
+      "70 tap coin1\n100 tap start1\n240 tap coin1\n"
+      "560 aim 1 320 240\n580 tap trigger1\n640 tap test\n",
       {"--sound-fallback", "wav", "--sound-clock", "frames"}, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   Recording rec;
   ASSERT_TRUE(ReadWav(WavPath(), &rec)) << WavPath();
-  ASSERT_GE(rec.Frames(), 400);
+  ASSERT_GE(rec.Frames(), 620);
   std::vector<int> phases = PhasesSeen(r.output);
   ASSERT_GE(phases.size(), 3u) << r.output;
   EXPECT_EQ(phases[1], 3) << r.output;
 
-  EXPECT_LT(rec.Rms(0, 28), 0.001f) << "the logo is silent";
+  EXPECT_LT(rec.Rms(0, 68), 0.001f) << "the loading and the logo are silent";
   // The title music: loud, with its held A.
-  EXPECT_GT(rec.Rms(36, 58), 0.05f);
-  float a = rec.Tone(36, 58, 440.0f);
-  EXPECT_GT(a, 20 * rec.Tone(36, 58, 400.0f));
-  EXPECT_GT(a, 20 * rec.Tone(36, 58, 480.0f));
+  EXPECT_GT(rec.Rms(76, 98), 0.05f);
+  float a = rec.Tone(76, 98, 440.0f);
+  EXPECT_GT(a, 20 * rec.Tone(76, 98, 400.0f));
+  EXPECT_GT(a, 20 * rec.Tone(76, 98, 480.0f));
 
   // The coin, alone in stage select: not before its frame and soon after
   // (the I/O thread sees it at its next poll, a few frames at most on a fast
   // machine), with its high chime note.
-  EXPECT_LT(rec.Rms(185, 199), 0.001f);
-  int coin = rec.Onset(185, 230, 0.01f);
-  EXPECT_GE(coin, 200);
-  EXPECT_LE(coin, 210);
+  EXPECT_LT(rec.Rms(225, 239), 0.001f);
+  int coin = rec.Onset(225, 270, 0.01f);
+  EXPECT_GE(coin, 240);
+  EXPECT_LE(coin, 250);
   EXPECT_GT(rec.Tone(coin, coin + 10, 1318.5f), 20 * rec.Tone(coin, coin + 10, 1100.0f));
 
   // The shot over the stage ambience; the trigger too comes through the
   // I/O thread.
-  float ambience = rec.Rms(330, 339);
+  float ambience = rec.Rms(570, 579);
   EXPECT_GT(ambience, 0.001f) << "the stage ambience plays";
-  int shot = rec.Onset(330, 360, 2 * ambience);
-  EXPECT_GE(shot, 340);
-  EXPECT_LE(shot, 350);
+  int shot = rec.Onset(570, 600, 2 * ambience);
+  EXPECT_GE(shot, 580);
+  EXPECT_LE(shot, 590);
 }
 
 // Scripted play with coins, starts, shots and reloads while the sound
@@ -140,7 +141,8 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
   for (int f = 29; f < frames; f += 45) script += std::to_string(f) + " tap pump1\n";
   script += std::to_string(frames) + " tap test\n";
 
-  // The watchdog: output (a phase line every 60 frames) must keep coming.
+  // The watchdog: output (phase lines, at least one in every 300 frames)
+  // must keep coming.
   auto last_change = std::chrono::steady_clock::now();
   size_t last_size = 0;
   bool hung = false;
@@ -158,6 +160,6 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
   EXPECT_FALSE(hung) << "no output for a minute: a deadlock\n" << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0);
-  EXPECT_GT(PhasesSeen(r.output).size(), size_t(frames / 70));
+  EXPECT_GT(PhasesSeen(r.output).size(), size_t(frames / 120));
 }
 }  // namespace

@@ -48,11 +48,12 @@ class StageStart : public testing::TestWithParam<int> {};
 
 TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
   const int stage = GetParam();
-  std::string script = WriteTempFile("stage_start.txt", "20 tap coin1\n30 tap start1\n300 tap test\n");
+  std::string script = WriteTempFile("stage_start.txt", "60 tap coin1\n70 tap start1\n560 tap test\n");
   std::string path = WriteTempFile("stage_" + std::to_string(stage) + ".png", "");
   std::vector<std::string> args = BaseArgs();
-  // The fade-in of the stage start runs from frame 223 to 253.
-  args.insert(args.end(), {"--input-script", script, "--stage", std::to_string(stage), "--screenshot", "265:" + path});
+  // The stage start begins at frame 263; its camera reaches the start place
+  // by frame 465, and the stage start holds that view until frame 525.
+  args.insert(args.end(), {"--input-script", script, "--stage", std::to_string(stage), "--screenshot", "505:" + path});
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
