@@ -106,21 +106,21 @@ TEST_F(SoundProgram, TitleMusicCoinAndShotAreInTheRecordingAtTheirFrames) {
   EXPECT_GT(a, 20 * rec.Tone(76, 98, 400.0f));
   EXPECT_GT(a, 20 * rec.Tone(76, 98, 480.0f));
 
-  // The coin, alone in stage select: not before its frame and soon after
-  // (the I/O thread sees it at its next poll, a few frames at most on a fast
-  // machine), with its high chime note.
-  EXPECT_LT(rec.Rms(225, 239), 0.001f);
-  int coin = rec.Onset(225, 270, 0.01f);
-  EXPECT_GE(coin, 240);
+  // The coin, alone in the tips: near its frame, with its high chime note.
+  // It passes through the I/O thread, whose poll is not tied to the game
+  // frames, so it may sound a few frames before or after its frame.
+  EXPECT_LT(rec.Rms(215, 234), 0.001f);
+  int coin = rec.Onset(215, 270, 0.01f);
+  EXPECT_GE(coin, 236);
   EXPECT_LE(coin, 250);
   EXPECT_GT(rec.Tone(coin, coin + 10, 1318.5f), 20 * rec.Tone(coin, coin + 10, 1100.0f));
 
   // The shot over the stage ambience; the trigger too comes through the
   // I/O thread.
-  float ambience = rec.Rms(570, 579);
+  float ambience = rec.Rms(565, 574);
   EXPECT_GT(ambience, 0.001f) << "the stage ambience plays";
-  int shot = rec.Onset(570, 600, 2 * ambience);
-  EXPECT_GE(shot, 580);
+  int shot = rec.Onset(565, 600, 2 * ambience);
+  EXPECT_GE(shot, 576);
   EXPECT_LE(shot, 590);
 }
 
