@@ -24,10 +24,11 @@ struct GamePlayStateHead {
   uint8_t name_entry_candidate[2];
 };
 
-// Placeholder: the fields after the head (object pointers, logs, script
-// blackboard) are added with the game-play step.
+// Placeholder: the fields after the head and the enemy scripts' blackboard
+// (object pointers, logs) are added with the game-play step.
 struct GamePlayState {
   GamePlayStateHead head;
-  uint8_t rest[kGamePlayStateSize - sizeof(GamePlayStateHead)];
+  int32_t script_blackboard[20];  // shared by every enemy script
+  uint8_t rest[kGamePlayStateSize - sizeof(GamePlayStateHead) - 20 * sizeof(int32_t)];
 };
 static_assert(sizeof(GamePlayState) == kGamePlayStateSize, "GamePlayState size");

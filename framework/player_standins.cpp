@@ -1,61 +1,18 @@
-// Stand-ins until the enemy framework, the player walker, the collision-part
+// Stand-ins until the player walker, the collision-part
 // lookup of model instances, the HUD, player entry and the announcer land.
 #include "framework/player_standins.h"
 
-#include <cmath>
 #include <cstring>
 
-#include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
 #include "sound/sound_manager.h"
 
 namespace {
-enum { kEnemyPoolSize = 128 };
-EnemyRecordFields g_enemy_fields[kEnemyPoolSize];
 WalkerStandin g_walker;
 int32_t g_part = -1;
 zvMatrix g_part_matrix;
 }  // namespace
-
-EnemyRecordFields* EnemyFields(const EnemyWork* enemy) {
-  const TaskGroup* g = GetTaskGroup(kGroupEnemies);
-  if (enemy == nullptr || g == nullptr) return nullptr;
-  const uint8_t* base = static_cast<const uint8_t*>(g->first);
-  const uint8_t* at = reinterpret_cast<const uint8_t*>(enemy);
-  if (at < base) return nullptr;
-  size_t offset = static_cast<size_t>(at - base);
-  if (offset % g->element_size != 0) return nullptr;
-  size_t index = offset / g->element_size;
-  if (index >= g->count || index >= kEnemyPoolSize) return nullptr;
-  return &g_enemy_fields[index];
-}
-
-void EnemyFieldsClear() { memset(g_enemy_fields, 0, sizeof g_enemy_fields); }
-
-int32_t EnemySpeciesIndex(int32_t kind, int32_t sub_kind) {
-  return kind == 0 && sub_kind == 1 ? kSpeciesKingTRex : kind;
-}
-
-int EnemyIsVitalHit(const EnemyWork* enemy, int player) {
-  const EnemyRecordFields* f = EnemyFields(enemy);
-  if (f == nullptr || player < 0 || player > 1) return 0;
-  return f->hit[player].part >= 0 && f->hit[player].vital != 0;
-}
-
-int32_t EnemyGetHitPart(const EnemyWork* enemy, int player) {
-  const EnemyRecordFields* f = EnemyFields(enemy);
-  if (f == nullptr || player < 0 || player > 1) return -1;
-  return f->hit[player].part;
-}
-
-float EnemyPlayerDistance(const EnemyWork* enemy) {
-  const zvVec& p = enemy->task.position;
-  float dx = p.x - g_walker.position.x;
-  float dy = p.y - g_walker.position.y;
-  float dz = p.z - g_walker.position.z;
-  return sqrtf(dx * dx + dy * dy + dz * dz);
-}
 
 WalkerStandin* GetWalkerStandin() { return &g_walker; }
 int32_t WalkerTargetNumber() { return g_walker.target_number; }

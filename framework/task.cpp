@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "enemy/egg.h"
+#include "enemy/enemy_kinds.h"
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
@@ -24,7 +26,7 @@ EnemyWork g_enemies[128];
 TaskObject g_effects[256];
 CameraObject g_cameras[8];
 TaskObject g_scene_tasks[32];
-TaskObject g_props[16];
+EggWork g_props[16];  // eggs; the other props use the header only
 TaskObject g_overlays[8];
 TaskObject g_system[16];
 
@@ -42,8 +44,9 @@ const TaskKindEntry kProjectileKinds[] = {
     {0, nullptr},  // rocket
 };
 const TaskKindEntry kEnemyKinds[] = {
-    {0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr},
-    {5, nullptr}, {6, nullptr}, {7, nullptr}, {8, nullptr}, {9, nullptr},
+    {0, EnemyKindCreate}, {1, EnemyKindCreate}, {2, EnemyKindCreate}, {3, EnemyKindCreate},
+    {4, EnemyKindCreate}, {5, EnemyKindCreate}, {6, EnemyKindCreate}, {7, EnemyKindCreate},
+    {8, EnemyKindCreate}, {9, EnemyKindCreate},
 };
 const TaskKindEntry kEffectKinds[] = {
     {0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr}, {5, nullptr},
@@ -63,7 +66,7 @@ const TaskKindEntry kSceneTaskKinds[] = {
     {24, nullptr}, {25, nullptr}, {26, nullptr},
 };
 const TaskKindEntry kPropKinds[] = {
-    {0, nullptr},         // egg
+    {0, EggCreate},       // egg
     {1, nullptr},         // weapon model
     {2, nullptr},         // arms model
     {3, nullptr},         // ground prop
