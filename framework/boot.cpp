@@ -11,6 +11,7 @@
 #include "cabinet/backup.h"
 #include "cabinet/gun_input.h"
 #include "cabinet/io_thread.h"
+#include "cabinet/jvs_serial.h"
 #include "cabinet/meters.h"
 #include "cabinet/test_mode.h"
 #include "cabinet/touch_panel.h"
@@ -32,6 +33,7 @@
 #include "platform/mem_collect.h"
 #include "render/model_manager.h"
 #include "render/render_init.h"
+#include "render/text_dump.h"
 #include "renderlib/gl/zv_library.h"
 #include "renderlib/scene/zv_gl.h"
 #include "sound/sound_manager.h"
@@ -172,6 +174,8 @@ int DinoMain(int argc, char** argv) {
   ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every);
   IoForceBoardHealth(options.board_health);
   SetStageChoiceStandIn(options.stage);
+  if (!TextDumpOpen(options.text_dump)) return 2;
+  if (options.jvs_serial) JvsSerialStart(options.jvs_serial);
 
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutInitWindowSize(1280, 480);

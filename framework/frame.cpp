@@ -22,6 +22,7 @@
 #include "framework/sequence.h"
 #include "render/render_init.h"
 #include "render/scene_render.h"
+#include "render/text_dump.h"
 #include "render/text_overlay.h"
 #include "sound/sound_manager.h"
 
@@ -119,6 +120,7 @@ void FrameBody() {
       ErrorScreen();
     }
   }
+  TextDumpFrame(FrameTick());
   DrawTextBuffer(0);
   ClearCreditQueue();
   ClearTextBuffers();

@@ -42,7 +42,8 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
     bool known = strcmp(opt, "--data-root") == 0 || strcmp(opt, "--input-script") == 0 ||
                  strcmp(opt, "--seed") == 0 || strcmp(opt, "--screenshot") == 0 ||
                  strcmp(opt, "--screenshot-dir") == 0 || strcmp(opt, "--screenshot-every") == 0 ||
-                 strcmp(opt, "--board-health") == 0 || strcmp(opt, "--stage") == 0;
+                 strcmp(opt, "--board-health") == 0 || strcmp(opt, "--stage") == 0 ||
+                 strcmp(opt, "--text-dump") == 0 || strcmp(opt, "--jvs-serial") == 0;
     if (!known) {
       printf("dino: unknown option '%s'\n", opt);
       return false;
@@ -81,6 +82,10 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
     } else if (strcmp(opt, "--stage") == 0) {
       if (!ParseUnsigned(value, 1023, &n)) return Bad(opt, value);
       out->stage = static_cast<int32_t>(n);
+    } else if (strcmp(opt, "--text-dump") == 0) {
+      out->text_dump = value;
+    } else if (strcmp(opt, "--jvs-serial") == 0) {
+      out->jvs_serial = value;
     }
   }
   return true;
