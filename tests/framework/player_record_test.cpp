@@ -29,13 +29,7 @@ constexpr int32_t kMainTarget = 7;
 class PlayerRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_.Write("lua/common_lua/common_def.lua", "END_OF_LIST = -1\n");
-    root_.Write("lua/stage/stage_list.lua",
-                "stage_list = { { 10, \"normal\" }, { 100, \"bonus\" }, { -1, \"\" } }\n");
-    root_.Write("lua/stage/normal/stage_param.lua",
-                "stage_kind = 0\nstage_time_limit = 90\nstage_clear_main_target_kill_num = 3\n");
-    root_.Write("lua/stage/bonus/stage_param.lua",
-                "stage_kind = 1\nstage_time_limit = 60\nstage_clear_main_target_kill_num = 5\n");
+    WriteNormalAndBonusStages(root_);
     StageDataInit();
     ResetTaskSystem();
     FakeVitalModel();
