@@ -1,6 +1,6 @@
 # Shared by the run and test scripts: build directories and a private X server.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-JOBS="$(nproc 2>/dev/null || echo 4)"
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 4)}"
 
 # build DIR [cmake options...]: configure and build the whole tree in DIR.
 build() {
