@@ -6,7 +6,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "cabinet/jvs_poll.h"
 #include "cabinet/servicelib/tq_credit.h"
@@ -25,6 +28,18 @@ namespace {
 pthread_mutex_t g_io_lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_t g_thread;
 bool g_thread_started;
+
+// Settling (IoThreadSettle): guarded by the I/O lock. A change of the
+// simulated inputs shows in the frame's snapshot after the tick that sends
+// the poll reading it and the tick that takes its reply; a coin is popped as
+// an event one tick later still. Five ticks completed after the call cover
+// these, a tick under way when it came and one to spare.
+constexpr uint64_t kSettleTicks = 5;
+constexpr int kSettleGuardSeconds = 5;  // a stuck thread, not a slow one
+pthread_cond_t g_tick_done;
+pthread_cond_t g_wake;
+uint64_t g_ticks;         // ticks completed
+uint64_t g_settle_until;  // the thread skips its sleep below this count
 int g_forced_health = -1;
 
 uint8_t g_start_latch[2];
@@ -108,13 +123,29 @@ void TickLocked() {
   if (test && !InTestMenu()) QuitRequest();
 }
 
+timespec MonotonicAfter(uint32_t micros) {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  uint64_t ns = static_cast<uint64_t>(t.tv_nsec) + static_cast<uint64_t>(micros) * 1000u;
+  t.tv_sec += static_cast<time_t>(ns / 1000000000u);
+  t.tv_nsec = static_cast<long>(ns % 1000000000u);
+  return t;
+}
+
 void* IoThread(void*) {
   while (!QuitRequested()) {
     uint32_t t0 = GetTimeMicros();
     IoThreadTick();
     if (QuitRequested()) break;
     uint32_t sleep = IoTickSleep(TimeDiffMicros(GetTimeMicros(), t0));
-    if (sleep) usleep(sleep);
+    if (sleep == 0) continue;
+    // The sleep ends early while a frame waits for the inputs to settle.
+    timespec until = MonotonicAfter(sleep);
+    IoLock();
+    while (g_ticks >= g_settle_until && !QuitRequested() &&
+           pthread_cond_timedwait(&g_wake, &g_io_lock, &until) != ETIMEDOUT) {
+    }
+    IoUnlock();
   }
   return nullptr;
 }
@@ -152,6 +183,24 @@ uint32_t IoTickSleep(uint32_t elapsed) { return elapsed > 16666 ? 0 : 16667 - el
 void IoThreadTick() {
   IoLock();
   TickLocked();
+  g_ticks += 1;
+  pthread_cond_broadcast(&g_tick_done);
+  IoUnlock();
+}
+
+void IoThreadSettle() {
+  if (!g_thread_started) return;
+  IoLock();
+  g_settle_until = g_ticks + kSettleTicks;
+  pthread_cond_broadcast(&g_wake);
+  timespec guard = MonotonicAfter(0);
+  guard.tv_sec += kSettleGuardSeconds;
+  while (g_ticks < g_settle_until && !QuitRequested()) {
+    if (pthread_cond_timedwait(&g_tick_done, &g_io_lock, &guard) == ETIMEDOUT) {
+      printf("IoThreadSettle: no I/O tick for %d s, going on\n", kSettleGuardSeconds);
+      break;
+    }
+  }
   IoUnlock();
 }
 
@@ -163,6 +212,17 @@ int IoThreadStart() {
   g_start_latch[0] = g_start_latch[1] = 0;
   g_start_frame[0] = g_start_frame[1] = 0;
   g_button_latch = g_button_frame = 0;
+  static bool conds_made = false;
+  if (!conds_made) {
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&g_tick_done, &attr);
+    pthread_cond_init(&g_wake, &attr);
+    pthread_condattr_destroy(&attr);
+    conds_made = true;
+  }
+  g_settle_until = 0;
   if (pthread_create(&g_thread, nullptr, IoThread, nullptr) == 0) g_thread_started = true;
   return result;
 }

@@ -57,6 +57,11 @@ const InputSnapshot* GetInputSnapshot();
 
 // One tick of the I/O thread (the lock taken inside), without the sleep.
 void IoThreadTick();
+// Waits until input changes made before the call (an input script's presses
+// and coins) have passed through the thread's poll into what the next
+// snapshot reads, so a scripted input reaches the game on a fixed frame
+// whatever the two threads' timing. Returns at once with no thread running.
+void IoThreadSettle();
 // Microseconds to sleep after a tick that took elapsed: none after an overrun.
 uint32_t IoTickSleep(uint32_t elapsed);
 // A value GetBoardHealth reports in place of its own (-1: none).

@@ -19,6 +19,7 @@
 #include "framework/frame_tick.h"
 #include "framework/game_work.h"
 #include "framework/screenshot.h"
+#include "platform/input_script.h"
 #include "framework/sequence.h"
 #include "render/render_init.h"
 #include "render/scene_render.h"
@@ -86,6 +87,8 @@ void DisplayFrame() {
 void RunFrameBody() { FrameBody(); }
 
 void FrameBody() {
+  // What the input script pressed during the last frame reaches this one.
+  if (InputScriptTakeChanged()) IoThreadSettle();
   IoSnapshotInputs();
   IoErrorCode = static_cast<uint8_t>(GetBoardHealth());
   if (InTestMenu()) {

@@ -29,6 +29,7 @@ enum { kMaxEntries = 4096, kTapFrames = 6 };
 Entry g_entries[kMaxEntries];
 uint32_t g_count;
 uint32_t g_next;
+bool g_changed;  // cabinet inputs changed since InputScriptTakeChanged
 
 struct Name {
   const char* name;
@@ -151,6 +152,7 @@ void Apply(const Entry& e) {
   switch (e.target) {
     case kCabinet:
       SimDesktopSet(static_cast<SimControl>(e.code), down);
+      g_changed = true;
       break;
     case kPadKey:
       if (down) DebugKeyDown(static_cast<unsigned char>(e.code)); else DebugKeyUp(static_cast<unsigned char>(e.code));
@@ -160,9 +162,11 @@ void Apply(const Entry& e) {
       break;
     case kGun:
       SimDesktopAim(e.code, e.x, e.y, e.action == kAim);
+      g_changed = true;
       break;
     case kJvsBoard:
       SimDesktopJvsPlugged(e.action == kPlug);
+      g_changed = true;
       break;
     case kTouchPanel:
       // Wait until the reader has the frames, so the touch is seen at the
@@ -227,9 +231,16 @@ void InputScriptApply(uint64_t frame) {
   while (g_next < g_count && g_entries[g_next].frame <= frame) Apply(g_entries[g_next++]);
 }
 
+bool InputScriptTakeChanged() {
+  bool changed = g_changed;
+  g_changed = false;
+  return changed;
+}
+
 void InputScriptClear() {
   g_count = 0;
   g_next = 0;
+  g_changed = false;
 }
 
 uint32_t InputScriptEntryCount() { return g_count; }

@@ -10,6 +10,8 @@ bool InputScriptLoad(const char* path);
 int InputScriptParse(const char* text);
 // Applies every entry keyed to a frame up to this one not applied yet.
 void InputScriptApply(uint64_t frame);
+// True once after entries that change the cabinet's inputs were applied.
+bool InputScriptTakeChanged();
 void InputScriptClear();
 // Entries loaded and entries not yet applied.
 uint32_t InputScriptEntryCount();

@@ -295,6 +295,30 @@ TEST_F(CabinetIoTest, StartLatchCatchesAStartSeenAtAnyTickAndLastsOneFrame) {
   EXPECT_EQ(StartButtonLatched(1), 0);
 }
 
+// With the thread running on its own clock, a tap and a coin made just
+// before IoThreadSettle are in the next frame's inputs, every time: what an
+// input script presses reaches the game on a fixed frame.
+TEST_F(CabinetIoTest, SettleBringsATapAndACoinIntoTheNextFrameEveryTime) {
+  ASSERT_EQ(IoThreadStart(), 0);
+  IoThreadSettle();  // the first polls read the coin counters' base
+  for (int i = 0; i < 8; ++i) {  // under the nine-credit cap
+    SCOPED_TRACE(i);
+    SimInputSetSwitch(0, kSimSwStart, true);
+    SimInputSetSwitch(0, kSimSwStart, false);
+    SimInputInsertCoin(0, 1);
+    IoThreadSettle();
+    IoSnapshotInputs();
+    IoUpdateInputEdges();
+    EXPECT_EQ(StartButtonLatched(0), 1);
+    IoLock();
+    EXPECT_NE(CoinLatchScreens, 0u);
+    CoinLatchScreens = 0;
+    IoUnlock();
+  }
+  __atomic_store_n(&gGameWork.quit, 1, __ATOMIC_RELEASE);
+  IoThreadStop();
+}
+
 // A tap of the script or the keyboard can begin and end between two polls
 // of the I/O thread, and between two frames.
 TEST_F(CabinetIoTest, ATapBetweenTwoPollsIsLatchedOnceForOneFrame) {
