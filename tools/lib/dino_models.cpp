@@ -10,6 +10,7 @@
 namespace {
 
 constexpr uint32_t kFloat = 0x1406, kUByte = 0x1401, kTriangles = 0x0004;
+constexpr uint32_t kAmbientAndDiffuse = 0x1602;  // GL_AMBIENT_AND_DIFFUSE
 constexpr float kPi = 3.14159265f;
 constexpr int kKeyStep = 4;  // frames between sampled keys
 
@@ -85,7 +86,7 @@ const DinoShape kShapes[kEnemyKinds] = {
      {{"LfinB_eff"}, {"RfinB_eff"}}, {{}, {}}, {"Lankle_bone", "Rankle_bone"}, {"Lhand_bone", "Rhand_bone"}},
     // Velociraptor: slim, long stiff tail, big claws.
     {"vel", true, false, 0.8f, 0.8f, 0.28f, 0.75f, 0.5f, 40, 0.5f, 0.14f, 1.5f, 0.15f, 0.14f, 0.5f, 0.05f,
-     kClaws, {0.62f, 0.48f, 0.26f}, {0.85f, 0.78f, 0.60f}, {0.20f, 0.18f, 0.16f},
+     kClaws, {0.72f, 0.62f, 0.28f}, {0.90f, 0.86f, 0.66f}, {0.15f, 0.13f, 0.12f},
      {{"LfinB_eff"}, {"RfinB_eff"}}, {{}, {}}, {"Lankle_bone", "Rankle_bone"}, {"Lhand_bone", "Rhand_bone"}},
     // Pachycephalosaurus: a biped with a thick dome on its head.
     {"pac", true, false, 1.5f, 1.3f, 0.6f, 0.8f, 0.6f, 45, 0.6f, 0.3f, 2.0f, 0.35f, 0.28f, 0.5f, 0.08f,
@@ -93,7 +94,7 @@ const DinoShape kShapes[kEnemyKinds] = {
      {{"LfinB_root"}, {"RfinB_root"}}, {{}, {}}, {"Lankle_bone", "Rankle_bone"}, {"Lhand_bone", "Rhand_bone"}},
     // Ankylosaurus: low and wide, armoured, a club tail.
     {"ank", false, false, 1.4f, 2.8f, 0.9f, 1.5f, 0.5f, 0, 0.9f, 0.38f, 3.0f, 0.5f, 0.42f, 1.3f, 0.36f,
-     kArmour | kClub, {0.50f, 0.40f, 0.30f}, {0.70f, 0.62f, 0.48f}, {0.30f, 0.26f, 0.22f},
+     kArmour | kClub, {0.40f, 0.36f, 0.32f}, {0.66f, 0.60f, 0.50f}, {0.26f, 0.22f, 0.20f},
      {{"Lankle_eff"}, {"Rankle_eff"}}, {{"Lhand_eff"}, {"Rhand_eff"}}, {"Lankle_bone", "Rankle_bone"},
      {"Lhand_bone", "Rhand_bone"}},
     // Apatosaurus: huge, a long neck and a longer tail.
@@ -103,7 +104,7 @@ const DinoShape kShapes[kEnemyKinds] = {
      {"Lankle_bone1", "Rankle_bone"}},
     // Parasaurolophus: a duckbill with a long swept-back crest.
     {"par", true, false, 2.5f, 2.2f, 1.0f, 0.75f, 1.3f, 45, 1.2f, 0.4f, 4.0f, 0.65f, 0.5f, 1.3f, 0.18f,
-     kCrest, {0.62f, 0.42f, 0.28f}, {0.88f, 0.78f, 0.60f}, {0.75f, 0.20f, 0.18f},
+     kCrest, {0.78f, 0.40f, 0.18f}, {0.92f, 0.80f, 0.60f}, {0.80f, 0.15f, 0.12f},
      {{"Lankle_eff"}, {"Rankle_eff"}}, {{"Lhand_eff"}, {"Rhand_eff"}}, {"Lankle_bone", "Rankle_bone"},
      {"Lhand_bone", "Rhand_bone"}},
 };
@@ -259,7 +260,7 @@ Body BuildBody(int kind) {
   Part(b, b.role[kChest], "", (hips + shoulder) * 0.5f + V3{0, -s.girth * 0.45f, 0},
        shoulder + V3{0, -s.girth * 0.45f, 0}, w * 0.75f, s.girth * 0.5f, w * 0.6f, s.girth * 0.4f, 0.1f, kBelly);
   float neck_r = std::max(s.head_r * 0.8f, s.girth * 0.35f);
-  if (kind == 8) neck_r = s.girth * 0.3f;
+  if (kind == 8) neck_r = s.girth * 0.42f;
   for (int i = 0; i < 3; i++) {
     float r0 = neck_r * (1.3f - 0.25f * i), r1 = neck_r * (1.05f - 0.25f * i);
     if (kind == 8) r0 = neck_r * (1.0f - 0.2f * i), r1 = neck_r * (0.8f - 0.2f * i);
@@ -398,6 +399,9 @@ Body BuildBody(int kind) {
   return b;
 }
 
+// The light baked into the vertex colours: from above, ahead and the left.
+const V3 kLight = {0.36f, 0.80f, 0.48f};
+
 Rgb Scaled(Rgb c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k)}; }
 
 // The colours of a form: rare forms are pale gold, the king darker and
@@ -430,13 +434,18 @@ ObjectDesc BodyObject(const Body& body, const Palette& pal) {
   o.version = 3;
   o.paletteSize = static_cast<int32_t>(body.nodes.size());
   const Rgb cols[4] = {pal.skin, pal.belly, pal.accent, {0.08f, 0.06f, 0.04f}};
-  for (const Rgb& c : cols) {
-    o.colors.push_back(ColorDesc(c.r, c.g, c.b, 1));
-    MaterialDesc m;
-    m.kind = 1;
-    m.color = static_cast<int>(o.colors.size() - 1);
-    m.blend = 0;
-    o.materials.push_back(m);
+  for (int m = 0; m < 4; m++) {
+    // The vertex colours carry the kind's colours (with a baked light) both
+    // lit, through the colour material, and unlit.
+    zvColorBlock block = ColorDesc(1, 1, 1, 1);
+    block.flags |= 1;
+    block.colorMaterialMode = kAmbientAndDiffuse;
+    o.colors.push_back(block);
+    MaterialDesc d;
+    d.kind = 1;
+    d.color = m;
+    d.blend = 0;
+    o.materials.push_back(d);
   }
   o.blends.push_back(BlendDesc());
 
@@ -472,7 +481,7 @@ ObjectDesc BodyObject(const Body& body, const Palette& pal) {
   size_t t = 0;
   while (t < body.tubes.size()) {
     VertexListDesc v;
-    std::vector<uint8_t> pos, nrm, wgt, mix;
+    std::vector<uint8_t> pos, nrm, col, wgt, mix;
     std::vector<uint16_t> palette;
     std::vector<std::vector<uint16_t>> tris(4);
     int count = 0;
@@ -490,9 +499,15 @@ ObjectDesc BodyObject(const Body& body, const Palette& pal) {
       u = Unit(u);
       const V3 vv = Unit(Cross(axis, u));
       const int base = count;
+      const Rgb& tint = cols[tb.material];
       auto vertex = [&](V3 p, V3 nv) {
         Push(pos, p);
         Push(nrm, Unit(nv));
+        const V3 n1 = Unit(nv);
+        const float lit = 0.55f + 0.45f * std::max(0.0f, n1.x * kLight.x + n1.y * kLight.y + n1.z * kLight.z);
+        const float rgba[4] = {std::min(1.0f, tint.r * lit), std::min(1.0f, tint.g * lit),
+                               std::min(1.0f, tint.b * lit), 1.0f};
+        AppendBytes(col, rgba, 4);
         wgt.push_back(255);
         mix.push_back(static_cast<uint8_t>(slot));
         mix.push_back(static_cast<uint8_t>(slot));
@@ -528,7 +543,7 @@ ObjectDesc BodyObject(const Body& body, const Palette& pal) {
         out.insert(out.end(), {capB, at(kRings - 1, sd), at(kRings - 1, sd + 1)});
       }
     }
-    v.flags = kZvAttrPosition | kZvAttrNormal | kZvAttrWeights | kZvAttrMatrixIndices;
+    v.flags = kZvAttrPosition | kZvAttrNormal | kZvAttrColor | kZvAttrWeights | kZvAttrMatrixIndices;
     v.vertexCount = count;
     auto add = [&](uint32_t kind, int32_t comps, uint32_t type, int32_t stride, const std::vector<uint8_t>& bytes) {
       while (v.data.size() % 4) v.data.push_back(0);
@@ -537,6 +552,7 @@ ObjectDesc BodyObject(const Body& body, const Palette& pal) {
     };
     add(kZvAttrPosition, 3, kFloat, 12, pos);
     add(kZvAttrNormal, 3, kFloat, 12, nrm);
+    add(kZvAttrColor, 4, kFloat, 16, col);
     add(kZvAttrWeights, 1, kUByte, 1, wgt);
     add(kZvAttrMatrixIndices, 2, kUByte, 2, mix);
     v.palette = palette;
