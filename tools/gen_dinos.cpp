@@ -1,5 +1,5 @@
 // Writes the dinosaurs' models and motions into the demo data root given as
-// argv[1] and lists them with the models and motions loaded at boot.
+// argv[1] and lists them in every scene.
 #include <cstdio>
 #include <string>
 

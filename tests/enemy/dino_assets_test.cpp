@@ -1,5 +1,5 @@
-// The dinosaurs of the demo data set loaded through the boot's model and
-// motion loaders: every model a kind binds, with the nodes its hit zones,
+// The dinosaurs of the demo data set loaded through the scene loader: every
+// model a kind binds, with the nodes its hit zones,
 // events and requests name, and every motion of its motion-name table at
 // the length the kind's frame tests need.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "framework/data_root.h"
 #include "render/model_manager.h"
 #include "render/scene_list.h"
+#include "tools/lib/demo_art.h"
 #include "renderlib/scene/zv_nodename.h"
 #include "tests/enemy/enemy_stage.h"
 
@@ -24,10 +25,7 @@ class DinoAssetsTest : public testing::Test {
     enemy_test::FakeBuffers();
     ASSERT_TRUE(DataRootSet(DINO_DEMO_ROOT));
     LoadSceneList();
-    for (uint32_t n = 0; n < CountStaticModels(); n++) LoadStaticModel(n);
-    ResetModelsToStatic();
-    for (uint32_t n = 0; n < CountStaticMotions(); n++) LoadStaticMotion(n);
-    ResetMotionsToStatic();
+    LoadScene(kDemoScenes[0]);
   }
   static void TearDownTestSuite() {
     ReleaseScene();
@@ -126,6 +124,19 @@ TEST_F(DinoAssetsTest, EveryMotionOfEveryTableIsLoadedAtItsLength) {
       EXPECT_GT(m->trackCount, 0);
     }
   }
+}
+
+TEST_F(DinoAssetsTest, EveryDemoSceneLoadsEveryKind) {
+  for (int i = 0; i < kDemoSceneCount; i++) {
+    SCOPED_TRACE(kDemoScenes[i]);
+    LoadScene(kDemoScenes[i]);
+    for (int kind = 0; kind < kEnemyKinds; kind++) {
+      const DinoKindAssets& a = kDinoKindAssets[kind];
+      for (int m = 0; a.models[m] != nullptr; m++) EXPECT_NE(FindModelByName(a.models[m]), nullptr) << a.models[m];
+      EXPECT_NE(Motion(a.motions[a.motion_rows - 1].name), nullptr) << a.motions[a.motion_rows - 1].name;
+    }
+  }
+  LoadScene(kDemoScenes[0]);
 }
 
 // Frames the kinds test on exact motion frames; each motion must run past them.

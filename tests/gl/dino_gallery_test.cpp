@@ -22,6 +22,7 @@
 #include "render/model_instance.h"
 #include "render/model_manager.h"
 #include "render/scene_list.h"
+#include "tools/lib/demo_art.h"
 #include "render/scene_render.h"
 #include "renderlib/scene/zv_math.h"
 #include "tests/gl/gl_context.h"
@@ -59,10 +60,7 @@ class DinoGalleryTest : public GlTest {
     RenderInitOnDemoData();
     DataRootSet(DINO_DEMO_ROOT);
     LoadSceneList();
-    for (uint32_t n = 0; n < CountStaticModels(); n++) LoadStaticModel(n);
-    ResetModelsToStatic();
-    for (uint32_t n = 0; n < CountStaticMotions(); n++) LoadStaticMotion(n);
-    ResetMotionsToStatic();
+    LoadScene(kDemoScenes[0]);
     DataRootSet(kDefaultDataRoot);
     GetModelManager()->translucentSplitDepth = 1000.0f;
     SceneLighting& l = GetModelManager()->lighting;

@@ -5,6 +5,7 @@
 
 #include "enemy/enemy_kind_assets.h"
 #include "renderlib/scene/zv_keys.h"
+#include "tools/lib/demo_art.h"
 #include "tools/lib/prop_models.h"
 
 namespace {
@@ -991,5 +992,11 @@ bool WriteDinoData(const std::string& r) {
       motions += "{ \"" + std::string(row.name) + "\", \"" + path + "\" },\n  ";
     }
   }
-  return AddListRows(r, "lua/scene/static_model_list.lua", "lua/scene/static_motion_file.lua", models, motions);
+  // Every scene lists them: a scene loads its rows at once, where the boot
+  // would take an update a row.
+  for (int i = 0; i < kDemoSceneCount; i++) {
+    const std::string dir = std::string("lua/scene/") + kDemoScenes[i] + "/";
+    if (!AddListRows(r, dir + "model_list.lua", dir + "motion_file.lua", models, motions)) return false;
+  }
+  return true;
 }

@@ -30,6 +30,6 @@ MotionDesc DinoMotion(int kind, const char* name, float frames);
 std::string DinoMotionPath(const char* name);
 
 // Writes every kind's models and motions below root and adds their rows to
-// the static model list and the static motion file; false on a failed write
-// or a list without its closing row.
+// every demo scene's model list and motion file; false on a failed write or
+// a list without its closing row.
 bool WriteDinoData(const std::string& root);
