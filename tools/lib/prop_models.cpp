@@ -253,6 +253,11 @@ bool WriteProps(const std::string& r, const std::vector<PropFile>& props, const 
     models += "{ \"" + p.model + "\", \"" + p.modelPath + "\", \"" + p.namePath + "\" },\n  ";
     motions += "{ \"" + p.motion + "\", \"" + p.motionPath + "\" },\n  ";
   }
+  return AddListRows(r, modelList, motionFile, models, motions);
+}
+
+bool AddListRows(const std::string& r, const std::string& modelList, const std::string& motionFile,
+                 const std::string& models, const std::string& motions) {
   std::string modelText, motionText;
   if (!ReadText(r + modelList, &modelText) || !ReadText(r + motionFile, &motionText)) return false;
   bool ok = true;

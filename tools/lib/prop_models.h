@@ -49,3 +49,7 @@ const char* OpeningCameraScript();
 // a file cannot be written or a list lacks its closing row.
 bool WriteProps(const std::string& root, const std::vector<PropFile>& props, const std::string& modelList,
                 const std::string& motionFile);
+// Adds model rows and motion rows (each "{ ... },\n  ") in front of the
+// closing rows of a model list and a motion file below root.
+bool AddListRows(const std::string& root, const std::string& modelList, const std::string& motionFile,
+                 const std::string& modelRows, const std::string& motionRows);
