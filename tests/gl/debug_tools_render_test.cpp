@@ -2,10 +2,9 @@
 // on the demo data: the loading chain hands over to the tool, which runs on
 // slot 0 with the fades on slot 1, then the scene render and the text, read
 // back as pixels. DEBUG_TOOL_SHOT_DIR, when set, receives the pictures.
-#define GL_GLEXT_PROTOTYPES 1
+#include "tests/gl/window_pixels.h"
+
 #include <GL/freeglut.h>
-#include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <cstdlib>
 #include <string>
@@ -32,46 +31,29 @@
 
 namespace {
 
-struct Pixels {
-  std::vector<uint8_t> rgba;
-  const uint8_t* At(int x, int y) const { return &rgba[4 * ((479 - y) * 1280 + x)]; }  // y downward
-  // Pixels in [x0, x1) x [y0, y1) whose channels sum above a threshold.
-  int Lit(int x0, int y0, int x1, int y1, int above = 300) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += At(x, y)[0] + At(x, y)[1] + At(x, y)[2] > above;
-    return n;
-  }
-  // Pixels that differ from another picture's by more than 24 in a channel.
-  int Differ(const Pixels& o, int x0, int y0, int x1, int y1) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        bool d = false;
-        for (int c = 0; c < 3; ++c) d |= abs(At(x, y)[c] - o.At(x, y)[c]) > 24;
-        n += d;
-      }
-    return n;
-  }
-  void Save(const char* name) const {
-    const char* dir = getenv("DEBUG_TOOL_SHOT_DIR");
-    if (!dir) return;
-    std::vector<uint8_t> rgb(1280 * 480 * 3);
-    for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 1280; ++x)
-        for (int c = 0; c < 3; ++c) rgb[(y * 1280 + x) * 3 + c] = At(x, y)[c];
-    WritePng((std::string(dir) + "/" + name).c_str(), rgb.data(), 1280, 480);
-  }
-};
+// Pixels in [x0, x1) x [y0, y1) whose channels sum above a threshold.
+int Bright(const Pixels& p, int x0, int y0, int x1, int y1, int above = 300) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += p.At(x, y)[0] + p.At(x, y)[1] + p.At(x, y)[2] > above;
+  return n;
+}
 
-Pixels ReadWindow() {
-  Pixels p;
-  p.rgba.resize(1280 * 480 * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glFinish();
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, 1280, 480, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
-  return p;
+// Pixels that differ between two pictures by more than 24 in a channel.
+int Differ(const Pixels& a, const Pixels& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      bool d = false;
+      for (int c = 0; c < 3; ++c) d |= abs(a.At(x, y)[c] - b.At(x, y)[c]) > 24;
+      n += d;
+    }
+  return n;
+}
+
+void Save(const Pixels& p, const char* name) {
+  const char* dir = getenv("DEBUG_TOOL_SHOT_DIR");
+  if (dir != nullptr) SaveWindowPng(p, std::string(dir) + "/" + name);
 }
 
 constexpr int kGame = 640;  // monitor 0 is the window's right half
@@ -144,20 +126,20 @@ class DebugToolRender : public GlTest {
 
 // Rows of 8-pixel text on monitor 0: lit pixels in a row's cells.
 int TextRow(const Pixels& p, int column, int row, int columns) {
-  return p.Lit(kGame + 8 * column, 8 * row, kGame + 8 * (column + columns), 8 * row + 8);
+  return Bright(p, kGame + 8 * column, 8 * row, kGame + 8 * (column + columns), 8 * row + 8);
 }
 
 TEST_F(DebugToolRender, TheViewerShowsItsListsAndThenTheSceneWithTheChosenModel) {
   LoadInto(DebugViewerStart);
   ASSERT_EQ(GetDebugViewer()->step, kViewerScenes);
   Pixels scenes = Frame();
-  scenes.Save("viewer_scenes.png");
+  Save(scenes, "viewer_scenes.png");
   EXPECT_GT(TextRow(scenes, 1, 1, 20), 20) << "the list's title";
   for (int row = 3; row < 3 + kViewerListRows; ++row) {
     SCOPED_TRACE(row);
     EXPECT_GT(TextRow(scenes, 3, row, 16), 20);
   }
-  EXPECT_EQ(scenes.Lit(0, 0, 640, 480), 0) << "monitor 1 stays dark";
+  EXPECT_EQ(Bright(scenes, 0, 0, 640, 480), 0) << "monitor 1 stays dark";
 
   const int jungle = SceneRow("jungle_a_01"), rig = ModelRow("demo_rig");
   ASSERT_GE(jungle, 0);
@@ -166,7 +148,7 @@ TEST_F(DebugToolRender, TheViewerShowsItsListsAndThenTheSceneWithTheChosenModel)
   Select();
   Down(rig);
   Pixels models = Frame();
-  models.Save("viewer_models.png");
+  Save(models, "viewer_models.png");
   EXPECT_GT(TextRow(models, 3, 3, 16), 20);
   Select();  // the motions
   Select();  // the first: the material motions
@@ -179,13 +161,13 @@ TEST_F(DebugToolRender, TheViewerShowsItsListsAndThenTheSceneWithTheChosenModel)
   EXPECT_GT(GetModelManager()->modelCount, GetStaticModelCount()) << "the scene's models came";
   Pixels shown;
   for (int i = 0; i < 20; ++i) shown = Frame();
-  shown.Save("viewer_show_far.png");
+  Save(shown, "viewer_show_far.png");
   // Up walks the free-move player, and the camera with it, up to the prop.
   DebugSpecialDown(GLUT_KEY_UP);
   for (int i = 0; i < 40; ++i) Frame();
   DebugSpecialUp(GLUT_KEY_UP);
   for (int i = 0; i < 20; ++i) shown = Frame();
-  shown.Save("viewer_show_near.png");
+  Save(shown, "viewer_show_near.png");
   // The prop stands on the ground straight ahead of the free-move player.
   const TaskObject* prop = TaskGroupObject(kGroupProps, 0);
   ASSERT_TRUE(prop->active);
@@ -199,10 +181,10 @@ TEST_F(DebugToolRender, TheViewerShowsItsListsAndThenTheSceneWithTheChosenModel)
   // Hidden for a picture without it: what differs is the model.
   const_cast<TaskObject*>(prop)->visible = 0;
   Pixels bare = Frame();
-  bare.Save("viewer_show_bare.png");
-  EXPECT_GT(shown.Differ(bare, kGame, 0, kGame + 640, 480), 400) << "the model is in view";
-  EXPECT_EQ(shown.Differ(bare, 0, 0, 640, 480), 0) << "monitor 1 does not show it";
-  EXPECT_GT(shown.Lit(0, 0, 640, 480, 700), 640 * 400) << "monitor 1 is white";
+  Save(bare, "viewer_show_bare.png");
+  EXPECT_GT(Differ(shown, bare, kGame, 0, kGame + 640, 480), 400) << "the model is in view";
+  EXPECT_EQ(Differ(shown, bare, 0, 0, 640, 480), 0) << "monitor 1 does not show it";
+  EXPECT_GT(Bright(shown, 0, 0, 640, 480, 700), 640 * 400) << "monitor 1 is white";
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 
   // a and s held together: fade out, then the scene goes and the scene list
@@ -225,7 +207,7 @@ TEST_F(DebugToolRender, TheStartMenuShowsItsPageAndTheSummary) {
   Select();  // the stages
   Down(1);
   Pixels p = Frame();
-  p.Save("start_menu_stage.png");
+  Save(p, "start_menu_stage.png");
   EXPECT_GT(TextRow(p, 1, 1, 16), 20) << "the page's title";
   for (int row = 3; row < 3 + kStartStageRows; ++row) {
     SCOPED_TRACE(row);
