@@ -42,7 +42,7 @@ struct ViewerList {
   const char* extra;       // the extra last row, or null
   int32_t (*count)();      // rows without the extra one
   const char* (*name)(int32_t row);
-  char* chosen;            // where select copies the name (null: the scene)
+  char* chosen;            // where select copies the name
   int32_t next, back;      // steps after select and back (0: none)
 };
 
