@@ -1,12 +1,18 @@
 #include "cabinet/debug_tools.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "cabinet/debug_sound_test.h"
+#include "cabinet/debug_start_menu.h"
+#include "cabinet/debug_viewer.h"
 #include "cabinet/meters.h"
 #include "cabinet/touch_panel.h"
 #include "framework/bitset.h"
 #include "framework/debug_input.h"
 #include "framework/game_work.h"
+#include "framework/task.h"
+#include "render/angle.h"
 #include "render/draw2d.h"
 #include "render/stage_hit.h"
 #include "render/text_buffer.h"
@@ -31,6 +37,27 @@ void KeepOnGround(FreeMovePlayer* p) {
 float Wrap360(float a) {
   a = fmodf(a, 360.0f);
   return a < 0.0f ? a + 360.0f : a;
+}
+
+enum { kFreeMoveLayer = 8 };
+
+// The object's group words carry the state and the heading's bits.
+FreeMovePlayer FromObject(const TaskObject* o) {
+  FreeMovePlayer p;
+  p.state = static_cast<int32_t>(o->group_words[0]);
+  memcpy(&p.heading, &o->group_words[1], sizeof p.heading);
+  p.pos[0] = o->position.x;
+  p.pos[1] = o->position.y;
+  p.pos[2] = o->position.z;
+  return p;
+}
+
+void ToObject(const FreeMovePlayer& p, TaskObject* o) {
+  o->group_words[0] = static_cast<uint32_t>(p.state);
+  memcpy(&o->group_words[1], &p.heading, sizeof p.heading);
+  o->position = {p.pos[0], p.pos[1], p.pos[2]};
+  o->orientation = {0.0f, 0.0f, 0.0f, 1.0f};
+  ObjRotateLocalY(o, p.heading);
 }
 }  // namespace
 
@@ -101,4 +128,41 @@ void FreeMoveDraw(const FreeMovePlayer* p) {
   FillRect(36.0f * 8, 3.0f * 8, 36.0f, 36.0f, 0.0f, 0x000000A0u);
   PrintText8(0, 36, 3, "Player_Pos: X:%0.3f Y:%0.3f Z:%0.3f", p->pos[0], p->pos[1], p->pos[2]);
   PrintText8(0, 36, 4, "Move_Angle: %f ", Wrap360(p->heading - 90.0f));
+}
+
+void FreeMovePlayerCreate(TaskObject* o) {
+  FreeMovePlayer p;
+  FreeMoveCreate(&p);
+  ToObject(p, o);
+  o->draw_layer = kFreeMoveLayer;
+  o->visible = 1;
+  SetTaskUpdate(o, UpdateFreeMovePlayer);
+  SetTaskDraw(o, DrawFreeMovePlayer);
+}
+
+void UpdateFreeMovePlayer(TaskObject* o) {
+  FreeMovePlayer p = FromObject(o);
+  FreeMoveUpdate(&p, GetDebugPad(1)->held);
+  ToObject(p, o);
+}
+
+void DrawFreeMovePlayer(TaskObject* o) {
+  FreeMovePlayer p = FromObject(o);
+  FreeMoveDraw(&p);
+}
+
+DebugToolStep DebugToolFind(const char* name) {
+  struct Tool {
+    const char* name;
+    DebugToolStep start;
+  };
+  static const Tool kTools[] = {
+      {"viewer", DebugViewerStart},
+      {"start-menu", DebugStartMenuStart},
+      {"sound-test", DebugSoundTestStart},
+  };
+  for (const Tool& t : kTools) {
+    if (name != nullptr && strcmp(name, t.name) == 0) return t.start;
+  }
+  return nullptr;
 }

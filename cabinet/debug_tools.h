@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+struct TaskObject;
+struct SequenceSlot;
+
 // Debug-settings bits that show the aids.
 enum { kDebugShowMeters = 0, kDebugShowTouchCursor = 1, kDebugHalfMeters = 3 };
 
@@ -33,3 +36,17 @@ void FreeMoveCreate(FreeMovePlayer* p);
 void FreeMoveUpdate(FreeMovePlayer* p, uint32_t held);
 // The position and the move angle as text beside a 36 x 36 marker.
 void FreeMoveDraw(const FreeMovePlayer* p);
+
+// The free-move player as the player object of task kind 0 (group 1): its
+// state and heading live in the group words, its position in the header,
+// its orientation follows the heading so that a camera linked to it looks
+// where it walks. Draw layer 8, visible.
+void FreeMovePlayerCreate(TaskObject* object);
+void UpdateFreeMovePlayer(TaskObject* object);
+void DrawFreeMovePlayer(TaskObject* object);
+
+// The developer tools a build can start in place of the attract loop once
+// loading is done: "viewer", "start-menu" and "sound-test". Null for any
+// other name.
+typedef void (*DebugToolStep)(SequenceSlot* slot);
+DebugToolStep DebugToolFind(const char* name);

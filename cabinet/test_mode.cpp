@@ -15,6 +15,7 @@
 #include "render/render_init.h"
 #include "render/scene_render.h"
 #include "render/text_buffer.h"
+#include "sound/sound_manager.h"
 
 namespace {
 TestMenuState g_menu;
@@ -184,4 +185,5 @@ void TestModeExit() {
   SetIoTestMode(0);
   SetLampRequest(0);
   QuitRequest();
+  SoundResumeAll();
 }

@@ -8,4 +8,5 @@ void TestModeEnterFromGame();
 // One frame of the test menu (both monitor halves).
 void TestModeFrame();
 // Leaves the menu and sets the quit byte: the program ends at the next frame.
+// Sounds paused when the menu was entered from the game play on again.
 void TestModeExit();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cabinet/backup.h"
+#include "cabinet/debug_tools.h"
 #include "cabinet/gun_input.h"
 #include "cabinet/io_thread.h"
 #include "cabinet/jvs_serial.h"
@@ -186,6 +187,14 @@ int DinoMain(int argc, char** argv) {
   SetStageChoiceStandIn(options.stage);
   if (!TextDumpOpen(options.text_dump)) return 2;
   if (options.jvs_serial) JvsSerialStart(options.jvs_serial);
+  if (options.debug_tool) {
+    DebugToolStep tool = DebugToolFind(options.debug_tool);
+    if (tool == nullptr) {
+      printf("dino: no developer tool '%s' (viewer, start-menu, sound-test)\n", options.debug_tool);
+      return 2;
+    }
+    SetLoadingHandOver(tool);
+  }
   ConfigureSound(options);
 
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);

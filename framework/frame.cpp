@@ -135,6 +135,13 @@ void GameUpdate() {
   FrameTickAdvance();
   IoUpdateInputEdges();
   DebugPadUpdate();
+  if (gGameWork.test_mode) {
+    // The operator's menu takes over from the next frame; the game's sounds
+    // hold where they are until the menu is left.
+    TestModeEnterFromGame();
+    SoundPauseAll();
+    return;
+  }
   gGameWork.FrameCounter += 1;
   TouchPanelUpdate();
   GunInputUpdate(0);

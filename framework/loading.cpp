@@ -43,6 +43,8 @@ const char* const kBuildingDots[3] = {"BUILDING .", "BUILDING ..", "BUILDING ...
 
 uint32_t g_total;
 uint32_t g_done;
+// The step after loading in place of the logo (a developer tool), or null.
+SequenceStep g_hand_over;
 
 // Rows before `running` finished, the running row plain.
 void PrintRows(int running) {
@@ -162,10 +164,16 @@ void PrintLoadSummary() {
          GetStaticModelCount(), motions, GetStaticMotionCount(), GetStaticTextureTable()->used, CountScenes());
 }
 
+void SetLoadingHandOver(SequenceStep step) { g_hand_over = step; }
+
 void LoadingHandOverStep(SequenceSlot*) {
   PrintLoadSummary();
   TakeCoinEvent();
-  PhaseChange(LogoPhase, kPhaseLogo);
+  if (g_hand_over != nullptr) {
+    SetSequenceStep(g_hand_over);
+  } else {
+    PhaseChange(LogoPhase, kPhaseLogo);
+  }
   StartSequenceSlot(FadeTaskStart, 1);
   StartSequenceSlot(PlayerEntryStart, 2);
 }

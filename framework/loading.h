@@ -1,7 +1,7 @@
 // Start-up settings bits and the loading chain on sequence slot 0.
 #pragma once
 
-struct SequenceSlot;
+#include "framework/sequence.h"
 
 // Set by main when the window did not come out 1280 wide.
 extern bool gScreensSwappedAtStart;
@@ -18,3 +18,6 @@ void LoadingShaderSetupStep(SequenceSlot* slot);
 void LoadingModelShaderStep(SequenceSlot* slot);
 void LoadingSceneShaderStep(SequenceSlot* slot);
 void LoadingHandOverStep(SequenceSlot* slot);
+// The step slot 0 takes when loading ends, in place of the logo phase (null:
+// the logo, the default).
+void SetLoadingHandOver(SequenceStep step);

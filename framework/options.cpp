@@ -44,7 +44,8 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
                  strcmp(opt, "--screenshot-dir") == 0 || strcmp(opt, "--screenshot-every") == 0 ||
                  strcmp(opt, "--board-health") == 0 || strcmp(opt, "--stage") == 0 ||
                  strcmp(opt, "--text-dump") == 0 || strcmp(opt, "--jvs-serial") == 0 ||
-                 strcmp(opt, "--sound-fallback") == 0 || strcmp(opt, "--sound-clock") == 0;
+                 strcmp(opt, "--sound-fallback") == 0 || strcmp(opt, "--sound-clock") == 0 ||
+                 strcmp(opt, "--debug-tool") == 0;
     if (!known) {
       printf("dino: unknown option '%s'\n", opt);
       return false;
@@ -93,6 +94,8 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
       out->text_dump = value;
     } else if (strcmp(opt, "--jvs-serial") == 0) {
       out->jvs_serial = value;
+    } else if (strcmp(opt, "--debug-tool") == 0) {
+      out->debug_tool = value;
     }
   }
   return true;

@@ -21,6 +21,7 @@ struct ProgramOptions {
   const char* jvs_serial;      // --jvs-serial DEVICE
   bool sound_wav;              // --sound-fallback wav|none: without a device
   bool sound_frames;           // --sound-clock frames|real: mix by game frames
+  const char* debug_tool;      // --debug-tool NAME: a developer tool after loading
 };
 
 // Reads the program's own options; other arguments are left alone. On a bad

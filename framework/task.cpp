@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cabinet/debug_tools.h"
 #include "enemy/egg.h"
 #include "enemy/enemy_kinds.h"
 #include "effect/damage_overlay.h"
@@ -48,7 +49,7 @@ const TaskKindEntry kStagePartKinds[] = {
     {3, StageBaseCreate},    {4, StageSobjCreate}, {5, StageEffectCreate},
 };
 const TaskKindEntry kPlayerKinds[] = {
-    {0, nullptr},  // debug free-move player
+    {0, FreeMovePlayerCreate},  // debug free-move player
     {1, nullptr},  // player walker
 };
 const TaskKindEntry kProjectileKinds[] = {

@@ -7,7 +7,10 @@
 #include <GL/glext.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "framework/screenshot.h"
 
 struct Pixels {
   std::vector<uint8_t> rgba;
@@ -33,4 +36,13 @@ inline Pixels ReadWindow() {
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, 1280, 480, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
   return p;
+}
+
+// The picture as an RGB PNG, top row first.
+inline bool SaveWindowPng(const Pixels& p, const std::string& path) {
+  std::vector<uint8_t> rgb(1280 * 480 * 3);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 1280; ++x)
+      for (int c = 0; c < 3; ++c) rgb[(y * 1280 + x) * 3 + c] = p.At(x, y)[c];
+  return WritePng(path.c_str(), rgb.data(), 1280, 480);
 }
