@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "enemy/enemy_frame.h"
-#include "enemy/enemy_standins.h"
 #include "enemy/enemy_work.h"
 #include "framework/enemy_param.h"
 #include "framework/game_work.h"
@@ -116,7 +115,6 @@ inline float MotionEnd(const std::string& m) {
 inline void DinoStageSetUp(TempDataRoot& root) {
   FakeBuffers();
   ScriptErrorClearForTest();
-  EnemyServiceLogClear();
   root.Write("lua/common_lua/common_def.lua", "END_OF_LIST = -1\n");
   root.Write("lua/stage/stage_list.lua", "stage_list = { { 10, \"field\" }, { -1, \"\" } }\n");
   root.Write("lua/stage/field/stage_param.lua", "stage_kind = 0\nstage_time_limit = 90\n");
