@@ -51,13 +51,14 @@ inline void FakeBuffers() {
 }
 
 // The rig of the demo models under a dinosaur's node names: the waist,
-// zones, a hard leg, a vital neck and the egg holder.
+// zones, a hard leg, a vital neck and the egg holder (or, without it, the
+// node the camera's view test looks for).
 inline NodeNameListDesc DinoNames(bool egg_node) {
   NodeNameListDesc l;
   l.order = 1;
   l.entries = {{0, "west_root"},          {1, "hip_Coll_West"},          {2, "leg_upper_Coll_Lleg"},
                {3, "leg_lower_Coll_Rleg_Hard"}, {4, "leg_end"},         {5, "neck_Coll_Neck_Vital"},
-               {6, "head_aim_Coll_Head"}, {7, egg_node ? "_Egg_con" : "head_target"}};
+               {6, "head_aim_Coll_Head"}, {7, egg_node ? "_Egg_con" : "head_target_Coll_Cdisp"}};
   std::sort(l.entries.begin(), l.entries.end(),
             [](const auto& a, const auto& b) { return strcmp(a.second.c_str(), b.second.c_str()) < 0; });
   return l;
