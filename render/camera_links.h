@@ -11,7 +11,6 @@
 #include "renderlib/scene/zv_types.h"
 
 struct EnemyWork;
-struct TaskObject;
 
 // The walker fields the cameras read and the camera scripts steer.
 struct CameraWalkerView {
