@@ -51,7 +51,7 @@ bool EnemyAt(int32_t slot, GameSoundEnemy* out) {
   out->visible = t->visible != 0;
   out->drawn = t->model.drawn != 0;
   out->appeared = e->appeared != 0;
-  out->id = slot;
+  out->id = e->id;  // one dinosaur voice at a time per enemy
   out->kind = e->kind;
   out->sub_kind = e->sub_kind;
   out->spawn_type = e->spawn_type;

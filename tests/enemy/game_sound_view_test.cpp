@@ -43,13 +43,14 @@ class GameSoundViewTest : public EnemyTest {
   CameraRecord camera_;
 };
 
-TEST_F(GameSoundViewTest, AnEnemyIsHeardWithItsCautionLookAtAndDrawnByte) {
+TEST_F(GameSoundViewTest, AnEnemyIsHeardWithItsIdCautionLookAtAndDrawnByte) {
   EnemyWork* e = Dino(-10.0f);
   e->caution_type = 3;
   e->look_at = 1;
   e->task.model.drawn = 1;
   GameSoundEnemy seen;
   ASSERT_TRUE(GameSoundEnemyOf(e, &seen));
+  EXPECT_EQ(seen.id, 1) << "its sounds' source is its placement id, not its pool slot";
   EXPECT_EQ(seen.caution, 3);
   EXPECT_TRUE(seen.look_at);
   EXPECT_TRUE(seen.drawn);
