@@ -7,6 +7,7 @@
 
 #include "effect/effect_group.h"
 #include "effect/effect_links.h"
+#include "render/camera_object.h"
 #include "render/draw2d.h"
 #include "render/scene_render.h"
 
@@ -76,7 +77,7 @@ void PlaceOverlay(uint32_t kind, uint32_t player, uint32_t players) {
     s->y = -16.0f;
   }
   SetEntry(s);
-  if (k.shakes) EffectCameraShake(kCameraShake, static_cast<int32_t>(EffectStageShakeFrames()));
+  if (k.shakes) StartCameraShake(GetGameCamera(), kCameraShake, static_cast<int>(EffectStageShakeFrames()));
 }
 
 void StepSlot(DamageOverlayWork& w, DamageOverlaySlot* s) {

@@ -1,7 +1,5 @@
 #include "effect/effect_links.h"
 
-#include <cstring>
-
 #include "cabinet/settings.h"
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
@@ -12,21 +10,13 @@
 #include "render/model_draw.h"
 #include "render/scene_render.h"
 #include "renderlib/scene/zv_math.h"
-#include "sound/sound_manager.h"
 
 namespace {
 
 enum {
   kEnemySlots = 128,
   kActionDying = 7,
-  kKillCounterCue = 1837,
 };
-
-struct LinkStandins {
-  uint32_t shakes;
-  uint32_t hud_kills[2];
-};
-LinkStandins g_links;
 
 // Pool slot of an enemy pointer, or -1 for anything else.
 int EnemySlot(const EnemyWork* enemy) {
@@ -121,8 +111,6 @@ void EffectCameraEye(float out[3]) {
   out[2] = inverse.m[14];
 }
 
-void EffectCameraShake(float, int32_t) { g_links.shakes += 1; }
-uint32_t EffectStandinShakeCount() { return g_links.shakes; }
 float EffectStageShakeFrames() {
   const StageWalkParams* w = CurrentStageWalkParams();
   return w != nullptr ? w->shake_time : 0.0f;
@@ -135,14 +123,3 @@ bool EffectNormalStage() {
 
 int32_t EffectMainTargetsLeft() { return gGameWork.play.head.main_targets_left; }
 
-void EffectHudSetTargetKind(int32_t, int32_t, int) {}
-
-void EffectHudBumpKillCounter(uint32_t, int player) {
-  if (player < 0 || player > 1) return;
-  g_links.hud_kills[player] += 1;
-  SoundPlay(kKillCounterCue, 1.0f);
-}
-
-uint32_t EffectStandinHudKills(int player) { return player >= 0 && player <= 1 ? g_links.hud_kills[player] : 0; }
-
-void EffectStandinReset() { memset(&g_links, 0, sizeof g_links); }

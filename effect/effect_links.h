@@ -1,9 +1,8 @@
 // What the effects read of the rest of the game, each through one small
 // function: the dinosaurs (identity, liveness, part positions, kind and
 // killer), the players (lives, walker position), the camera, the VIOLENCE
-// setting, the HUD's kill counter and the camera shake. Several of them
-// stand in for services that have not landed yet; each such function says
-// so and keeps the contract its real counterpart will have.
+// setting and the stage. The walker and the part matrices still come from
+// stand-ins of the player and model code.
 #pragma once
 #include <cstdint>
 
@@ -46,10 +45,6 @@ void EffectCameraEye(float out[3]);
 // The current camera's view matrix and its inverse; identity without one.
 void EffectViewMatrices(zvMatrix* view, zvMatrix* inverse);
 
-// Stand-in: the game camera's shake (amplitude, frames), counted for the
-// tests until the camera objects land.
-void EffectCameraShake(float amplitude, int32_t frames);
-uint32_t EffectStandinShakeCount();
 // The current stage's shake time (frames of the damage shake); 0 without a
 // stage.
 float EffectStageShakeFrames();
@@ -57,9 +52,3 @@ float EffectStageShakeFrames();
 bool EffectNormalStage();
 // The main targets the stage still asks for.
 int32_t EffectMainTargetsLeft();
-
-// Stand-ins for the HUD setters the kill marker calls, counted per player.
-void EffectHudSetTargetKind(int32_t kind, int32_t sub_kind, int player);
-void EffectHudBumpKillCounter(uint32_t slot, int player);
-uint32_t EffectStandinHudKills(int player);
-void EffectStandinReset();

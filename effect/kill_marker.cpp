@@ -8,6 +8,7 @@
 
 #include "effect/effect_group.h"
 #include "effect/effect_links.h"
+#include "effect/hud.h"
 #include "enemy/enemy_work.h"
 #include "render/angle.h"
 #include "render/draw2d.h"
@@ -99,7 +100,7 @@ void StepFlyer(KillMarkerFlyer& f) {
     b->scale = 0.0f;
     b->scale_step = 0.028f;
   }
-  EffectHudBumpKillCounter(f.slot, f.player);
+  HudBumpKillCounter(f.slot, f.player);
   for (KillMarkerTrail& t : g_trails)
     if (t.life && t.player == f.player && t.slot == f.slot) {
       t.arrived = 1;
@@ -224,7 +225,7 @@ void StartKillMarker(EnemyWork* enemy) {
   f->slot = static_cast<uint8_t>(g_launch_count[player]);
   int32_t kind, sub_kind;
   EffectEnemyKind(enemy, &kind, &sub_kind);
-  EffectHudSetTargetKind(kind, sub_kind, player);
+  HudSetTargetKind(static_cast<uint32_t>(kind), static_cast<uint32_t>(sub_kind), player);
   g_launch_count[player] += 1;
 }
 

@@ -1,5 +1,5 @@
-// Stand-in records of the weapons, the walker, the enemies and the cut-ins
-// for the overlays (see the header).
+// Stand-in records of the weapons, the walker, the cut-ins and the play
+// flags for the overlays (see the header).
 #include "effect/overlay_links.h"
 
 #include <GL/gl.h>
@@ -16,15 +16,14 @@
 #include "framework/player_standins.h"
 #include "framework/task.h"
 #include "render/angle.h"
+#include "render/camera_object.h"
 #include "render/render_init.h"
 #include "render/scene_render.h"
 
 namespace {
-enum { kEnemyPool = 128 };
 struct LinkRecords {
   OverlayWeapons weapons[2];
   OverlayWalker walker;
-  OverlayEnemy enemies[kEnemyPool];
   OverlayCutIn cut_in;
   OverlayPlayFlags play;
 };
@@ -62,7 +61,10 @@ float OverlayCameraFovDeg() {
   return static_cast<float>(GetCameraFov(GetCurrentCamera())) * 360.0f / 65536.0f;
 }
 
-uint8_t OverlayCameraState() { return 0; }
+uint8_t OverlayCameraState() {
+  const CameraObject* c = GetGameCamera();
+  return c != nullptr ? c->task.group_byte2 : 0;
+}
 
 zvVec OverlayCameraEye() {
   const CameraRecord* c = GetCurrentCamera();
@@ -74,26 +76,12 @@ EnemyWork* OverlayEnemyAt(uint32_t index) {
   return reinterpret_cast<EnemyWork*>(TaskGroupObject(kGroupEnemies, index));
 }
 
-OverlayEnemy* OverlayEnemyOf(const EnemyWork* enemy) {
-  if (enemy == nullptr) return nullptr;
-  for (uint32_t i = 0; i < kEnemyPool; ++i)
-    if (OverlayEnemyAt(i) == enemy) return &g_links.enemies[i];
-  return nullptr;
-}
-
 uint32_t OverlayEnemyScanCount() {
   const TaskGroup* g = GetTaskGroup(kGroupEnemies);
   uint32_t pool = g ? g->count : 0;
-  if (pool > kEnemyPool) pool = kEnemyPool;
+  if (pool > kEnemyPoolSize) pool = kEnemyPoolSize;
   uint32_t n = StageEnemyCount();
   return n < pool ? n : pool;
-}
-
-void OverlayEnemiesClear() { memset(g_links.enemies, 0, sizeof g_links.enemies); }
-
-void OverlaySetMarkerFlag(EnemyWork* enemy, int flag) {
-  OverlayEnemy* e = OverlayEnemyOf(enemy);
-  if (e) e->marker_flag = static_cast<uint8_t>(flag != 0);
 }
 
 void CutInStart(TaskObject*, int32_t key, uint32_t flags, uint32_t frames) {

@@ -2,9 +2,9 @@
 // game camera and the cut-ins, each behind one small function so that it can
 // be pointed at its owner's record when that lands.
 //
-// Stand-in: the weapon, walker, enemy and cut-in records below live here
-// until PlayerWeapons, PlayerWalker, EnemyWork and the cut-in player carry
-// them; the overlays only use the functions.
+// Stand-in: the weapon, walker, cut-in and play-flag records below live here
+// until PlayerWeapons, PlayerWalker, the cut-in player and the game work
+// carry them; the overlays only use the functions.
 #pragma once
 #include <cstdint>
 
@@ -74,29 +74,14 @@ int32_t OverlayWalkerTarget();
 // field of view in degrees, its eye. Without a camera: 0, 80 and the origin.
 float OverlayCameraYawDeg();
 float OverlayCameraFovDeg();
-// The game camera's state byte (3 while the play demo walks).
+// The game camera's state byte (its mode: 3 while the play demo walks); 0
+// without a game camera.
 uint8_t OverlayCameraState();
 zvVec OverlayCameraEye();
 
-// The enemy fields the overlays read, beside the pool like the records'.
-struct OverlayEnemy {
-  uint32_t id;
-  int32_t action;  // 7 dying
-  int32_t life;
-  float yaw_deg;   // facing
-  float scale;
-  uint8_t drawn;   // drawn in the last frame
-  uint8_t marker_flag;
-  uint8_t caution;  // caution type, 5 the warning
-  uint32_t marker_timer;
-};
-// Null for a pointer that is no enemy of the pool.
-OverlayEnemy* OverlayEnemyOf(const EnemyWork* enemy);
 EnemyWork* OverlayEnemyAt(uint32_t index);
 // Enemies a scan visits: the stage's count, at most the pool.
 uint32_t OverlayEnemyScanCount();
-void OverlayEnemiesClear();
-void OverlaySetMarkerFlag(EnemyWork* enemy, int flag);
 
 // Cut-in starts (the touch hint asks for key 5); the last one is kept.
 struct OverlayCutIn {

@@ -51,6 +51,7 @@ bool FirstStage() { return OverlayClearedStageCount() == 0; }
 bool BannerDone() { return gGameWork.play.head.banner_done != 0; }
 
 bool EnemyLive(const EnemyWork* e) { return e && e->task.active; }
+bool DrawnLastFrame(const EnemyWork* e) { return (e->flags & kEnemyFlagDrawn) != 0; }
 
 const ModelEntry* EnemyModel(const EnemyWork* e) { return GetInstanceModel(&e->task.model); }
 
@@ -78,8 +79,7 @@ void HideBehindEnemies(AimPoint* a, const CameraRecord* camera) {
   const float walker[3] = {w.x, w.y, w.z};
   for (uint32_t i = 0; i < OverlayEnemyScanCount() && !a->hidden; ++i) {
     EnemyWork* other = OverlayEnemyAt(i);
-    const OverlayEnemy* oe = OverlayEnemyOf(other);
-    if (other == a->enemy || !EnemyLive(other) || EnemyDead(other) || !oe || !oe->drawn) continue;
+    if (other == a->enemy || !EnemyLive(other) || EnemyDead(other) || !DrawnLastFrame(other)) continue;
     const ModelEntry* model = EnemyModel(other);
     if (!model || !model->hitZones || !model->object) continue;
     for (int32_t node = 0; node < model->object->nodeCount; ++node) {
@@ -96,8 +96,7 @@ void HideBehindEnemies(AimPoint* a, const CameraRecord* camera) {
 }
 
 void HideBehindStage(AimPoint* a) {
-  const OverlayEnemy* e = OverlayEnemyOf(a->enemy);
-  if (!e || !e->drawn) {
+  if (!EnemyLive(a->enemy) || !DrawnLastFrame(a->enemy)) {
     a->hidden = 1;
     return;
   }
@@ -114,8 +113,7 @@ void UpdateAimPoints() {
   for (AimPoint& a : g_markers.aims) {
     if (!a.used) continue;
     a.hidden = 0;
-    const OverlayEnemy* e = OverlayEnemyOf(a.enemy);
-    if (!EnemyLive(a.enemy) || (e && e->life < 1 && a.level == 0)) memset(&a, 0, sizeof a);
+    if (!EnemyLive(a.enemy) || (a.enemy->life < 1 && a.level == 0)) memset(&a, 0, sizeof a);
   }
   const CameraRecord* camera = GetCurrentCamera();
   if (AllMainTargetsKilled()) {
@@ -133,8 +131,7 @@ void UpdateAimPoints() {
   }
   for (AimPoint& a : g_markers.aims) {
     if (!a.used) continue;
-    const OverlayEnemy* e = OverlayEnemyOf(a.enemy);
-    bool alive = e && e->life >= 1;
+    bool alive = EnemyLive(a.enemy) && a.enemy->life >= 1;
     if (!a.hidden) a.pulse++;
     if (!a.hidden && alive) {
       if (a.level < kAimLevels) a.level++;

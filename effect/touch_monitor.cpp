@@ -114,6 +114,9 @@ struct MonitorState {
   MapEnemyMarker enemies[kMapEnemyMarkers];
   TouchRipple ripples[kTouchRipples];
   MapPanelAnimator panels[kMapPanelAnimators];
+  // Per enemy pool slot: frames a dying enemy's marker stays after it lost
+  // its map entry.
+  uint32_t marker_timer[kEnemyPoolSize];
 };
 MonitorState g_monitor;
 
@@ -210,37 +213,36 @@ void UpdateEnemyMarkers() {
   uint32_t count = OverlayEnemyScanCount();
   for (uint32_t i = 0; i < count; ++i) {
     EnemyWork* e = OverlayEnemyAt(i);
-    OverlayEnemy* oe = OverlayEnemyOf(e);
-    const EnemyWork* f = e;
-    if (!e || !oe || !f || !e->task.active || e->task.group_byte1 || !e->task.visible ||
-        f->spawn_type == kSpawnHidden)
-      continue;
-    if (oe->action == kActionDying) {
-      if (oe->marker_flag) {
-        if (MapEnemyMarker* m = FindMarker(oe->id)) m->used = 0;
-        OverlaySetMarkerFlag(e, 0);
-        oe->marker_timer = kMarkerTimer;
-      } else if (oe->marker_timer > 0) {
-        oe->marker_timer--;
+    if (!e || !e->task.active || e->task.group_byte1 || !e->task.visible || e->spawn_type == kSpawnHidden) continue;
+    const uint32_t id = static_cast<uint32_t>(e->id);
+    const int32_t action = EnemyAction(e);
+    uint32_t& timer = g_monitor.marker_timer[i];
+    if (action == kActionDying) {
+      if (EnemyGetMarkerFlag(e)) {
+        if (MapEnemyMarker* m = FindMarker(id)) m->used = 0;
+        EnemySetMarkerFlag(e, 0);
+        timer = kMarkerTimer;
+      } else if (timer > 0) {
+        timer--;
       }
       continue;
     }
-    if (f->target_no == OverlayWalkerTarget() || StageKind() == 2) {
-      MapEnemyMarker* m = TakeMarker(oe->id, oe->action);
+    if (e->target_no == OverlayWalkerTarget() || StageKind() == 2) {
+      MapEnemyMarker* m = TakeMarker(id, action);
       if (m == nullptr) continue;
       m->depth = static_cast<uint32_t>(static_cast<int32_t>(StageToMapY(e->task.position.z) * 10.0f)) +
-                 (f->kind == kKindPteranodon ? 10000u : 0u);
-      if (m->action == static_cast<uint8_t>(oe->action)) {
+                 (e->kind == kKindPteranodon ? 10000u : 0u);
+      if (m->action == static_cast<uint8_t>(action)) {
         StepFrames(&m->counter, &m->frame, m->moving ? 2 : 4, m->moving ? 32 : 16);
       } else {
-        m->action = static_cast<uint8_t>(oe->action);
-        uint8_t moving = Moving(oe->action);
+        m->action = static_cast<uint8_t>(action);
+        uint8_t moving = Moving(action);
         if (moving != m->moving) m->frame = m->counter = 0;
         m->moving = moving;
       }
-      OverlaySetMarkerFlag(e, 1);
+      EnemySetMarkerFlag(e, 1);
     } else {
-      OverlaySetMarkerFlag(e, BitSetTest(DebugSwitches, kDebugAllMarkers) ? 1 : 0);
+      EnemySetMarkerFlag(e, BitSetTest(DebugSwitches, kDebugAllMarkers) ? 1 : 0);
     }
   }
   SortMapEnemyMarkers(g_monitor.enemies, kMapEnemyMarkers);
@@ -382,15 +384,15 @@ void DrawEnemyMarkers() {
   uint32_t count = OverlayEnemyScanCount();
   for (uint32_t i = 0; i < count; ++i) {
     EnemyWork* e = OverlayEnemyAt(i);
-    const OverlayEnemy* oe = OverlayEnemyOf(e);
-    const EnemyWork* f = e;
-    if (!e || !oe || !f || !e->task.active || (!oe->marker_flag && !oe->marker_timer)) continue;
-    MapEnemyMarker* m = FindMarker(oe->id);
+    if (!e || !e->task.active || (!EnemyGetMarkerFlag(e) && !g_monitor.marker_timer[i])) continue;
+    MapEnemyMarker* m = FindMarker(static_cast<uint32_t>(e->id));
     if (!m) continue;
-    m->angle = oe->yaw_deg + 180.0f + 337.5f;
+    float facing[3];
+    ObjGetAxisZ(&e->task, facing);
+    m->angle = VecYawDeg(facing) + 180.0f + 337.5f;
     m->x = StageToMapX(e->task.position.x);
     m->y = StageToMapY(e->task.position.z) - 5.0f;
-    m->species = static_cast<uint32_t>(EnemySpeciesIndex(f->kind, f->sub_kind));
+    m->species = static_cast<uint32_t>(EnemySpeciesIndex(e->kind, e->sub_kind));
   }
   for (const MapEnemyMarker& m : g_monitor.enemies) {
     if (!m.used) continue;
@@ -571,6 +573,8 @@ void SortMapEnemyMarkers(MapEnemyMarker* markers, int count) {
 }
 
 const MapPlayerMarker* GetMapPlayerMarker() { return &g_monitor.player; }
+uint32_t MapEnemyMarkerTimer(uint32_t slot) { return slot < kEnemyPoolSize ? g_monitor.marker_timer[slot] : 0; }
+
 const MapEnemyMarker* GetMapEnemyMarker(int slot) {
   return slot >= 0 && slot < kMapEnemyMarkers ? &g_monitor.enemies[slot] : nullptr;
 }

@@ -60,6 +60,8 @@ void DrawTouchMapImage();
 
 const MapPlayerMarker* GetMapPlayerMarker();
 const MapEnemyMarker* GetMapEnemyMarker(int slot);
+// The frames a dying enemy of that pool slot keeps its marker; 0 past the pool.
+uint32_t MapEnemyMarkerTimer(uint32_t slot);
 const TouchRipple* GetTouchRipple(int slot);
 
 // Dots of one route segment: n = (length / 4.5 truncated) + 1 at the

@@ -3,16 +3,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "effect/particles.h"
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_kinds.h"
 #include "enemy/enemy_script.h"
-#include "enemy/enemy_standins.h"
 #include "framework/game_work.h"
 #include "framework/player_standins.h"
 #include "framework/stage_table.h"
+#include "render/camera_object.h"
 #include "render/model_draw.h"
 #include "render/model_instance.h"
 #include "render/shadow.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_voices.h"
 
 namespace {
 constexpr int kThinkFromUpdate = 3;
@@ -90,28 +93,27 @@ void EnemyFireMotionEvents(EnemyWork* e, const DinoKind* k) {
     }
   }
   if (ev == nullptr) return;
-  if (ev->type != kEventFootFall) SoundPlayAtObject(ev->cue, &e->task, ev->volume);
+  if (ev->type != kEventFootFall) SoundPlayAtObject(ev->cue, ev->volume, e);
   if (ev->bone < 0 || static_cast<uint32_t>(ev->bone) >= k->bone_count) return;
   const float r = Strength(e);
   float p[3] = {e->task.position.x, e->task.position.y, e->task.position.z};
   GetNodePosByName(&e->task.model, p, k->bones[ev->bone]);
-  const zvVec at = {p[0], p[1], p[2]};
   const bool drawn = e->task.model.drawn != 0;
   switch (ev->type) {
     case kEventFootFall:
       if (!k->foot_fall.handled) break;
-      if (drawn) SpawnFootfallDust(at, k->foot_fall.dust * r);
+      if (drawn) SpawnFootfallDust(p[0], p[1], p[2], k->foot_fall.dust * r);
       EnemyCameraShake(e, k->foot_fall.shake * r, k->foot_fall.frames);
-      PlayFootfallSound(ev->cue, at, ev->volume);
+      PlayFootfallSound(ev->cue, p[0], p[1], p[2], e);
       break;
     case kEventBodyFall:
       if (!k->body_fall.handled) break;
-      if (drawn) SpawnBodyfallDust(at, 2.0f * r);
+      if (drawn) SpawnBodyfallDust(p[0], p[1], p[2], 2.0f * r);
       EnemyCameraShake(e, k->body_fall.shake * r, k->body_fall.frames);
       break;
     case kEventTailStrike:
       if (!k->tail_strike.handled) break;
-      if (drawn) SpawnFootfallDust(at, k->tail_strike.dust * r);
+      if (drawn) SpawnFootfallDust(p[0], p[1], p[2], k->tail_strike.dust * r);
       EnemyCameraShake(e, k->tail_strike.shake * r, k->tail_strike.frames);
       break;
     default:
@@ -201,5 +203,5 @@ void EnemyCameraShake(EnemyWork* e, float s, int32_t frames) {
   const float R = s * e->shake_radius_factor;
   const float d = e->player_distance;
   if (!(d < R)) return;
-  StartCameraShake(s * (R - d) / R, frames);
+  StartCameraShake(GetGameCamera(), s * (R - d) / R, frames);
 }

@@ -5,13 +5,13 @@
 #include "effect/kill_marker.h"
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_query.h"
-#include "enemy/enemy_standins.h"
 #include "framework/player_record.h"
 #include "framework/player_standins.h"
 #include "render/model_draw.h"
 #include "render/model_instance.h"
 #include "render/model_manager.h"
 #include "render/scene_render.h"
+#include "sound/sound_manager.h"
 #include "sound/sound_voices.h"
 
 namespace {
@@ -85,7 +85,7 @@ void EnemyDamage(EnemyWork* e, int32_t damage, int player, int weapon, int32_t p
   int32_t d = damage;
   if (bits & kHitHard) {
     d = damage / 2;
-    if (e->kind == kEnemyAnkylo) SoundPlayAtObject(kArmorCue, &e->task, 1.0f);
+    if (e->kind == kEnemyAnkylo) SoundPlayAtObject(kArmorCue, 1.0f, e);
   }
   e->life -= d;
   const uint32_t zone = EnemyZoneOf(bits);

@@ -18,9 +18,11 @@ namespace {
 enum CommonMotion : int32_t { kMotIdle = 0, kMotWalk = 1, kMotDamage = 2, kMotDie = 3 };
 const char* const kCommonMotionNames[] = {"DINO_IDLE", "DINO_WALK", "DINO_DAMAGE", "DINO_DIE", "motion_end"};
 const char* const kCommonBones[] = {"west_root"};
+// Sheet 8 (the footsteps), cue 20: the ground under the foot picks the sound.
+constexpr int32_t kFootfallCue = 2068;
 const MotionEvent kWalkEvents[] = {
-    {10, 10 * 256 + 1, 1.0f, 0, kEventFootFall},
-    {30, 10 * 256 + 1, 1.0f, 0, kEventFootFall},
+    {10, kFootfallCue, 1.0f, 0, kEventFootFall},
+    {30, kFootfallCue, 1.0f, 0, kEventFootFall},
 };
 const MotionEvent kDieEvents[] = {{12, 10 * 256 + 2, 1.0f, 0, kEventBodyFall}};
 const MotionEventList kCommonEvents[] = {{nullptr, 0}, {kWalkEvents, 2}, {nullptr, 0}, {kDieEvents, 1}};

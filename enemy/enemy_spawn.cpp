@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "effect/target_marker.h"
 #include "enemy/enemy_kinds.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_script.h"
-#include "enemy/enemy_standins.h"
 #include "framework/death_camera.h"
 #include "framework/enemy_param.h"
 #include "render/angle.h"
@@ -53,7 +53,7 @@ EnemyWork* EnemyCreate(const EnemyPlacement* row) {
   EnemyWork* e = AsEnemy(CreateTask(kGroupEnemies, row->kind));
   if (e == nullptr) return nullptr;
   EnemyInitFromPlacement(e, row);
-  SetEnemyMarker(e, e->spawn_type);
+  SetEnemyMarker(e, static_cast<uint32_t>(e->spawn_type));
   return e;
 }
 

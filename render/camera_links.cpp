@@ -1,4 +1,4 @@
-// Stand-ins for the walker, weapon, overlay and 3D-sound services the
+// Stand-ins for the walker, weapon, staff-roll and debug-menu services the
 // cameras call (see camera_links.h).
 #include "render/camera_links.h"
 
@@ -16,7 +16,6 @@
 #include "render/model_draw.h"
 #include "render/model_manager.h"
 #include "renderlib/scene/zv_math.h"
-#include "sound/sound_manager.h"
 
 namespace {
 CameraWalkerView g_walker;
@@ -66,22 +65,7 @@ void CameraSelectWeapon(int player, int weapon) {
   g_walker.weapon_latch[player] = 1;
 }
 
-int32_t CameraAddScriptSprite(int32_t, float, float, float, float, uint32_t, int32_t, uint32_t, int32_t) {
-  return -1;
-}
-void CameraClearScriptSprites() {}
-void CameraStartDinoNamePanel(int32_t, int32_t, int32_t) {}
-void CameraHideWorldIcons(const TaskObject*) {}
 void CameraStaffRollStart() {}
-
-void CameraSoundPlay3D(int32_t cue, float volume, const float p[3], float range) {
-  printf("SoundPlay3D: cue %d at (%.3f, %.3f, %.3f) range %.0f\n", cue, p[0], p[1], p[2], range);
-  SoundPlay(cue, volume);
-}
-
-void CameraSoundFadeVoice(uint32_t voice, float, int32_t, int stop) {
-  if (stop) SoundStopVoice(voice);
-}
 
 int32_t CameraDebugFov() { return kDebugFov; }
 float CameraDebugEyeOffset() { return 0.0f; }

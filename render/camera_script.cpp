@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cabinet/gun_input.h"
+#include "effect/script_sprite.h"
 #include "framework/bitset.h"
 #include "framework/fade.h"
 #include "framework/game_work.h"
@@ -273,7 +274,7 @@ void CameraScriptStart(CameraObject* c, uint8_t mode, uint8_t state) {
     SetCameraScriptState(c, state);
     UpdateModelCameraScript(&c->task);
     c->task.link = CreateTask(kGroupSceneTasks, kSpriteOverlayKind);
-    CameraClearScriptSprites();
+    ClearScriptSprites();
   }
   MakeCurrent(c);
 }

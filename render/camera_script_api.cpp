@@ -4,6 +4,7 @@
 // range are ignored.
 #include <cstdio>
 
+#include "effect/script_sprite.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_spawn.h"
 #include "framework/fade.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr float kEyeHeight = 1.5f;
-constexpr uint32_t kSpriteWhite = 0xFFFFFF00u;
-constexpr uint32_t kSpriteFlags = 4;
 constexpr int kBgmTracks = 3;
 const int32_t kBgmVoices[kBgmTracks] = {0, 2, 3};
 const int32_t kBgmCues[kBgmTracks] = {14, 15, 16};
@@ -214,33 +213,30 @@ int UpdateCameraPosHeight(lua_State*) {
 }
 
 int DrawTexSpriteFadeInOut(lua_State* L) {
-  lua_pushnumber(L, CameraAddScriptSprite(Int(L, 5), Num(L, 1), Num(L, 2), Num(L, 3), Num(L, 4), kSpriteWhite,
-                                          Int(L, 7), kSpriteFlags, Int(L, 6)));
+  lua_pushnumber(L, ScriptDrawTexSprite(Num(L, 1), Num(L, 2), Num(L, 3), Num(L, 4), Int(L, 5), Int(L, 6), Num(L, 7)));
   return 1;
 }
 
 int DrawSpritePolyFadeInOut(lua_State* L) {
-  const uint32_t colour = static_cast<uint32_t>(Int(L, 5)) << 8;
-  lua_pushnumber(L, CameraAddScriptSprite(-1, Num(L, 1), Num(L, 2), Num(L, 3), Num(L, 4), colour, Int(L, 7),
-                                          kSpriteFlags, Int(L, 6)));
+  const uint32_t rgb = static_cast<uint32_t>(Int(L, 5));
+  lua_pushnumber(L, ScriptDrawPolySprite(Num(L, 1), Num(L, 2), Num(L, 3), Num(L, 4), rgb, Int(L, 6), Num(L, 7)));
   return 1;
 }
 
 int SetDrawSpriteDinoName(lua_State* L) {
-  CameraStartDinoNamePanel(Int(L, 1), Int(L, 2), Int(L, 3));
+  StartDinoNamePanel(Int(L, 1), static_cast<uint8_t>(Int(L, 2)), Int(L, 3));
   return 0;
 }
 
 int SetDrawSpriteMessage(lua_State* L) {
-  lua_pushnumber(L, CameraAddScriptSprite(Int(L, 1), 320.0f, 240.0f, 640.0f, 480.0f, kSpriteWhite, Int(L, 3),
-                                          kSpriteFlags, Int(L, 2)));
+  lua_pushnumber(L, ScriptSpriteMessage(Int(L, 1), Int(L, 2), Num(L, 3)));
   return 1;
 }
 
 void FadeOutBgm(int keep, int32_t frames) {
   for (int t = 0; t < kBgmTracks; ++t) {
     const uint32_t v = static_cast<uint32_t>(kBgmVoices[t]);
-    if (t != keep && SoundIsVoicePlaying(v)) CameraSoundFadeVoice(v, 0.0f, frames, 1);
+    if (t != keep && SoundIsVoicePlaying(v)) SoundFadeVoice(v, 0.0f, frames, true);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cabinet/gun_input.h"
+#include "effect/world_icon.h"
 #include "framework/stage_table.h"
 #include "render/angle.h"
 #include "render/camera_links.h"
@@ -14,6 +15,7 @@
 #include "render/scene_render.h"
 #include "render/stage_hit.h"
 #include "renderlib/scene/zv_math.h"
+#include "sound/sound_manager.h"
 
 const BridgePartDesc kBridgeParts[kBridgePartKinds] = {
     {"BRIDGE_BASE", "MOT_BRIDGE_BASE"},     {"BRIDGE_ROPE_A", "MOT_BRIDGE_ROPE_A"},
@@ -103,10 +105,13 @@ void CutBridgeRope(PropObject* rope) {
   rope->done = 0;
   rope->repeat_count = 1;
   if (!IsRope(rope->part_number)) return;
-  CameraHideWorldIcons(&rope->task);
+  // Each rope has its marker icon and, four slots on, its rope icon.
+  const int icon = rope->part_number - kBridgeRopeA;
+  HideWorldIcon(icon);
+  HideWorldIconOffset(icon);
   float at[3] = {rope->task.position.x, rope->task.position.y, rope->task.position.z};
   CollPoint(rope, at);
-  CameraSoundPlay3D(kCueRopeCut, 1.0f, at, kBridgeSoundRange);
+  SoundPlay3D(kCueRopeCut, 1.0f, at[0], at[1], at[2], kBridgeSoundRange);
 }
 
 void StartBridgePartFall(PropObject* p, int repeat_count) {
@@ -191,7 +196,7 @@ void PlayBridgeSound(int32_t cue, int at_camera) {
     // No rope to average (or asked for the camera): at the listener.
     for (int k = 0; k < 3; ++k) at[k] = c->data.eye[k];
   }
-  CameraSoundPlay3D(cue, 1.0f, at, kBridgeSoundRange);
+  SoundPlay3D(cue, 1.0f, at[0], at[1], at[2], kBridgeSoundRange);
 }
 
 void UpdateBridgePart(TaskObject* o) {

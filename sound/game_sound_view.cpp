@@ -1,10 +1,11 @@
 // The default answers, over what the game keeps today: the enemy pool's
 // records, the game-play block, the stage parameters
 // and the current camera record.
-// Stand-in parts, until the enemy framework and the walker carry the fields:
-// caution (always 0), the head node (the body position), the view test
-// (never seen), the walker's state and busy bytes, and the players' weapons,
-// ammunition and play-log counts (zero).
+// The enemies are heard from their own records: caution, look-at flag,
+// drawn byte, head node and the camera's view of them.
+// Stand-in parts, until the kinds and the walker carry the fields: each
+// enemy's direction range (50 for every kind), the walker's state and busy
+// bytes, and the players' weapons, ammunition and play-log counts (zero).
 #include "sound/game_sound_view.h"
 
 #include <cmath>
@@ -17,11 +18,13 @@
 #include "framework/player_standins.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
+#include "render/model_draw.h"
+#include "render/model_manager.h"
 #include "render/scene_render.h"
 #include "sound/sound_log.h"
+#include "sound/sound_voices.h"
 
 namespace {
-const uint32_t kHitHead = 0x0004;
 
 int32_t EnemyCount() {
   const TaskGroup* g = GetTaskGroup(kGroupEnemies);
@@ -46,13 +49,15 @@ bool EnemyAt(int32_t slot, GameSoundEnemy* out) {
   out->active = true;
   out->dead = t->group_byte1 != 0;
   out->visible = t->visible != 0;
-  out->drawn = t->visible != 0;
+  out->drawn = t->model.drawn != 0;
   out->appeared = e->appeared != 0;
-  out->id = slot;
+  out->id = e->id;  // one dinosaur voice at a time per enemy
   out->kind = e->kind;
   out->sub_kind = e->sub_kind;
   out->spawn_type = e->spawn_type;
   out->target_no = e->target_no;
+  out->caution = e->caution_type;
+  out->look_at = e->look_at != 0;
   out->range = 50.0f;
   out->player_distance = EnemyPlayerDistance(e);
   out->position[0] = t->position.x;
@@ -62,15 +67,13 @@ bool EnemyAt(int32_t slot, GameSoundEnemy* out) {
 }
 
 bool EnemyHead(const EnemyWork* enemy, float out[3]) {
-  (void)kHitHead;  // the node search by hit-zone bits comes with the enemy models
-  if (!enemy) return false;
-  out[0] = enemy->task.position.x;
-  out[1] = enemy->task.position.y;
-  out[2] = enemy->task.position.z;
-  return true;
+  return enemy != nullptr && GetNodePosByFlag(&enemy->task.model, out, kHitHead) != 0;
 }
 
-bool EnemyInView(int32_t, float*) { return false; }
+bool EnemyInView(int32_t slot, float* limit) {
+  TaskObject* t = slot >= 0 ? TaskGroupObject(kGroupEnemies, uint32_t(slot)) : nullptr;
+  return t != nullptr && t->active && SoundObjectInView(reinterpret_cast<const EnemyWork*>(t), limit);
+}
 
 void Flow(GameSoundFlow* out) {
   memset(out, 0, sizeof *out);

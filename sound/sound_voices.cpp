@@ -1,5 +1,6 @@
 #include "sound/sound_voices.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,11 @@
 #include "framework/player_standins.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
+#include "enemy/enemy_work.h"
+#include "render/model_instance.h"
+#include "render/model_manager.h"
+#include "render/model_draw.h"
+#include "render/scene_render.h"
 #include "render/stage_hit.h"
 #include "sound/game_sound.h"
 #include "sound/game_sound_view.h"
@@ -349,4 +355,34 @@ void VoiceStateReset(uint8_t player) {
 bool NavigatorUsed(int player, int32_t cue) {
   const NavigatorRecord* r = Record(player);
   return r && UsedFlag(r, cue);
+}
+
+bool SoundObjectInView(const EnemyWork* enemy, float* limit) {
+  const ModelInstance* model = enemy ? &enemy->task.model : nullptr;
+  const ModelEntry* entry = model ? GetInstanceModel(model) : nullptr;
+  const InstanceWork* work = model ? GetInstanceWork(model) : nullptr;
+  const CameraRecord* camera = GetCurrentCamera();
+  if (!entry || !work || !entry->object || !entry->hitZones || !camera) return false;
+  // Half the vertical field of view, from 16-bit angle units to radians.
+  const float t = tanf(static_cast<float>(GetCameraFov(camera)) / 2.0f * 9.58738e-5f);
+  const StageHitMask* mask = GetStageHitMask(kHitKindCamera);
+  const zvVec eye = {camera->data.eye[0], camera->data.eye[1], camera->data.eye[2]};
+  bool seen = false;
+  for (int32_t n = 0; n < entry->object->nodeCount; ++n) {
+    if (!(entry->hitZones[n] & kHitCdisp)) continue;
+    const float* m = work->nodeMatrices[n].m;
+    const float x = m[12], y = m[13], z = m[14];
+    if (!(z < 0.0f) || !(-z < *limit)) continue;
+    const float sx = x / (-z * t * 1.3333334f) * 320.0f + 320.0f;
+    const float sy = y / (t * z) * 240.0f + 240.0f;
+    if (!(sx >= 0.0f && sx < 640.0f && sy >= 0.0f && sy < 480.0f)) continue;
+    float world[3];
+    if (!GetNodePosByIndex(model, world, n)) continue;
+    const zvVec to = {world[0], world[1], world[2]};
+    zvVec hit;
+    if (mask && StageRayHitPoint(&hit, &eye, &to, mask->ground) == 0) continue;
+    seen = true;
+    *limit = -z;
+  }
+  return seen;
 }

@@ -17,6 +17,10 @@ int32_t PlayFootfallSound(int32_t cue, float x, float y, float z, EnemyWork* ene
 int32_t PlayAttackHitSound(EnemyWork* enemy, bool variant, int32_t attack);
 int32_t PlayEnemyDamageCry(EnemyWork* enemy);
 int32_t PlaySpeciesClassSound(int32_t species);
+// Could the current camera see one of the enemy's _Cdisp nodes nearer than
+// *limit, on the screen and with no stage surface between? The nearest such
+// depth lowers *limit. False without a camera or node data.
+bool SoundObjectInView(const EnemyWork* enemy, float* limit);
 
 int32_t PlayStageNameVoice(int32_t stage);
 void PlayStageSelectVoice();

@@ -3,18 +3,32 @@
 // ends, the cue at a rope's collision point, and the other stages.
 #include <cstdio>
 
+#include "effect/world_icon.h"
 #include "render/model_draw.h"
 #include "render/world_props.h"
+#include "sound/sound_log.h"
 #include "tests/camera/camera_fixture.h"
 
 namespace {
 
 constexpr int32_t kBridgeStage = 102;
+constexpr float kBridgeSoundRangeForTest = 160.0f;
+
+// Where the sound manager hears from in these tests.
+SoundListener& Ear() {
+  static SoundListener ear;
+  return ear;
+}
+bool TestEar(SoundListener* out) {
+  *out = Ear();
+  return true;
+}
 
 class BridgeTest : public CameraTest {
  protected:
   void SetUp() override {
     CameraTest::SetUp();
+    SoundSetListenerFunc(TestEar);
     CameraTestStageId() = kBridgeStage;
     LoadScene(CurrentStageParams()->stage_scene);
     zvMatIdentity(&GetModelManager()->view);
@@ -22,6 +36,7 @@ class BridgeTest : public CameraTest {
     CreateRopeBridge();
   }
   void TearDown() override {
+    SoundSetListenerFunc(nullptr);
     ResetRopeBridge();
     CameraTest::TearDown();
   }
@@ -109,19 +124,43 @@ TEST_F(BridgeTest, TheBridgeCameraStarts30FramesBeforeTheLastRopeFallEnds) {
   EXPECT_FLOAT_EQ(camera->task.position.z, CurrentStageWalkParams()->bridge_camera_pos[2]);
 }
 
-TEST_F(BridgeTest, TheCutCueSoundsAtTheRopesCollisionPoint) {
+// The cut cue sounds at the rope's collision point: heard from just inside
+// its range of 160 round that point, not from just outside.
+TEST_F(BridgeTest, TheCutCueSoundsAtTheRopesCollisionPointAndHidesItsIcons) {
   Frame();
   PropObject* rope = GetBridgeRope(0);
   float coll[3];
   ASSERT_EQ(GetNodePosByFlag(&rope->task.model, coll, kHitColl), 1);
-  char expected[96];
-  snprintf(expected, sizeof expected, "SoundPlay3D: cue 2102 at (%.3f, %.3f, %.3f) range 160", coll[0], coll[1],
-           coll[2]);
-  testing::internal::CaptureStdout();
-  CutBridgeRope(rope);
-  const std::string log = testing::internal::GetCapturedStdout();
-  EXPECT_NE(log.find(expected), std::string::npos) << log;
-  EXPECT_NE(log.find("(-9.000, 12.000, 17.500)"), std::string::npos) << "rope A's top: " << log;
+  EXPECT_FLOAT_EQ(coll[0], -9.0f);  // rope A's top
+  EXPECT_FLOAT_EQ(coll[1], 12.0f);
+  EXPECT_FLOAT_EQ(coll[2], 17.5f);
+  struct Case {
+    const char* name;
+    float offset[3];
+    bool heard;
+  };
+  const Case cases[] = {
+      {"at the point", {0, 0, 0}, true},
+      {"159 along x", {159, 0, 0}, true},
+      {"159 below", {0, -159, 0}, true},
+      {"161 along z", {0, 0, 161}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearWorldIcons();
+    const float screen[2] = {100, 100};
+    for (int slot : {0, 1, 4}) SetWorldIcon(slot, screen, 1.0f, 0, 0);
+    rope->status |= 1;
+    Ear() = SoundListener{{coll[0] + c.offset[0], coll[1] + c.offset[1], coll[2] + c.offset[2]}, {0, 0, 0}, 10923, 1.0f};
+    SoundLogClear();
+    CutBridgeRope(rope);
+    EXPECT_EQ(SoundLogLastPlay(kCueRopeCut) != -2, c.heard);
+    // Rope A's marker (slot 0) and its rope icon (slot 4) fade; rope B's stays.
+    EXPECT_EQ(GetWorldIcon(0)->hiding, 1);
+    EXPECT_EQ(GetWorldIcon(4)->hiding, 1);
+    EXPECT_EQ(GetWorldIcon(1)->hiding, 0);
+  }
+  ClearWorldIcons();
 }
 
 TEST_F(BridgeTest, TheEndPartTakesOverAndFinishes) {
@@ -148,11 +187,22 @@ TEST_F(CameraTest, OffTheBridgeStageThereIsNoBridgeAndTheCentreNeedsNoRope) {
   EXPECT_EQ(IsBridgeEndDone(), 0);
   EXPECT_EQ(AllBridgeRopesDone(), 0);
   EXPECT_FALSE(TaskGroupObject(kGroupProps, 0)->active);
-  testing::internal::CaptureStdout();
+  // Without ropes the cue sounds at the listener's eye, so it is heard.
+  CameraRecord record{};
+  record.data.eye[0] = 5.0f;
+  SetCamera(&record);
+  Ear() = SoundListener{{5.0f, 0, 0}, {0, 0, 0}, 10923, 1.0f};
+  SoundSetListenerFunc(TestEar);
+  SoundLogClear();
   PlayBridgeSound(kCueBridgeBase, 0);
-  const std::string log = testing::internal::GetCapturedStdout();
-  EXPECT_NE(log.find("SoundPlay3D: cue 2104 at ("), std::string::npos) << log;
-  EXPECT_EQ(log.find("nan"), std::string::npos) << log;
+  SoundSetListenerFunc(nullptr);
+  EXPECT_NE(SoundLogLastPlay(kCueBridgeBase), -2);
+  Ear().eye[0] = 5.0f + kBridgeSoundRangeForTest - 1.0f;  // 164 from the origin
+  SoundSetListenerFunc(TestEar);
+  SoundLogClear();
+  PlayBridgeSound(kCueBridgeBase, 0);
+  SoundSetListenerFunc(nullptr);
+  EXPECT_NE(SoundLogLastPlay(kCueBridgeBase), -2) << "at the camera's eye, not the origin";
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // record with the script's line, the functions each mode registers, refused
 // indices and paths, and the model camera riding its "cam" node.
 #include <cmath>
+#include <string>
 
+#include "effect/script_sprite.h"
+#include "platform/sound_kit.h"
 #include "render/model_instance.h"
+#include "sound/sound_manager.h"
 #include "tools/lib/prop_models.h"
 #include "tests/camera/camera_fixture.h"
 
@@ -175,6 +179,82 @@ TEST_F(CameraTest, MusicTracksOutsideTheThreeAreRefusedWithALogLine) {
     EXPECT_EQ(log.find("change_play_BGM: track") != std::string::npos, k.refused) << log;
     EXPECT_EQ(ScriptErrorText(), nullptr);
   }
+}
+
+// A model-camera script with the given body of demo_camera_script, started
+// in mode 2 (which clears the sprites after its first run).
+CameraObject* ModelScriptCamera(const std::string& path) {
+  ClearTaskGroup(kGroupCameras);
+  CameraObject* c = AsCamera(CreateTask(kGroupCameras, kCameraScene));
+  InitSceneCamera(c);
+  EXPECT_EQ(CameraSetName(c, kCameraNameModelScript, "%s", path.c_str()), 1);
+  CameraScriptStart(c, kCameraScriptModel, kScriptStateModelMotion);
+  return c;
+}
+double RunLua(lua_State* L, const char* chunk, const char* result) {
+  EXPECT_EQ(luaL_dostring(L, chunk), 0) << lua_tostring(L, -1);
+  lua_getglobal(L, result);
+  const double v = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return v;
+}
+
+TEST_F(CameraTest, SpriteFunctionsFillTheScriptSpritesAndNamePanels) {
+  CameraObject* c = ModelScriptCamera(TempScript("sprites.lua", "function demo_camera_script()\nend\n"));
+  ASSERT_NE(c->lua, nullptr);
+  ClearScriptSprites();
+  EXPECT_EQ(RunLua(c->lua, "a = draw_tex_sprite_fade_in_out(100, 50, 64, 32, 5002, 90, 15)", "a"), 0);
+  EXPECT_EQ(RunLua(c->lua, "b = draw_sprite_poly_fade_in_out(320, 440, 640, 80, 0x102030, 540, 30)", "b"), 1);
+  EXPECT_EQ(RunLua(c->lua, "m = set_draw_sprite_message(3, 60, 10)", "m"), 2);
+  RunLua(c->lua, "set_draw_sprite_dino_name(4, 1, 20)", "m");
+  struct Want {
+    int32_t image;
+    float x, y, w, h;
+    uint32_t colour;
+    int32_t frames;
+    float fade;
+  };
+  const Want want[] = {{1, 100, 50, 64, 32, 0xFFFFFF00u, 90, 15},
+                       {-1, 320, 440, 640, 80, 0x10203000u, 540, 30},
+                       {3, 320, 240, 640, 480, 0xFFFFFF00u, 60, 10}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const ScriptSprite* sp = GetScriptSprite(i);
+    EXPECT_EQ(sp->used, 1u);
+    EXPECT_EQ(sp->image, want[i].image);
+    EXPECT_FLOAT_EQ(sp->x, want[i].x);
+    EXPECT_FLOAT_EQ(sp->y, want[i].y);
+    EXPECT_FLOAT_EQ(sp->w, want[i].w);
+    EXPECT_FLOAT_EQ(sp->h, want[i].h);
+    EXPECT_EQ(sp->colour, want[i].colour);
+    EXPECT_EQ(sp->flags, static_cast<uint32_t>(kSpriteFadeInOut));
+    EXPECT_EQ(sp->frames_left, want[i].frames);
+    EXPECT_FLOAT_EQ(sp->fade, want[i].fade);
+  }
+  const DinoNamePanel* panel = GetNamePanel(4);
+  EXPECT_EQ(panel->used, 1u);
+  EXPECT_EQ(panel->position, 1);
+  EXPECT_EQ(panel->duration, 40) << "at least 40 frames";
+  ClearScriptSprites();
+}
+
+// The music a script changes away from fades out over the script's frames
+// and stops at the end (the demo bank's calm track stands for track 0).
+TEST_F(CameraTest, ChangingTheMusicFadesTheOtherTrackOut) {
+  SoundOutputConfig manual{};
+  manual.clock = kSoundClockManual;
+  SoundConfigure(&manual);
+  KitReset();
+  SoundInit();
+  ASSERT_GE(SoundPlayOnVoice(0, 13, 1.0f), 0);
+  ASSERT_TRUE(SoundIsVoicePlaying(0));
+  CameraObject* c = ModelScriptCamera(TempScript("bgm_fade.lua", "function demo_camera_script()\nend\n"));
+  RunLua(c->lua, "change_play_BGM(1, 10)", "m");
+  EXPECT_TRUE(SoundIsVoicePlaying(0));
+  EXPECT_TRUE(SoundIsVoiceFading(0));
+  for (int i = 0; i < 12; ++i) SoundThreadTick();
+  EXPECT_FALSE(SoundIsVoicePlaying(0));
+  SoundShutdown();
 }
 
 TEST_F(CameraTest, AnOverlongScriptPathIsRefused) {

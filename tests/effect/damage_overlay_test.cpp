@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "render/camera_object.h"
 #include "tests/effect/effect_fixture.h"
 
 namespace {
@@ -12,6 +13,8 @@ class DamageOverlayTest : public EffectTest {
  protected:
   void SetUp() override {
     EffectTest::SetUp();
+    camera_ = CreateGameCamera();
+    ASSERT_NE(camera_, nullptr);
     CreateDamageOverlayTask();
     Step(1);  // the init
     work_ = GetDamageOverlayWork();
@@ -22,7 +25,11 @@ class DamageOverlayTest : public EffectTest {
     for (const DamageOverlaySlot& s : work_->slots) n += s.in_use != 0;
     return n;
   }
+  // The overlay's shake reached the game camera.
+  uint32_t Shaken() const { return camera_->shake_strength == kDamageShake ? 1u : 0u; }
+  static constexpr float kDamageShake = 33.6f;
   DamageOverlayWork* work_ = nullptr;
+  CameraObject* camera_ = nullptr;
 };
 
 TEST_F(DamageOverlayTest, KindsHaveTheirLengthsPlacesAndMarkedFrame) {
@@ -44,14 +51,14 @@ TEST_F(DamageOverlayTest, KindsHaveTheirLengthsPlacesAndMarkedFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.players << " players");
     memset(work_, 0, sizeof *work_);
-    EffectStandinReset();
+    StopCameraShake(camera_);
     StartDamageOverlay(c.kind, 1, c.players);
     const DamageOverlaySlot& s = work_->slots[0];
     EXPECT_FLOAT_EQ(s.x, c.x);
     EXPECT_FLOAT_EQ(s.y, c.y);
     EXPECT_FLOAT_EQ(s.width, c.side);
     EXPECT_EQ(s.texture, c.first_texture);
-    EXPECT_EQ(EffectStandinShakeCount(), c.shakes);
+    EXPECT_EQ(Shaken(), c.shakes);
     std::vector<int> marked;
     int freed_at = -1;
     for (int step = 1; step <= 100 && freed_at < 0; ++step) {
@@ -122,12 +129,13 @@ TEST_F(DamageOverlayTest, ClearRequestRemovesOverlaysBeforeTheirMarkedFrame) {
 
 TEST_F(DamageOverlayTest, AGoneObjectTakesNoOverlaysEvenWhenItsSlotIsReused) {
   ResetTaskSystem();
+  camera_ = CreateGameCamera();
   CreateTask(kGroupEffects, kEffectDust);  // the overlay's old slot
   StartDamageOverlay(0, 0, 1);
   ClearDamageOverlays();
   EXPECT_EQ(GetDamageOverlayWork(), nullptr);
   EXPECT_EQ(DamageOverlayKeyReached(0), 0u);
-  EXPECT_EQ(EffectStandinShakeCount(), 0u);
+  EXPECT_EQ(Shaken(), 0u);
 }
 
 TEST_F(DamageOverlayTest, EightSlotsAtMostAndBadRequestsAreDropped) {

@@ -8,6 +8,7 @@
 #include "cabinet/settings.h"
 #include "effect/effect_group.h"
 #include "effect/effect_links.h"
+#include "effect/hud.h"
 #include "framework/player_standins.h"
 #include "framework/task.h"
 #include "render/model_manager.h"
@@ -19,7 +20,7 @@ class EffectTest : public ::testing::Test {
   void SetUp() override {
     ResetTaskSystem();
     ResetEffectDrops();
-    EffectStandinReset();
+    memset(GetHudStatic(), 0, sizeof(HudStatic));
     StandinSetPartMatrix(-1, nullptr);
     memset(GetWalkerStandin(), 0, sizeof(WalkerStandin));
     SetViolence(kViolenceRed);

@@ -55,8 +55,17 @@ class KillMarkerTest : public EffectTest {
 };
 
 TEST_F(KillMarkerTest, ThirdMarkerOfPlayerTwoFliesToItsSlotAndCounts) {
-  for (uint32_t i = 0; i < 3; ++i) StartKillMarker(Enemy(i, 1, 0.0f));
+  for (uint32_t i = 0; i < 3; ++i) {
+    EnemyWork* e = Enemy(i, 1, 0.0f);
+    e->kind = static_cast<int32_t>(4 + i);
+    e->sub_kind = 1;
+    StartKillMarker(e);
+  }
   ASSERT_EQ(Flying(), 3);
+  // The HUD learns the kind of the last target down at once.
+  EXPECT_EQ(GetHudStatic()->last_kind[1], 6u);
+  EXPECT_EQ(GetHudStatic()->last_sub_kind[1], 1u);
+  EXPECT_EQ(GetHudStatic()->last_kind[0], 0u);
   const KillMarkerFlyer& third = KillMarkerFlyers()[2];
   EXPECT_EQ(third.slot, 2u);
   float x, y;
@@ -64,9 +73,9 @@ TEST_F(KillMarkerTest, ThirdMarkerOfPlayerTwoFliesToItsSlotAndCounts) {
   EXPECT_FLOAT_EQ(x, 442.5f);
   EXPECT_FLOAT_EQ(y, 429.5f);
   Step(44);
-  EXPECT_EQ(EffectStandinHudKills(1), 0u);
+  EXPECT_EQ(GetHudStatic()->kill_counter[1], 0u);
   Step(1);
-  EXPECT_EQ(EffectStandinHudKills(1), 3u);
+  EXPECT_EQ(GetHudStatic()->kill_counter[1], 3u);  // the HUD's counter, slots 0 to 2 filled
   EXPECT_EQ(third.visible, 1u);
   Step(1);
   EXPECT_EQ(third.visible, 0u);
@@ -126,7 +135,7 @@ TEST_F(KillMarkerTest, FlightArcsFourUnitsAboveItsPathAndFadesWithoutLives) {
     seen_fade = f.fade;
   }
   EXPECT_EQ(seen_fade, 0);
-  EXPECT_EQ(EffectStandinHudKills(0), 1u);  // a fading marker still counts
+  EXPECT_EQ(GetHudStatic()->kill_counter[0], 1u);  // a fading marker still counts
 }
 
 TEST_F(KillMarkerTest, ScreenToWorldUndoesTheProjection) {

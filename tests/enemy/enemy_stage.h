@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "enemy/enemy_frame.h"
-#include "enemy/enemy_standins.h"
 #include "enemy/enemy_work.h"
 #include "framework/enemy_param.h"
 #include "framework/game_work.h"
@@ -52,13 +51,14 @@ inline void FakeBuffers() {
 }
 
 // The rig of the demo models under a dinosaur's node names: the waist,
-// zones, a hard leg, a vital neck and the egg holder.
+// zones, a hard leg, a vital neck and the egg holder (or, without it, the
+// node the camera's view test looks for).
 inline NodeNameListDesc DinoNames(bool egg_node) {
   NodeNameListDesc l;
   l.order = 1;
   l.entries = {{0, "west_root"},          {1, "hip_Coll_West"},          {2, "leg_upper_Coll_Lleg"},
                {3, "leg_lower_Coll_Rleg_Hard"}, {4, "leg_end"},         {5, "neck_Coll_Neck_Vital"},
-               {6, "head_aim_Coll_Head"}, {7, egg_node ? "_Egg_con" : "head_target"}};
+               {6, "head_aim_Coll_Head"}, {7, egg_node ? "_Egg_con" : "head_target_Coll_Cdisp"}};
   std::sort(l.entries.begin(), l.entries.end(),
             [](const auto& a, const auto& b) { return strcmp(a.second.c_str(), b.second.c_str()) < 0; });
   return l;
@@ -116,7 +116,6 @@ inline float MotionEnd(const std::string& m) {
 inline void DinoStageSetUp(TempDataRoot& root) {
   FakeBuffers();
   ScriptErrorClearForTest();
-  EnemyServiceLogClear();
   root.Write("lua/common_lua/common_def.lua", "END_OF_LIST = -1\n");
   root.Write("lua/stage/stage_list.lua", "stage_list = { { 10, \"field\" }, { -1, \"\" } }\n");
   root.Write("lua/stage/field/stage_param.lua", "stage_kind = 0\nstage_time_limit = 90\n");

@@ -100,10 +100,16 @@ TEST_F(EnemyTest, ActionChangesRestartUnlessNewOrDying) {
   EXPECT_EQ(EnemyIsActionBusy(e), 0);
 }
 
+// The events reach the real services: dust in the effects' pool, a shake
+// of the game camera and the foot-fall sound at the sound manager.
 TEST_F(EnemyTest, MotionEventsFireOnceAtTheirFrameAndShakeByDistance) {
   Stage({Plain(1)});
   EnemyWork* e = Spawn(0);
+  e->appeared = 1;
   e->weight = 2000.0f;  // r = 2 with the reference weight of 1000
+  CameraObject* camera = CreateGameCamera();
+  ASSERT_NE(camera, nullptr);
+  HearFromOrigin();
   const EventFactor& foot = kDinoKinds[kEnemyStego].foot_fall;
   struct Case {
     const char* name;
@@ -127,6 +133,7 @@ TEST_F(EnemyTest, MotionEventsFireOnceAtTheirFrameAndShakeByDistance) {
       {"a dead enemy's frame standing still fires no more", kStageId, 0.0f, true, true, 1, 10, 10, 0, 0, 0, 0},
       {"a motion without events", kStageId, 0.0f, true, false, 0, 9, 10, 0, 0, 0, 0},
   };
+  const float dust_scale = foot.dust * 2.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gGameWork.stage_progress.current_stage = c.stage;
@@ -135,16 +142,23 @@ TEST_F(EnemyTest, MotionEventsFireOnceAtTheirFrameAndShakeByDistance) {
     e->motion_no = c.motion;
     e->event_frame = c.frame_before;
     e->task.model.frame = c.frame;
-    EnemyServiceLogClear();
+    ClearDust();
+    StopCameraShake(camera);
+    SoundLogClear();
     EnemyFireMotionEvents(e, &kDinoKinds[kEnemyStego]);
-    EXPECT_EQ(Calls(kCallFootfallDust), c.dust);
-    EXPECT_EQ(Calls(kCallCameraShake), c.shakes);
-    EXPECT_EQ(Calls(kCallFootfallSound), c.sounds);
-    for (uint32_t i = 0; i < EnemyServiceLogCount(); ++i)
-      if (EnemyServiceLogAt(i).call == kCallCameraShake) {
-        EXPECT_FLOAT_EQ(EnemyServiceLogAt(i).a, c.strength);
-        EXPECT_EQ(EnemyServiceLogAt(i).n, foot.frames);
-      }
+    EXPECT_EQ(DustSpawns(), c.dust);
+    if (c.dust) {
+      // A puff's life is (300 +- 30) x half its scale.
+      const DustParticle& p = DustPool()[0];
+      EXPECT_GE(p.start_life, static_cast<uint32_t>(269 * 0.5f * dust_scale));
+      EXPECT_LE(p.start_life, static_cast<uint32_t>(330 * 0.5f * dust_scale));
+    }
+    EXPECT_EQ(camera->shake_total != 0 ? 1u : 0u, c.shakes);
+    if (c.shakes) {
+      EXPECT_FLOAT_EQ(camera->shake_strength, c.strength);
+      EXPECT_EQ(camera->shake_total, foot.frames);
+    }
+    EXPECT_EQ(SoundLogLastPlay(kFootfallCue) != -2 ? 1u : 0u, c.sounds);
   }
   gGameWork.stage_progress.current_stage = kStageId;
 }
@@ -152,15 +166,17 @@ TEST_F(EnemyTest, MotionEventsFireOnceAtTheirFrameAndShakeByDistance) {
 TEST_F(EnemyTest, ADeadEnemysEventFiresOnceWhileItsMotionStandsStill) {
   Stage({Plain(1)});
   EnemyWork* e = Spawn(0, 3);
+  e->appeared = 1;
+  HearFromOrigin();
   e->motion_no = 3;  // the die motion's body fall at frame 12
   e->task.model.frame = 11.0f;
   e->task.group_byte1 = 1;  // dead: the motion no longer steps
-  EnemyServiceLogClear();
+  SoundLogClear();
   for (int i = 0; i < 5; ++i) {
     e->task.model.frame = 12.0f;
     EnemyFireMotionEvents(e, &kDinoKinds[kEnemyStego]);
   }
-  EXPECT_EQ(Calls(kCallSoundAtObject), 1u);
+  EXPECT_EQ(SoundPlays(kBodyFallCue), 1u);
 }
 
 }  // namespace

@@ -29,6 +29,31 @@ class HitTest : public EnemyTest {
   }
 };
 
+// The Ankylosaurus's armour rings at the dinosaur when a hard part is hit.
+TEST_F(HitTest, AHardPartOfTheAnkylosaurusSoundsItsArmour) {
+  constexpr int32_t kArmourCue = 4363;
+  struct Case {
+    const char* name;
+    int32_t kind, part;
+    uint32_t plays;
+  };
+  const Case cases[] = {
+      {"Ankylosaurus, hard part", kEnemyAnkylo, kNodeLegHard, 1},
+      {"Ankylosaurus, soft part", kEnemyAnkylo, kNodeHip, 0},
+      {"another kind's hard part", kEnemyStego, kNodeLegHard, 0},
+  };
+  HearFromOrigin();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnemyWork* e = Dino();
+    e->kind = c.kind;
+    e->appeared = 1;
+    SoundLogClear();
+    Shoot(e, 0, 7, 1, c.part);
+    EXPECT_EQ(SoundPlays(kArmourCue), c.plays);
+  }
+}
+
 TEST_F(HitTest, DamageByZoneArmourAndVitalParts) {
   struct Case {
     const char* name;
@@ -89,7 +114,6 @@ TEST_F(HitTest, TheDamageGateAndTheRocket) {
     e->damage_gate = c.gate;
     if (c.in_damage) e->task.group_byte2 = kActDamage;
     e->phase = 5;
-    EnemyServiceLogClear();
     Shoot(e, 1, 1, c.weapon, kNodeHip);
     EnemyApplyHits(e);
     EXPECT_EQ(EnemyAction(e), c.action);
@@ -187,12 +211,16 @@ TEST_F(HitTest, AKillIsLoggedOnceAndTheCorpseFadesAndFreesItsSlot) {
   // The corpse time ends: the far fade drops and the fade takes the alpha.
   for (int i = 0; i < 400 && e->task.model.far_fade_distance > 0.5f; ++i) Update(e);
   EXPECT_FLOAT_EQ(e->task.model.far_fade_distance, 0.001f);
-  EnemyServiceLogClear();
+  e->appeared = 1;
+  HearFromOrigin();
+  SoundLogClear();
+  ClearDust();
   e->task.model.alpha = 0.0f;
   Update(e);  // freed inside its own update: nothing runs on the cleared slot
   EXPECT_EQ(e->task.active, 0);
   EXPECT_EQ(e->lua, nullptr);
-  EXPECT_EQ(EnemyServiceLogCount(), 0u);
+  EXPECT_EQ(SoundLogCount(), 0u);
+  EXPECT_EQ(DustSpawns(), 0u);
   DeleteTask(&e->task);  // a second delete changes nothing
   EXPECT_EQ(e->task.active, 0);
 }

@@ -2,6 +2,7 @@
 // seeded generator, spawn lists, main-target numbering and the ground snap.
 #include <cstdlib>
 
+#include "effect/target_marker.h"
 #include "enemy/enemy_kinds.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_script.h"
@@ -149,6 +150,24 @@ TEST_F(EnemyTest, CreationTurnsSnapsAndFillsFromTheRow) {
   e = Spawn(0);
   EXPECT_FLOAT_EQ(e->task.position.y, 7.0f);
   EXPECT_FLOAT_EQ(e->default_position.x, 500.0f);
+}
+
+// Every created enemy is handed to the screen markers with its spawn type.
+TEST_F(EnemyTest, CreationGivesTheEnemyItsTargetMarker) {
+  Row rare = Plain(2, 5.0f, 0.0f);
+  rare.spawn_type = kSpawnRareFirst;
+  Stage({Plain(1), rare});
+  gGameWork.in_game = 1;
+  ClearTargetMarkers();
+  EnemyWork* normal = EnemyCreate(StageEnemyRow(0));
+  EnemyWork* special = EnemyCreate(StageEnemyRow(1));
+  gGameWork.in_game = 0;
+  ASSERT_NE(special, nullptr);
+  EXPECT_EQ(GetTargetMarker(0)->enemy, normal);
+  EXPECT_EQ(GetTargetMarker(0)->kind, static_cast<uint32_t>(kSpawnNormal));
+  EXPECT_EQ(GetTargetMarker(1)->enemy, special);
+  EXPECT_EQ(GetTargetMarker(1)->kind, static_cast<uint32_t>(kSpawnRareFirst));
+  ClearTargetMarkers();
 }
 
 TEST_F(EnemyTest, ScansStopAtThePoolWhateverTheFileCounts) {

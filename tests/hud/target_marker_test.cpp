@@ -87,9 +87,8 @@ TEST_F(TargetMarkerTest, HiddenAimPointsFadeOutOverTenFramesAndBackIn) {
   gGameWork.play.head.banner_done = 1;
   gGameWork.stage_progress.stages_played = 0;
   EnemyWork* enemy = Enemy();
-  OverlayEnemy* e = OverlayEnemyOf(enemy);
-  e->life = 10;
-  e->drawn = 1;
+  enemy->life = 10;
+  enemy->flags |= kEnemyFlagDrawn;
   MarkerUpdate(nullptr);  // collects nothing: no marker yet
   AimPoint* a = GetAimPoint(0);
   a->used = 1;
@@ -104,13 +103,13 @@ TEST_F(TargetMarkerTest, HiddenAimPointsFadeOutOverTenFramesAndBackIn) {
                         {"gone after 10", 0, 5, 0},     {"stays at 0", 0, 3, 0}, {"back", 1, 10, 10}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    e->drawn = s.drawn;
+    enemy->flags = s.drawn ? kEnemyFlagDrawn : 0u;
     for (int i = 0; i < s.updates; ++i) MarkerUpdate(nullptr);
     EXPECT_EQ(a->level, s.level);
     EXPECT_EQ(a->hidden, s.drawn ? 0 : 1);
   }
   // Dead and faded: freed. In a later stage nothing more happens.
-  e->life = 0;
+  enemy->life = 0;
   for (int i = 0; i < 11; ++i) MarkerUpdate(nullptr);
   EXPECT_FALSE(a->used);
 }

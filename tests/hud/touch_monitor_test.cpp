@@ -7,9 +7,11 @@
 #include <string>
 
 #include "effect/touch_monitor.h"
+#include "enemy/enemy_query.h"
 #include "enemy/enemy_work.h"
 #include "framework/enemy_param.h"
 #include "framework/game_param.h"
+#include "render/camera_object.h"
 #include "render/draw2d.h"
 #include "tests/hud/hud_fixture.h"
 
@@ -39,7 +41,7 @@ class TouchMonitorTest : public OverlayTest {
     if (!e) return nullptr;
     e->task.visible = 1;
     e->task.position.z = z;
-    OverlayEnemyOf(e)->id = id;
+    e->id = static_cast<int32_t>(id);
     e->target_no = 1;
     return e;
   }
@@ -136,20 +138,21 @@ TEST_F(TouchMonitorTest, TheScanIsBoundedAndTheMarkersToThirtyTwo) {
   // The 33rd enemy on has no map entry; the first 32 keep theirs when the
   // walker's target moves on, until they die.
   EnemyWork* first = reinterpret_cast<EnemyWork*>(TaskGroupObject(kGroupEnemies, 0));
-  EXPECT_EQ(OverlayEnemyOf(first)->marker_flag, 1);
-  EXPECT_EQ(OverlayEnemyOf(reinterpret_cast<EnemyWork*>(TaskGroupObject(kGroupEnemies, 35)))->marker_flag, 0);
+  EXPECT_EQ(EnemyGetMarkerFlag(first), 1);
+  EXPECT_EQ(EnemyGetMarkerFlag(reinterpret_cast<EnemyWork*>(TaskGroupObject(kGroupEnemies, 35))), 0);
   GetWalkerStandin()->target_number = 2;
   map->update(map);
   used = 0;
   for (int i = 0; i < kMapEnemyMarkers; ++i) used += GetMapEnemyMarker(i)->used;
   EXPECT_EQ(used, 32);
-  OverlayEnemyOf(first)->marker_flag = 1;
-  OverlayEnemyOf(first)->action = 7;
+  EnemySetMarkerFlag(first, 1);
+  first->task.group_byte2 = 7;  // dying
   map->update(map);
   used = 0;
   for (int i = 0; i < kMapEnemyMarkers; ++i) used += GetMapEnemyMarker(i)->used;
   EXPECT_EQ(used, 31);
-  EXPECT_EQ(OverlayEnemyOf(first)->marker_timer, 20u);
+  EXPECT_EQ(MapEnemyMarkerTimer(0), 20u);
+  EXPECT_EQ(EnemyGetMarkerFlag(first), 0);
 }
 
 TEST_F(TouchMonitorTest, APlayerShotPlaysTheFiringAnimationFor24Frames) {
@@ -176,6 +179,33 @@ TEST_F(TouchMonitorTest, APlayerShotPlaysTheFiringAnimationFor24Frames) {
     map->update(map);
     EXPECT_EQ(GetMapPlayerMarker()->mode, c.mode_after);
   }
+}
+
+// In the play demo the player marker walks while the game camera walks
+// ahead (its state byte 3), whatever the walker's own state says.
+TEST_F(TouchMonitorTest, InThePlayDemoTheGameCameraSaysWhetherTheMarkerWalks) {
+  struct Case {
+    const char* name;
+    bool camera;
+    uint8_t camera_state, walker_state;
+    uint8_t mode;
+  };
+  const Case cases[] = {{"camera walks ahead", true, kCameraModeAhead, 0, 1},
+                        {"camera follows", true, kCameraModeFollow, 1, 0},
+                        {"no game camera", false, 0, 1, 0}};
+  const uint32_t phase = gGameWork.current_phase;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTaskSystem();
+    OverlayLinksClear();
+    gGameWork.current_phase = kPhasePlayDemo;
+    if (c.camera) CreateGameCamera()->task.group_byte2 = c.camera_state;
+    TaskObject* map = MakeMap();
+    GetOverlayWalker()->state = c.walker_state;
+    map->update(map);
+    EXPECT_EQ(GetMapPlayerMarker()->mode, c.mode);
+  }
+  gGameWork.current_phase = phase;
 }
 
 }  // namespace
