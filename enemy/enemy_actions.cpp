@@ -255,11 +255,13 @@ void EnemyRotateTurnExec(EnemyWork* e, float acceleration, const MotionRequest r
   if (fabsf(e->target_angle) >= kRotateDone) {
     EnemySpeedChange(e, acceleration);
     if (PlayerNear(e)) e->speed = 0.0f;
-    ObjRotateLocalY(&e->task, e->turn_step);
+    // The last step turns only what is left: a short or missing turn motion
+    // gives big steps, which would swing past the target and back.
+    const float left = fabsf(e->target_angle);
+    const float step = fabsf(e->turn_step) > left ? Sign(e->turn_step) * left : e->turn_step;
+    ObjRotateLocalY(&e->task, step);
     EnemyClampToStage(e);
-    e->target_angle -= e->turn_step;
-    // A step that overshoots ends the turn instead of swinging back.
-    if (e->turn_step != 0.0f && Sign(e->target_angle) != Sign(e->turn_step)) e->target_angle = 0.0f;
+    e->target_angle -= step;
     return;
   }
   if (EnemyMotionDone(e, 0.0f)) EnemyPlayRequest(e, BySign(e->turn_step, requests));

@@ -1,8 +1,6 @@
 // Stand-in records of the walker, weapons and play flow (see the header).
 #include "enemy/enemy_player_link.h"
 
-#include <cstdio>
-
 #include "enemy/enemy_work.h"
 #include "framework/player_standins.h"
 #include "render/scene_render.h"
@@ -32,9 +30,8 @@ int32_t EnemyStageEndState() { return g_link.stage_end; }
 int32_t EnemyCameraLookAtId() { return g_link.look_at_id; }
 void EnemySetCameraLookAtId(int32_t id) { g_link.look_at_id = id; }
 
-int EnemyAttackHitsPlayer(EnemyWork* enemy) {
+int EnemyAttackHitsPlayer(EnemyWork*) {
   g_link.attacks += 1;
-  printf("EnemyAttackHitsPlayer: enemy %d hits the player\n", enemy != nullptr ? enemy->id : -1);
   return 1;
 }
 

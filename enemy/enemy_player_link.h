@@ -43,6 +43,6 @@ void EnemySetCameraLookAtId(int32_t id);
 // The player damage code: nonzero when a player was damaged.
 int EnemyAttackHitsPlayer(EnemyWork* enemy);
 
-// The game camera's eye and flat facing heading (degrees) and field of
-// view (degrees); false without a camera.
+// The game camera's eye, facing (target - eye) and vertical field of view
+// in degrees; false without a camera.
 bool EnemyGameCameraView(zvVec* eye, zvVec* facing, float* fov_degrees);

@@ -1,24 +1,59 @@
--- Tyrannosaurus.
--- Walks toward the players while they are in reach and bites when close;
--- otherwise it strolls around its own place.
+-- Tyrannosaurus: strolls round its place; a player who comes into sight or
+-- close is met with a roar, then it charges and bites, biting on the spot
+-- once it stands over him.
+notice_distance = 40.0
+give_up_distance = 80.0
+noticed = false
 
-near_distance = 10.0
-reach_distance = 80.0
+-- In sight, close by, hit or shot at within reach of the weapon.
+local function sees_player(px, py, pz, distance)
+  if distance >= notice_distance then
+    return false
+  end
+  return check_target_in_view_range(px, py, pz) or distance < notice_distance * 0.5
+    or check_caution_condition(2) or check_caution_condition(3)
+end
+
+local function wander()
+  local hx, hy, hz = get_default_pos()
+  walk_to_target_pos(hx + get_rand_num(-15, 15), hy, hz + get_rand_num(-15, 15), 2.0)
+  set_wait(get_rand_num(1, 3))
+end
+
+local function attack(distance, px, py, pz)
+  if distance < get_front_length() then
+    if math.abs(get_target_direction(px, py, pz)) > 30.0 then
+      rotate_to_target_pos(px, py, pz)
+    else
+      spot_bite_attack()
+    end
+  else
+    lock_charge_bite_attack(1.0, 240)
+  end
+end
 
 function think()
+  local px, py, pz = get_player_pos()
+  local distance = get_target_distance(px, py, pz)
+  if not noticed then
+    if sees_player(px, py, pz, distance) then
+      noticed = true
+      set_effective_caution(1)
+      play_notice_se()
+      notice()
+      return
+    end
+  elseif distance > give_up_distance then
+    noticed = false
+    set_invalid_caution()
+  end
   if not check_move_think() then
     return
   end
-  local px, py, pz = get_player_pos()
-  local distance = get_target_distance(px, py, pz)
-  if distance < near_distance then
-    spot_bite_attack()
-  elseif distance < reach_distance then
-    run_to_target_pos(px, py, pz, near_distance)
+  if noticed then
+    attack(distance, px, py, pz)
   else
-    local hx, hy, hz = get_default_pos()
-    walk_to_target_pos(hx + get_rand_num(-10, 10), hy, hz + get_rand_num(-10, 10), 2.0)
-    set_wait(get_rand_num(1, 3))
+    wander()
   end
 end
 
