@@ -62,6 +62,7 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
     const std::string text = ReadSource(std::string("data/lua/enemy_AI/") + c.script + ".lua");
     ASSERT_FALSE(text.empty());
     Script(c.script, text);
+    Script("demo_dinosaur", ReadSource("data/lua/enemy_AI/demo_dinosaur.lua"));
     Row r = Kind(1, c.kind);
     r.script = c.script;
     Stage({r});
