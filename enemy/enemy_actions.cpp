@@ -105,10 +105,17 @@ void EnemyNoticeEnter(EnemyWork* e, float threshold, const MotionRequest request
 
 void EnemyLookBackEnter(EnemyWork* e, float threshold, const MotionRequest requests[kSides]) {
   switch (e->action_option) {
-    case 0: EnemyPlayRequest(e, requests[kSideRight]); break;
-    case 1: EnemyPlayRequest(e, requests[kSideLeft]); break;
-    case 2: EnemyNoticeEnter(e, threshold, requests); break;
-    default: break;
+    case 0:
+      EnemyPlayRequest(e, requests[kSideRight]);
+      break;
+    case 1:
+      EnemyPlayRequest(e, requests[kSideLeft]);
+      break;
+    case 2:
+      EnemyNoticeEnter(e, threshold, requests);
+      break;
+    default:
+      break;
   }
 }
 
@@ -144,10 +151,17 @@ void EnemyTrackTarget(EnemyWork* e) {
 
 void EnemyMoveUpdate(EnemyWork* e, const EnemyMoveParams& p) {
   switch (e->move_substate) {
-    case kMoveMoving: EnemyMoveMoving(e, p); break;
-    case kMoveTurning: EnemyMoveTurning(e, p); break;
-    case kMoveFinishing: EnemyMoveFinishing(e, p); break;
-    default: break;
+    case kMoveMoving:
+      EnemyMoveMoving(e, p);
+      break;
+    case kMoveTurning:
+      EnemyMoveTurning(e, p);
+      break;
+    case kMoveFinishing:
+      EnemyMoveFinishing(e, p);
+      break;
+    default:
+      break;
   }
 }
 

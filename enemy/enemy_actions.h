@@ -13,12 +13,12 @@
 
 // The parameters of a walk, run or attack move.
 struct EnemyMoveParams {
-  float acceleration;     // share of the target speed added a frame; negative brakes
-  float turn_threshold;   // degrees beyond which a big turn starts
+  float acceleration;    // share of the target speed added a frame; negative brakes
+  float turn_threshold;  // degrees beyond which a big turn starts
   int32_t move_motion;
   int32_t turn_right_motion;
   int32_t turn_left_motion;
-  float turn_angle;       // degrees one turn motion turns
+  float turn_angle;  // degrees one turn motion turns
 };
 
 // Requests by side: right (a positive angle), left, straight.

@@ -21,10 +21,10 @@ enum KindAction : int {
   kActThreat = 13,   // Tyrannosaurus
   kActHunting = 15,  // Tyrannosaurus; 16 eats
   kActHuntingEat = 16,
-  kActCatchEgg = 13,   // Oviraptor
-  kActSit = 16,        // Oviraptor
-  kActSitSleep = 17,   // Oviraptor
-  kActTakeOff = 14,    // Pteranodon
+  kActCatchEgg = 13,  // Oviraptor
+  kActSit = 16,       // Oviraptor
+  kActSitSleep = 17,  // Oviraptor
+  kActTakeOff = 14,   // Pteranodon
   kActLanding = 15,
   kActLandRotate = 16,
   kActPeck = 18,
@@ -244,8 +244,12 @@ int Ai_tail_strike_attack(lua_State* L) { return SpotAttack<2>(L); }
 int Ai_move_tail_attack_S(lua_State* L) { return PointAttack<kAttackToPoint | 0, false>(L); }
 int Ai_move_tail_attack_L(lua_State* L) { return PointAttack<kAttackToPoint | 1, false>(L); }
 int Ai_move_tail_strike_attack(lua_State* L) { return PointAttack<kAttackToPoint | 2, false>(L); }
-int Ai_lock_move_tail_attack_S(lua_State* L) { return PlayerAttack<kAttackToPoint | kAttackFollowPlayer | 0, false>(L); }
-int Ai_lock_move_tail_attack_L(lua_State* L) { return PlayerAttack<kAttackToPoint | kAttackFollowPlayer | 1, false>(L); }
+int Ai_lock_move_tail_attack_S(lua_State* L) {
+  return PlayerAttack<kAttackToPoint | kAttackFollowPlayer | 0, false>(L);
+}
+int Ai_lock_move_tail_attack_L(lua_State* L) {
+  return PlayerAttack<kAttackToPoint | kAttackFollowPlayer | 1, false>(L);
+}
 int Ai_lock_move_tail_strike_attack(lua_State* L) {
   return PlayerAttack<kAttackToPoint | kAttackFollowPlayer | 2, false>(L);
 }
@@ -390,8 +394,8 @@ int Ai_set_invalid_grand_correct(lua_State*) {
 }
 int Ai_check_status_atk_return(lua_State* L) {
   const EnemyWork* e = Me();
-  return PushBool(L, e && EnemyAction(e) == kActAttack &&
-                         (e->phase == kAttackReturnPhaseA || e->phase == kAttackReturnPhaseB));
+  return PushBool(
+      L, e && EnemyAction(e) == kActAttack && (e->phase == kAttackReturnPhaseA || e->phase == kAttackReturnPhaseB));
 }
 int Ai_get_wing_length(lua_State* L) {
   lua_pushnumber(L, Me() && Desc(Me()) ? Desc(Me())->wing_length : 0.0);

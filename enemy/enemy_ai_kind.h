@@ -6,7 +6,6 @@
 // through its descriptor (enemy_kind_desc.h).
 #pragma once
 #include <cstdint>
-
 #include <lua.hpp>
 
 enum EnemyAttackKindBit : int32_t {

@@ -14,9 +14,9 @@
 #include "renderlib/scene/zv_math.h"
 
 namespace {
-constexpr float kTurnShare = 0.02f;        // of the heading error, each frame
-constexpr float kOppositeArrive = 5.0f;    // walk_to_player_opposite
-constexpr int kOppositeSpread = 40;        // degrees of random spread round the opposite heading
+constexpr float kTurnShare = 0.02f;      // of the heading error, each frame
+constexpr float kOppositeArrive = 5.0f;  // walk_to_player_opposite
+constexpr int kOppositeSpread = 40;      // degrees of random spread round the opposite heading
 constexpr int32_t kFollowPlayer = 0x100, kFollowOffset = 0x200;
 
 EnemyWork* Me() { return EnemyScriptCurrent(); }
@@ -98,8 +98,9 @@ int Opposite(lua_State* L, int action) {
   const float away = Yaw(Sub(e->task.position, PlayerPos()));
   int32_t h = static_cast<int32_t>(away) + rand() % kOppositeSpread - kOppositeSpread / 2;
   h = ((h % 360) + 360) % 360;
-  GoTo(e, PointAtHeading(e->task.position, static_cast<float>(h), static_cast<float>(EnemyArg(L, 0, 1)),
-                         e->task.position.y),
+  GoTo(e,
+       PointAtHeading(e->task.position, static_cast<float>(h), static_cast<float>(EnemyArg(L, 0, 1)),
+                      e->task.position.y),
        kOppositeArrive, action);
   return 0;
 }

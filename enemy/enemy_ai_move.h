@@ -5,15 +5,14 @@
 // walks, runs or turns there.
 #pragma once
 #include <cstdint>
-
 #include <lua.hpp>
 
 #include "enemy/enemy_work.h"
 
 struct EnemyMoveRecord {
-  float distance;          // from the next position (y 0) to the move target
-  float remaining_angle;   // wanted heading - the new facing heading
-  int32_t left_stage;      // the step went outside the stage rectangle
+  float distance;         // from the next position (y 0) to the move target
+  float remaining_angle;  // wanted heading - the new facing heading
+  int32_t left_stage;     // the step went outside the stage rectangle
 };
 
 // One frame towards the move target: turns by 2% of the heading error, at
@@ -21,8 +20,12 @@ struct EnemyMoveRecord {
 // the next position; outside the stage rectangle the coordinate is clamped
 // unless allow_leave.
 void EnemyMoveStep(EnemyWork* enemy, EnemyMoveRecord* record, int allow_leave, int avoid);
-inline void EnemyMoveStepAvoid(EnemyWork* e, EnemyMoveRecord* r, int allow_leave) { EnemyMoveStep(e, r, allow_leave, 1); }
-inline void EnemyMoveStepDirect(EnemyWork* e, EnemyMoveRecord* r, int allow_leave) { EnemyMoveStep(e, r, allow_leave, 0); }
+inline void EnemyMoveStepAvoid(EnemyWork* e, EnemyMoveRecord* r, int allow_leave) {
+  EnemyMoveStep(e, r, allow_leave, 1);
+}
+inline void EnemyMoveStepDirect(EnemyWork* e, EnemyMoveRecord* r, int allow_leave) {
+  EnemyMoveStep(e, r, allow_leave, 0);
+}
 // One step along the facing without turning; both coordinates bounded by
 // half the stage map width.
 void EnemyClampToStage(EnemyWork* enemy);

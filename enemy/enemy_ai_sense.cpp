@@ -24,7 +24,7 @@
 #include "sound/sound_voices.h"
 
 namespace {
-constexpr float kRayLift = 0.1f;          // rays start this far above the feet
+constexpr float kRayLift = 0.1f;  // rays start this far above the feet
 constexpr uint32_t kEverySurface = 0xfff;
 constexpr int32_t kNoticeCue = 1842;
 constexpr int32_t kSpeciesSheetFirst = 10, kSpeciesSheetLast = 20;
@@ -98,15 +98,19 @@ bool VitalDeath(const EnemyWork* e) { return Dying(e) && (e->hit_zones & kHitVit
 
 bool EnemyCheckCaution(const EnemyWork* e, int32_t n) {
   switch (n) {
-    case 0: return e->player_distance >= e->caution_far_distance;
-    case 1: return e->player_distance <= e->caution_near_distance;
-    case 2: return e->hit[0].part >= 0 || e->hit[1].part >= 0;
+    case 0:
+      return e->player_distance >= e->caution_far_distance;
+    case 1:
+      return e->player_distance <= e->caution_near_distance;
+    case 2:
+      return e->hit[0].part >= 0 || e->hit[1].part >= 0;
     case 3: {
       int32_t percent = 0;
       if (EnemyFiringPlayer(&percent) < 0) return false;
       return e->player_distance <= static_cast<float>(percent) / 100.0f * e->caution_shot_factor;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -179,7 +183,9 @@ int Ai_check_target_in_view_range(lua_State* L) {
   return PushBool(L, e && CheckPosInViewCone3D(&e->task, ArgPos(L, 0, 3), e->view_angle, e->view_range));
 }
 
-int Ai_check_in_player_view(lua_State* L) { return PushBool(L, Me() && EnemyInCameraCone(Me()->task.position, -1.0f, -1.0f)); }
+int Ai_check_in_player_view(lua_State* L) {
+  return PushBool(L, Me() && EnemyInCameraCone(Me()->task.position, -1.0f, -1.0f));
+}
 
 int Ai_check_view_point_in_player_view(lua_State* L) {
   EnemyWork* e = Me();
@@ -211,8 +217,7 @@ int Ai_check_obstacle_to_pos_from_player(lua_State* L) {
   return PushBool(L, Me() && GroundBetween(Me(), Lifted(PlayerPos()), ArgPos(L, 0, 3)));
 }
 int Ai_check_obstacle_to_dir_from_player(lua_State* L) {
-  const zvVec to =
-      PlayerOffsetPoint(static_cast<float>(EnemyArg(L, 0, 2)), static_cast<float>(EnemyArg(L, 1, 2)));
+  const zvVec to = PlayerOffsetPoint(static_cast<float>(EnemyArg(L, 0, 2)), static_cast<float>(EnemyArg(L, 1, 2)));
   return PushBool(L, Me() && GroundBetween(Me(), Lifted(PlayerPos()), Lifted(to)));
 }
 int Ai_check_obstacle_to_player_from_lock_pos(lua_State* L) {
@@ -235,10 +240,11 @@ int Ai_check_pos_coll_water(lua_State* L) {
 
 int Ai_check_division_to_dir(lua_State* L) {
   EnemyWork* e = Me();
-  const float d = e ? EnemyDivisionDistance(e, static_cast<float>(EnemyArg(L, 0, 5)), static_cast<float>(EnemyArg(L, 1, 5)),
-                                            static_cast<float>(EnemyArg(L, 2, 5)), static_cast<float>(EnemyArg(L, 3, 5)),
-                                            static_cast<float>(EnemyArg(L, 4, 5)))
-                    : -1.0f;
+  const float d =
+      e ? EnemyDivisionDistance(e, static_cast<float>(EnemyArg(L, 0, 5)), static_cast<float>(EnemyArg(L, 1, 5)),
+                                static_cast<float>(EnemyArg(L, 2, 5)), static_cast<float>(EnemyArg(L, 3, 5)),
+                                static_cast<float>(EnemyArg(L, 4, 5)))
+        : -1.0f;
   return d >= 0.0f ? PushNumber(L, d) : PushBool(L, false);
 }
 
@@ -287,9 +293,7 @@ int Ai_set_effective_look_at(lua_State*) {
 }
 int Ai_check_effective_look_at(lua_State* L) { return PushBool(L, Me() && Me()->look_at); }
 int Ai_check_other_enemy_effective_look_at(lua_State* L) {
-  const EnemyWork* holder = EnemyGetLookAt();
-  // Another holder may sit after this one in the pool.
-  bool other = holder != nullptr && holder != Me();
+  bool other = false;
   for (uint32_t i = 0; !other && i < EnemyScanCount(); ++i) {
     const EnemyWork* e = EnemySlot(i);
     other = e != Me() && EnemyIsLive(e) && e->look_at;
@@ -315,7 +319,9 @@ int Ai_check_look_at_main_enemy(lua_State* L) {
   return PushBool(L, e && e->target_no == WalkerTargetNumber());
 }
 
-int Ai_check_caution_condition(lua_State* L) { return PushBool(L, Me() && EnemyCheckCaution(Me(), EnemyArgInt(L, 0, 1))); }
+int Ai_check_caution_condition(lua_State* L) {
+  return PushBool(L, Me() && EnemyCheckCaution(Me(), EnemyArgInt(L, 0, 1)));
+}
 int Ai_set_effective_caution(lua_State* L) {
   EnemyWork* e = Me();
   if (!e) return 0;
@@ -375,7 +381,8 @@ int Ai_play_sound_effect(lua_State* L) {
 
 int Ai_play_notice_se(lua_State*) {
   const int32_t v = g_notice_voice;
-  if (v >= 0 && SoundIsVoicePlaying(static_cast<uint32_t>(v)) && SoundGetVoiceCue(static_cast<uint32_t>(v)) == kNoticeCue)
+  if (v >= 0 && SoundIsVoicePlaying(static_cast<uint32_t>(v)) &&
+      SoundGetVoiceCue(static_cast<uint32_t>(v)) == kNoticeCue)
     SoundPlayOnVoice(v, kNoticeCue, 1.0f);
   else
     g_notice_voice = SoundPlay(kNoticeCue, 1.0f);

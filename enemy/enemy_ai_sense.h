@@ -4,7 +4,6 @@
 // and the debug log.
 #pragma once
 #include <cstdint>
-
 #include <lua.hpp>
 
 #include "enemy/enemy_work.h"

@@ -22,28 +22,38 @@ bool AboveGround(const EnemyWork* e) { return e->task.position.y > e->default_po
 constexpr float kStandinWingLength = 3.0f;
 
 constexpr EnemyKindDesc Desc(int32_t eat, int32_t sleep, int32_t jump) {
-  return EnemyKindDesc{eat,     sleep,   jump,    EndToIdle, EndToIdle, EndToIdle, FightEndToIdle,
+  return EnemyKindDesc{eat,       sleep,   jump, EndToIdle, EndToIdle, EndToIdle, FightEndToIdle,
                        EndToIdle, nullptr, 0.0f, EndToIdle, EndToIdle, EndToIdle, EndToIdle};
 }
 
 EnemyKindDesc Defaults(int32_t kind) {
   switch (kind) {
-    case kEnemyTRex: return Desc(17, kNoKindAction, kNoKindAction);
-    case kEnemyStego: return Desc(14, 15, kNoKindAction);
-    case kEnemyTricera: return Desc(14, 15, kNoKindAction);
+    case kEnemyTRex:
+      return Desc(17, kNoKindAction, kNoKindAction);
+    case kEnemyStego:
+      return Desc(14, 15, kNoKindAction);
+    case kEnemyTricera:
+      return Desc(14, 15, kNoKindAction);
     case kEnemyPtera: {
       EnemyKindDesc d = Desc(kNoKindAction, kNoKindAction, kNoKindAction);
       d.flying = AboveGround;
       d.wing_length = kStandinWingLength;
       return d;
     }
-    case kEnemyOvi: return Desc(15, 17, 14);
-    case kEnemyVeloci: return Desc(14, kNoKindAction, 13);
-    case kEnemyPachyce: return Desc(13, kNoKindAction, kNoKindAction);
-    case kEnemyAnkylo: return Desc(14, kNoKindAction, kNoKindAction);
-    case kEnemyApato: return Desc(13, kNoKindAction, kNoKindAction);
-    case kEnemyParasauro: return Desc(13, kNoKindAction, kNoKindAction);
-    default: return Desc(kNoKindAction, kNoKindAction, kNoKindAction);
+    case kEnemyOvi:
+      return Desc(15, 17, 14);
+    case kEnemyVeloci:
+      return Desc(14, kNoKindAction, 13);
+    case kEnemyPachyce:
+      return Desc(13, kNoKindAction, kNoKindAction);
+    case kEnemyAnkylo:
+      return Desc(14, kNoKindAction, kNoKindAction);
+    case kEnemyApato:
+      return Desc(13, kNoKindAction, kNoKindAction);
+    case kEnemyParasauro:
+      return Desc(13, kNoKindAction, kNoKindAction);
+    default:
+      return Desc(kNoKindAction, kNoKindAction, kNoKindAction);
   }
 }
 

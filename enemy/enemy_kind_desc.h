@@ -15,12 +15,12 @@ struct EnemyKindDesc {
   int32_t jump_action;   // jump and jump_target_dir; none: idle instead
   EnemyFunc eat_end;
   EnemyFunc sleep_end;
-  EnemyFunc hunting_eat_end;                    // Tyrannosaurus
+  EnemyFunc hunting_eat_end;                      // Tyrannosaurus
   void (*fight_end)(EnemyWork* e, int32_t role);  // Triceratops, role 1 or 2
-  EnemyFunc warm_egg_end;                       // Pteranodon
-  bool (*flying)(const EnemyWork* e);           // Pteranodon; null: never flies
-  float wing_length;                            // Pteranodon
-  EnemyFunc catch_egg_end;                      // Oviraptor
+  EnemyFunc warm_egg_end;                         // Pteranodon
+  bool (*flying)(const EnemyWork* e);             // Pteranodon; null: never flies
+  float wing_length;                              // Pteranodon
+  EnemyFunc catch_egg_end;                        // Oviraptor
   EnemyFunc sit_end;
   EnemyFunc lie_flat_end;  // Ankylosaurus
   EnemyFunc neckup_end;    // Apatosaurus

@@ -11,7 +11,9 @@ EnemyPlayerLinkStandin g_link = {kWalkerStanding, kDefaultEyeHeight, -1, 0, 0, -
 }  // namespace
 
 EnemyPlayerLinkStandin* GetEnemyPlayerLinkStandin() { return &g_link; }
-void ResetEnemyPlayerLinkStandin() { g_link = EnemyPlayerLinkStandin{kWalkerStanding, kDefaultEyeHeight, -1, 0, 0, -1, 0}; }
+void ResetEnemyPlayerLinkStandin() {
+  g_link = EnemyPlayerLinkStandin{kWalkerStanding, kDefaultEyeHeight, -1, 0, 0, -1, 0};
+}
 
 uint8_t EnemyWalkerStateByte() { return g_link.walker_state; }
 

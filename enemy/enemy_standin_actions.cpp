@@ -27,8 +27,9 @@ const MotionRequest kWalk = {-1, kMotWalk, kBlend};
 const MotionRequest kToPhase1[kSides] = {{1, kMotWalk, kBlend}, {1, kMotWalk, kBlend}, {1, kMotWalk, kBlend}};
 const MotionRequest kToPhase2[kSides] = {{2, kMotIdle, kBlend}, {2, kMotIdle, kBlend}, {2, kMotIdle, kBlend}};
 const MotionRequest kStrike = {kAttackStrike, kMotDamage, 4.0f};
-const EnemyMoveParams kMove = {0.02f, 60.0f, kMotWalk, kMotWalk, kMotWalk, 45.0f};
-const EnemyMoveParams kApproach = {0.05f, 60.0f, kMotWalk, kMotWalk, kMotWalk, 45.0f};
+const EnemyMoveParams kMove = {0.02f, 30.0f, kMotWalk, kMotWalk, kMotWalk, 90.0f};
+const EnemyMoveParams kApproach = {0.05f, 30.0f, kMotWalk, kMotWalk, kMotWalk, 90.0f};
+constexpr float kApproachCone = 30.0f;  // degrees
 
 void IdleEnter(EnemyWork* e) { EnemyIdleEnter(e, kIdleByLevel); }
 void FidgetEnter(EnemyWork* e) { EnemyFidgetEnter(e, kIdleTwice); }
@@ -70,7 +71,16 @@ void AttackExec(EnemyWork* e) {
       e->move_counter += 1;
       if (e->move_counter_limit >= 0 && e->move_counter > e->move_counter_limit) e->stop_attack_move = 1;
     }
-    EnemyMoveUpdate(e, kApproach);
+    // Far off its heading it turns where it stands: a charge at full speed
+    // turning by a share of the error would circle the player.
+    const float off = EnemyTargetAngle(&e->task, e->move_target);
+    if (fabsf(off) > kApproachCone) {
+      const float limit = e->turn_rate_limit;
+      e->speed = 0.0f;
+      ObjRotateLocalY(&e->task, off > limit ? limit : (off < -limit ? -limit : off));
+    } else {
+      EnemyMoveUpdate(e, kApproach);
+    }
     const float dx = e->move_target.x - e->task.position.x, dz = e->move_target.z - e->task.position.z;
     const float reach = fmaxf(e->attack_range, e->arrive_distance);
     if (e->stop_attack_move || e->move_substate >= kMoveFinishing || dx * dx + dz * dz <= reach * reach) {
@@ -115,11 +125,9 @@ void KindEnter(EnemyWork* e) { e->speed = 0.0f; }
 }  // namespace
 
 const EnemyActionRow kStandinActions[kStandinActionRows] = {
-    {IdleEnter, EnemyIdleExec},   {FidgetEnter, ToIdleAtEnd},   {WalkEnter, MoveExec},
-    {RunEnter, MoveExec},         {FullRunEnter, MoveExec},     {RotateEnter, RotateExec},
-    {AttackEnter, AttackExec},    {DieEnter, EnemyCorpseUpdate}, {DamageEnter, DamageExec},
-    {EscapeEnter, EscapeExec},    {NoticeEnter, FaceExec},      {LookBackEnter, FaceExec},
-    {nullptr, nullptr},           {KindEnter, ToIdleAtEnd},     {KindEnter, ToIdleAtEnd},
-    {KindEnter, ToIdleAtEnd},     {KindEnter, ToIdleAtEnd},     {KindEnter, ToIdleAtEnd},
-    {KindEnter, ToIdleAtEnd},     {KindEnter, ToIdleAtEnd},
+    {IdleEnter, EnemyIdleExec}, {FidgetEnter, ToIdleAtEnd}, {WalkEnter, MoveExec},     {RunEnter, MoveExec},
+    {FullRunEnter, MoveExec},   {RotateEnter, RotateExec},  {AttackEnter, AttackExec}, {DieEnter, EnemyCorpseUpdate},
+    {DamageEnter, DamageExec},  {EscapeEnter, EscapeExec},  {NoticeEnter, FaceExec},   {LookBackEnter, FaceExec},
+    {nullptr, nullptr},         {KindEnter, ToIdleAtEnd},   {KindEnter, ToIdleAtEnd},  {KindEnter, ToIdleAtEnd},
+    {KindEnter, ToIdleAtEnd},   {KindEnter, ToIdleAtEnd},   {KindEnter, ToIdleAtEnd},  {KindEnter, ToIdleAtEnd},
 };

@@ -113,8 +113,8 @@ TEST_F(AiApiTest, EveryNameIsRegisteredForTheKindsThatHaveItAndNoOthers) {
     int32_t kind;
     size_t names;
   };
-  const Case cases[] = {{kEnemyTRex, 112}, {kEnemyStego, 115},  {kEnemyTricera, 115}, {kEnemyPtera, 111},
-                        {kEnemyOvi, 122},  {kEnemyVeloci, 108}, {kEnemyPachyce, 105}, {kEnemyAnkylo, 117},
+  const Case cases[] = {{kEnemyTRex, 112},  {kEnemyStego, 115},    {kEnemyTricera, 115}, {kEnemyPtera, 111},
+                        {kEnemyOvi, 122},   {kEnemyVeloci, 108},   {kEnemyPachyce, 105}, {kEnemyAnkylo, 117},
                         {kEnemyApato, 109}, {kEnemyParasauro, 104}};
   for (const Case& c : cases) {
     SCOPED_TRACE(kDinoKinds[c.kind].name);

@@ -107,16 +107,16 @@ TEST_F(AiSenseTest, TheWayAlongADirectionEntersACircle) {
     double want;  // -1: false
   };
   const Case cases[] = {
-      {"0, 10, 1, 0, 2", 1},     // standing in the circle: the distance to its centre
-      {"0, 10, 5, 0, 1", 4},     // straight through
-      {"0, 10, 5, 1, 1", 5},     // touching
-      {"0, 10, 5, 3, 1", -1},    // passing by
-      {"0, 10, -5, 0, 1", -1},   // behind
-      {"0, 10, 11, 0, 2", 9},    // beyond the end, which lies in the circle
-      {"0, 10, 13, 0, 2", -1},   // beyond the end, which lies outside
-      {"90, 10, 0, 5, 1", 4},    // to the right
-      {"0, 0, 5, 0, 1", -1},     // no way to go
-      {"0, 1/0, 5, 0, 1", -1},   // nor an endless one
+      {"0, 10, 1, 0, 2", 1},    // standing in the circle: the distance to its centre
+      {"0, 10, 5, 0, 1", 4},    // straight through
+      {"0, 10, 5, 1, 1", 5},    // touching
+      {"0, 10, 5, 3, 1", -1},   // passing by
+      {"0, 10, -5, 0, 1", -1},  // behind
+      {"0, 10, 11, 0, 2", 9},   // beyond the end, which lies in the circle
+      {"0, 10, 13, 0, 2", -1},  // beyond the end, which lies outside
+      {"90, 10, 0, 5, 1", 4},   // to the right
+      {"0, 0, 5, 0, 1", -1},    // no way to go
+      {"0, 1/0, 5, 0, 1", -1},  // nor an endless one
       {"0, 10, 0/0, 0, 1", -1},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // each dinosaur wanders while the player is far, notices him once he comes
 // close, approaches and attacks in its kind's way.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "enemy/enemy_kinds.h"
@@ -41,6 +42,12 @@ void TakeRunning(EnemyWork* e, EnemyFrameStep step) {
   if (step == kStepExec) g_running = Running{EnemyAction(e), e->phase, e->attack_kind};
 }
 
+// The run is the same for one seed; DINO_AI_SEED picks another.
+unsigned Seed() {
+  const char* s = getenv("DINO_AI_SEED");
+  return s != nullptr ? static_cast<unsigned>(strtoul(s, nullptr, 10)) : 1u;
+}
+
 TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
   struct Case {
     int32_t kind;
@@ -48,9 +55,9 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
     bool flees;  // the Parasaurolophus shouts and runs off instead
   };
   const Case cases[] = {
-      {kEnemyTRex, "ai_t_rex", false},   {kEnemyStego, "ai_stego", false},     {kEnemyTricera, "ai_tricera", false},
-      {kEnemyPtera, "ai_ptera", false},  {kEnemyOvi, "ai_ovi", false},         {kEnemyVeloci, "ai_veloci", false},
-      {kEnemyPachyce, "ai_pachyce", false}, {kEnemyAnkylo, "ai_ankylo", false}, {kEnemyApato, "ai_apato", false},
+      {kEnemyTRex, "ai_t_rex", false},         {kEnemyStego, "ai_stego", false},   {kEnemyTricera, "ai_tricera", false},
+      {kEnemyPtera, "ai_ptera", false},        {kEnemyOvi, "ai_ovi", false},       {kEnemyVeloci, "ai_veloci", false},
+      {kEnemyPachyce, "ai_pachyce", false},    {kEnemyAnkylo, "ai_ankylo", false}, {kEnemyApato, "ai_apato", false},
       {kEnemyParasauro, "ai_parasauro", true},
   };
   constexpr int kFarFrames = 300, kNearFrames = 900;
@@ -59,6 +66,7 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
     SCOPED_TRACE(c.script);
     ClearTaskGroup(kGroupEnemies);
     ResetEnemyPlayerLinkStandin();
+    srand(Seed() + static_cast<unsigned>(c.kind));
     const std::string text = ReadSource(std::string("data/lua/enemy_AI/") + c.script + ".lua");
     ASSERT_FALSE(text.empty());
     Script(c.script, text);
@@ -88,8 +96,8 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
         continue;
       }
       if (a == kActNotice) Mark(&seen.notice, f);
-      if (a == kActRun || a == kActFullRun || (a == kActAttack && g_running.phase == kAttackApproach &&
-                                               (g_running.attack_kind & 0x300)))
+      if (a == kActRun || a == kActFullRun ||
+          (a == kActAttack && g_running.phase == kAttackApproach && (g_running.attack_kind & 0x300)))
         Mark(&seen.approach, f);
       if (a == kActAttack && g_running.phase == kAttackStrike) Mark(&seen.attack, f);
       if (c.flees && a == 14) Mark(&seen.attack, f);  // the shout

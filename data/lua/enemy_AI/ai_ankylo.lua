@@ -6,9 +6,9 @@ demo_dinosaur({
   notice_distance = 25.0,
   give_up_distance = 50.0,
   wander = function() walk_about(8) end,
-  attack = function(distance, px, py, pz)
+  attack = function(distance)
     if distance < get_front_length() then
-      facing_player(px, py, pz, tail_strike_attack)
+      tail_strike_attack()
     else
       lock_move_tail_attack_S(1.0, 240)
     end

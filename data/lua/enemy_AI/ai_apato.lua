@@ -6,9 +6,9 @@ demo_dinosaur({
   notice_distance = 30.0,
   give_up_distance = 60.0,
   wander = function() walk_about(10) end,
-  attack = function(distance, px, py, pz)
+  attack = function(distance)
     if distance < get_front_length() * 1.5 then
-      facing_player(px, py, pz, feet_attack)
+      feet_attack()
     else
       lock_run_to_player(get_front_length(), 240)
     end

@@ -7,9 +7,9 @@ demo_dinosaur({
   notice_distance = 40.0,
   give_up_distance = 80.0,
   wander = function() walk_about(15) end,
-  attack = function(distance, px, py, pz)
+  attack = function(distance)
     if distance < get_front_length() then
-      facing_player(px, py, pz, spot_bite_attack)
+      spot_bite_attack()
     else
       lock_charge_bite_attack(1.0, 240)
     end

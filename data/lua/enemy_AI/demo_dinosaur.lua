@@ -19,16 +19,7 @@ function walk_about(range)
   set_wait(get_rand_num(1, 3))
 end
 
--- An attack on the spot once it faces the player, else a turn towards him.
-function facing_player(px, py, pz, attack)
-  if math.abs(get_target_direction(px, py, pz)) > 30.0 then
-    rotate_to_target_pos(px, py, pz)
-  else
-    attack()
-  end
-end
-
--- kind: notice_distance, give_up_distance, wander(), attack(distance, px, py, pz).
+-- kind: notice_distance, give_up_distance, wander(), attack(distance).
 function demo_dinosaur(kind)
   local noticed = false
   function think()
@@ -49,8 +40,12 @@ function demo_dinosaur(kind)
     if not check_move_think() then
       return
     end
-    if noticed then
-      kind.attack(distance, px, py, pz)
+    if noticed and rotate_to_target_pos and distance < get_front_length() * 2.0
+        and math.abs(get_target_direction(px, py, pz)) > 30.0 then
+      -- Close by but not facing him: turn first, or the attack goes past him.
+      rotate_to_target_pos(px, py, pz)
+    elseif noticed then
+      kind.attack(distance)
     else
       kind.wander()
     end
