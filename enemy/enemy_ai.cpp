@@ -66,10 +66,15 @@ int Ai_get_timer(lua_State* L) {
 }
 
 int Ai_get_rand_num(lua_State* L) {
-  const int32_t lo = EnemyArgInt(L, 0, 2), hi = EnemyArgInt(L, 1, 2);
+  int32_t lo = EnemyArgInt(L, 0, 2), hi = EnemyArgInt(L, 1, 2);
+  // Bounds given the wrong way round are taken the right way round.
+  if (hi < lo) {
+    const int32_t t = lo;
+    lo = hi;
+    hi = t;
+  }
   const int64_t span = static_cast<int64_t>(hi) - lo + 1;
-  // max below min would divide by zero or less: the minimum.
-  lua_pushnumber(L, span > 0 ? static_cast<double>(lo + rand() % span) : lo);
+  lua_pushnumber(L, static_cast<double>(lo + rand() % span));
   return 1;
 }
 

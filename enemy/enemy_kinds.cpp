@@ -5,18 +5,15 @@
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_spawn.h"
+#include "enemy/enemy_standin_actions.h"
 #include "render/model_manager.h"
 #include "render/model_instance.h"
 #include "framework/stage_table.h"
 
 namespace {
 
-// Stand-in: the common actions, motions and events every kind shares until
-// the shared action library and the kinds' own files land. Idle waits and
-// fidgets, walk and the rest only play their motion, damage and die play
-// their rows.
-enum CommonMotion : int32_t { kMotIdle = 0, kMotWalk = 1, kMotDamage = 2, kMotDie = 3 };
-const char* const kCommonMotionNames[] = {"DINO_IDLE", "DINO_WALK", "DINO_DAMAGE", "DINO_DIE", "motion_end"};
+// Stand-in: the events and damage rows every kind shares until the kinds'
+// own files land; the common actions are those of enemy_standin_actions.h.
 const char* const kCommonBones[] = {"west_root"};
 // Sheet 8 (the footsteps), cue 20: the ground under the foot picks the sound.
 constexpr int32_t kFootfallCue = 2068;
@@ -30,34 +27,7 @@ const EnemyDamageRow kCommonDamageRows[] = {{0, -1, kMotDamage, 4.0f}};
 const EnemyDamageRow kCommonDieRows[] = {{0, -1, kMotDie, 4.0f}};
 
 const DinoKind* RowOf(const EnemyWork* e) { return EnemyKindRow(e->kind); }
-
-void IdleEnter(EnemyWork* e) {
-  e->speed = 0.0f;
-  int level = EnemyDamageLevel(e);
-  e->idle_timer = level >= 1 && level <= 3 ? -1 : rand() % 300 + 240;
-  EnemySetMotion(e, kMotIdle, 8.0f);
-}
-void IdleExec(EnemyWork* e) {
-  if (e->caution_type != 0 || e->idle_timer <= 0) return;
-  if (--e->idle_timer == 0) EnemyChangeAction(e, kActFidget);
-}
-void FidgetEnter(EnemyWork* e) { EnemySetMotion(e, kMotIdle, 8.0f); }
-void FidgetExec(EnemyWork* e) {
-  if (EnemyMotionDone(e, 0.0f)) EnemyChangeAction(e, kActIdle);
-}
-void WalkEnter(EnemyWork* e) { EnemySetMotion(e, kMotWalk, 8.0f); }
-void DamageEnter(EnemyWork* e) { EnemyPlayDamageRow(e, RowOf(e)->damage_rows); }
-void DamageExec(EnemyWork* e) {
-  if (EnemyMotionDone(e, 0.0f)) EnemyResumeAfterDamage(e);
-}
-void DieEnter(EnemyWork* e) { EnemyPlayDieRow(e, RowOf(e)->die_rows); }
-
-constexpr uint32_t kMostActions = 20;
-const EnemyActionRow kCommonActions[kMostActions] = {
-    {IdleEnter, IdleExec},  {FidgetEnter, FidgetExec}, {WalkEnter, nullptr},        {WalkEnter, nullptr},
-    {WalkEnter, nullptr},   {nullptr, nullptr},        {nullptr, nullptr},          {DieEnter, EnemyCorpseUpdate},
-    {DamageEnter, DamageExec},
-};
+const EnemyActionRow* const kCommonActions = kStandinActions;
 
 void CommonUpdate(EnemyWork* e) { EnemyKindUpdate(e, RowOf(e)); }
 

@@ -1,6 +1,7 @@
 #include "enemy/enemy_script.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "framework/enemy_param.h"
@@ -8,35 +9,13 @@
 #include "framework/lua_runner.h"
 
 namespace {
-constexpr int kSetCount = 3;
 EnemyWork* g_current = nullptr;
 int g_last_line = 0;
 
-// A function of sets 1 to 3 that is not built yet: the script's call does
-// nothing and the first one says so. Upvalues: its name and a flag byte.
-int NotBuilt(lua_State* L) {
-  uint8_t* logged = static_cast<uint8_t*>(lua_touserdata(L, lua_upvalueindex(2)));
-  if (logged != nullptr && *logged == 0) {
-    *logged = 1;
-    printf("EnemyScript: %s does nothing yet\n", lua_tostring(L, lua_upvalueindex(1)));
-  }
-  return 0;
-}
-
-// One flag per row of every set, the kind sets after the common ones.
-uint8_t g_logged[kSetCount + kEnemyKinds][96];
-
-void Register(lua_State* L, const EnemyApiSet* set, int which) {
+void Register(lua_State* L, const EnemyApiSet* set) {
   for (uint32_t i = 0; i < set->count; ++i) {
-    const EnemyApiRow& row = set->rows[i];
-    if (row.fn != nullptr) {
-      lua_pushcfunction(L, row.fn);
-    } else {
-      lua_pushstring(L, row.name);
-      lua_pushlightuserdata(L, i < sizeof g_logged[0] ? &g_logged[which][i] : nullptr);
-      lua_pushcclosure(L, NotBuilt, 2);
-    }
-    lua_setglobal(L, row.name);
+    lua_pushcfunction(L, set->rows[i].fn);
+    lua_setglobal(L, set->rows[i].name);
   }
 }
 }  // namespace
@@ -62,11 +41,11 @@ int RegisterEnemyAiApi(EnemyWork* e) {
     return 1;
   }
   lua_State* L = e->lua;
-  Register(L, EnemyApiCommonSet(1), 0);
-  if (e->kind != kEnemyPtera) Register(L, EnemyApiCommonSet(2), 1);
-  Register(L, EnemyApiCommonSet(3), 2);
+  Register(L, EnemyApiCommonSet(1));
+  if (e->kind != kEnemyPtera) Register(L, EnemyApiCommonSet(2));
+  Register(L, EnemyApiCommonSet(3));
   const EnemyApiSet* own = EnemyApiKindSet(e->kind);
-  if (own != nullptr) Register(L, own, kSetCount + e->kind);
+  if (own != nullptr) Register(L, own);
 
   if (!EnemyScriptNameOk(e->script_name)) {
     printf("RegisterEnemyAiApi: enemy %d: script name \"%.64s\" refused\n", e->id, e->script_name);
@@ -107,9 +86,13 @@ double EnemyArg(lua_State* L, int i, int n) {
   return lua_tonumber(L, at);
 }
 
-int32_t EnemyArgInt(lua_State* L, int i, int n) {
-  const double v = EnemyArg(L, i, n);
-  // Truncated toward zero; out of range or NaN reads as 0.
-  if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
+int32_t EnemyClampInt(double v) {
+  // A NaN reads as 0; infinities and values past the 32-bit range end at its
+  // bounds, so that no conversion leaves the range.
+  if (v != v) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
   return static_cast<int32_t>(v);
 }
+
+int32_t EnemyArgInt(lua_State* L, int i, int n) { return EnemyClampInt(EnemyArg(L, i, n)); }

@@ -12,7 +12,7 @@ constexpr int kBlackboardSlots = 20;
 
 struct EnemyApiRow {
   const char* name;
-  lua_CFunction fn;  // null: not built yet, logs once that it does nothing
+  lua_CFunction fn;
 };
 struct EnemyApiSet {
   const EnemyApiRow* rows;
@@ -49,4 +49,7 @@ int32_t* ScriptBlackboard();
 // counted from the script's last argument; a missing or non-number
 // argument reads 0.
 double EnemyArg(lua_State* L, int i, int n);
+// Truncated toward zero after clamping (EnemyClampInt).
 int32_t EnemyArgInt(lua_State* L, int i, int n);
+// Truncated toward zero; NaN gives 0, values beyond the 32-bit range its ends.
+int32_t EnemyClampInt(double v);

@@ -225,6 +225,14 @@ struct EnemyWork {
   // still (a dead enemy's motion stops) fires it once.
   float event_frame;
   uint8_t kind_work[256];
+  // The requests of the kind functions that several kinds share: a hunter's
+  // prey (dead included) and a Triceratops fight's other side are not owned,
+  // the egg is a number, the jump's vertical speed a distance a frame.
+  EnemyWork* prey;
+  EnemyWork* fight_partner;
+  int32_t fight_role;  // 0 none, 1 the one that asked, 2 the one asked
+  int32_t target_egg;
+  float jump_speed;
 };
 
 inline EnemyWork* AsEnemy(TaskObject* o) { return reinterpret_cast<EnemyWork*>(o); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cabinet/settings.h"
+#include "enemy/enemy_ai_sense.h"
 #include "framework/enemy_param.h"
 #include "framework/game_param.h"
 #include "framework/param_reader.h"
@@ -260,6 +261,8 @@ TEST_F(DemoDataTest, AiScriptsExistAndCallOnlyRegisteredFunctions) {
     if (script.second != 3)
       for (const char* name : kSetWalkers) lua_register(L, name, Stub);
     for (const char* name : kKindSets[script.second]) lua_register(L, name, Stub);
+    // The scripts read their shared part from below the data directory.
+    lua_register(L, "get_current_data_folder_path", Ai_get_current_data_folder_path);
     ASSERT_EQ(LuaRunDataFile(&L, 1, "lua/enemy_AI/%s.lua", script.first.c_str()), 0)
         << script.first << ": " << (ScriptErrorText() ? ScriptErrorText() : "");
     // Near, in reach and far away, then the death scene.

@@ -156,7 +156,7 @@ TEST_F(ScriptTest, ArgumentsCountFromTheLastAndMissingOnesReadZero) {
       {"get_distance_pos_to_pos('a', {}, 0, 0, 3, 4)", 5},
       {"get_distance_pos_to_pos()", 0},
       {"get_rand_num(3, 3)", 3},
-      {"get_rand_num(5, 2)", 5},  // max below min: the minimum, never a divide by zero
+      {"get_rand_num(5, 4) >= 4 and get_rand_num(4, 5) <= 5 and 1", 1},  // bounds either way round
       {"get_rand_num()", 0},
       {"get_life(0)", 100},
       {"get_life(1)", 100},
@@ -169,7 +169,7 @@ TEST_F(ScriptTest, ArgumentsCountFromTheLastAndMissingOnesReadZero) {
       {"(set_enemy_reference_info(3, 7.9) or 0) + get_enemy_reference_info(3)", 7},
       {"get_enemy_reference_info(20) == nil and 1", 1},
       {"(set_enemy_reference_info(-1, 5) or 0) + get_enemy_reference_info(0)", 0},
-      {"(check_move_think() == nil and 1) + (check_move_think() == nil and 1)", 2},  // not built: nothing
+      {"check_move_think() and 1", 1},  // idle, no wait
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);

@@ -1,23 +1,16 @@
--- Pteranodon.
--- Circles above its own place and swoops at the players when they come near.
+-- Pteranodon: glides round its place; a player who comes into sight is
+-- dived at in a rush.
+dofile(get_current_data_folder_path() .. "lua/enemy_AI/demo_dinosaur.lua")
 
-swoop_distance = 40.0
-flight_height = 12.0
-
-function think()
-  if not check_move_think() then
-    return
-  end
-  local px, py, pz = get_player_pos()
-  if get_target_distance(px, py, pz) < swoop_distance then
-    fly_rush_attack_to_target_pos(px, py + 1.5, pz, 2.0)
-  else
+demo_dinosaur({
+  notice_distance = 45.0,
+  give_up_distance = 90.0,
+  wander = function()
     local hx, hy, hz = get_default_pos()
-    fly_to_target_pos(hx + get_rand_num(-20, 20), flight_height, hz + get_rand_num(-20, 20), 3.0, 1)
+    fly_to_target_pos(hx + get_rand_num(-20, 20), hy, hz + get_rand_num(-20, 20), 3.0, 1)
     set_wait(get_rand_num(1, 2))
-  end
-end
-
-function think_die_script()
-  end_die_script()
-end
+  end,
+  attack = function()
+    lock_fly_rush_attack(1.0, 240)
+  end,
+})

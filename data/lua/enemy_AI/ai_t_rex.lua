@@ -1,27 +1,17 @@
--- Tyrannosaurus.
--- Walks toward the players while they are in reach and bites when close;
--- otherwise it strolls around its own place.
+-- Tyrannosaurus: strolls round its place; a player who comes into sight or
+-- close is met with a roar, then it charges and bites, biting on the spot
+-- once it stands over him.
+dofile(get_current_data_folder_path() .. "lua/enemy_AI/demo_dinosaur.lua")
 
-near_distance = 10.0
-reach_distance = 80.0
-
-function think()
-  if not check_move_think() then
-    return
-  end
-  local px, py, pz = get_player_pos()
-  local distance = get_target_distance(px, py, pz)
-  if distance < near_distance then
-    spot_bite_attack()
-  elseif distance < reach_distance then
-    run_to_target_pos(px, py, pz, near_distance)
-  else
-    local hx, hy, hz = get_default_pos()
-    walk_to_target_pos(hx + get_rand_num(-10, 10), hy, hz + get_rand_num(-10, 10), 2.0)
-    set_wait(get_rand_num(1, 3))
-  end
-end
-
-function think_die_script()
-  end_die_script()
-end
+demo_dinosaur({
+  notice_distance = 40.0,
+  give_up_distance = 80.0,
+  wander = function() walk_about(15) end,
+  attack = function(distance)
+    if distance < get_front_length() then
+      spot_bite_attack()
+    else
+      lock_charge_bite_attack(1.0, 240)
+    end
+  end,
+})

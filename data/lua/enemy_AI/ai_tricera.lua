@@ -1,27 +1,16 @@
--- Triceratops.
--- Walks toward the players while they are in reach and charges when close;
--- otherwise it strolls around its own place.
+-- Triceratops: grazes about its place; a player who comes near is charged
+-- with the horns, tossing him up once it is upon him.
+dofile(get_current_data_folder_path() .. "lua/enemy_AI/demo_dinosaur.lua")
 
-near_distance = 25.0
-reach_distance = 60.0
-
-function think()
-  if not check_move_think() then
-    return
-  end
-  local px, py, pz = get_player_pos()
-  local distance = get_target_distance(px, py, pz)
-  if distance < near_distance then
-    charge_attack(px, py, pz, 2.0)
-  elseif distance < reach_distance then
-    walk_to_target_pos(px, py, pz, near_distance)
-  else
-    local hx, hy, hz = get_default_pos()
-    walk_to_target_pos(hx + get_rand_num(-10, 10), hy, hz + get_rand_num(-10, 10), 2.0)
-    set_wait(get_rand_num(1, 3))
-  end
-end
-
-function think_die_script()
-  end_die_script()
-end
+demo_dinosaur({
+  notice_distance = 35.0,
+  give_up_distance = 70.0,
+  wander = function() walk_about(12) end,
+  attack = function(distance)
+    if distance < get_front_length() then
+      lock_charge_raise_attack(1.0, 120)
+    else
+      lock_charge_attack(1.0, 240)
+    end
+  end,
+})

@@ -1,0 +1,321 @@
+#include "enemy/enemy_ai_move.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "enemy/enemy_frame.h"
+#include "enemy/enemy_player_link.h"
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_script.h"
+#include "enemy/enemy_spawn.h"
+#include "framework/game_param.h"
+#include "framework/player_standins.h"
+#include "render/angle.h"
+#include "renderlib/scene/zv_math.h"
+
+namespace {
+constexpr float kTurnShare = 0.02f;      // of the heading error, each frame
+constexpr float kOppositeArrive = 5.0f;  // walk_to_player_opposite
+constexpr int kOppositeSpread = 40;      // degrees of random spread round the opposite heading
+constexpr int32_t kFollowPlayer = 0x100, kFollowOffset = 0x200;
+
+EnemyWork* Me() { return EnemyScriptCurrent(); }
+const zvVec& PlayerPos() { return GetWalkerStandin()->position; }
+
+float Yaw(const zvVec& v) {
+  const float d[3] = {v.x, v.y, v.z};
+  return VecYawDeg(d);
+}
+zvVec Sub(const zvVec& a, const zvVec& b) { return zvVec{a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+float HalfWidth() { return 0.5f * GetCommonStageParam()->stage_map_width; }
+float HalfHeight() { return 0.5f * GetCommonStageParam()->stage_map_height; }
+
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+zvVec ArgPos(lua_State* L, int first, int n) {
+  return zvVec{static_cast<float>(EnemyArg(L, first, n)), static_cast<float>(EnemyArg(L, first + 1, n)),
+               static_cast<float>(EnemyArg(L, first + 2, n))};
+}
+
+void GoTo(EnemyWork* e, const zvVec& target, float arrive, int action) {
+  e->move_target = target;
+  e->arrive_distance = arrive;
+  EnemyChangeAction(e, action);
+}
+
+// x, y, z, arrive.
+int ToPos(lua_State* L, int action) {
+  if (Me()) GoTo(Me(), ArgPos(L, 0, 4), static_cast<float>(EnemyArg(L, 3, 4)), action);
+  return 0;
+}
+// angle, distance, arrive: a point at height 0.
+int ToDir(lua_State* L, int action) {
+  EnemyWork* e = Me();
+  if (!e) return 0;
+  const float h = EnemyFacingYaw(e) + static_cast<float>(EnemyArg(L, 0, 3));
+  GoTo(e, PointAtHeading(e->task.position, h, static_cast<float>(EnemyArg(L, 1, 3)), 0.0f),
+       static_cast<float>(EnemyArg(L, 2, 3)), action);
+  return 0;
+}
+// angle, distance, arrive, frames.
+int ToPlayerOffset(lua_State* L, int action) {
+  EnemyWork* e = Me();
+  if (!e) return 0;
+  e->offset_angle = static_cast<float>(EnemyArg(L, 0, 4));
+  e->offset_distance = static_cast<float>(EnemyArg(L, 1, 4));
+  e->move_counter_limit = EnemyArgInt(L, 3, 4);
+  e->move_counter = 0;
+  e->action_option = kFollowOffset;
+  GoTo(e, PlayerOffsetPoint(e->offset_angle, e->offset_distance), static_cast<float>(EnemyArg(L, 2, 4)), action);
+  return 0;
+}
+// arrive, frames.
+int LockToPlayer(lua_State* L, int action) {
+  EnemyWork* e = Me();
+  if (!e) return 0;
+  e->move_counter_limit = EnemyArgInt(L, 1, 2);
+  e->move_counter = 0;
+  e->action_option = kFollowPlayer;
+  GoTo(e, PlayerPos(), static_cast<float>(EnemyArg(L, 0, 2)), action);
+  return 0;
+}
+// distance, arrive: the point behind the enemy at height 0.
+int UTurn(lua_State* L, int action) {
+  EnemyWork* e = Me();
+  if (!e) return 0;
+  float f[3];
+  ObjGetAxisZ(&e->task, f);
+  const float d = static_cast<float>(EnemyArg(L, 0, 2));
+  GoTo(e, zvVec{e->task.position.x - f[0] * d, 0.0f, e->task.position.z - f[2] * d},
+       static_cast<float>(EnemyArg(L, 1, 2)), action);
+  return 0;
+}
+// distance.
+int Opposite(lua_State* L, int action) {
+  EnemyWork* e = Me();
+  if (!e) return 0;
+  const float away = Yaw(Sub(e->task.position, PlayerPos()));
+  int32_t h = static_cast<int32_t>(away) + rand() % kOppositeSpread - kOppositeSpread / 2;
+  h = ((h % 360) + 360) % 360;
+  GoTo(e,
+       PointAtHeading(e->task.position, static_cast<float>(h), static_cast<float>(EnemyArg(L, 0, 1)),
+                      e->task.position.y),
+       kOppositeArrive, action);
+  return 0;
+}
+}  // namespace
+
+float EnemyFacingYaw(const EnemyWork* e) { return ObjYawDeg(&e->task); }
+
+zvVec PointAtHeading(const zvVec& p, float heading, float distance, float y) {
+  const zvAngle a = DegToAngle(heading);
+  return zvVec{p.x + zvCos(a) * distance, y, p.z + zvSin(a) * distance};
+}
+
+float GameCameraYaw() {
+  zvVec eye, facing;
+  float fov;
+  if (!EnemyGameCameraView(&eye, &facing, &fov)) return 0.0f;
+  return Yaw(facing);
+}
+
+zvVec PlayerOffsetPoint(float angle, float distance) {
+  const zvVec& p = PlayerPos();
+  return PointAtHeading(p, GameCameraYaw() + angle, distance, p.y);
+}
+
+int CheckPosSide(const TaskObject* o, const zvVec& point) { return EnemyTargetAngle(o, point) >= 0.0f ? 1 : 0; }
+
+float EnemyAvoidYaw(const EnemyWork* e, const zvVec& direction) {
+  const float len = sqrtf(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+  if (!(len > 0.0f)) return 0.0f;
+  const float s = e->avoid_look_ahead / len;
+  const zvVec look = {direction.x * s, direction.y * s, direction.z * s};
+  const float look2 = look.x * look.x + look.y * look.y + look.z * look.z;
+  if (!(look2 > 0.0f)) return 0.0f;
+  const zvVec& at = e->task.position;
+  const float look_yaw = Yaw(look);
+  float best = 0.0f, best_turn = -1.0f;
+  for (uint32_t i = 0; i < EnemyScanCount(); ++i) {
+    const EnemyWork* o = EnemySlot(i);
+    if (o == e || !EnemyIsLive(o) || !o->task.visible) continue;
+    const zvVec rel = Sub(o->task.position, at);
+    const float t = (look.x * rel.x + look.y * rel.y + look.z * rel.z) / look2;
+    if (t < 0.0f) continue;
+    const float k = t > 1.0f ? 1.0f : t;
+    zvVec test = {at.x + look.x * k, at.y + look.y * k, at.z + look.z * k};
+    const zvVec off = Sub(test, o->task.position);
+    const float d = sqrtf(off.x * off.x + off.y * off.y + off.z * off.z);
+    if (!(o->avoid_radius > d)) continue;
+    if (d > 0.0f) {
+      const float r = o->avoid_radius / d;
+      test = zvVec{o->task.position.x + off.x * r, o->task.position.y + off.y * r, o->task.position.z + off.z * r};
+    }
+    const float yaw = Yaw(Sub(test, at));
+    const float turn = fabsf(AngleDiffDeg(yaw, look_yaw));
+    if (turn > best_turn) {
+      best_turn = turn;
+      best = yaw;
+    }
+  }
+  return best_turn >= 0.0f ? best : 0.0f;
+}
+
+void EnemyMoveStep(EnemyWork* e, EnemyMoveRecord* record, int allow_leave, int avoid) {
+  const zvVec to_target = Sub(e->move_target, e->task.position);
+  float wanted = avoid ? EnemyAvoidYaw(e, to_target) : 0.0f;
+  if (wanted == 0.0f) wanted = Yaw(to_target);
+  const float limit = e->turn_rate_limit;
+  const float turn = Clamp(AngleDiffDeg(wanted, EnemyFacingYaw(e)) * kTurnShare, -limit, limit);
+  ObjRotateLocalY(&e->task, turn);
+  float f[3];
+  ObjGetAxisZ(&e->task, f);
+  float nx = e->task.position.x + f[0] * e->speed;
+  float nz = e->task.position.z + f[2] * e->speed;
+  const float hw = HalfWidth(), hh = HalfHeight();
+  const bool out = nx < -hw || nx > hw || nz < -hh || nz > hh;
+  if (out && !allow_leave) {
+    nx = Clamp(nx, -hw, hw);
+    nz = Clamp(nz, -hh, hh);
+  }
+  e->next_position.x = nx;
+  e->next_position.z = nz;
+  if (record != nullptr) {
+    const float dx = e->move_target.x - nx, dy = e->move_target.y, dz = e->move_target.z - nz;
+    record->distance = sqrtf(dx * dx + dy * dy + dz * dz);
+    record->remaining_angle = AngleDiffDeg(wanted, EnemyFacingYaw(e));
+    record->left_stage = out ? 1 : 0;
+  }
+}
+
+void EnemyClampToStage(EnemyWork* e) {
+  float f[3];
+  ObjGetAxisZ(&e->task, f);
+  // The width bounds both coordinates, as the stage rectangle always has.
+  const float hw = HalfWidth();
+  e->next_position.x = Clamp(e->task.position.x + f[0] * e->speed, -hw, hw);
+  e->next_position.z = Clamp(e->task.position.z + f[2] * e->speed, -hw, hw);
+}
+
+int Ai_walk_to_target_pos(lua_State* L) { return ToPos(L, kActWalk); }
+int Ai_run_to_target_pos(lua_State* L) { return ToPos(L, kActRun); }
+int Ai_full_run_to_target_pos(lua_State* L) { return ToPos(L, kActFullRun); }
+int Ai_walk_to_target_dir(lua_State* L) { return ToDir(L, kActWalk); }
+int Ai_run_to_target_dir(lua_State* L) { return ToDir(L, kActRun); }
+int Ai_full_run_to_target_dir(lua_State* L) { return ToDir(L, kActFullRun); }
+int Ai_walk_to_player_offset(lua_State* L) { return ToPlayerOffset(L, kActWalk); }
+int Ai_run_to_player_offset(lua_State* L) { return ToPlayerOffset(L, kActRun); }
+int Ai_full_run_to_player_offset(lua_State* L) { return ToPlayerOffset(L, kActFullRun); }
+int Ai_lock_run_to_player(lua_State* L) { return LockToPlayer(L, kActRun); }
+int Ai_lock_full_run_to_player(lua_State* L) { return LockToPlayer(L, kActFullRun); }
+int Ai_walk_u_turn(lua_State* L) { return UTurn(L, kActWalk); }
+int Ai_run_u_turn(lua_State* L) { return UTurn(L, kActRun); }
+int Ai_walk_to_player_opposite(lua_State* L) { return Opposite(L, kActWalk); }
+int Ai_run_to_player_opposite(lua_State* L) { return Opposite(L, kActRun); }
+
+int Ai_enemy_move_stop(lua_State*) {
+  EnemyWork* e = Me();
+  if (!e) return 0;
+  const uint8_t a = EnemyAction(e);
+  if ((a == kActWalk || a == kActRun || a == kActFullRun) && e->move_substate < 2) e->move_substate = 2;
+  return 0;
+}
+
+int Ai_rotate_to_target_angle(lua_State* L) {
+  EnemyWork* e = Me();
+  if (!e) return 0;
+  e->target_angle = static_cast<float>(EnemyArg(L, 0, 1));
+  EnemyChangeAction(e, kActRotate);
+  return 0;
+}
+
+int Ai_rotate_to_target_pos(lua_State* L) {
+  EnemyWork* e = Me();
+  if (!e) return 0;
+  e->target_angle = EnemyTargetAngle(&e->task, ArgPos(L, 0, 3));
+  EnemyChangeAction(e, kActRotate);
+  return 0;
+}
+
+int Ai_escape(lua_State*) {
+  EnemyWork* e = Me();
+  if (!e) return 0;
+  float h = Yaw(Sub(PlayerPos(), e->task.position)) + ((rand() & 1) ? 90.0f : -90.0f);
+  if (h < 0.0f) h += 360.0f;
+  if (h > 360.0f) h -= 360.0f;
+  e->target_angle = h;
+  const CommonStageParam* s = GetCommonStageParam();
+  const zvAngle a = DegToAngle(h);
+  e->move_target = zvVec{e->task.position.x + 2.0f * s->stage_map_width * zvCos(a), e->task.position.y,
+                         e->task.position.z + 2.0f * s->stage_map_height * zvSin(a)};
+  EnemyChangeAction(e, kActEscape);
+  return 0;
+}
+
+int Ai_notice(lua_State*) {
+  if (Me()) EnemyChangeActionIfNew(Me(), kActNotice);
+  return 0;
+}
+
+int Ai_look_back(lua_State*) {
+  EnemyWork* e = Me();
+  if (!e) return 0;
+  e->action_option = 2;
+  EnemyChangeActionIfNew(e, kActLookBack);
+  return 0;
+}
+
+int Ai_look_back_right_or_left(lua_State* L) {
+  EnemyWork* e = Me();
+  if (!e) return 0;
+  e->action_option = EnemyArgInt(L, 0, 1);
+  EnemyChangeActionIfNew(e, kActLookBack);
+  return 0;
+}
+
+int Ai_motion_loop(lua_State*) {
+  if (Me()) EnemyChangeAction(Me(), kActMotionLoop);
+  return 0;
+}
+
+int Ai_set_wait(lua_State* L) {
+  if (Me()) Me()->wait_counter = EnemyClampInt(EnemyArg(L, 0, 1) * 60.0);
+  return 0;
+}
+
+int Ai_check_move_think(lua_State* L) {
+  EnemyWork* e = Me();
+  bool ready = false;
+  if (e != nullptr && !EnemyIsActionBusy(e)) {
+    if (e->wait_counter >= 1)
+      e->wait_counter -= 1;
+    else
+      ready = true;
+  }
+  lua_pushboolean(L, ready);
+  return 1;
+}
+
+int Ai_get_target_direction(lua_State* L) {
+  if (!Me()) return 0;
+  lua_pushnumber(L, EnemyTargetAngle(&Me()->task, ArgPos(L, 0, 3)));
+  return 1;
+}
+
+int Ai_get_target_direction_ab(lua_State* L) {
+  if (!Me()) return 0;
+  lua_pushnumber(L, Yaw(Sub(ArgPos(L, 0, 3), Me()->task.position)));
+  return 1;
+}
+
+int Ai_get_taget_dir_dis_pos(lua_State* L) {
+  EnemyWork* e = Me();
+  if (!e) return 0;
+  const zvVec p = PointAtHeading(e->task.position, EnemyFacingYaw(e) + static_cast<float>(EnemyArg(L, 0, 2)),
+                                 static_cast<float>(EnemyArg(L, 1, 2)), e->task.position.y);
+  lua_pushnumber(L, p.x);
+  lua_pushnumber(L, p.y);
+  lua_pushnumber(L, p.z);
+  return 3;
+}

@@ -1,0 +1,259 @@
+// The kinds' own functions: attack kinds with their variants and follow
+// bits, jumps, hunting, Triceratops fights, the Pteranodon's and the
+// Oviraptor's requests, and the kind descriptor they reach kind fields by.
+#include <string>
+
+#include "enemy/enemy_ai_kind.h"
+#include "enemy/enemy_frame.h"
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_standin_actions.h"
+#include "tests/enemy/ai_fixture.h"
+
+namespace enemy_test {
+namespace {
+
+class AiKindTest : public AiTest {
+ protected:
+  EnemyWork* One(int32_t kind) {
+    ClearTaskGroup(kGroupEnemies);
+    Stage({Kind(1, kind), Kind(2, kEnemyTricera, 20.0f, 0.0f), Kind(3, kEnemyTRex, -20.0f, 0.0f)});
+    EnemyWork* e = Spawn(0);
+    Spawn(1);
+    Spawn(2);
+    return e;
+  }
+};
+
+TEST_F(AiKindTest, AttacksSetTheirKindTheirGoalAndAction) {
+  struct Case {
+    int32_t kind;
+    const char* call;
+    int32_t attack_kind;
+    bool to_player;  // the move target is the player
+  };
+  const Case cases[] = {
+      {kEnemyTRex, "charge_bite_attack(5, 0, 6, 2)", 0, false},
+      {kEnemyTRex, "lock_charge_bite_attack(2, 90)", 0x100, true},
+      {kEnemyTRex, "spot_bite_attack()", 1, false},
+      {kEnemyTRex, "tail_attack()", 2, false},
+      {kEnemyStego, "tail_attack_S()", 0, false},
+      {kEnemyStego, "tail_attack_L()", 1, false},
+      {kEnemyAnkylo, "tail_strike_attack()", 2, false},
+      {kEnemyStego, "move_tail_attack_S(5, 0, 6, 2)", 0x200, false},
+      {kEnemyAnkylo, "move_tail_attack_L(5, 0, 6, 2)", 0x201, false},
+      {kEnemyStego, "move_tail_strike_attack(5, 0, 6, 2)", 0x202, false},
+      {kEnemyStego, "lock_move_tail_attack_S(2, 90)", 0x300, true},
+      {kEnemyAnkylo, "lock_move_tail_attack_L(2, 90)", 0x301, true},
+      {kEnemyStego, "lock_move_tail_strike_attack(2, 90)", 0x302, true},
+      {kEnemyTricera, "charge_around_attack(5, 0, 6, 2)", 1, false},
+      {kEnemyTricera, "lock_charge_raise_attack(2, 90)", 0x102, true},
+      {kEnemyOvi, "scratch_attack(5, 6, 2)", 0, false},
+      {kEnemyVeloci, "lock_scratch_attack(2, 90)", 0x100, true},
+      {kEnemyPachyce, "attack_to_target_pos(5, 6, 2)", 0, false},
+      {kEnemyPachyce, "lock_attack_to_target_pos(2, 90)", 0x100, true},
+      {kEnemyApato, "rage_attack()", 3, false},
+      {kEnemyPtera, "fly_pick_attack_to_target_pos(5, 0, 6, 2)", 1, false},
+      {kEnemyPtera, "lock_fly_rush_attack(2, 90)", 0x100, true},
+      {kEnemyPtera, "fly_pick_attack_to_target_chara(2, 3)", 0x101, false},
+  };
+  Player(0.0f, 0.0f, -30.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EnemyWork* e = One(c.kind);
+    // The previous attack's kind must not stay behind.
+    e->attack_kind = 0x1ff;
+    ASSERT_TRUE(Do(e, c.call));
+    EXPECT_EQ(EnemyAction(e), kActAttack);
+    EXPECT_EQ(e->attack_kind, c.attack_kind);
+    if (c.to_player) {
+      EXPECT_FLOAT_EQ(e->move_target.z, -30.0f);
+      EXPECT_FLOAT_EQ(e->arrive_distance, 2.0f);
+      EXPECT_EQ(e->move_counter_limit, 90);
+      EXPECT_EQ(e->move_counter, 0);
+    }
+  }
+}
+
+TEST_F(AiKindTest, ALockedChargeBiteFollowsThePlayer) {
+  EnemyWork* e = One(kEnemyTRex);
+  Player(0.0f, 0.0f, -30.0f);
+  ASSERT_TRUE(Do(e, "lock_charge_bite_attack(1, 200)"));
+  ASSERT_EQ(e->attack_kind & kAttackFollowPlayer, kAttackFollowPlayer);
+  float before = EnemyPlayerDistance(e);
+  for (int f = 1; f <= 60; ++f) {
+    Player(static_cast<float>(f) * 0.1f, 0.0f, -30.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(e->move_target.x, static_cast<float>(f) * 0.1f);
+  }
+  EXPECT_LT(EnemyPlayerDistance(e), before);
+  // Again while attacking: the attack goes on.
+  const int phase = e->phase;
+  ASSERT_TRUE(Do(e, "lock_charge_bite_attack(1, 200)"));
+  EXPECT_EQ(e->phase, phase);
+}
+
+TEST_F(AiKindTest, JumpsSplitThePowerByTheAngleAndEnterTheKindsJump) {
+  struct Case {
+    int32_t kind;
+    const char* call;
+    float speed, vertical;
+    int action;
+    int32_t option;
+  };
+  const Case cases[] = {
+      {kEnemyVeloci, "jump(120, 2)", 0.0f, 2.0f, 13, 0},
+      {kEnemyOvi, "jump(120, 2)", 0.0f, 2.0f, 14, 0},
+      {kEnemyOvi, "jump(-30, 2)", 2.0f, 0.0f, 14, 0},
+      {kEnemyVeloci, "jump(30, 2)", 1.7320508f, 1.0f, 13, 0},
+      {kEnemyVeloci, "jump(0/0, 2)", 0.0f, 2.0f, 13, 0},
+      {kEnemyOvi, "jump_target_dir(45, 1, 10, 10)", 0.70710678f, 0.70710678f, 14, 1},
+      {kEnemyVeloci, "jump_target_dir_no_coll(45, 1, 10, 10)", 0.70710678f, 0.70710678f, 13, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EnemyWork* e = One(c.kind);
+    e->collision |= 1u;
+    ASSERT_TRUE(Do(e, c.call));
+    EXPECT_NEAR(e->target_speed, c.speed, 1e-3f);
+    EXPECT_NEAR(e->jump_speed, c.vertical, 1e-3f);
+    EXPECT_EQ(EnemyAction(e), c.action);
+    EXPECT_EQ(e->action_option, c.option);
+    EXPECT_EQ((e->collision & 1u) == 0, std::string(c.call).find("no_coll") != std::string::npos);
+  }
+}
+
+TEST_F(AiKindTest, HuntingTakesOneLivePreyButNeverItself) {
+  EnemyWork* e = One(kEnemyTRex);
+  EnemyWork* prey = EnemyFindById(2);
+  ASSERT_TRUE(Do(e, "hunting(99, 5)"));
+  EXPECT_EQ(e->prey, nullptr);
+  ASSERT_TRUE(Do(e, "hunting(1, 5)"));
+  EXPECT_EQ(e->prey, nullptr);
+  EXPECT_EQ(EnemyAction(e), kActIdle);
+  ASSERT_TRUE(Do(e, "hunting_no_eat(2, 5)"));
+  EXPECT_EQ(e->prey, prey);
+  EXPECT_EQ(e->action_option, 1);
+  EXPECT_EQ(EnemyAction(e), 15);
+  EXPECT_TRUE(Truth(e, "check_hunting()"));
+  // Held: nothing changes.
+  ASSERT_TRUE(Do(e, "hunting(3, 9)"));
+  EXPECT_EQ(e->prey, prey);
+  EXPECT_FLOAT_EQ(e->arrive_distance, 5.0f);
+  // A dying prey is stored without leaving the action.
+  e->prey = nullptr;
+  e->task.group_byte2 = kActIdle;
+  prey->task.group_byte2 = kActDie;
+  ASSERT_TRUE(Do(e, "hunting(2, 5)"));
+  EXPECT_EQ(e->prey, prey);
+  EXPECT_EQ(EnemyAction(e), kActIdle);
+}
+
+TEST_F(AiKindTest, TriceratopsFightInPairs) {
+  EnemyWork* e = One(kEnemyTricera);
+  EnemyWork* other = EnemyFindById(2);
+  ASSERT_TRUE(Do(e, "tricera_fight_start(1)"));  // itself
+  EXPECT_EQ(e->fight_role, 0);
+  ASSERT_TRUE(Do(e, "tricera_fight_start(3)"));  // a Tyrannosaurus
+  EXPECT_EQ(e->fight_role, 0);
+  ASSERT_TRUE(Do(e, "tricera_fight_start(2)"));
+  EXPECT_EQ(e->fight_role, 1);
+  EXPECT_EQ(e->fight_partner, other);
+  EXPECT_EQ(other->fight_role, 2);
+  EXPECT_EQ(other->fight_partner, e);
+  EXPECT_TRUE(Truth(other, "check_tricera_fight()"));
+  // The one asked ends it for both.
+  ASSERT_TRUE(Do(other, "tricera_fight_end()"));
+  EXPECT_EQ(e->fight_role, 0);
+  EXPECT_EQ(other->fight_role, 0);
+  EXPECT_FALSE(Truth(e, "check_tricera_fight()"));
+}
+
+TEST_F(AiKindTest, KindRequestsEnterTheirActions) {
+  struct Case {
+    int32_t kind;
+    const char* call;
+    int action;
+    int32_t option;  // -1: not checked
+  };
+  const Case cases[] = {
+      {kEnemyTRex, "eat_start()", 17, -1},
+      {kEnemyStego, "eat_start()", 14, -1},
+      {kEnemyOvi, "eat_start()", 15, -1},
+      {kEnemyApato, "eat_start()", 13, -1},
+      {kEnemyTricera, "agitate()", 13, -1},
+      {kEnemyTricera, "sleep_start()", 15, -1},
+      {kEnemyOvi, "sleep_start()", 17, 1},
+      {kEnemyOvi, "sit_start()", 16, 0},
+      {kEnemyOvi, "sit_sleep_start()", 17, 1},
+      {kEnemyOvi, "catch_egg(1)", 13, -1},
+      {kEnemyTRex, "threat()", 13, -1},
+      {kEnemyAnkylo, "tail_attack_to_trex(3)", 15, -1},
+      {kEnemyAnkylo, "lie_flat_start()", 16, -1},
+      {kEnemyAnkylo, "dust_bathing()", 17, -1},
+      {kEnemyApato, "neckup_start()", 14, -1},
+      {kEnemyParasauro, "shout()", 14, -1},
+      {kEnemyPtera, "fly_to_target_pos(5, 9, 6, 2, 1)", kActWalk, -1},
+      {kEnemyPtera, "hsp_fly_to_target_pos(5, 9, 6, 2, 1)", kActRun, -1},
+      {kEnemyPtera, "flutter_fly_to_target_pos(50, 0, 6, 2, 1)", kActFullRun, -1},
+      {kEnemyPtera, "flutter_fly_to_target_pos(0.5, 0, 0, 2, 1)", kActIdle, -1},
+      {kEnemyPtera, "fly_high_from_ground(10)", 14, -1},
+      {kEnemyPtera, "landing()", 15, -1},
+      {kEnemyPtera, "land_rotate_to_target_angle(30)", 16, -1},
+      {kEnemyPtera, "peck_left()", 18, 2},
+      {kEnemyPtera, "warm_egg_start()", 19, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EnemyWork* e = One(c.kind);
+    ASSERT_TRUE(Do(e, c.call));
+    EXPECT_EQ(EnemyAction(e), c.action);
+    if (c.option >= 0) {
+      EXPECT_EQ(e->action_option, c.option);
+    }
+  }
+  // Held egg: no catch.
+  EnemyWork* ovi = One(kEnemyOvi);
+  ovi->task.link = &EnemyFindById(2)->task;
+  ASSERT_TRUE(Do(ovi, "catch_egg(1)"));
+  EXPECT_EQ(EnemyAction(ovi), kActIdle);
+  ovi->task.link = nullptr;
+  // A Pteranodon in the air does not warm eggs.
+  EnemyWork* ptera = One(kEnemyPtera);
+  ptera->task.position.y = 10.0f;
+  EXPECT_TRUE(Truth(ptera, "check_now_flying()"));
+  ASSERT_TRUE(Do(ptera, "warm_egg_start()"));
+  EXPECT_EQ(EnemyAction(ptera), kActIdle);
+  ASSERT_TRUE(Do(ptera, "set_invalid_grand_correct()"));
+  EXPECT_EQ(ptera->collision & 2u, 0u);
+  ASSERT_TRUE(Do(ptera, "set_effective_grand_correct()"));
+  EXPECT_EQ(ptera->collision & 2u, 2u);
+}
+
+int g_ends;
+void CountEnd(EnemyWork*) { ++g_ends; }
+
+TEST_F(AiKindTest, SharedNamesReachTheKindThroughItsDescriptor) {
+  EnemyKindDesc d = *EnemyKindDescOf(kEnemyStego);
+  d.eat_end = CountEnd;
+  d.sleep_end = CountEnd;
+  d.eat_action = 15;
+  EnemyKindDescRegister(kEnemyStego, d);
+  EnemyKindDescRegister(kEnemyKinds, d);  // refused
+  EXPECT_EQ(EnemyKindDescOf(kEnemyKinds), nullptr);
+  EnemyWork* e = One(kEnemyStego);
+  g_ends = 0;
+  ASSERT_TRUE(Do(e, "eat_start()"));
+  EXPECT_EQ(EnemyAction(e), 15);
+  ASSERT_TRUE(Do(e, "eat_end() sleep_end()"));
+  EXPECT_EQ(g_ends, 2);
+  // Another kind keeps its own.
+  EnemyWork* t = One(kEnemyTRex);
+  ASSERT_TRUE(Do(t, "eat_start() eat_end()"));
+  EXPECT_EQ(g_ends, 2);
+  EXPECT_EQ(EnemyAction(t), kActIdle);
+  ASSERT_TRUE(Do(t, "stop_atk_move()"));
+  EXPECT_EQ(t->stop_attack_move, 1);
+}
+
+}  // namespace
+}  // namespace enemy_test

@@ -1,0 +1,223 @@
+// Moving and turning through the scripts: the goals the functions store,
+// the move step's turning, clamping and avoidance, and a walk that arrives.
+#include "enemy/enemy_actions.h"
+#include "enemy/enemy_ai_move.h"
+#include "enemy/enemy_frame.h"
+#include "enemy/enemy_query.h"
+#include "framework/game_param.h"
+#include "tests/enemy/ai_fixture.h"
+
+namespace enemy_test {
+namespace {
+
+class AiMoveTest : public AiTest {
+ protected:
+  EnemyWork* One(float x = 0.0f, float z = 0.0f) {
+    Stage({Kind(1, kEnemyStego, x, z)});
+    return Spawn(0);
+  }
+};
+
+TEST_F(AiMoveTest, AWalkReachesItsTargetWithinTheArriveDistanceTurningNoFasterThanItsLimit) {
+  EnemyWork* e = One();
+  Player(0.0f, 0.0f, -80.0f);
+  Face(e, 0.0f);
+  ASSERT_TRUE(Do(e, "walk_to_target_pos(-15, 0, 20, 2)"));
+  EXPECT_EQ(EnemyAction(e), kActWalk);
+  const zvVec target = {-15.0f, 0.0f, 20.0f};
+  float max_turn = 0.0f;
+  int arrived_at = -1;
+  for (int f = 0; f < 2000 && EnemyAction(e) == kActWalk; ++f) {
+    const float before = ObjYawDeg(&e->task);
+    const uint8_t sub = e->move_substate;
+    Frame();
+    if (sub == kMoveMoving) max_turn = fmaxf(max_turn, fabsf(AngleDiffDeg(ObjYawDeg(&e->task), before)));
+    if (arrived_at < 0 && e->move_substate >= kMoveFinishing) {
+      arrived_at = f;
+      const float dx = e->task.position.x - target.x, dz = e->task.position.z - target.z;
+      EXPECT_LT(sqrtf(dx * dx + dz * dz), 2.0f + e->speed);
+    }
+  }
+  EXPECT_GE(arrived_at, 0);
+  EXPECT_LE(max_turn, e->turn_rate_limit + 1e-3f);
+  EXPECT_EQ(EnemyAction(e), kActIdle);
+}
+
+TEST_F(AiMoveTest, TheMoveStepTurnsByAShareOfTheErrorAndStaysInTheStage) {
+  EnemyWork* e = One();
+  const float hw = 0.5f * GetCommonStageParam()->stage_map_width;
+  const float hh = 0.5f * GetCommonStageParam()->stage_map_height;
+  struct Case {
+    const char* name;
+    zvVec at;
+    float facing, offset;  // the target lies offset degrees from the facing
+    float limit, speed;
+    int allow_leave;
+    float want_turn;
+    int left;
+    float want_x, want_z;  // NAN: not checked
+  };
+  const Case cases[] = {
+      {"behind: the limit", {0, 0, 0}, 0.0f, 180.0f, 0.6f, 0.0f, 0, 0.6f, 0, NAN, NAN},
+      {"10 degrees right: 0.2", {0, 0, 0}, 0.0f, 10.0f, 0.6f, 0.0f, 0, 0.2f, 0, NAN, NAN},
+      {"10 degrees left: -0.2", {0, 0, 0}, 0.0f, -10.0f, 0.6f, 0.0f, 0, -0.2f, 0, NAN, NAN},
+      {"past the edge: clamped", {hw - 0.5f, 0, 0}, 0.0f, 0.0f, 3.0f, 2.0f, 0, 0.0f, 1, hw, 0.0f},
+      {"past the edge: allowed", {hw - 0.5f, 0, 0}, 0.0f, 0.0f, 3.0f, 2.0f, 1, 0.0f, 1, hw + 1.5f, 0.0f},
+      {"past the top: clamped by the height", {0, 0, hh - 0.5f}, 90.0f, 0.0f, 3.0f, 2.0f, 0, 0.0f, 1, NAN, hh},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e->task.position = c.at;
+    Face(e, c.facing);
+    const float facing = ObjYawDeg(&e->task);
+    e->move_target = PointAtHeading(c.at, facing + c.offset, 50.0f, 0.0f);
+    e->turn_rate_limit = c.limit;
+    e->speed = c.speed;
+    EnemyMoveRecord r;
+    EnemyMoveStepDirect(e, &r, c.allow_leave);
+    // Turns go through the binary angle: a grid of 0.0055 degrees.
+    EXPECT_NEAR(AngleDiffDeg(ObjYawDeg(&e->task), facing), c.want_turn, 0.02f);
+    EXPECT_EQ(r.left_stage, c.left);
+    if (!std::isnan(c.want_x)) {
+      EXPECT_NEAR(e->next_position.x, c.want_x, 1e-2f);
+    }
+    if (!std::isnan(c.want_z)) {
+      EXPECT_NEAR(e->next_position.z, c.want_z, 1e-2f);
+    }
+  }
+}
+
+TEST_F(AiMoveTest, AvoidanceTakesTheCandidateThatTurnsAwayMost) {
+  Row a = Kind(1, kEnemyStego), b = Kind(2, kEnemyStego, 4.0f, 0.5f), c = Kind(3, kEnemyStego, 2.0f, -0.8f);
+  Stage({a, b, c});
+  EnemyWork* e = Spawn(0);
+  EnemyWork* eb = Spawn(1);
+  EnemyWork* ec = Spawn(2);
+  // Look-ahead 3 and radius 2 from the placement rows.
+  ASSERT_FLOAT_EQ(e->avoid_look_ahead, 3.0f);
+  const zvVec ahead = {20.0f, 0.0f, 0.0f};
+  ec->task.visible = 0;
+  const float one = EnemyAvoidYaw(e, ahead);
+  // b's circle pushes the look-ahead point (3, 0, 0) out to the right of it.
+  const zvVec off = {3.0f - 4.0f, 0.0f, -0.5f};
+  const float d = sqrtf(off.x * off.x + off.z * off.z);
+  const float px = 4.0f + off.x * 2.0f / d, pz = 0.5f + off.z * 2.0f / d;
+  EXPECT_NEAR(one, 360.0f + atan2f(pz, px) * 57.29578f, 0.05f);
+  ec->task.visible = 1;
+  const float two = EnemyAvoidYaw(e, ahead);
+  EXPECT_GT(fabsf(AngleDiffDeg(two, 0.0f)), fabsf(AngleDiffDeg(one, 0.0f)));
+  // Nothing in the way.
+  eb->task.visible = ec->task.visible = 0;
+  EXPECT_EQ(EnemyAvoidYaw(e, ahead), 0.0f);
+}
+
+TEST_F(AiMoveTest, TheGoalFunctionsStoreTheirGoalAndAction) {
+  EnemyWork* e = One(10.0f, 5.0f);
+  Player(10.0f, 0.0f, -20.0f);
+  Camera(zvVec{10.0f, 1.6f, -20.0f}, zvVec{10.0f, 1.6f, 0.0f});  // facing +z: heading 90
+  Face(e, 0.0f);
+  struct Case {
+    const char* call;
+    int action;
+    float x, y, z, arrive;
+    int32_t option;
+  };
+  const Case cases[] = {
+      {"walk_to_target_pos(1, 2, 3, 4)", kActWalk, 1, 2, 3, 4, 0},
+      {"run_to_target_pos(1, 2, 3, 4)", kActRun, 1, 2, 3, 4, 0},
+      {"full_run_to_target_pos(1, 2, 3, 4)", kActFullRun, 1, 2, 3, 4, 0},
+      {"walk_to_target_dir(90, 10, 2)", kActWalk, 10, 0, 15, 2, 0},
+      {"run_to_target_dir(0, 10, 2)", kActRun, 20, 0, 5, 2, 0},
+      {"walk_to_player_offset(-90, 5, 1, 30)", kActWalk, 15, 0, -20, 1, 0x200},
+      {"lock_run_to_player(3, 60)", kActRun, 10, 0, -20, 3, 0x100},
+      {"lock_full_run_to_player(3, 60)", kActFullRun, 10, 0, -20, 3, 0x100},
+      {"walk_u_turn(8, 2)", kActWalk, 2, 0, 5, 2, 0},
+      {"run_u_turn(8, 2)", kActRun, 2, 0, 5, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    e->task.position = zvVec{10.0f, 0.0f, 5.0f};
+    Face(e, 0.0f);
+    e->task.group_byte2 = kActIdle;
+    e->action_option = 0;
+    ASSERT_TRUE(Do(e, c.call));
+    EXPECT_EQ(EnemyAction(e), c.action);
+    EXPECT_NEAR(e->move_target.x, c.x, 0.01f);
+    EXPECT_NEAR(e->move_target.y, c.y, 0.01f);
+    EXPECT_NEAR(e->move_target.z, c.z, 0.01f);
+    EXPECT_FLOAT_EQ(e->arrive_distance, c.arrive);
+    EXPECT_EQ(e->action_option, c.option);
+  }
+}
+
+TEST_F(AiMoveTest, TurnsEscapesAndTheOtherActions) {
+  EnemyWork* e = One();
+  Player(0.0f, 0.0f, -30.0f);
+  Face(e, 90.0f);
+  ASSERT_TRUE(Do(e, "rotate_to_target_angle(-45)"));
+  EXPECT_FLOAT_EQ(e->target_angle, -45.0f);
+  EXPECT_EQ(EnemyAction(e), kActRotate);
+  ASSERT_TRUE(Do(e, "rotate_to_target_pos(10, 0, 0)"));
+  EXPECT_NEAR(e->target_angle, -90.0f, 0.05f);
+
+  for (int i = 0; i < 8; ++i) {
+    e->task.position = zvVec{0, 0, 0};
+    ASSERT_TRUE(Do(e, "escape()"));
+    EXPECT_EQ(EnemyAction(e), kActEscape);
+    // The player lies at heading 270: the escape runs off at 0 or 180.
+    EXPECT_TRUE(fabsf(e->target_angle - 0.0f) < 0.05f || fabsf(e->target_angle - 360.0f) < 0.05f ||
+                fabsf(e->target_angle - 180.0f) < 0.05f)
+        << e->target_angle;
+    EXPECT_NEAR(fabsf(e->move_target.x), 2.0f * GetCommonStageParam()->stage_map_width, 0.5f);
+    EXPECT_FALSE(e->main_target);
+  }
+  for (int i = 0; i < 8; ++i) {
+    e->task.position = zvVec{0, 0, 0};
+    ASSERT_TRUE(Do(e, "walk_to_player_opposite(10)"));
+    EXPECT_EQ(EnemyAction(e), kActWalk);
+    EXPECT_FLOAT_EQ(e->arrive_distance, 5.0f);
+    // Away from the player, within 20 degrees of straight away (heading 90).
+    const float h = atan2f(e->move_target.z, e->move_target.x) * 57.29578f;
+    EXPECT_NEAR(h, 90.0f, 21.0f);
+  }
+
+  e->task.group_byte2 = kActIdle;
+  ASSERT_TRUE(Do(e, "look_back_right_or_left(1)"));
+  EXPECT_EQ(EnemyAction(e), kActLookBack);
+  EXPECT_EQ(e->action_option, 1);
+  ASSERT_TRUE(Do(e, "look_back()"));
+  EXPECT_EQ(e->action_option, 2);
+  ASSERT_TRUE(Do(e, "motion_loop()"));
+  EXPECT_EQ(EnemyAction(e), kActMotionLoop);
+  ASSERT_TRUE(Do(e, "notice()"));
+  EXPECT_EQ(EnemyAction(e), kActNotice);
+
+  ASSERT_TRUE(Do(e, "walk_to_target_pos(50, 0, 0, 1)"));
+  e->move_substate = kMoveTurning;
+  ASSERT_TRUE(Do(e, "enemy_move_stop()"));
+  EXPECT_EQ(e->move_substate, kMoveFinishing);
+  e->move_substate = kMoveStopped;
+  ASSERT_TRUE(Do(e, "enemy_move_stop()"));
+  EXPECT_EQ(e->move_substate, kMoveStopped);
+}
+
+TEST_F(AiMoveTest, CheckMoveThinkWaitsOutTheWaitWhileFree) {
+  EnemyWork* e = One();
+  e->task.group_byte2 = kActIdle;
+  ASSERT_TRUE(Do(e, "set_wait(2)"));
+  EXPECT_EQ(e->wait_counter, 120);
+  for (int i = 0; i < 120; ++i) ASSERT_FALSE(Truth(e, "check_move_think()")) << i;
+  EXPECT_TRUE(Truth(e, "check_move_think()"));
+  // A busy action neither counts nor says yes.
+  e->wait_counter = 5;
+  e->task.group_byte2 = kActWalk;
+  EXPECT_FALSE(Truth(e, "check_move_think()"));
+  EXPECT_EQ(e->wait_counter, 5);
+  ASSERT_TRUE(Do(e, "set_wait(1/0)"));
+  EXPECT_EQ(e->wait_counter, INT32_MAX);
+  ASSERT_TRUE(Do(e, "set_wait(0/0)"));
+  EXPECT_EQ(e->wait_counter, 0);
+}
+
+}  // namespace
+}  // namespace enemy_test

@@ -1,0 +1,122 @@
+// The demo data set's AI scripts, one a kind, against a stand-in player:
+// each dinosaur wanders while the player is far, notices him once he comes
+// close, approaches and attacks in its kind's way.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "enemy/enemy_kinds.h"
+#include "enemy/enemy_standin_actions.h"
+#include "tests/enemy/ai_fixture.h"
+
+namespace enemy_test {
+namespace {
+
+std::string ReadSource(const std::string& relative) {
+  const std::string path = std::string(DINO_SOURCE_DIR) + "/" + relative;
+  FILE* fp = fopen(path.c_str(), "rb");
+  if (fp == nullptr) return "";
+  std::string text;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, fp)) > 0) text.append(chunk, n);
+  fclose(fp);
+  return text;
+}
+
+// The first frame each stage of the behaviour was seen, -1 never.
+struct Seen {
+  int wander = -1, notice = -1, approach = -1, attack = -1, flee = -1;
+};
+void Mark(int* at, int frame) {
+  if (*at < 0) *at = frame;
+}
+
+// What the action machine runs each frame, taken after the script thought:
+// an action without a motion may end in the frame it began.
+struct Running {
+  int action, phase, attack_kind;
+};
+Running g_running;
+void TakeRunning(EnemyWork* e, EnemyFrameStep step) {
+  if (step == kStepExec) g_running = Running{EnemyAction(e), e->phase, e->attack_kind};
+}
+
+// The run is the same for one seed; DINO_AI_SEED picks another.
+unsigned Seed() {
+  const char* s = getenv("DINO_AI_SEED");
+  return s != nullptr ? static_cast<unsigned>(strtoul(s, nullptr, 10)) : 1u;
+}
+
+TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
+  struct Case {
+    int32_t kind;
+    const char* script;
+    bool flees;  // the Parasaurolophus shouts and runs off instead
+  };
+  const Case cases[] = {
+      {kEnemyTRex, "ai_t_rex", false},         {kEnemyStego, "ai_stego", false},   {kEnemyTricera, "ai_tricera", false},
+      {kEnemyPtera, "ai_ptera", false},        {kEnemyOvi, "ai_ovi", false},       {kEnemyVeloci, "ai_veloci", false},
+      {kEnemyPachyce, "ai_pachyce", false},    {kEnemyAnkylo, "ai_ankylo", false}, {kEnemyApato, "ai_apato", false},
+      {kEnemyParasauro, "ai_parasauro", true},
+  };
+  constexpr int kFarFrames = 300, kNearFrames = 900;
+  constexpr float kNear = 10.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ClearTaskGroup(kGroupEnemies);
+    ResetEnemyPlayerLinkStandin();
+    srand(Seed() + static_cast<unsigned>(c.kind));
+    const std::string text = ReadSource(std::string("data/lua/enemy_AI/") + c.script + ".lua");
+    ASSERT_FALSE(text.empty());
+    Script(c.script, text);
+    Script("demo_dinosaur", ReadSource("data/lua/enemy_AI/demo_dinosaur.lua"));
+    Row r = Kind(1, c.kind);
+    r.script = c.script;
+    Stage({r});
+    EnemyWork* e = Spawn(0);
+    ASSERT_NE(e->lua, nullptr) << (ScriptErrorText() ? ScriptErrorText() : "");
+    Player(0.0f, 0.0f, -85.0f);
+    Camera(zvVec{0.0f, 1.6f, -85.0f}, e->task.position);
+    Seen seen;
+    SetEnemyStepHook(TakeRunning);
+    for (int f = 0; f < kFarFrames + kNearFrames; ++f) {
+      if (f == kFarFrames) {
+        // The player walks up to within a few strides of it.
+        Player(e->task.position.x, 0.0f, e->task.position.z - kNear);
+      }
+      const zvVec& p = GetWalkerStandin()->position;
+      Camera(zvVec{p.x, p.y + 1.6f, p.z}, e->task.position);
+      Frame();
+      ASSERT_EQ(ScriptErrorText(), nullptr) << ScriptErrorText();
+      const int a = g_running.action;
+      if (f < kFarFrames) {
+        if (a == kActWalk) Mark(&seen.wander, f);
+        EXPECT_NE(a, kActNotice);
+        continue;
+      }
+      if (a == kActNotice) Mark(&seen.notice, f);
+      if (a == kActRun || a == kActFullRun ||
+          (a == kActAttack && g_running.phase == kAttackApproach && (g_running.attack_kind & 0x300)))
+        Mark(&seen.approach, f);
+      if (a == kActAttack && g_running.phase == kAttackStrike) Mark(&seen.attack, f);
+      if (c.flees && a == 14) Mark(&seen.attack, f);  // the shout
+      if (a == kActEscape) Mark(&seen.flee, f);
+    }
+    EXPECT_GE(seen.wander, 0);
+    EXPECT_GE(seen.notice, kFarFrames);
+    if (c.flees) {
+      EXPECT_GT(seen.attack, seen.notice);
+      EXPECT_GT(seen.flee, seen.attack);
+      EXPECT_EQ(GetEnemyPlayerLinkStandin()->attacks, 0u);
+    } else {
+      EXPECT_GT(seen.approach, seen.notice);
+      EXPECT_GE(seen.attack, seen.approach);
+      EXPECT_GT(GetEnemyPlayerLinkStandin()->attacks, 0u);
+    }
+    SetEnemyStepHook(nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace enemy_test
