@@ -1,5 +1,5 @@
-// Stand-in records of the weapons, the walker, the enemies and the cut-ins
-// for the overlays (see the header).
+// Stand-in records of the weapons, the walker and the enemies for the
+// overlays (see the header).
 #include "effect/overlay_links.h"
 
 #include <GL/gl.h>
@@ -25,7 +25,6 @@ struct LinkRecords {
   OverlayWeapons weapons[2];
   OverlayWalker walker;
   OverlayEnemy enemies[kEnemyPool];
-  OverlayCutIn cut_in;
   OverlayPlayFlags play;
 };
 LinkRecords g_links;
@@ -95,15 +94,6 @@ void OverlaySetMarkerFlag(EnemyWork* enemy, int flag) {
   OverlayEnemy* e = OverlayEnemyOf(enemy);
   if (e) e->marker_flag = static_cast<uint8_t>(flag != 0);
 }
-
-void CutInStart(TaskObject*, int32_t key, uint32_t flags, uint32_t frames) {
-  g_links.cut_in.starts++;
-  g_links.cut_in.key = key;
-  g_links.cut_in.flags = flags;
-  g_links.cut_in.frames = frames;
-}
-
-const OverlayCutIn* LastCutIn() { return &g_links.cut_in; }
 
 OverlayPlayFlags* GetOverlayPlayFlags() { return &g_links.play; }
 uint32_t OverlayGamePlaySubstate() { return g_links.play.substate; }

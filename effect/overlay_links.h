@@ -1,10 +1,10 @@
-// What the overlays read of the weapons, the player walker, the enemies, the
-// game camera and the cut-ins, each behind one small function so that it can
+// What the overlays read of the weapons, the player walker, the enemies and
+// the game camera, each behind one small function so that it can
 // be pointed at its owner's record when that lands.
 //
-// Stand-in: the weapon, walker, enemy and cut-in records below live here
-// until PlayerWeapons, PlayerWalker, EnemyWork and the cut-in player carry
-// them; the overlays only use the functions.
+// Stand-in: the weapon, walker and enemy records below live here until
+// PlayerWeapons, PlayerWalker and EnemyWork carry them; the overlays only
+// use the functions.
 #pragma once
 #include <cstdint>
 
@@ -98,14 +98,6 @@ uint32_t OverlayEnemyScanCount();
 void OverlayEnemiesClear();
 void OverlaySetMarkerFlag(EnemyWork* enemy, int flag);
 
-// Cut-in starts (the touch hint asks for key 5); the last one is kept.
-struct OverlayCutIn {
-  uint32_t starts;
-  int32_t key;
-  uint32_t flags, frames;
-};
-void CutInStart(TaskObject* cut_in, int32_t key, uint32_t flags, uint32_t frames);
-const OverlayCutIn* LastCutIn();
 // The game-play sub-state (0 while playing) and the game work's touch flag.
 struct OverlayPlayFlags {
   uint32_t substate;
