@@ -79,6 +79,8 @@ void EntryGameOverStep(int player) {
 void EntryFinishedStep(int) {}
 
 void EntryOverlaysStart() {
+  // Stand-in: the player entry numbers its two records.
+  for (uint32_t p = 0; p < 2; ++p) gGameWork.player[p].player_number = p;
   if (GetContinueWork() == nullptr) CreateContinueTask();
   if (GetJoinInWork() == nullptr) CreateJoinInTask();
   if (GetNameEntryWork() == nullptr) CreateNameEntryTask();
