@@ -347,6 +347,8 @@ void ContinueUpdate(TaskObject* task) {
 
 void ContinueDraw(TaskObject* task) {
   ContinueWork* w = SceneTaskWork<ContinueWork>(task);
+  // Idle for most of the run: leave the GL state alone then.
+  if (!(w->block[0].count && w->block[0].shown) && !(w->block[1].count && w->block[1].shown)) return;
   BeginOverlay2D(0);
   const int n = PlayersInGame();
   for (int i = 0; i < 2; ++i) {
@@ -432,6 +434,7 @@ void JoinInUpdate(TaskObject* task) {
 
 void JoinInDraw(TaskObject* task) {
   JoinInWork* w = SceneTaskWork<JoinInWork>(task);
+  if (!w->block[0].started && !w->block[1].started) return;
   BeginOverlay2D(0);
   for (int i = 0; i < 2; ++i) {
     const JoinInBlock& b = w->block[i];

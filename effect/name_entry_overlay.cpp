@@ -196,6 +196,8 @@ int32_t FormatRankLine(const NameEntryRecord* record, int32_t* x, int32_t y, int
 
 void NameEntryOverlayDraw(TaskObject* task) {
   NameEntryWork* w = SceneTaskWork<NameEntryWork>(task);
+  const NameEntryRecord* r = w->record;
+  if (!r[0].timer && !r[0].hold && !r[1].timer && !r[1].hold) return;  // idle: GL state untouched
   BeginOverlay2D(0);
   for (int i = 0; i < 2; ++i) {
     const NameEntryRecord& r = w->record[i];

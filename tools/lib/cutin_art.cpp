@@ -179,7 +179,8 @@ DdsImage TouchBanner() {
 DdsImage ContinuePanel() {
   DdsImage img = MakeDdsImage(1024, 512, 0);
   Frame(img, {4, 4, 376, 280}, 0x101830D8u, kGold, 6);
-  Text(img, {20, 20, 344, 60}, "CONTINUE?", kGold);
+  // The band lies over rows 34 to 98 of the panel and the digits below it.
+  Text(img, {20, 8, 344, 28}, "CONTINUE?", kGold);
   Text(img, {20, 236, 344, 36}, "INSERT COIN", kWhite);
   Streak(img, {4, 288, 260, 64}, 0xFFE08000u);
   Text(img, {24, 300, 220, 40}, "PRESS START", kWhite, 0);
