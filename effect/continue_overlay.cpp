@@ -84,11 +84,8 @@ struct ContinueStatics {
 };
 ContinueStatics g_continue;
 
-TaskObject* Live(TaskObject* task, uint32_t kind) {
-  return task && task->active && task->group == kGroupOverlays && task->kind == kind ? task : nullptr;
-}
-TaskObject* ContinueTask() { return Live(g_continue.continue_task, kKindContinue); }
-TaskObject* JoinInTask() { return Live(g_continue.join_in_task, kKindJoinIn); }
+TaskObject* ContinueTask() { return LiveOverlay(g_continue.continue_task, kKindContinue); }
+TaskObject* JoinInTask() { return LiveOverlay(g_continue.join_in_task, kKindJoinIn); }
 
 int Other(int p) { return p == 0 ? 1 : 0; }
 uint32_t EntryState(int p) { return gGameWork.player[p].entry_state; }
@@ -270,11 +267,8 @@ void DrawDigits(const ContinueBlock& b) {
 }  // namespace
 
 TaskObject* CreateContinueTask() {
-  TaskObject* o = CreateTask(kGroupOverlays, kKindContinue);
-  g_continue.continue_task = o;
-  if (o == nullptr) printf("CreateContinueTask: overlay group full\n");
-  else memset(SceneTaskWork<ContinueWork>(o), 0, sizeof(ContinueWork));
-  return o;
+  g_continue.continue_task = CreateOverlayTask(kKindContinue, sizeof(ContinueWork), "CreateContinueTask");
+  return g_continue.continue_task;
 }
 
 void ContinueInit(TaskObject* task) {
@@ -380,11 +374,8 @@ void ContinueDraw(TaskObject* task) {
 }
 
 TaskObject* CreateJoinInTask() {
-  TaskObject* o = CreateTask(kGroupOverlays, kKindJoinIn);
-  g_continue.join_in_task = o;
-  if (o == nullptr) printf("CreateJoinInTask: overlay group full\n");
-  else memset(SceneTaskWork<JoinInWork>(o), 0, sizeof(JoinInWork));
-  return o;
+  g_continue.join_in_task = CreateOverlayTask(kKindJoinIn, sizeof(JoinInWork), "CreateJoinInTask");
+  return g_continue.join_in_task;
 }
 
 void JoinInInit(TaskObject* task) {

@@ -1,6 +1,9 @@
 // The overlays' side of the player entry and the game play.
 #include "effect/entry_links.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "cabinet/credit.h"
 #include "cabinet/gun_input.h"
 #include "cabinet/ranking.h"
@@ -77,6 +80,17 @@ void EntryGameOverStep(int player) {
 }
 
 void EntryFinishedStep(int) {}
+
+TaskObject* CreateOverlayTask(int32_t kind, uint32_t work_bytes, const char* creator) {
+  TaskObject* o = CreateTask(kGroupOverlays, kind);
+  if (o == nullptr) printf("%s: overlay group full\n", creator);
+  else memset(reinterpret_cast<SceneTaskObject*>(o)->work, 0, work_bytes);
+  return o;
+}
+
+TaskObject* LiveOverlay(TaskObject* task, uint32_t kind) {
+  return task && task->active && task->group == kGroupOverlays && task->kind == kind ? task : nullptr;
+}
 
 void EntryOverlaysStart() {
   // Stand-in: the player entry numbers its two records.

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct PlayerRecord;
+struct TaskObject;
 
 // PlayerEntryState values.
 enum PlayerEntryStateId : uint32_t {
@@ -58,6 +59,12 @@ void CheckPlayerGameEnds();
 void EntryNameEntryStep(int player);
 void EntryGameOverStep(int player);
 void EntryFinishedStep(int player);
+
+// A new overlay of the kind with its work (bytes after the header) zeroed;
+// null, with a line naming the creator, when the overlay group is full.
+TaskObject* CreateOverlayTask(int32_t kind, uint32_t work_bytes, const char* creator);
+// The object when it still is a live overlay of the kind, else null.
+TaskObject* LiveOverlay(TaskObject* task, uint32_t kind);
 
 // The four overlays of the overlay group, made once when the player entry
 // starts (a second call keeps the ones that live).

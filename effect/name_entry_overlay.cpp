@@ -42,10 +42,6 @@ struct NameEntryStatics {
 };
 NameEntryStatics g_entry;
 
-TaskObject* Live(TaskObject* task, uint32_t kind) {
-  return task && task->active && task->group == kGroupOverlays && task->kind == kind ? task : nullptr;
-}
-
 void StoreLetter(NameEntryRecord* r) {
   r->name[r->letters++] = kCells[r->cursor];
   if (r->letters == 3) {
@@ -129,11 +125,8 @@ const char* NameEntryCellText(int cell) {
 }
 
 TaskObject* CreateNameEntryTask() {
-  TaskObject* o = CreateTask(kGroupOverlays, kKindNameEntry);
-  g_entry.name_task = o;
-  if (o == nullptr) printf("CreateNameEntryTask: overlay group full\n");
-  else memset(SceneTaskWork<NameEntryWork>(o), 0, sizeof(NameEntryWork));
-  return o;
+  g_entry.name_task = CreateOverlayTask(kKindNameEntry, sizeof(NameEntryWork), "CreateNameEntryTask");
+  return g_entry.name_task;
 }
 
 void NameEntryOverlayInit(TaskObject* task) {
@@ -143,7 +136,7 @@ void NameEntryOverlayInit(TaskObject* task) {
 }
 
 NameEntryWork* GetNameEntryWork() {
-  TaskObject* o = Live(g_entry.name_task, kKindNameEntry);
+  TaskObject* o = LiveOverlay(g_entry.name_task, kKindNameEntry);
   return o ? SceneTaskWork<NameEntryWork>(o) : nullptr;
 }
 
@@ -220,11 +213,8 @@ void NameEntryOverlayDraw(TaskObject* task) {
 }
 
 TaskObject* CreateGameOverTimerTask() {
-  TaskObject* o = CreateTask(kGroupOverlays, kKindGameOver);
-  g_entry.game_over_task = o;
-  if (o == nullptr) printf("CreateGameOverTimerTask: overlay group full\n");
-  else memset(SceneTaskWork<GameOverWork>(o), 0, sizeof(GameOverWork));
-  return o;
+  g_entry.game_over_task = CreateOverlayTask(kKindGameOver, sizeof(GameOverWork), "CreateGameOverTimerTask");
+  return g_entry.game_over_task;
 }
 
 void GameOverTimerInit(TaskObject* task) {
@@ -234,7 +224,7 @@ void GameOverTimerInit(TaskObject* task) {
 }
 
 GameOverWork* GetGameOverWork() {
-  TaskObject* o = Live(g_entry.game_over_task, kKindGameOver);
+  TaskObject* o = LiveOverlay(g_entry.game_over_task, kKindGameOver);
   return o ? SceneTaskWork<GameOverWork>(o) : nullptr;
 }
 

@@ -190,6 +190,20 @@ TEST_F(PlayerOverlayTest, NameEntryShowsHeaderRankLineAndCursor) {
   EXPECT_GT(p.Count(kGame + 60, 32, kGame + 300, 56), 200) << "1st DN and the cursor";
 }
 
+TEST_F(PlayerOverlayTest, JoinInShowsThePanelOfTheWeaponUnderTheCursor) {
+  Play(0);
+  SetPlayerEntryState(1, kEntryJoining);
+  StartJoinInChoice(1);
+  GunInput* gun = const_cast<GunInput*>(GetGunInput(1));
+  gun->pressed = kGunPump;  // to the rifle
+  Update();
+  gun->pressed = 0;
+  Pixels p = Frame(1);
+  Save(p, "join_in.png");
+  EXPECT_GT(p.Count(kGame + 404, 6, kGame + 640, 54), 1000) << "the rifle panel at player 2's corner";
+  EXPECT_LT(p.Count(kGame + 4, 6, kGame + 240, 54), 50) << "nothing at player 1's";
+}
+
 TEST_F(PlayerOverlayTest, GameOverLabelBlinks) {
   Play(1);
   StartGameOverTimer(0);

@@ -95,9 +95,9 @@ TEST(ProgramCamera, AnErrorInTheStartScriptShowsError10) {
         f);
   fclose(f);
   std::string shot = WriteTempFile("camera_error.png", "");
-  std::string script = WriteTempFile("camera_error.txt", "20 tap coin1\n30 tap start1\n400 tap test\n");
+  std::string script = WriteTempFile("camera_error.txt", "60 tap coin1\n70 tap start1\n440 tap test\n");
   ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--input-script", script, "--screenshot",
-                                "350:" + shot},
+                                "390:" + shot},
                                kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
