@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cabinet/settings.h"
+#include "effect/cut_in.h"
 #include "effect/overlay_kinds.h"
 #include "effect/overlay_links.h"
 #include "effect/script_sprite.h"

@@ -1,5 +1,5 @@
-// Stand-in records of the weapons, the walker, the cut-ins and the play
-// flags for the overlays (see the header).
+// Stand-in records of the weapons, the walker and the play flags for the
+// overlays (see the header).
 #include "effect/overlay_links.h"
 
 #include <GL/gl.h>
@@ -24,7 +24,6 @@ namespace {
 struct LinkRecords {
   OverlayWeapons weapons[2];
   OverlayWalker walker;
-  OverlayCutIn cut_in;
   OverlayPlayFlags play;
 };
 LinkRecords g_links;
@@ -83,15 +82,6 @@ uint32_t OverlayEnemyScanCount() {
   uint32_t n = StageEnemyCount();
   return n < pool ? n : pool;
 }
-
-void CutInStart(TaskObject*, int32_t key, uint32_t flags, uint32_t frames) {
-  g_links.cut_in.starts++;
-  g_links.cut_in.key = key;
-  g_links.cut_in.flags = flags;
-  g_links.cut_in.frames = frames;
-}
-
-const OverlayCutIn* LastCutIn() { return &g_links.cut_in; }
 
 OverlayPlayFlags* GetOverlayPlayFlags() { return &g_links.play; }
 uint32_t OverlayGamePlaySubstate() { return g_links.play.substate; }

@@ -1,10 +1,10 @@
-// What the overlays read of the weapons, the player walker, the enemies, the
-// game camera and the cut-ins, each behind one small function so that it can
+// What the overlays read of the weapons, the player walker, the enemies and
+// the game camera, each behind one small function so that it can
 // be pointed at its owner's record when that lands.
 //
-// Stand-in: the weapon, walker, cut-in and play-flag records below live here
-// until PlayerWeapons, PlayerWalker, the cut-in player and the game work
-// carry them; the overlays only use the functions.
+// Stand-in: the weapon, walker and play-flag records below live here until
+// PlayerWeapons, PlayerWalker and the game work carry them; the overlays
+// only use the functions.
 #pragma once
 #include <cstdint>
 
@@ -83,14 +83,6 @@ EnemyWork* OverlayEnemyAt(uint32_t index);
 // Enemies a scan visits: the stage's count, at most the pool.
 uint32_t OverlayEnemyScanCount();
 
-// Cut-in starts (the touch hint asks for key 5); the last one is kept.
-struct OverlayCutIn {
-  uint32_t starts;
-  int32_t key;
-  uint32_t flags, frames;
-};
-void CutInStart(TaskObject* cut_in, int32_t key, uint32_t flags, uint32_t frames);
-const OverlayCutIn* LastCutIn();
 // The game-play sub-state (0 while playing) and the game work's touch flag.
 struct OverlayPlayFlags {
   uint32_t substate;

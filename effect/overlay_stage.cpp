@@ -13,7 +13,7 @@
 #include "render/texture_list.h"
 
 namespace {
-enum { kKindHud = 4, kKindTouchMap = 5, kKindMarkers = 14 };
+enum { kKindHud = 4, kKindTouchMap = 5, kKindMarkers = 14, kKindCutIn = 15 };
 
 // Stand-in: the game set-up's scene load is not in the program yet; until
 // it is, the overlay sheets and the stage map are loaded here (the first
@@ -45,8 +45,8 @@ void OverlaysStageSetUp() {
   LoadOverlayTextures();
   ClearTargetMarkers();
   ResetWarningBlink();
-  TaskObject* created[3] = {CreateTask(kGroupSceneTasks, kKindHud), CreateTask(kGroupSceneTasks, kKindTouchMap),
-                            CreateMarkerTask()};
+  TaskObject* created[4] = {CreateTask(kGroupSceneTasks, kKindHud), CreateTask(kGroupSceneTasks, kKindTouchMap),
+                            CreateMarkerTask(), CreateTask(kGroupSceneTasks, kKindCutIn)};
   for (TaskObject* o : created)
     if (o == nullptr) printf("OverlaysStageSetUp: scene task group full\n");
 }
@@ -57,5 +57,6 @@ void OverlaysStageEnd() {
   DeleteKind(kKindHud);
   DeleteKind(kKindTouchMap);
   DeleteKind(kKindMarkers);
+  DeleteKind(kKindCutIn);
   FreeSceneTextures();
 }

@@ -5,6 +5,7 @@
 
 #include "cabinet/credit.h"
 #include "cabinet/gun_input.h"
+#include "effect/entry_links.h"
 #include "effect/hud.h"
 #include "effect/overlay_stage.h"
 #include "framework/game_work.h"
@@ -27,9 +28,13 @@ const StartHandler kStartHandlers[] = {
 };
 }  // namespace
 
-void PlayerEntryStart(SequenceSlot*) { SetSequenceStep(PlayerEntryUpdate); }
+void PlayerEntryStart(SequenceSlot*) {
+  EntryOverlaysStart();
+  SetSequenceStep(PlayerEntryUpdate);
+}
 
 void PlayerEntryUpdate(SequenceSlot*) {
+  EntryOverlaysFrame();
   for (int p = 0; p < 2; ++p) {
     if ((GetGunInput(p)->pressed & kGunStart) == 0) continue;
     for (const StartHandler& h : kStartHandlers) {

@@ -39,7 +39,8 @@ union PropSlot {
   PropObject prop;
 };
 PropSlot g_props[16];
-TaskObject g_overlays[8];
+// The overlays keep their work after the header, as the scene tasks do.
+SceneTaskObject g_overlays[8];
 TaskObject g_system[16];
 
 // Kind tables. A null set-up stands for a kind whose code is not in the
@@ -69,7 +70,7 @@ const TaskKindEntry kCameraKinds[] = {
 const TaskKindEntry kSceneTaskKinds[] = {
     {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {4, GameHudInit},  {5, TouchPanelMapInit},
     {6, nullptr},  {7, nullptr},  {9, nullptr},  {10, nullptr}, {11, nullptr}, {12, nullptr},
-    {13, nullptr}, {14, MarkerInit}, {15, nullptr}, {16, nullptr}, {17, nullptr}, {18, nullptr},
+    {13, nullptr}, {14, MarkerInit}, {15, CutInInit}, {16, nullptr}, {17, nullptr}, {18, nullptr},
     {19, StageMapModelCreate}, {20, nullptr}, {8, nullptr},  {21, nullptr}, {22, nullptr}, {23, nullptr},
     {24, ScriptSpriteInit}, {25, nullptr}, {26, nullptr},
 };
@@ -81,10 +82,10 @@ const TaskKindEntry kPropKinds[] = {
     {4, TaskEmptySetup},  // rope bridge parts: set up by their creator
 };
 const TaskKindEntry kOverlayKinds[] = {
-    {0, nullptr},  // continue
-    {1, nullptr},  // join-in
-    {2, nullptr},  // name entry
-    {3, nullptr},  // game-over timer
+    {0, ContinueInit},          // continue
+    {1, JoinInInit},            // join-in
+    {2, NameEntryOverlayInit},  // name entry
+    {3, GameOverTimerInit},     // game-over timer
 };
 const TaskKindEntry kSystemKinds[] = {
     {0, TaskEmptySetup},

@@ -1,6 +1,7 @@
 // Writes the in-game overlay art: the HUD sheets, the touch-panel monitor's
 // sheets, cursor, markers and stage maps, the name plates and script
-// images, the warning frames and the target-marker sprites; and adds their
+// images, the warning frames, the target-marker sprites and the cut-in and
+// player-overlay art (tools/lib/cutin_art); and adds their
 // rows to the texture lists the demo art wrote before (the static list, the
 // game list and each stage's list).
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "tools/lib/bitmap_font.h"
 #include "tools/lib/chunk_writer.h"
+#include "tools/lib/cutin_art.h"
 #include "tools/lib/dds_writer.h"
 #include "tools/lib/demo_art.h"
 
@@ -148,6 +150,7 @@ DdsImage HudSheet() {
   Caption(img, {545, 276, 470, 55}, "PLEASE WAIT", 0xFFE040FFu, 32);
   Box(img, {900, 4, 40, 32}, 0xFFE040FFu, kBlack, 2);
   Caption(img, {900, 4, 40, 32}, "!", kBlack, 20);
+  DrawResultBanners(img);
   return img;
 }
 
@@ -406,6 +409,8 @@ int main(int argc, char** argv) {
             Write(r, "texture/game/hud_icons.dds", IconSheet(), &game, 100) &&
             Write(r, "texture/game/route_dot.dds", DotImage(), &game, 110) &&
             Write(r, "texture/game/dino_names.dds", NameSheet(), &game, 5000);
+  for (const OverlayArtFile& f : CutInArtFiles())
+    ok = ok && Write(r, f.file, f.image, f.is_static ? &statics : &game, f.number);
   for (int i = 0; ok && i < 7; ++i)
     ok = Write(r, "texture/game/touch_cursor_" + std::to_string(i) + ".dds", CursorImage(i), &game,
                102 + static_cast<uint32_t>(i));

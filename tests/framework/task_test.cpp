@@ -144,9 +144,11 @@ void DeleteSelf(TaskObject* o) {
   ++g_update_runs;
   DeleteTask(o);
 }
-void DeleteNext(TaskObject* o) {
+// The slot after the running one (the overlay slots carry work after the
+// header).
+void DeleteNext(TaskObject*) {
   ++g_update_runs;
-  DeleteTask(o + 1);
+  DeleteTask(TaskGroupObject(kGroupOverlays, 2));
 }
 
 TEST_F(TaskTest, SelfDeleteInOwnUpdateIsSafeAndDeletedLaterObjectIsSkipped) {

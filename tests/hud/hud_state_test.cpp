@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "effect/cut_in.h"
 #include "tests/hud/hud_fixture.h"
 
 namespace {
@@ -215,19 +216,23 @@ TEST_F(HudStateTest, TouchHintEvery1200FramesButNotNearTheEnd) {
     gGameWork.stage_progress.current_stage = kNormalStage;
     gGameWork.current_phase = kPhaseGamePlay;
     TaskObject* o = MakeHud();
+    TaskObject* cut_in = CreateTask(kGroupSceneTasks, 15);
+    ASSERT_NE(cut_in, nullptr);
+    cut_in->update(cut_in);
     GamePlayStateHead& play = gGameWork.play.head;
     play.time_running = 1;
     std::string starts;
     for (play.time_left = 90 * 60; play.time_left > 0; --play.time_left) {
       GetOverlayPlayFlags()->touch_flag = play.time_left == c.touch_at;
-      uint32_t before = LastCutIn()->starts;
+      CutInStop();
       o->update(o);
-      if (LastCutIn()->starts != before) starts += std::to_string(play.time_left) + " ";
+      if (CutInIsActive(cut_in)) {
+        starts += std::to_string(play.time_left) + " ";
+        EXPECT_EQ(GetCutInWork(cut_in)->key, 5u);
+        EXPECT_EQ(GetCutInWork(cut_in)->length, 230u);
+      }
     }
     EXPECT_EQ(starts, c.hints);
-    if (LastCutIn()->starts) {
-      EXPECT_EQ(LastCutIn()->key, 5);
-    }
   }
 }
 

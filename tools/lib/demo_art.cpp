@@ -170,8 +170,7 @@ std::string Upper(std::string s) {
 }
 
 bool WriteTextureLists(const std::string& r) {
-  std::vector<ListTexture> game_common = {{1, "texture/game/ammo.dds", "AMMO", 0x404010FF, false},
-                                          {2, "texture/game/life.dds", "LIFE", 0x602020FF, false}};
+  std::vector<ListTexture> game_common = {{1, "texture/game/ammo.dds", "AMMO", 0x404010FF, false}};
   for (const EffectTextureRow& e : EffectTextureRows())
     game_common.push_back({e.number, EffectTextureFile(e.number), "", 0, false});
   bool ok = WriteTextureList(r, "lua/texture/texture_list_static.lua",
