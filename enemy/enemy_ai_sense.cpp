@@ -373,7 +373,7 @@ int Ai_play_sound_effect(lua_State* L) {
   }
   const int32_t sheet = cue / kCuesPerSheet;
   if (sheet >= kSpeciesSheetFirst && sheet <= kSpeciesSheetLast && Me() != nullptr)
-    SoundPlayAtObject(cue, &Me()->task, 1.0f);
+    SoundPlayAtObject(cue, 1.0f, Me());
   else
     SoundPlay(cue, 1.0f);
   return 0;
