@@ -24,10 +24,24 @@ struct GamePlayStateHead {
   uint8_t name_entry_candidate[2];
 };
 
-// Placeholder: the fields after the head (object pointers, logs, script
-// blackboard) are added with the game-play step.
+static_assert(sizeof(GamePlayStateHead) == 44, "GamePlayStateHead size");
+
+struct PlayerWalker;
+struct TaskObject;
+
+// The objects every play Part reaches: the walker and the game camera riding
+// on it (null: none).
+struct GamePlayObjects {
+  PlayerWalker* walker;
+  TaskObject* game_camera;
+};
+
+// Placeholder: the fields after the objects (HUD and effect pointers, logs,
+// script blackboard) are added with the game-play step.
 struct GamePlayState {
   GamePlayStateHead head;
-  uint8_t rest[kGamePlayStateSize - sizeof(GamePlayStateHead)];
+  uint8_t pad[4];
+  GamePlayObjects objects;
+  uint8_t rest[kGamePlayStateSize - 48 - sizeof(GamePlayObjects)];
 };
 static_assert(sizeof(GamePlayState) == kGamePlayStateSize, "GamePlayState size");

@@ -1,5 +1,5 @@
-// Stand-ins until the enemy framework, the player walker, the collision-part
-// lookup of model instances, the HUD, player entry and the announcer land.
+// Stand-ins until the enemy framework, the HUD, player entry and the
+// announcer land.
 #include "framework/player_standins.h"
 
 #include <cmath>
@@ -8,14 +8,12 @@
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
+#include "framework/player_walker.h"
 #include "sound/sound_manager.h"
 
 namespace {
 enum { kEnemyPoolSize = 128 };
 EnemyRecordFields g_enemy_fields[kEnemyPoolSize];
-WalkerStandin g_walker;
-int32_t g_part = -1;
-zvMatrix g_part_matrix;
 }  // namespace
 
 EnemyRecordFields* EnemyFields(const EnemyWork* enemy) {
@@ -50,23 +48,13 @@ int32_t EnemyGetHitPart(const EnemyWork* enemy, int player) {
 }
 
 float EnemyPlayerDistance(const EnemyWork* enemy) {
+  const PlayerWalker* w = GetPlayerWalker();
+  if (enemy == nullptr || w == nullptr) return 0.0f;
   const zvVec& p = enemy->task.position;
-  float dx = p.x - g_walker.position.x;
-  float dy = p.y - g_walker.position.y;
-  float dz = p.z - g_walker.position.z;
+  float dx = p.x - w->task.position.x;
+  float dy = p.y - w->task.position.y;
+  float dz = p.z - w->task.position.z;
   return sqrtf(dx * dx + dy * dy + dz * dz);
-}
-
-WalkerStandin* GetWalkerStandin() { return &g_walker; }
-int32_t WalkerTargetNumber() { return g_walker.target_number; }
-
-const zvMatrix* InstancePartMatrix(const ModelInstance*, int32_t part) {
-  return part >= 0 && part == g_part ? &g_part_matrix : nullptr;
-}
-
-void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix) {
-  g_part = matrix != nullptr ? part : -1;
-  if (matrix != nullptr) g_part_matrix = *matrix;
 }
 
 void ResetKillMarkerSlots(int) {}

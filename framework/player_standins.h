@@ -1,17 +1,13 @@
-// Stand-ins for the services of the enemies, the player walker, an
-// instance's collision-part matrix, the HUD, player entry and the announcer
-// that the player records call, until those land. Each keeps the name and the
-// contract its callers rely on; the enemy and walker fields live beside the
-// pools until EnemyWork and PlayerWalker get their own.
+// Stand-ins for the services of the enemies, the HUD, player entry and the
+// announcer that the player records call, until those land. Each keeps the
+// name and the contract its callers rely on; the enemy fields live beside the
+// pool until EnemyWork gets its own.
 #pragma once
 #include <cstdint>
 
 #include "framework/task.h"
-#include "render/stage_hit.h"
-#include "renderlib/scene/zv_types.h"
 
 struct EnemyWork;
-struct ModelInstance;
 struct PlayerRecord;
 
 struct EnemyHitSlot {
@@ -32,6 +28,12 @@ struct EnemyRecordFields {
   uint8_t counted;  // set once by CountEnemyDefeated
   uint8_t target;   // counts as a target enemy of the stage
   EnemyHitSlot hit[2];
+  int32_t credited;  // player credited with this frame's hit, -1 none
+  int32_t life;
+  int32_t action;     // 7 dying
+  uint8_t hittable;
+  uint8_t rocket_kill;
+  float radius;
 };
 
 // The fields of an enemy of the pool; null for any other pointer.
@@ -44,28 +46,6 @@ int EnemyIsVitalHit(const EnemyWork* enemy, int player);
 int32_t EnemyGetHitPart(const EnemyWork* enemy, int player);
 // World units from the walker to the enemy.
 float EnemyPlayerDistance(const EnemyWork* enemy);
-
-// The walker's leading fields: the header, its start position and the copy
-// taken at the start of every update.
-struct PlayerWalkerHead {
-  TaskObject task;
-  zvVec start_position;
-  zvVec previous_position;
-  zvQuat previous_orientation;
-  zvMatrix previous_matrix;
-};
-
-struct WalkerStandin {
-  zvVec position;
-  int32_t target_number;  // the players' main-target number
-};
-WalkerStandin* GetWalkerStandin();
-int32_t WalkerTargetNumber();
-
-// The node matrix (view space) of a collision part of the instance's model;
-// null while no model data exists.
-const zvMatrix* InstancePartMatrix(const ModelInstance* instance, int32_t part);
-void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix);
 
 void ResetKillMarkerSlots(int player);
 void HudResetKillCounter(int player);

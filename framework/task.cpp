@@ -5,6 +5,8 @@
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
+#include "framework/player_walker.h"
+#include "framework/weapon_model.h"
 #include "render/camera_object.h"
 
 GameWork gGameWork;
@@ -17,13 +19,19 @@ namespace {
 // The pools. Groups whose objects are not written yet hold plain headers;
 // each takes its own element type when its objects land.
 TaskObject g_stage_parts[8];
-TaskObject g_player[8];
+PlayerWalker g_player[8];
 TaskObject g_projectiles[32];
 EnemyWork g_enemies[128];
 TaskObject g_effects[256];
 CameraObject g_cameras[8];
 TaskObject g_scene_tasks[32];
-TaskObject g_props[16];
+// Props share their group with the weapon and arms models.
+union PropSlot {
+  TaskObject task;
+  WeaponModelObject weapon;
+  ArmModelObject arms;
+};
+PropSlot g_props[16];
 TaskObject g_overlays[8];
 TaskObject g_system[16];
 
@@ -39,7 +47,7 @@ const TaskKindEntry kStagePartKinds[] = {
 };
 const TaskKindEntry kPlayerKinds[] = {
     {0, nullptr},  // debug free-move player
-    {1, nullptr},  // player walker
+    {1, PlayerWalkerCreate},  // player walker
 };
 const TaskKindEntry kProjectileKinds[] = {
     {0, nullptr},  // rocket
@@ -67,8 +75,8 @@ const TaskKindEntry kSceneTaskKinds[] = {
 };
 const TaskKindEntry kPropKinds[] = {
     {0, nullptr},         // egg
-    {1, nullptr},         // weapon model
-    {2, nullptr},         // arms model
+    {1, WeaponModelCreate},  // weapon model
+    {2, ArmModelCreate},     // arms model
     {3, nullptr},         // ground prop
     {4, TaskEmptySetup},  // rope bridge parts: set up by their creator
 };

@@ -250,6 +250,19 @@ int GetNodePosByName(const ModelInstance* i, float out[3], const char* name) {
   return 1;
 }
 
+const zvMatrix* GetNodeViewMatrix(const ModelInstance* i, int32_t node) {
+  const ModelEntry* e = GetInstanceModel(i);
+  const InstanceWork* w = GetInstanceWork(i);
+  if (!e || !w || !e->object || node < 0 || node >= e->object->nodeCount) return nullptr;
+  return &w->nodeMatrices[node];
+}
+
+int GetNodeWorldPos(const ModelInstance* i, int32_t node, float out[3]) {
+  if (!GetNodeViewMatrix(i, node)) return 0;
+  NodeWorld(i, GetInstanceWork(i), node, out);
+  return 1;
+}
+
 InstanceQueue* GetSecondPassList() { return &g_queues.second; }
 InstanceQueue* GetTranslucentList(int list) {
   return list >= 0 && list < kTranslucentLists ? &g_queues.translucent[list] : nullptr;

@@ -11,6 +11,7 @@
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/player_standins.h"
+#include "framework/player_walker.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
@@ -38,8 +39,9 @@ class PlayerRecordTest : public ::testing::Test {
     StageDataInit();
     ResetTaskSystem();
     EnemyFieldsClear();
-    memset(GetWalkerStandin(), 0, sizeof(WalkerStandin));
-    GetWalkerStandin()->target_number = kMainTarget;
+    memset(&walker_, 0, sizeof walker_);
+    walker_.target_number = kMainTarget;
+    gGameWork.play.objects.walker = &walker_;
     for (int list = 0; list < 2; ++list) memset(GetKillOrderList(list), 0, sizeof(KillOrderList));
     memset(GetStageTotals(), 0, sizeof(StageTotals));
     StageContextBind(StageProgressCurrentStage, nullptr);
@@ -71,6 +73,7 @@ class PlayerRecordTest : public ::testing::Test {
   }
 
   TempDataRoot root_;
+  PlayerWalker walker_;
 };
 
 struct ScoreCase {
@@ -102,6 +105,7 @@ TEST_F(PlayerRecordTest, KillPointsTruncateEachTermAndAddTheBonuses) {
   for (const ScoreCase& c : cases) {
     SCOPED_TRACE(c.name);
     ResetTaskSystem();
+    gGameWork.play.objects.walker = &walker_;  // the reset clears the game work
     EnemyFieldsClear();
     GetDistanceScoreRate()->distance_score_rate = c.rate;
     EnemyWork* e = Enemy(c.kind, c.sub_kind, c.spawn_type, c.weight, c.vital, c.x, c.z, kMainTarget);
@@ -249,6 +253,7 @@ TEST_F(PlayerRecordTest, PlayerStageLogResetTakesOutOnlyTheStoredOrderEntries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetTaskSystem();
+    gGameWork.play.objects.walker = &walker_;  // the reset clears the game work
     EnemyFieldsClear();
     memset(GetKillOrderList(0), 0, sizeof(KillOrderList));
     EnemyWork* e = Enemy(0, 0, 0, 10.0f, false, 0.0f, 0.0f, kMainTarget);
@@ -283,6 +288,7 @@ TEST_F(PlayerRecordTest, StageLogResetFindsTheTargetsAndResetsThePlayersInTheGam
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetTaskSystem();
+    gGameWork.play.objects.walker = &walker_;  // the reset clears the game work
     EnemyFieldsClear();
     gGameWork.stage_progress.current_stage = c.stage;
     EnemyWork* a = Enemy(0, 0, 0, 100.0f, false, 0.0f, 0.0f, kMainTarget);
@@ -408,7 +414,7 @@ TEST_F(PlayerRecordTest, SnapToGroundFollowsTheGroundQuery) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PlayerWalkerHead walker;
+    PlayerWalker walker;
     memset(&walker, 0, sizeof walker);
     walker.task.position = c.start;
     walker.previous_position = zvVec{7.0f, 8.0f, 9.0f};
@@ -420,29 +426,13 @@ TEST_F(PlayerRecordTest, SnapToGroundFollowsTheGroundQuery) {
   ClearStageCollision();
 }
 
-TEST_F(PlayerRecordTest, PartWorldPositionUndoesTheInstanceViewMatrix) {
+TEST_F(PlayerRecordTest, PartWorldPositionOfAnInstanceWithoutNodesIsTheOrigin) {
+  // Instances with node matrices need a loaded model: the GL tests cover them.
   ModelInstance instance;
   memset(&instance, 0, sizeof instance);
-  // View: a quarter turn about y, y scaled by 2, then 5 units away.
-  zvMatrix view = {{0, 0, -1, 0, 0, 2, 0, 0, 1, 0, 0, 0, 0, 0, -5, 1}};
-  instance.view_matrix = view;
-  // The part's node at world (1, 2, 3) lies at view (3, 4, -6).
-  zvMatrix node = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, -6, 1}};
-  StandinSetPartMatrix(5, &node);
   zvVec out = {9.0f, 9.0f, 9.0f};
   GetPartWorldPosition(&instance, &out, 5);
-  EXPECT_NEAR(out.x, 1.0f, 1e-5f);
-  EXPECT_NEAR(out.y, 2.0f, 1e-5f);
-  EXPECT_NEAR(out.z, 3.0f, 1e-5f);
-
-  // A part without a node matrix, or a singular view, gives the origin.
-  GetPartWorldPosition(&instance, &out, 6);
   EXPECT_EQ(out.x + out.y + out.z, 0.0f);
-  memset(&instance.view_matrix, 0, sizeof instance.view_matrix);
-  out = zvVec{9.0f, 9.0f, 9.0f};
-  GetPartWorldPosition(&instance, &out, 5);
-  EXPECT_EQ(out.x + out.y + out.z, 0.0f);
-  StandinSetPartMatrix(-1, nullptr);
 }
 
 }  // namespace
