@@ -51,8 +51,10 @@ WeaponModelTable g_table;
 // camera axes into world axes.
 void CameraOrientation(zvMatrix* out) {
   zvMatrix view, inverse;
+  zvAngle fov = 0;
+  float aspect = 0.0f;
   zvMatIdentity(out);
-  if (GetCameraView(nullptr, nullptr, &view, GameCameraRecord()) == 0) return;
+  if (GetCameraView(&fov, &aspect, &view, GameCameraRecord()) == 0) return;
   zvMatInverse(&inverse, &view);
   inverse.m[12] = inverse.m[13] = inverse.m[14] = 0.0f;
   zvMatCopy(out, &inverse);
