@@ -556,12 +556,15 @@ void NormalizeXZ(zvVec* out, const zvVec* v) {
 int32_t FootstepInterval(float s, float fast, float slow) {
   float span = fast - slow;
   if (span == 0.0f) return 40;
+  // The frames per unit of speed are a whole number first, divided in
+  // double: 10 / 0.1f comes to 99, so 0.15 between 0.1 and 0.2 gives 36.
+  int32_t per_unit = static_cast<int32_t>(10.0 / static_cast<double>(span));
   if (s >= fast) {
-    int32_t n = 30 - static_cast<int32_t>((s - fast) * 10.0f / span);
+    int32_t n = 30 - static_cast<int32_t>((s - fast) * static_cast<float>(per_unit));
     return n < 20 ? 20 : n;
   }
-  if (s > slow) return 40 - static_cast<int32_t>((s - slow) * 10.0f / span);
-  int32_t n = 40 + static_cast<int32_t>((slow - s) * 10.0f / span);
+  if (s > slow) return 40 - static_cast<int32_t>((s - slow) * static_cast<float>(per_unit));
+  int32_t n = 40 + static_cast<int32_t>((slow - s) * static_cast<float>(per_unit));
   return n > 80 ? 80 : n;
 }
 
