@@ -6,6 +6,8 @@
 #include "cabinet/credit.h"
 #include "cabinet/gun_input.h"
 #include "framework/game_work.h"
+#include "framework/player_record.h"
+#include "framework/play_frame_standin.h"
 #include "framework/sequence.h"
 #include "screen/phases.h"
 
@@ -29,6 +31,11 @@ void PlayerEntryUpdate(SequenceSlot*) {
     for (const StartHandler& h : kStartHandlers) {
       if (h.phase == gGameWork.current_phase && UseCreditStart()) {
         h.handler();
+        // Until player entry lands, the starting player plays with the
+        // operator's lives.
+        PlayerRecord* r = GetPlayerRecord(p);
+        r->flags |= kPlayerPlaying;
+        ResetPlayerLives(p);
         break;
       }
     }
@@ -45,6 +52,7 @@ void GoWeaponSelect() {
 }
 
 void GamePlayStep(SequenceSlot* slot) {
+  PlayersFrameUpdate();
   if (PlaceholderPhase(slot, "GAME PLAY", false)) PhaseChange(StageResultPhase, kPhaseStageResult);
 }
 

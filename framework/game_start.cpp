@@ -7,6 +7,7 @@
 #include "framework/fade.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
+#include "framework/play_frame_standin.h"
 #include "framework/sequence.h"
 #include "screen/phases.h"
 
@@ -23,8 +24,9 @@ StartWait* Wait(SequenceSlot* slot) { return reinterpret_cast<StartWait*>(slot->
 void GameStart(SequenceSlot* slot) {
   SeedRandomNow();
   memset(&gGameWork.play, 0, sizeof gGameWork.play);
-  // Stand-in: the scene, task objects, walker, camera and HUD are set up
-  // here once the game set-up lands.
+  // Stand-in: the scene, task objects, camera and HUD are set up here once
+  // the game set-up lands; so far only the walker.
+  PlayersStageStart();
   Wait(slot)->frames = 0;
   SetSequenceStep(ScriptErrorGate);
 }

@@ -2,6 +2,7 @@
 // players: each counts its call; the camera looks from the walker's eye.
 #include "framework/player_services.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "framework/player_walker.h"
@@ -26,15 +27,24 @@ void Count(uint32_t* counters, int player) {
 PlayerServiceLog* GetPlayerServiceLog() { return &g_log; }
 void ClearPlayerServiceLog() { memset(&g_log, 0, sizeof g_log); }
 
-void HudShowReloadPrompt(int player) { Count(g_log.reload_prompts, player); }
+void HudShowReloadPrompt(int player) {
+  Count(g_log.reload_prompts, player);
+  printf("HudShowReloadPrompt: player %d\n", player + 1);
+}
 void HudClearReloadPrompt(int) {}
 void HudShowOutOfRounds(int player) { Count(g_log.out_of_rounds_prompts, player); }
 void HudClearOutOfRounds(int) {}
 void StartDamageOverlay(int, int player, int) { Count(g_log.damage_overlays, player); }
 int DamageOverlayKeyReached(int) { return 1; }
 
-void PlayShotSound(int player) { Count(g_log.shot_sounds, player); }
-void PlayReloadSound(int player) { Count(g_log.reload_sounds, player); }
+void PlayShotSound(int player) {
+  Count(g_log.shot_sounds, player);
+  printf("PlayShotSound: player %d\n", player + 1);
+}
+void PlayReloadSound(int player) {
+  Count(g_log.reload_sounds, player);
+  printf("PlayReloadSound: player %d\n", player + 1);
+}
 void PlayWeaponExtraSound(int player, uint8_t) { Count(g_log.extra_sounds, player); }
 void PlaySurfaceSound(uint32_t) { g_log.footsteps += 1; }
 void PlayAttackHitSound(EnemyWork*, int, int) {}
@@ -65,6 +75,8 @@ void SpawnWsmkExplosion(const zvVec*, int) {
 }
 void SpawnRocketSmoke(const zvVec*) { g_log.smoke += 1; }
 void SpawnRocketFlame(const zvVec*) { g_log.flames += 1; }
+void CutBridgeRope(TaskObject*) {}
+void DropBridgeBase(int) {}
 
 const CameraRecord* GameCameraRecord() {
   const PlayerWalker* w = GetPlayerWalker();

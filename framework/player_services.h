@@ -9,6 +9,7 @@
 
 struct CameraRecord;
 struct EnemyWork;
+struct TaskObject;
 
 struct PlayerServiceLog {
   uint32_t reload_prompts[2];
@@ -70,6 +71,10 @@ void SpawnRocketExplosion(const zvVec* position, int kind);
 void SpawnWsmkExplosion(const zvVec* position, int kind);
 void SpawnRocketSmoke(const zvVec* position);
 void SpawnRocketFlame(const zvVec* position);
+
+// World props: the rope bridge.
+void CutBridgeRope(TaskObject* prop);
+void DropBridgeBase(int on);
 
 // The game camera: a record that looks from the walker's eye (its position
 // plus the camera offset) along its walking direction, while the camera

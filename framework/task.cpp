@@ -6,6 +6,7 @@
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
 #include "framework/player_walker.h"
+#include "framework/rocket.h"
 #include "framework/weapon_model.h"
 #include "render/camera_object.h"
 
@@ -20,7 +21,7 @@ namespace {
 // each takes its own element type when its objects land.
 TaskObject g_stage_parts[8];
 PlayerWalker g_player[8];
-TaskObject g_projectiles[32];
+RocketWork g_projectiles[32];
 EnemyWork g_enemies[128];
 TaskObject g_effects[256];
 CameraObject g_cameras[8];
@@ -50,7 +51,7 @@ const TaskKindEntry kPlayerKinds[] = {
     {1, PlayerWalkerCreate},  // player walker
 };
 const TaskKindEntry kProjectileKinds[] = {
-    {0, nullptr},  // rocket
+    {0, RocketCreate},  // rocket
 };
 const TaskKindEntry kEnemyKinds[] = {
     {0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr},

@@ -77,9 +77,10 @@ WeaponModelObject* CreateWeaponModel(uint8_t weapon, uint8_t kind, uint8_t playe
   m->model_kind = kind;
   m->player = player;
   m->running = 1;
-  PlaceAtCameraStart(o);
   SetModel(&o->model, kWeaponModelNames[weapon & 3]);
   SetMotion(&o->model, motion);
+  // After SetModel, which starts the instance afresh.
+  PlaceAtCameraStart(o);
   g_table.entry[player & 1] = m;
   return m;
 }
@@ -208,9 +209,9 @@ void CreateArmModel() {
   a->side = side;
   a->phase = 0;
   a->hold_frames = kArmHoldFrames;
-  PlaceAtCameraStart(o);
   SetModel(&o->model, kArmModelNames[side]);
   SetMotion(&o->model, kArmMotionNames[2 * side]);
+  PlaceAtCameraStart(o);
 }
 
 ArmModelObject* GetArmModel() { return g_table.arms; }

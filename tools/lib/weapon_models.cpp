@@ -206,7 +206,10 @@ bool InsertBefore(const std::string& path, const char* closing, const std::strin
 ObjectDesc BoxSetObject(const BoxRow* boxes, int count) {
   StageMesh mesh;
   for (int i = 0; i < count; ++i) AddBox(&mesh, boxes[i]);
-  return StageSceneryObject(mesh);
+  ObjectDesc o = StageSceneryObject(mesh);
+  // Drawn as a rigid set with its node matrix, as the program's model drawing does.
+  for (MeshSetDesc& set : o.meshSets) set.flags = 0x101;
+  return o;
 }
 
 std::vector<NamedModel> WeaponModels() {
