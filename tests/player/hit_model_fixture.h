@@ -63,6 +63,9 @@ class HitModels {
     FreeInstanceWork(slot);
     w.palette = static_cast<zvMatrix*>(calloc(1, sizeof(zvMatrix)));
     w.nodeMatrices = static_cast<zvMatrix*>(calloc(parts.size(), sizeof(zvMatrix)));
+    w.blendPose = static_cast<zvPoseNode*>(calloc(parts.size(), sizeof(zvPoseNode)));
+    w.currentPose = static_cast<zvPoseNode*>(calloc(parts.size(), sizeof(zvPoseNode)));
+    w.poseCopy = static_cast<zvPoseNode*>(calloc(parts.size(), sizeof(zvPoseNode)));
     for (size_t n = 0; n < parts.size(); ++n) {
       memset(&nodes_.back()[n], 0, sizeof(zvNode));
       nodes_.back()[n].boundRadius = parts[n].radius;
