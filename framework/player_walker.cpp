@@ -84,6 +84,15 @@ void FaceAlong(PlayerWalker* w, float degrees) {
   NormalizeXZ(&w->direction, &w->direction);
 }
 
+// Turned by the stage's first angle, the turn taken as the walking
+// direction, and put on the ground.
+void FaceStartAndStand(PlayerWalker* w) {
+  const StageWalkParams* p = Walk();
+  FaceAlong(w, p != nullptr ? p->first_angle : 0.0f);
+  WalkerSavePrevious(w);
+  GroundSnap(w);
+}
+
 // The walk's end without the camera-shake stop.
 void EndWalk(PlayerWalker* w, bool through_statistics) {
   if (w->touch_mode != kTouchRing) {
@@ -330,12 +339,7 @@ PlayerWalker* CreatePlayerWalker() {
   WeaponModelTableReset();
   gGameWork.play.objects.walker = w;
   WalkerInitFromStage(w);
-  const StageWalkParams* p = Walk();
-  FaceAlong(w, p != nullptr ? p->first_angle : 0.0f);
-  w->previous_position = w->task.position;
-  w->previous_orientation = w->task.orientation;
-  w->previous_matrix = w->task.orientation_matrix;
-  GroundSnap(w);
+  FaceStartAndStand(w);
   if (StageKind() == 2) RingViewInit(w);
   return w;
 }
@@ -422,12 +426,7 @@ void WalkerReset() {
   WalkerInitFromStage(w);
   zvMatIdentity(&w->task.orientation_matrix);
   w->task.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
-  const StageWalkParams* p = Walk();
-  FaceAlong(w, p != nullptr ? p->first_angle : 0.0f);
-  w->previous_position = w->task.position;
-  w->previous_orientation = w->task.orientation;
-  w->previous_matrix = w->task.orientation_matrix;
-  GroundSnap(w);
+  FaceStartAndStand(w);
 }
 
 void WalkerHold(uint8_t on) {
