@@ -38,13 +38,19 @@ class WeaponModelDrawTest : public GlTest {
     DataRootSet(DINO_DEMO_ROOT);
     const char* files[4] = {"model/weapon/shot_gun.bin", "model/weapon/rifle.bin", "model/weapon/bow.bin",
                             "model/weapon/launcher.bin"};
-    for (int w = 0; w < 4; ++w) LoadModel(&m->models[w], files[w], nullptr, kWeaponModelNames[w]);
-    for (int w = 0; w < 3; ++w)
-      LoadMotionEntry(&m->motions[w], "model/weapon/mot_shotgun_reload_l.bin", kReloadMotionNames[w], false);
-    LoadMotionEntry(&m->motions[3], "model/weapon/mot_launcher_change_in_l.bin", kChangeMotionNames[3], false);
+    // Rows of their own, once per process, clear of the rows other tests load.
+    static bool loaded = false;
+    if (!loaded) {
+      for (int w = 0; w < 4; ++w) LoadModel(&m->models[kRow + w], files[w], nullptr, kWeaponModelNames[w]);
+      for (int w = 0; w < 3; ++w)
+        LoadMotionEntry(&m->motions[kRow + w], "model/weapon/mot_shotgun_reload_l.bin", kReloadMotionNames[w], false);
+      LoadMotionEntry(&m->motions[kRow + 3], "model/weapon/mot_launcher_change_in_l.bin", kChangeMotionNames[3],
+                      false);
+      loaded = true;
+    }
     DataRootSet(kDefaultDataRoot);
-    m->modelCount = 4;
-    m->motionCount = 4;
+    m->modelCount = kRow + 4;
+    m->motionCount = kRow + 4;
     SceneLighting& l = m->lighting;
     memset(&l, 0, sizeof l);
     for (int c = 0; c < 3; ++c) l.worldAmbient[c] = l.objectAmbient[c] = 1.0f;
@@ -98,6 +104,7 @@ class WeaponModelDrawTest : public GlTest {
     return s;
   }
 
+  static constexpr uint32_t kRow = 100;
   PlayerWalker walker_;
 };
 

@@ -53,8 +53,10 @@ bool Contains(const std::vector<int>& v, int x) {
 }
 
 TEST_F(CabinetProgram, LeavesTheErrorScreenAndACoinFromTheScriptAddsACredit) {
-  std::string shot = root_.dir + "/frame100.png";
-  ProgramResult r = Run("30 tap coin1\n200 tap test\n", {"--screenshot", "100:" + shot});
+  std::string shot = root_.dir + "/frame140.png";
+  // The loading chain takes one update per static model and motion: the
+  // logo runs from about frame 55.
+  ProgramResult r = Run("70 tap coin1\n240 tap test\n", {"--screenshot", "140:" + shot});
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("(I)ArcadeInit: 1 JVS node(s) found."), std::string::npos) << r.output;

@@ -11,9 +11,9 @@ namespace {
 // start both halves are black, half way through they are about half as
 // bright as the picture after the fade.
 TEST(ProgramFade, StageStartFadesBothHalvesInFromBlack) {
-  std::string script = WriteTempFile("fade.txt", "20 tap coin1\n30 tap start1\n300 tap test\n");
-  // The fade starts at frame 223 with this script (deterministic ticks).
-  const int frames[3] = {224, 238, 270};
+  std::string script = WriteTempFile("fade.txt", "60 tap coin1\n70 tap start1\n340 tap test\n");
+  // The fade starts at frame 263 with this script (deterministic ticks).
+  const int frames[3] = {264, 278, 310};
   int value[3][2] = {};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(frames[i]);

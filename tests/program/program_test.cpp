@@ -131,9 +131,9 @@ TEST(Program, BoardHealth11ShowsTheErrorScreenOnBothHalves) {
 
 TEST(Program, AttractChainWalksItsPhasesAndAStartLeadsIntoTheGame) {
   std::string script = WriteTempFile("attract.txt",
-                                     "30 tap coin1     # cuts the logo to the title\n"
-                                     "300 tap start1   # in the second opening demo\n"
-                                     "700 tap test\n");
+                                     "70 tap coin1     # cuts the logo to the title\n"
+                                     "340 tap start1   # in the second opening demo\n"
+                                     "740 tap test\n");
   std::vector<std::string> args = BaseArgs();
   args.insert(args.end(), {"--input-script", script});
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);

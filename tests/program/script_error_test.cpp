@@ -22,11 +22,11 @@ TEST(ProgramScriptError, MissingStageFileShowsError10AtTheGameStart) {
 
   std::string shot = WriteTempFile("script_error.png", "");
   std::string script = WriteTempFile("script_error.txt",
-                                     "20 tap coin1\n"
-                                     "30 tap start1\n"
-                                     "500 tap test\n");
+                                     "60 tap coin1\n"
+                                     "70 tap start1\n"
+                                     "540 tap test\n");
   ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--input-script", script,
-                                "--screenshot", "450:" + shot},
+                                "--screenshot", "490:" + shot},
                                kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
