@@ -33,13 +33,8 @@ Stage& TheStage() {
     Stage s;
     StageMesh mesh = StageGroundMesh(kDemoStageLayouts[0]);
     StripObject o(mesh.positions, mesh.strips, mesh.colours);
-    ClearStageCollision();
+    InstallGroundObject(&o.object);
     ModelManager* m = GetModelManager();
-    m->collision[0].kind = kCollisionTriangles;
-    BuildCollisionTriangles(&m->collision[0], &o.object);
-    m->collision[1].kind = kCollisionWalls;
-    m->collisionCount = 2;
-    BuildCollisionGrid();
     s.tris = static_cast<const CollisionTriangle*>(m->collision[0].elements);
     s.count = m->collision[0].elementCount;
     // The walker's eye at a start position, looking across the stage.

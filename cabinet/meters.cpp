@@ -47,6 +47,12 @@ void ProcMeterClear() {
 float GetDebugEyeOffset() { return g_view.eye_offset; }
 int32_t GetDebugFov() { return g_view.fov; }
 
+void SetDebugView(float eye_offset, int32_t fov) { g_view = {eye_offset, fov}; }
+
+void ProcMeterClearElapsed(int slot) {
+  if (Valid(slot)) g_meters[slot].elapsed = 0;
+}
+
 void* RenderHookCreate() { return calloc(2, sizeof(uint32_t)); }
 void RenderHookBegin(void*) {}
 void RenderHookEnd(void*) {}

@@ -28,6 +28,10 @@ void ProcMeterClear();
 // degrees, at start).
 float GetDebugEyeOffset();
 int32_t GetDebugFov();
+// Set by the free-move player.
+void SetDebugView(float eye_offset, int32_t fov);
+// The meter display clears a slot's elapsed once it has drawn it.
+void ProcMeterClearElapsed(int slot);
 
 // An 8-byte handle of two zero words; begin and end do nothing.
 void* RenderHookCreate();

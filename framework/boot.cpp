@@ -11,6 +11,7 @@
 #include "cabinet/backup.h"
 #include "cabinet/gun_input.h"
 #include "cabinet/io_thread.h"
+#include "cabinet/jvs_serial.h"
 #include "cabinet/meters.h"
 #include "cabinet/test_mode.h"
 #include "cabinet/touch_panel.h"
@@ -25,14 +26,17 @@
 #include "framework/options.h"
 #include "framework/screenshot.h"
 #include "framework/sequence.h"
+#include "framework/stage_setup_standin.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "platform/input_script.h"
 #include "platform/mem_collect.h"
 #include "render/model_manager.h"
 #include "render/render_init.h"
+#include "render/text_dump.h"
 #include "renderlib/gl/zv_library.h"
 #include "renderlib/scene/zv_gl.h"
+#include "platform/sound_out.h"
 #include "sound/sound_manager.h"
 
 const char kMarkerFile[] = "/tmp/rykoboot/test";
@@ -45,6 +49,15 @@ bool g_seed_fixed;
 unsigned g_seed;
 
 void StartupHook() {}
+
+// The WAV fallback goes beside the data root.
+void ConfigureSound(const ProgramOptions& options) {
+  SoundOutputConfig sound{};
+  sound.clock = options.sound_frames ? kSoundClockFrames : kSoundClockReal;
+  sound.fallback = options.sound_wav ? kKitFallbackWav : kKitFallbackNone;
+  if (!KitOutputWavPath(DataRoot(), sound.wav_path, sizeof sound.wav_path)) sound.fallback = kKitFallbackNone;
+  SoundConfigure(&sound);
+}
 
 void StartupSettingsFromWindow() {
   if (glutGet(GLUT_WINDOW_WIDTH) != 1280) gScreensSwappedAtStart = true;
@@ -170,6 +183,10 @@ int DinoMain(int argc, char** argv) {
   if (options.screenshot_frame >= 0) ScreenshotSetOne(options.screenshot_frame, options.screenshot_file);
   ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every);
   IoForceBoardHealth(options.board_health);
+  SetStageChoiceStandIn(options.stage);
+  if (!TextDumpOpen(options.text_dump)) return 2;
+  if (options.jvs_serial) JvsSerialStart(options.jvs_serial);
+  ConfigureSound(options);
 
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutInitWindowSize(1280, 480);

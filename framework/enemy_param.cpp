@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "enemy/enemy_script.h"
 #include "framework/datafile.h"
 #include "framework/param_reader.h"
 #include "framework/stage_table.h"
@@ -179,6 +180,11 @@ void EnemyScriptLoad(const char* stage_name) {
   for (uint32_t i = 0; i < list->count; ++i) {
     const char* name = list->rows[i].script_name;
     if (name[0] == '\0' || FindScript(name) != nullptr) continue;
+    // The name goes into a path below lua/enemy_AI/: nothing that leaves it.
+    if (!EnemyScriptNameOk(name)) {
+      printf("EnemyScriptLoad: script name \"%.64s\" refused\n", name);
+      continue;
+    }
     EnemyScriptBuffer* e = &g_scripts.entries[next++];
     snprintf(e->name, sizeof e->name, "%s", name);
     char path[256];

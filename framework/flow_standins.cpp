@@ -5,11 +5,16 @@
 
 #include "cabinet/credit.h"
 #include "cabinet/gun_input.h"
+#include "effect/hud.h"
+#include "effect/overlay_stage.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
 #include "framework/play_frame_standin.h"
 #include "framework/sequence.h"
+#include "framework/stage_setup_standin.h"
+#include "framework/task.h"
 #include "screen/phases.h"
+#include "sound/game_sound.h"
 
 namespace {
 struct StartHandler {
@@ -52,8 +57,16 @@ void GoWeaponSelect() {
 }
 
 void GamePlayStep(SequenceSlot* slot) {
+  StageSceneUpdateStandIn();
   PlayersFrameUpdate();
-  if (PlaceholderPhase(slot, "GAME PLAY", false)) PhaseChange(StageResultPhase, kPhaseStageResult);
+  UpdateTaskGroup(kGroupCameras);
+  if (GetGameHud() == nullptr) OverlaysStageSetUp();
+  OverlaysStageFrame();
+  GameSoundUpdate();
+  if (!PlaceholderPhase(slot, "GAME PLAY", false)) return;
+  OverlaysStageEnd();
+  StageCleanupStandIn();
+  PhaseChange(StageResultPhase, kPhaseStageResult);
 }
 
 void BonusStageBegin(SequenceSlot*) { PhaseChange(BonusStageStartPhase, kPhaseBonusStageStart); }

@@ -22,6 +22,7 @@
 #include "framework/sequence.h"
 #include "render/render_init.h"
 #include "render/scene_render.h"
+#include "render/text_dump.h"
 #include "render/text_overlay.h"
 #include "sound/sound_manager.h"
 
@@ -78,6 +79,7 @@ void DisplayFrame() {
     PaceFrame(c.start, GetTimeMicros, SleepMicros);
   }
   ScreenshotAfterFrame(tick_before, FrameTick());
+  SoundFrameAdvance(static_cast<uint32_t>(FrameTick() - tick_before));
   glutSwapBuffers();
 }
 
@@ -119,6 +121,7 @@ void FrameBody() {
       ErrorScreen();
     }
   }
+  TextDumpFrame(FrameTick());
   DrawTextBuffer(0);
   ClearCreditQueue();
   ClearTextBuffers();

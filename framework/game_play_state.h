@@ -1,6 +1,7 @@
 // The game-play block inside GameWork (2000 bytes); the front-end phases use
 // it as their phase work too.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 enum { kGamePlayStateSize = 2000 };
@@ -36,12 +37,15 @@ struct GamePlayObjects {
   TaskObject* game_camera;
 };
 
-// Placeholder: the fields after the objects (HUD and effect pointers, logs,
-// script blackboard) are added with the game-play step.
+// Placeholder: the fields after the head, the enemy scripts' blackboard and
+// the objects (HUD and effect pointers, logs) are added with the game-play
+// step.
 struct GamePlayState {
   GamePlayStateHead head;
+  int32_t script_blackboard[20];  // shared by every enemy script
   uint8_t pad[4];
   GamePlayObjects objects;
-  uint8_t rest[kGamePlayStateSize - 48 - sizeof(GamePlayObjects)];
+  uint8_t rest[kGamePlayStateSize - 128 - sizeof(GamePlayObjects)];
 };
 static_assert(sizeof(GamePlayState) == kGamePlayStateSize, "GamePlayState size");
+static_assert(offsetof(GamePlayState, objects) == 128, "GamePlayState objects offset");

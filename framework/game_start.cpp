@@ -9,7 +9,11 @@
 #include "framework/lua_runner.h"
 #include "framework/play_frame_standin.h"
 #include "framework/sequence.h"
+#include "framework/stage_setup_standin.h"
+#include "render/camera_object.h"
 #include "screen/phases.h"
+#include "sound/game_sound.h"
+#include "sound/sound_area.h"
 
 namespace {
 enum { kStartWaitFrames = 10, kStartFadeFrames = 30 };
@@ -24,9 +28,15 @@ StartWait* Wait(SequenceSlot* slot) { return reinterpret_cast<StartWait*>(slot->
 void GameStart(SequenceSlot* slot) {
   SeedRandomNow();
   memset(&gGameWork.play, 0, sizeof gGameWork.play);
-  // Stand-in: the scene, task objects, camera and HUD are set up here once
-  // the game set-up lands; so far only the walker.
+  // Stand-in: the HUD is set up here once the game set-up lands; for now
+  // the stage, the walker, the game camera riding on it and the stage's
+  // sound areas.
+  StageSetUpStandIn();
   PlayersStageStart();
+  CreateGameCamera();
+  SoundAreaRelease();
+  SoundAreaLoad();
+  PlayStageAmbience();
   Wait(slot)->frames = 0;
   SetSequenceStep(ScriptErrorGate);
 }

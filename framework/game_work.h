@@ -47,6 +47,10 @@ enum SettingsBit : uint32_t {
 
 enum DebugSwitchBit : uint32_t {
   kDebugNoJvs = 2,  // no JVS node answered: debug input in place of the cabinet
+  // The developers' stage views: stage models hidden, collision triangles and walls shown.
+  kDebugHideStageModels = 16,
+  kDebugShowCollision = 17,
+  kDebugShowWalls = 18,
 };
 
 enum { kSettingsBitsWords = 1, kDebugSwitchWords = 2 };

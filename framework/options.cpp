@@ -35,13 +35,16 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
   memset(out, 0, sizeof *out);
   out->screenshot_frame = -1;
   out->board_health = -1;
+  out->stage = -1;
   for (int i = 1; i < argc; ++i) {
     const char* opt = argv[i];
     if (strncmp(opt, "--", 2) != 0) continue;
     bool known = strcmp(opt, "--data-root") == 0 || strcmp(opt, "--input-script") == 0 ||
                  strcmp(opt, "--seed") == 0 || strcmp(opt, "--screenshot") == 0 ||
                  strcmp(opt, "--screenshot-dir") == 0 || strcmp(opt, "--screenshot-every") == 0 ||
-                 strcmp(opt, "--board-health") == 0;
+                 strcmp(opt, "--board-health") == 0 || strcmp(opt, "--stage") == 0 ||
+                 strcmp(opt, "--text-dump") == 0 || strcmp(opt, "--jvs-serial") == 0 ||
+                 strcmp(opt, "--sound-fallback") == 0 || strcmp(opt, "--sound-clock") == 0;
     if (!known) {
       printf("dino: unknown option '%s'\n", opt);
       return false;
@@ -74,9 +77,22 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
     } else if (strcmp(opt, "--screenshot-every") == 0) {
       if (!ParseUnsigned(value, 1u << 30, &n) || n == 0) return Bad(opt, value);
       out->screenshot_every = static_cast<uint32_t>(n);
+    } else if (strcmp(opt, "--sound-fallback") == 0) {
+      if (strcmp(value, "wav") != 0 && strcmp(value, "none") != 0) return Bad(opt, value);
+      out->sound_wav = strcmp(value, "wav") == 0;
+    } else if (strcmp(opt, "--sound-clock") == 0) {
+      if (strcmp(value, "frames") != 0 && strcmp(value, "real") != 0) return Bad(opt, value);
+      out->sound_frames = strcmp(value, "frames") == 0;
     } else if (strcmp(opt, "--board-health") == 0) {
       if (!ParseUnsigned(value, 255, &n)) return Bad(opt, value);
       out->board_health = static_cast<int>(n);
+    } else if (strcmp(opt, "--stage") == 0) {
+      if (!ParseUnsigned(value, 1023, &n)) return Bad(opt, value);
+      out->stage = static_cast<int32_t>(n);
+    } else if (strcmp(opt, "--text-dump") == 0) {
+      out->text_dump = value;
+    } else if (strcmp(opt, "--jvs-serial") == 0) {
+      out->jvs_serial = value;
     }
   }
   return true;

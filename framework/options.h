@@ -16,6 +16,11 @@ struct ProgramOptions {
   const char* screenshot_dir;  // --screenshot-dir DIR
   uint32_t screenshot_every;   // --screenshot-every N (0 none)
   int board_health;            // --board-health N (-1 none)
+  int32_t stage;               // --stage ID: the stage every game plays (-1 none)
+  const char* text_dump;       // --text-dump FILE
+  const char* jvs_serial;      // --jvs-serial DEVICE
+  bool sound_wav;              // --sound-fallback wav|none: without a device
+  bool sound_frames;           // --sound-clock frames|real: mix by game frames
 };
 
 // Reads the program's own options; other arguments are left alone. On a bad

@@ -7,18 +7,11 @@
 #include "framework/shot.h"
 #include "framework/task.h"
 #include "framework/weapon.h"
-#include "framework/stage_table.h"
-#include "render/scene_list.h"
 #include "render/scene_render.h"
 
 void PlayersStageStart() {
-  // The game set-up's background and scene, so that what the players see
-  // in front of the camera is lit.
-  SetScreenBgColor(0xccccccffu, 0);
-  if (const StageParams* p = CurrentStageParams()) LoadScene(p->stage_scene);
-  ClearTaskGroup(kGroupPlayer);
-  ClearTaskGroup(kGroupProjectiles);
-  ClearTaskGroup(kGroupProps);
+  // The stage set-up has emptied the groups: the walker, its weapons and
+  // the empty weapon-model table.
   CreatePlayerWalker();
 }
 

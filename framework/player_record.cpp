@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "cabinet/settings.h"
+#include "effect/hud.h"
+#include "enemy/enemy_hit.h"
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_spawn.h"
 #include "enemy/enemy_work.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
@@ -14,6 +18,7 @@
 #include "render/model_instance.h"
 #include "render/stage_hit.h"
 #include "renderlib/scene/zv_math.h"
+#include "sound/sound_voices.h"
 
 namespace {
 constexpr double kPoundsPerKg = 2.2046226218487757;
@@ -171,9 +176,8 @@ void AddPlayerScore(int player, float x) {
 }
 
 void CountEnemyDefeated(EnemyWork* enemy) {
-  EnemyRecordFields* f = EnemyFields(enemy);
-  if (f == nullptr || f->counted || !NormalStage()) return;
-  f->counted = 1;
+  if (enemy == nullptr || enemy->defeat_counted || !NormalStage()) return;
+  enemy->defeat_counted = 1;
   for (PlayerStageStats& s : gGameWork.player_stats) s.enemies_defeated += 1;
 }
 
@@ -183,7 +187,7 @@ void AddWalkDistance(uint32_t n) {
 }
 
 void LogPlayerKill(int player, EnemyWork* enemy) {
-  EnemyRecordFields* f = EnemyFields(enemy);
+  const EnemyWork* f = enemy;
   if (!ValidPlayer(player) || f == nullptr) return;
   PlayerPlayLog& log = gGameWork.player[player].play_log;
   bool main_target = f->target_no == WalkerTargetNumber();
@@ -193,7 +197,7 @@ void LogPlayerKill(int player, EnemyWork* enemy) {
   e.species = static_cast<uint8_t>(EnemySpeciesIndex(f->kind, f->sub_kind));
   e.weight = f->weight;
   e.hit_part = static_cast<uint32_t>(EnemyGetHitPart(enemy, player));
-  e.vital = EnemyIsVitalHit(enemy, player) ? 1 : 0;
+  e.vital = EnemyIsVitalHit(enemy, player, EnemyGetHitPart(enemy, player)) ? 1 : 0;
   e.rare = f->spawn_type >= 5 && f->spawn_type <= 8 ? 1 : 0;
   e.distance = EnemyPlayerDistance(enemy);
   // A full log keeps its 64 entries; the kill still counts and scores.
@@ -209,7 +213,7 @@ void LogPlayerKill(int player, EnemyWork* enemy) {
   }
   AppendOrder(&g_kill_order[main_target ? kOrderMain : kOrderOther], player);
   log.killed_weight += f->weight;
-  f->killer = player;
+  enemy->killer = player;
   gGameWork.player_stats[player].stage_score += KillPoints(e);
   log.kills += 1;
 }
@@ -220,7 +224,7 @@ void LogPropHit(RopeLog* list, uint32_t hit_word, uint8_t player, uint8_t rope) 
 }
 
 void LogBonusKill(BonusKillLog* list, EnemyWork* enemy) {
-  const EnemyRecordFields* f = EnemyFields(enemy);
+  const EnemyWork* f = enemy;
   if (list == nullptr || f == nullptr || list->count >= kBonusLogSize) return;
   KillLogEntry& e = list->entry[list->count++];
   memset(&e, 0, sizeof e);
@@ -254,9 +258,9 @@ void ResetStageLogs() {
   const TaskGroup* g = GetTaskGroup(kGroupEnemies);
   for (uint32_t i = 0; g != nullptr && i < g->count; ++i) {
     EnemyWork* enemy = reinterpret_cast<EnemyWork*>(TaskGroupObject(kGroupEnemies, i));
-    const EnemyRecordFields* f = EnemyFields(enemy);
-    if (f == nullptr || !enemy->task.active || enemy->task.group_byte1 || !f->target) continue;
-    weight += f->weight;
+    // The stage's countable enemies: those that do not wait hidden (appear mode 0).
+    if (!enemy->task.active || enemy->task.group_byte1 || enemy->appear_mode == 0) continue;
+    weight += enemy->weight;
     targets += 1;
   }
   const StageParams* params = CurrentStageParams();

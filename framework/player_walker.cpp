@@ -5,10 +5,11 @@
 #include <cstring>
 
 #include "cabinet/settings.h"
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_spawn.h"
 #include "enemy/enemy_work.h"
 #include "framework/bitset.h"
 #include "framework/debug_input.h"
-#include "framework/enemy_access.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
@@ -21,6 +22,9 @@
 #include "render/model_manager.h"
 #include "render/stage_hit.h"
 #include "renderlib/scene/zv_math.h"
+#include "effect/damage_overlay.h"
+#include "render/camera_object.h"
+#include "sound/sound_voices.h"
 
 namespace {
 
@@ -288,7 +292,7 @@ void WallsAndGround(PlayerWalker* w) {
   if (StageGroundHeight(p.x, p.z, &height, &hit, GroundMask(kHitKindPlayer)) != kStageHitFound) {
     w->task.position = w->previous_position;
     const zvVec up = {0.0f, 1.0f, 0.0f};
-    SetCameraLookDir(&up);
+    SetGameCameraLookDir(&up.x);
     return;
   }
   if (!Debug(kDebugWalk)) {
@@ -316,7 +320,7 @@ void WallsAndGround(PlayerWalker* w) {
   zvVecNormalize(&n, &hit.n);
   if (n.x != w->ground_normal.x || n.y != w->ground_normal.y || n.z != w->ground_normal.z) {
     w->ground_normal = n;
-    SetCameraLookDir(&n);
+    SetGameCameraLookDir(&n.x);
   }
 }
 
@@ -328,6 +332,11 @@ bool CanBeHit(const PlayerWalker* w, int p) {
 }  // namespace
 
 PlayerWalker* GetPlayerWalker() { return gGameWork.play.objects.walker; }
+
+zvVec GetWalkerPosition() {
+  const PlayerWalker* w = GetPlayerWalker();
+  return w != nullptr ? w->task.position : zvVec{0.0f, 0.0f, 0.0f};
+}
 
 PlayerWalker* CreatePlayerWalker() {
   TaskObject* o = CreateTask(kGroupPlayer, 1);
@@ -341,6 +350,7 @@ PlayerWalker* CreatePlayerWalker() {
   WalkerInitFromStage(w);
   FaceStartAndStand(w);
   if (StageKind() == 2) RingViewInit(w);
+  printf("CreatePlayerWalker: at (%.2f, %.2f, %.2f)\n", w->task.position.x, w->task.position.y, w->task.position.z);
   return w;
 }
 
@@ -415,7 +425,7 @@ void WalkerArrive(PlayerWalker* w) {
 void WalkerStop() {
   PlayerWalker* w = GetPlayerWalker();
   if (w == nullptr) return;
-  StopCameraShake();
+  StopGameCameraShake();
   EndWalk(w, true);
 }
 
@@ -509,8 +519,7 @@ int DamagePlayerFromEnemy(EnemyWork* enemy, int side_mode, int overlay_kind) {
 }
 
 int EnemyAttackHitsPlayer(EnemyWork* enemy) {
-  const EnemyRecordFields* f = EnemyFields(enemy);
-  int32_t kind = f != nullptr ? f->kind : -1;
+  int32_t kind = enemy != nullptr ? EnemySpeciesIndex(enemy->kind, enemy->sub_kind) : -1;
   int overlay = (kind == 0 || kind == 10) ? 1 : (kind == 4 || kind == 5) ? 0 : 2;
   return DamagePlayerFromEnemy(enemy, 0, overlay);
 }
@@ -614,15 +623,15 @@ void WalkerPushFromEnemies() {
   float eye[3];
   GameCameraPosition(eye);
   const zvVec at = {w->task.position.x, eye[1], w->task.position.z};
-  for (uint32_t i = 0; i < EnemySlotsToWalk(); ++i) {
-    EnemyWork* e = EnemyAt(i);
+  for (uint32_t i = 0; i < EnemyScanCount(); ++i) {
+    EnemyWork* e = EnemySlot(i);
     if (e == nullptr || e->task.active == 0 || e->task.visible == 0) continue;
     const ModelEntry* m = GetInstanceModel(&e->task.model);
     if (m == nullptr || m->hitZones == nullptr) continue;
     for (int32_t n = 0; n < m->object->nodeCount; ++n) {
       if ((m->hitZones[n] & (kHitColl | kHitVital)) == 0) continue;
       float world[3];
-      if (!GetNodeWorldPos(&e->task.model, n, world)) continue;
+      if (!GetNodePosByIndex(&e->task.model, world, n)) continue;
       float r = e->task.model.scale * m->object->nodes[n].boundRadius + kEnemyPushMargin;
       zvVec d = {at.x - world[0], at.y - world[1], at.z - world[2]};
       float distance = zvVecLength(&d);
@@ -640,16 +649,15 @@ void WalkerPushFromEnemies() {
 void CountSeenEnemies() {
   float eye[3];
   GameCameraPosition(eye);
-  for (uint32_t i = 0; i < EnemySlotsToWalk(); ++i) {
-    EnemyWork* e = EnemyAt(i);
-    EnemyRecordFields* f = EnemyFields(e);
-    if (e == nullptr || f == nullptr || e->task.active == 0 || e->task.group_byte1 != 0 || e->task.visible == 0 ||
-        e->task.model.drawn == 0 || f->counted != 0)
+  for (uint32_t i = 0; i < EnemyScanCount(); ++i) {
+    EnemyWork* e = EnemySlot(i);
+    if (e == nullptr || e->task.active == 0 || EnemyDead(e) || e->task.visible == 0 || e->task.model.drawn == 0 ||
+        e->seen_counted != 0)
       continue;
     float dx = e->task.position.x - eye[0], dy = e->task.position.y - eye[1], dz = e->task.position.z - eye[2];
     float far = e->task.model.far_fade_distance;
     if (dx * dx + dy * dy + dz * dz >= far * far || !SoundObjectInView(e, 1000.0f)) continue;
-    f->counted = 1;
+    e->seen_counted = 1;
     for (int p = 0; p < 2; ++p) GetPlayerStageStats(p)->enemies_sighted += 1;
   }
 }
@@ -658,7 +666,7 @@ int WalkerNearLockedEnemy(PlayerWalker* w) {
   if (w->touch_lock_id < 0) return 0;
   EnemyWork* e = EnemyFindLiveById(w->touch_lock_id);
   if (e == nullptr || StageWallCrossed(&w->task.position, &e->task.position, WallMask(kHitKindPlayer))) return 0;
-  return Distance(w->task.position, e->task.position) < EnemyRadius(e) * EnemyScale(e) ? 1 : 0;
+  return Distance(w->task.position, e->task.position) < e->avoid_radius * e->scale ? 1 : 0;
 }
 
 void AutoWalkArm(PlayerWalker* w) {
@@ -674,7 +682,7 @@ void AutoWalkArm(PlayerWalker* w) {
     return;
   }
   if (p == nullptr) return;
-  EnemyWork* e = EnemyFindTargetInRange(&w->task.position, p->touch_off_auto_walk_range);
+  EnemyWork* e = EnemyFindTargetInRange(&w->task, p->touch_off_auto_walk_range);
   if (e == nullptr) {
     w->wait_frames = 0;
     w->auto_walk_due = 1;

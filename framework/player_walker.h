@@ -8,6 +8,7 @@
 
 #include "framework/route_search.h"
 #include "framework/task.h"
+#include "framework/walker_query.h"
 #include "framework/weapon.h"
 
 struct EnemyWork;
@@ -37,6 +38,8 @@ constexpr int32_t kSlowFrames = 120;  // barely moving before giving up
 constexpr int32_t kHitGuardFrames = 300;
 constexpr int32_t kContinueGuardFrames = 600;
 
+enum WalkerViewField { kWalkerFirstAngle = 0, kWalkerViewAngle = 1, kWalkerLookatRange = 3 };
+
 // Zoom and target state of the ring view (stage kind 2).
 struct RingView {
   float zoom_target;
@@ -64,7 +67,7 @@ struct PlayerWalker {
   zvVec look_target;
   float camera_offset[3];
   // first_angle, view_angle, fan_range, lookat_range, angle_of_depression,
-  // touch_in_limit_distance, touch_out_limit_distance
+  // touch_in_limit_distance, touch_out_limit_distance (WalkerViewField)
   float view[7];
   RingView ring;
   uint8_t hold;  // a cut-in or event holds the walker; no damage meanwhile
@@ -116,7 +119,6 @@ void WalkerHold(uint8_t on);
 // The halted byte; 1 without a walker.
 uint8_t WalkerBusy();
 void WalkerSetTargetNumber();
-int32_t WalkerTargetNumber();
 uint8_t GetTouchMode();
 void SetPlayerHitState(int player, uint8_t value);
 uint8_t GetPlayerHitState(int player);

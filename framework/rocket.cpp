@@ -6,7 +6,8 @@
 #include "cabinet/gun_input.h"
 #include "enemy/enemy_work.h"
 #include "framework/bitset.h"
-#include "framework/enemy_access.h"
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_spawn.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
@@ -20,6 +21,8 @@
 #include "render/stage_hit.h"
 #include "renderlib/scene/zv_math.h"
 #include "sound/sound_manager.h"
+#include "effect/particles.h"
+#include "sound/sound_voices.h"
 
 namespace {
 
@@ -106,7 +109,7 @@ void RocketFire(int has_point, const zvVec* point, int player) {
   r->previous_position = r->task.position;
   r->slot = static_cast<uint32_t>(r - reinterpret_cast<RocketWork*>(TaskGroupObject(kGroupProjectiles, 0)));
   r->flight_cue = static_cast<uint32_t>(kFlightCues[player]);
-  r->flight_voice = SoundPlay3DSource(kFlightCues[player], 1.0f, &r->task.position, kSoundRange, r->slot);
+  r->flight_voice = SoundPlay3DSource(kFlightCues[player], 1.0f, r->task.position.x, r->task.position.y, r->task.position.z, kSoundRange, static_cast<int32_t>(r->slot));
 }
 
 void RocketCreate(TaskObject* o) {
@@ -138,29 +141,29 @@ void RocketUpdate(TaskObject* o) {
   if (StageRayHit(&at, &r->previous_position, &o->position, &hit, mask != nullptr ? mask->ground : 0) ==
       kStageHitFound) {
     if (hit.surface & kSoftSurfaceBit) {
-      SpawnWsmkExplosion(&o->position, 1);
+      SpawnWsmkExplosion(o->position.x, o->position.y, o->position.z, 1);
     } else {
-      SpawnRocketExplosion(&o->position, 0);
+      SpawnRocketExplosion(o->position.x, o->position.y, o->position.z, 0);
     }
     float s = RocketShakeStrength(WalkerDistance(o->position));
-    if (s > 0.0f) StartCameraShake(s, static_cast<int>(s * 60.0f));
-    PlayRocketSound(r->player, 0, &o->position);
+    if (s > 0.0f) StartGameCameraShake(s, static_cast<int>(s * 60.0f));
+    PlayRocketSound(r->player, false, o->position.x, o->position.y, o->position.z);
     Remove(r);
     return;
   }
   if (r->life > r->trail_limit) {
     zvVec mid = {(r->previous_position.x + o->position.x) * 0.5f, (r->previous_position.y + o->position.y) * 0.5f,
                  (r->previous_position.z + o->position.z) * 0.5f};
-    SpawnRocketSmoke(&mid);
-    SpawnRocketSmoke(&o->position);
+    SpawnRocketSmoke(mid.x, mid.y, mid.z);
+    SpawnRocketSmoke(o->position.x, o->position.y, o->position.z);
   } else if (r->life % 2 == 0) {
-    SpawnRocketSmoke(&o->position);
+    SpawnRocketSmoke(o->position.x, o->position.y, o->position.z);
   }
-  SpawnRocketFlame(&r->previous_position);
+  SpawnRocketFlame(r->previous_position.x, r->previous_position.y, r->previous_position.z);
   o->visible = 1;
   StepMotion(&o->model);
   UpdateModelPose(&o->model);
-  if (VoicePlaysCue(r)) SoundUpdateVoice3D(r->flight_voice, &o->position, kSoundRange);
+  if (VoicePlaysCue(r)) SoundUpdateVoice3D(static_cast<uint32_t>(r->flight_voice), o->position.x, o->position.y, o->position.z, kSoundRange);
 }
 
 void RocketDraw(TaskObject* o) {
@@ -168,23 +171,27 @@ void RocketDraw(TaskObject* o) {
   if (UpdateModelMatrices(&o->model, &o->orientation_matrix, p)) DrawModelInScene(&o->model, 0);
 }
 
+namespace {
+EnemyHitSlot* HitSlot(EnemyWork* e, int player) { return player == 0 || player == 1 ? &e->hit[player] : nullptr; }
+}  // namespace
+
 EnemyWork* RocketHitTest(RocketWork* r) {
   PlayerWeapons* w = GetPlayerWeapons(r->player);
-  for (uint32_t i = 0; i < EnemySlotsToWalk(); ++i) {
-    EnemyWork* e = EnemyAt(i);
-    if (!EnemyHittable(e) || e->task.visible == 0) continue;
+  for (uint32_t i = 0; i < EnemyScanCount(); ++i) {
+    EnemyWork* e = EnemySlot(i);
+    if (!EnemyIsHittable(e) || e->task.visible == 0) continue;
     const ModelEntry* m = GetInstanceModel(&e->task.model);
     if (m == nullptr || m->hitZones == nullptr) continue;
     for (int32_t n = 0; n < m->object->nodeCount; ++n) {
       if ((m->hitZones[n] & (kHitColl | kHitVital)) == 0) continue;
       float world[3];
-      if (!GetNodeWorldPos(&e->task.model, n, world)) continue;
+      if (!GetNodePosByIndex(&e->task.model, world, n)) continue;
       zvVec d = {r->task.position.x - world[0], r->task.position.y - world[1], r->task.position.z - world[2]};
       if (zvVecLength(&d) >= e->task.model.scale * m->object->nodes[n].boundRadius * 1.1f + kContactMargin) continue;
       int32_t power = w != nullptr ? w->slots[kSlotLauncher].attack_power : 0;
-      EnemySetLife(e, EnemyLife(e) - power);
-      EnemyHitSlot* s = EnemyPlayerHitSlot(e, r->player);
-      if (!EnemyIsDying(e)) {
+      e->life -= power;
+      EnemyHitSlot* s = HitSlot(e, r->player);
+      if (EnemyAction(e) != kActDie) {
         AddPlayerScore(r->player, EnemyPlayerDistance(e));
         CountPlayerHit(r->player);
         if (s != nullptr) {
@@ -193,9 +200,9 @@ EnemyWork* RocketHitTest(RocketWork* r) {
           s->weapon = kWeaponLauncher;
         }
       }
-      if ((s != nullptr && s->vital != 0) || EnemyLife(e) <= 0) {
-        EnemySetLife(e, 0);
-        EnemySetRocketKill(e);
+      if ((s != nullptr && s->vital != 0) || e->life <= 0) {
+        e->life = 0;
+        e->rocket_kill = 1;
       }
       return e;
     }
@@ -215,10 +222,10 @@ void RocketHitsUpdate() {
     if (r == nullptr || r->task.active == 0 || r->task.update != RocketUpdate) continue;
     EnemyWork* e = RocketHitTest(r);
     if (e == nullptr) continue;
-    const EnemyHitSlot* s = EnemyPlayerHitSlot(e, r->player);
+    const EnemyHitSlot* s = HitSlot(e, r->player);
     if (s != nullptr && s->vital != 0) GetShotLog(r->player)->extra_impact_suppressed = 1;
-    SpawnRocketExplosion(&r->task.position, 1);
-    PlayRocketSound(r->player, 1, &r->task.position);
+    SpawnRocketExplosion(r->task.position.x, r->task.position.y, r->task.position.z, 1);
+    PlayRocketSound(r->player, true, r->task.position.x, r->task.position.y, r->task.position.z);
     Remove(r);
   }
 }

@@ -7,7 +7,10 @@
 #include "cabinet/gun_input.h"
 #include "cabinet/settings.h"
 #include "enemy/enemy_work.h"
-#include "framework/enemy_access.h"
+#include "effect/kill_emitter.h"
+#include "enemy/enemy_hit.h"
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_spawn.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
@@ -21,9 +24,14 @@
 #include "render/stage_hit.h"
 #include "renderlib/scene/zv_math.h"
 #include "sound/sound_manager.h"
+#include "effect/impact.h"
+#include "effect/world_icon.h"
+#include "render/world_props.h"
+#include "sound/sound_voices.h"
 
 namespace {
 
+constexpr uint32_t kPropPool = 16;
 constexpr float kBinaryToRadians = 9.58738e-05f;
 constexpr uint32_t kSoftSurfaceBit = 32;
 constexpr int32_t kCueVitalKill = 1834;
@@ -113,7 +121,7 @@ void PropRays(RayResult* r, float x, float y, float rate, zvAngle fov) {
       float R = ShotProjectRadius(o->model.scale * m->object->nodes[n].boundRadius * rate, view.z, fov);
       if (!(s[0] - kPropHalfWidth * R < x && x < s[0] + kPropHalfWidth * R && s[1] - R < y && y < s[1] + R)) continue;
       float world[3];
-      GetNodeWorldPos(&o->model, n, world);
+      GetNodePosByIndex(&o->model, world, n);
       r->prop = o;
       r->prop_part = n;
       r->point = {world[0], world[1], world[2]};
@@ -123,9 +131,9 @@ void PropRays(RayResult* r, float x, float y, float rate, zvAngle fov) {
 }
 
 void EnemyRays(RayResult* r, float x, float y, float rate) {
-  for (uint32_t i = 0; i < kEnemyPool; ++i) {
-    EnemyWork* e = EnemyAt(i);
-    if (!EnemyHittable(e)) continue;
+  for (uint32_t i = 0; i < kEnemyPoolSize; ++i) {
+    EnemyWork* e = EnemySlot(i);
+    if (!EnemyIsHittable(e)) continue;
     zvVec world;
     int32_t part = EnemyHitPartTest(&e->task.model, x, y, rate, &r->depth, &world);
     if (part < 0) continue;
@@ -156,13 +164,25 @@ void WriteLog(int player, EnemyWork* e, TaskObject* prop, float x, float y, cons
   l.surface = surface;
 }
 
+bool Dying(const EnemyWork* e) { return EnemyAction(e) == kActDie; }
+bool HardPart(const EnemyWork* e, int32_t part) { return (EnemyPartBits(&e->task.model, part) & kHitHard) != 0; }
+
+// The impact of one shot or pellet; the shooter value is not used.
+void Impact(float x, float y, const zvVec& point, float fade, uint8_t weapon, uint32_t flags, uint32_t surface,
+            int player) {
+  SpawnShotImpact(0, x, y, point.x, point.y, point.z, fade, weapon, static_cast<uint8_t>(flags),
+                  static_cast<uint8_t>(surface), player);
+}
+
 uint8_t Violence() { return GetGameSettings()[kSettingViolence]; }
 
 void ClearPlayerSlots(int player) {
-  for (uint32_t i = 0; i < kEnemyPool; ++i) {
-    EnemyWork* e = EnemyAt(i);
-    if (EnemyHitSlot* s = EnemyPlayerHitSlot(e, player)) *s = EnemyHitSlot{0, 0, 0, -1};
-    if (int32_t* credited = EnemyCreditedPlayer(e)) *credited = -1;
+  if (player < 0 || player > 1) return;
+  for (uint32_t i = 0; i < kEnemyPoolSize; ++i) {
+    EnemyWork* e = EnemySlot(i);
+    if (e == nullptr) continue;
+    e->hit[player] = EnemyHitSlot{0, 0, 0, -1};
+    e->hitting_player = -1;
   }
   for (uint32_t i = 0; i < kPropPool; ++i) g_shot.props.hit[i][player] = EnemyHitSlot{0, 0, 0, -1};
 }
@@ -185,19 +205,17 @@ void SingleShot(int player, const WeaponSlot* slot, float gx, float gy, float po
   if (r.enemy != nullptr) {
     EnemyWork* e = r.enemy;
     ScreenPointAtDistance(&r.point, gx, gy, WalkerDistance(r.point), camera);
-    EnemyHitSlot* s = EnemyPlayerHitSlot(e, player);
-    if (s != nullptr) {
-      s->weapon = weapon;
-      s->part = r.enemy_part;
-    }
-    if (!EnemyIsDying(e) && EnemyIsVitalPart(e, r.enemy_part)) {
+    EnemyHitSlot* s = &e->hit[player];
+    s->weapon = weapon;
+    s->part = r.enemy_part;
+    if (!Dying(e) && EnemyIsVitalPart(&e->task.model, r.enemy_part)) {
       WriteLog(player, e, nullptr, gx, gy, r.point, r.enemy_part, r.surface);
-      if (s != nullptr) s->vital = 1;
+      s->vital = 1;
     }
     EnemyDamage(e, static_cast<int32_t>(power), player, weapon, r.enemy_part);
-    flags = EnemyGetPartArmorFlag(e, r.enemy_part) ? kImpactHardPart : kImpactPart;
+    flags = HardPart(e, r.enemy_part) ? kImpactHardPart : kImpactPart;
     if (IsEnemyFatallyHit(e) && Violence() != kViolenceOff) {
-      AttachKillEmitter(e, &r.point, r.enemy_part);
+      AttachKillEmitter(e, &r.point.x, static_cast<uint32_t>(r.enemy_part));
       flags += kImpactKillEmitter;
     }
     fade = e->task.model.far_fade_distance;
@@ -208,10 +226,10 @@ void SingleShot(int player, const WeaponSlot* slot, float gx, float gy, float po
     WriteLog(player, nullptr, r.prop, gx, gy, r.point, r.prop_part, r.surface);
     flags = kImpactSoftStage;
   } else {
-    SpawnSurfaceImpact(&r.point, 0, r.surface);
+    SpawnSurfaceImpact(r.point.x, r.point.y, r.point.z, 0, r.surface);
     flags = ImpactOfSurface(r);
   }
-  SpawnShotImpact(gx, gy, &r.point, fade, weapon, flags, r.surface, player);
+  Impact(gx, gy, r.point, fade, weapon, flags, r.surface, player);
 }
 
 void ShotGunShot(int player, const WeaponSlot* slot, float gx, float gy, float power, float rate,
@@ -232,19 +250,19 @@ void ShotGunShot(int player, const WeaponSlot* slot, float gx, float gy, float p
     EnemyWork* e = r[k].enemy;
     float px = pellets[k][0], py = pellets[k][1];
     if (e == nullptr) {
-      SpawnShotImpact(px, py, &r[k].point, 0.0f, kWeaponShotGun, ImpactOfSurface(r[k]), r[k].surface, player);
+      Impact(px, py, r[k].point, 0.0f, kWeaponShotGun, ImpactOfSurface(r[k]), r[k].surface, player);
       continue;
     }
     int32_t part = r[k].enemy_part;
     ScreenPointAtDistance(&r[k].point, px, py, WalkerDistance(r[k].point), camera);
-    uint32_t flags = EnemyGetPartArmorFlag(e, part) ? kImpactHardPart : kImpactPart;
-    EnemyHitSlot* s = EnemyPlayerHitSlot(e, player);
-    if (!EnemyIsDying(e)) {
-      if (k == 0 && EnemyIsVitalPart(e, part)) {
+    uint32_t flags = HardPart(e, part) ? kImpactHardPart : kImpactPart;
+    EnemyHitSlot* s = &e->hit[player];
+    if (!Dying(e)) {
+      if (k == 0 && EnemyIsVitalPart(&e->task.model, part)) {
         WriteLog(player, e, nullptr, px, py, r[k].point, part, r[k].surface);
-        if (s != nullptr) *s = EnemyHitSlot{s->flags, 1, kWeaponShotGun, part};
+        *s = EnemyHitSlot{s->flags, 1, kWeaponShotGun, part};
         vital = true;
-      } else if (!vital && s != nullptr) {
+      } else if (!vital) {
         s->weapon = kWeaponShotGun;
         s->part = part;
       }
@@ -252,9 +270,9 @@ void ShotGunShot(int player, const WeaponSlot* slot, float gx, float gy, float p
     }
     EnemyDamage(e, static_cast<int32_t>(power / 6.0f), player, kWeaponShotGun, part);
     sum = {sum.x + r[k].point.x, sum.y + r[k].point.y, sum.z + r[k].point.z};
-    if (!EnemyGetPartArmorFlag(e, part)) flesh = true;
+    if (!HardPart(e, part)) flesh = true;
     fade = e->task.model.far_fade_distance;
-    SpawnShotImpact(px, py, &r[k].point, fade, kWeaponShotGun, flags, r[k].surface, player);
+    Impact(px, py, r[k].point, fade, kWeaponShotGun, flags, r[k].surface, player);
     if (IsEnemyFatallyHit(e)) {
       fatal = e;
       fatal_part = part;
@@ -268,9 +286,9 @@ void ShotGunShot(int player, const WeaponSlot* slot, float gx, float gy, float p
   int32_t remembered_part = fatal != nullptr ? fatal_part : r[0].enemy_part;
   if (Violence() != kViolenceOff) {
     if (!vital && fatal == nullptr) {
-      if (flesh) SpawnEnemyHitMark(gx, gy, &average, fade, 0, 3, Violence());
+      if (flesh) SpawnEnemyHitMark(gx, gy, average.x, average.y, average.z, fade, 0, 3, Violence());
     } else if (remembered != nullptr) {
-      AttachKillEmitter(remembered, &average, remembered_part);
+      AttachKillEmitter(remembered, &average.x, static_cast<uint32_t>(remembered_part));
     }
   }
   if (score > 0.0f) {
@@ -314,7 +332,7 @@ int32_t EnemyHitPartTest(const ModelInstance* instance, float gx, float gy, floa
     float dx = fabsf(s[0] - gx), dy = fabsf(s[1] - gy);
     if (!(dx < R && dy < R && dx * dx + dy * dy < R * R)) continue;
     float w[3] = {0.0f, 0.0f, 0.0f};
-    GetNodeWorldPos(instance, n, w);
+    GetNodePosByIndex(instance, w, n);
     *world = {w[0], w[1], w[2]};
     *best_depth = view.z;
     found = n;
@@ -369,25 +387,25 @@ void PlayerShotProcess(int player) {
   } else {
     SingleShot(player, slot, gx, gy, power, rate, camera);
   }
-  for (uint32_t i = 0; i < kEnemyPool && !hit_enemy; ++i) {
-    const EnemyHitSlot* s = EnemyPlayerHitSlot(EnemyAt(i), player);
-    hit_enemy = s != nullptr && s->part >= 0;
+  for (uint32_t i = 0; i < kEnemyPoolSize && !hit_enemy; ++i) {
+    const EnemyWork* e = EnemySlot(i);
+    hit_enemy = e != nullptr && e->hit[player].part >= 0;
   }
   NavigatorAmmoVoice(player);
   if (slot->weapon != kWeaponLauncher && !hit_enemy) NavigatorVoiceSetB(player);
 }
 
 void EnemyHitReactions() {
-  for (uint32_t i = 0; i < kEnemyPool; ++i) {
-    EnemyWork* e = EnemyAt(i);
-    if (EnemyFields(e) == nullptr || e->task.active == 0) continue;
+  for (uint32_t i = 0; i < kEnemyPoolSize; ++i) {
+    EnemyWork* e = EnemySlot(i);
+    if (e == nullptr || e->task.active == 0) continue;
     bool killed[2] = {false, false}, vital[2] = {false, false}, hit[2] = {false, false};
     bool any = false, kill = false;
     for (int p = 0; p < 2; ++p) {
-      const EnemyHitSlot* s = EnemyPlayerHitSlot(e, p);
-      if (s == nullptr || s->part < 0) continue;
+      const EnemyHitSlot* s = &e->hit[p];
+      if (s->part < 0) continue;
       any = true;
-      if (EnemyLife(e) < 1) {
+      if (e->life < 1) {
         killed[p] = true;
         vital[p] = s->vital != 0;
         kill = true;
@@ -405,16 +423,16 @@ void EnemyHitReactions() {
       } else if (vital[0] != vital[1]) {
         credited = vital[0] ? 0 : 1;
       } else {
-        credited = EnemyPlayerHitSlot(e, 1)->part >= 0 ? 1 : 0;
+        credited = e->hit[1].part >= 0 ? 1 : 0;
       }
     }
-    if (kill && credited >= 0 && EnemyPlayerHitSlot(e, credited)->vital != 0) {
+    if (kill && credited >= 0 && e->hit[credited].vital != 0) {
       const ShotLog& log = g_shot.log[credited];
-      uint8_t weapon = EnemyPlayerHitSlot(e, credited)->weapon;
+      uint8_t weapon = e->hit[credited].weapon;
       int kind = 3;
       if (log.extra_impact_suppressed == 0) {
-        SpawnShotImpact(log.screen_x, log.screen_y, &log.point, e->task.model.far_fade_distance, weapon, 5,
-                        log.surface, credited);
+        Impact(log.screen_x, log.screen_y, log.point, e->task.model.far_fade_distance, weapon, 5, log.surface,
+             credited);
         kind = weapon;
       }
       StartEffectSpawnerVariant(credited, kind);
@@ -422,7 +440,7 @@ void EnemyHitReactions() {
       NavigatorCountVoice(credited);
       CountPlayerCreditedHit(credited);
     }
-    if (int32_t* c = EnemyCreditedPlayer(e)) *c = credited;
+    e->hitting_player = credited;
   }
 }
 
@@ -435,9 +453,9 @@ void PropHitReactions() {
     if (!hit[0] && !hit[1]) continue;
     int p = hit[0] && hit[1] ? rand() % 2 : hit[0] ? 0 : 1;
     ShotLog& log = g_shot.log[p];
-    SpawnShotImpact(log.screen_x, log.screen_y, &log.point, o->model.far_fade_distance,
+    Impact(log.screen_x, log.screen_y, log.point, o->model.far_fade_distance,
                     g_shot.props.hit[i][p].weapon, 5, log.surface, p);
-    CutBridgeRope(o);
+    CutBridgeRope(reinterpret_cast<PropObject*>(o));
     DropBridgeBase(1);
     uint32_t word;
     memcpy(&word, &g_shot.props.hit[i][p], sizeof word);

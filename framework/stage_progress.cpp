@@ -8,6 +8,7 @@
 #include "framework/player_standins.h"
 #include "framework/stage_table.h"
 #include "sound/sound_manager.h"
+#include "sound/sound_voices.h"
 
 const int32_t kStageOrder[kStageOrderCount] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
 const int32_t kBonusStages[kBonusStageCount] = {100, 101, 102};

@@ -248,6 +248,13 @@ int32_t StageSpeciesIndex(int32_t kind, int32_t sub_kind) {
 }
 
 void StageDeriveMainTarget(StageRecord* record) {
+  // The HUD has seven target slots per stage.
+  if (record->params.stage_clear_main_target_kill_num > kStageTargetSlots) {
+    printf("StageDeriveMainTarget: %s: stage_clear_main_target_kill_num %d, at most %d\n",
+           record->name ? record->name : "?",
+           record->params.stage_clear_main_target_kill_num, kStageTargetSlots);
+    record->params.stage_clear_main_target_kill_num = kStageTargetSlots;
+  }
   const EnemyPlacementList& list = record->enemies;
   const EnemyPlacement* best = nullptr;
   for (uint32_t i = 0; i < list.count; ++i) {

@@ -5,6 +5,8 @@
 
 #include "framework/enemy_param.h"
 
+enum { kStageTargetSlots = 7 };  // main-target kills a stage can ask for
+
 struct StageParams {
   char stage_scene[128];
   char stage_texture[128];

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#include "enemy/egg.h"
+#include "enemy/enemy_kinds.h"
+#include "effect/damage_overlay.h"
+#include "effect/effect_group.h"
+#include "effect/overlay_kinds.h"
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
@@ -9,6 +14,8 @@
 #include "framework/rocket.h"
 #include "framework/weapon_model.h"
 #include "render/camera_object.h"
+#include "render/stage_parts.h"
+#include "render/world_props.h"
 
 GameWork gGameWork;
 uint32_t DebugSwitches[kDebugSwitchWords];
@@ -23,12 +30,15 @@ TaskObject g_stage_parts[8];
 PlayerWalker g_player[8];
 RocketWork g_projectiles[32];
 EnemyWork g_enemies[128];
-TaskObject g_effects[256];
+EffectObject g_effects[256];
 CameraObject g_cameras[8];
-TaskObject g_scene_tasks[32];
-// Props share their group with the weapon and arms models.
+SceneTaskObject g_scene_tasks[32];
+// Props of every kind share the group: eggs, the weapon and arm models, the
+// ground prop and the bridge parts; a slot fits the largest record.
 union PropSlot {
   TaskObject task;
+  EggWork egg;
+  PropObject prop;
   WeaponModelObject weapon;
   ArmModelObject arms;
 };
@@ -39,12 +49,8 @@ TaskObject g_system[16];
 // Kind tables. A null set-up stands for a kind whose code is not in the
 // program yet: such an object is created but never updated.
 const TaskKindEntry kStagePartKinds[] = {
-    {0, nullptr},  // checker floor
-    {1, nullptr},  // sky
-    {2, nullptr},  // distant view
-    {3, nullptr},  // stage base
-    {4, nullptr},  // stage objects
-    {5, nullptr},  // stage effect
+    {0, CheckerFloorCreate}, {1, StageSkyCreate},  {2, StageDistantCreate},
+    {3, StageBaseCreate},    {4, StageSobjCreate}, {5, StageEffectCreate},
 };
 const TaskKindEntry kPlayerKinds[] = {
     {0, nullptr},  // debug free-move player
@@ -54,31 +60,28 @@ const TaskKindEntry kProjectileKinds[] = {
     {0, RocketCreate},  // rocket
 };
 const TaskKindEntry kEnemyKinds[] = {
-    {0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr},
-    {5, nullptr}, {6, nullptr}, {7, nullptr}, {8, nullptr}, {9, nullptr},
-};
-const TaskKindEntry kEffectKinds[] = {
-    {0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr}, {5, nullptr},
-    {6, nullptr}, {7, nullptr}, {8, nullptr}, {9, nullptr}, {10, nullptr},
+    {0, EnemyKindCreate}, {1, EnemyKindCreate}, {2, EnemyKindCreate}, {3, EnemyKindCreate},
+    {4, EnemyKindCreate}, {5, EnemyKindCreate}, {6, EnemyKindCreate}, {7, EnemyKindCreate},
+    {8, EnemyKindCreate}, {9, EnemyKindCreate},
 };
 const TaskKindEntry kCameraKinds[] = {
-    {0, nullptr},         // follow camera
-    {1, nullptr},         // turntable camera
-    {2, nullptr},         // game camera
+    {0, FollowCameraCreate},     // follow camera
+    {1, TurntableCameraCreate},  // turntable camera
+    {2, GameCameraCreate},       // game camera
     {3, TaskEmptySetup},  // scene and script cameras: set up by their creator
 };
 const TaskKindEntry kSceneTaskKinds[] = {
-    {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {4, nullptr},  {5, nullptr},
+    {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {4, GameHudInit},  {5, TouchPanelMapInit},
     {6, nullptr},  {7, nullptr},  {9, nullptr},  {10, nullptr}, {11, nullptr}, {12, nullptr},
-    {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr}, {17, nullptr}, {18, nullptr},
-    {19, nullptr}, {20, nullptr}, {8, nullptr},  {21, nullptr}, {22, nullptr}, {23, nullptr},
-    {24, nullptr}, {25, nullptr}, {26, nullptr},
+    {13, nullptr}, {14, MarkerInit}, {15, nullptr}, {16, nullptr}, {17, nullptr}, {18, nullptr},
+    {19, StageMapModelCreate}, {20, nullptr}, {8, nullptr},  {21, nullptr}, {22, nullptr}, {23, nullptr},
+    {24, ScriptSpriteInit}, {25, nullptr}, {26, nullptr},
 };
 const TaskKindEntry kPropKinds[] = {
-    {0, nullptr},         // egg
+    {0, EggCreate},          // egg
     {1, WeaponModelCreate},  // weapon model
     {2, ArmModelCreate},     // arms model
-    {3, nullptr},         // ground prop
+    {3, GroundPropCreate},   // ground prop
     {4, TaskEmptySetup},  // rope bridge parts: set up by their creator
 };
 const TaskKindEntry kOverlayKinds[] = {
@@ -99,7 +102,7 @@ const TaskKindEntry kSystemKinds[] = {
 const TaskGroup kTaskGroups[kTaskGroupCount] = {
     POOL(0, g_stage_parts, kStagePartKinds, 4), POOL(1, g_player, kPlayerKinds, 3),
     POOL(2, g_projectiles, kProjectileKinds, 3), POOL(3, g_enemies, kEnemyKinds, 3),
-    POOL(4, g_effects, kEffectKinds, 6),        POOL(5, g_cameras, kCameraKinds, 0),
+    POOL(4, g_effects, kEffectClassTable, 6),        POOL(5, g_cameras, kCameraKinds, 0),
     POOL(6, g_scene_tasks, kSceneTaskKinds, 8), POOL(7, g_props, kPropKinds, 3),
     POOL(8, g_overlays, kOverlayKinds, 8),      POOL(9, g_system, kSystemKinds, 9),
 };

@@ -43,6 +43,19 @@ struct TaskObject {
   zvMatrix orientation_matrix;
 };
 
+// Scene tasks (group 6) carry their own work after the header.
+enum { kSceneTaskWorkSize = 1280 };
+struct SceneTaskObject {
+  TaskObject task;
+  alignas(8) uint8_t work[kSceneTaskWorkSize];
+};
+// The work of a scene task as its kind's record.
+template <class T>
+T* SceneTaskWork(TaskObject* object) {
+  static_assert(sizeof(T) <= kSceneTaskWorkSize, "scene task work too large");
+  return reinterpret_cast<T*>(reinterpret_cast<SceneTaskObject*>(object)->work);
+}
+
 struct TaskKindEntry {
   int32_t kind;
   TaskFunc setup;

@@ -7,7 +7,7 @@
 #include "cabinet/touch_panel.h"
 #include "enemy/enemy_work.h"
 #include "framework/bitset.h"
-#include "framework/enemy_access.h"
+#include "enemy/enemy_query.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
@@ -21,6 +21,8 @@
 #include "render/stage_hit.h"
 #include "renderlib/scene/zv_math.h"
 #include "sound/sound_manager.h"
+#include "effect/hud.h"
+#include "render/camera_object.h"
 
 namespace {
 
@@ -68,6 +70,10 @@ uint32_t WallMask() {
   const StageHitMask* m = GetStageHitMask(kHitKindPlayer);
   return m != nullptr ? m->wall : 0;
 }
+
+// How near the walker walks to an enemy before it stops and looks: its
+// radius at its scale and one unit more.
+float EnemyReach(const EnemyWork* e) { return e->avoid_radius * e->scale + 1.0f; }
 
 float DistanceXZ(const zvVec& a, const zvVec& b) {
   float dx = a.x - b.x, dz = a.z - b.z;
@@ -153,7 +159,7 @@ void InsideReleased(PlayerWalker* w, const TouchInput* t) {
       SetCameraFreeLook(1);
     }
   } else if (w->touch_frames >= 1 && w->touch_frames <= kTapFramesMax && w->touch_mode == kTouchIdle) {
-    WalkToMapPoint(w, EnemyTouchLock(x, y), x, y);
+    WalkToMapPoint(w, EnemyTouchLock(&w->task, x, y), x, y);
   } else {
     w->touch_mode = kTouchIdle;
   }
@@ -190,12 +196,12 @@ void InsidePressed(PlayerWalker* w, const TouchInput* t) {
           (fabsf(x - g_touch.start.x) > kViewDragPixels || fabsf(y - g_touch.start.y) > kViewDragPixels)) {
         if (w->hold_walk_done == 0) w->view_drag = 1;
       } else if (w->touch_frames > kHoldFrames && w->view_drag == 0 && w->hold_walk_done == 0) {
-        WalkToMapPoint(w, EnemyTouchLock(x, y), x, y);
+        WalkToMapPoint(w, EnemyTouchLock(&w->task, x, y), x, y);
         w->hold_walk_done = 1;
         w->touch_frames = 0;
       }
     } else if (w->touch_frames == kHoldFrames && w->touch_mode == kTouchIdle) {
-      WalkToMapPoint(w, EnemyTouchLock(x, y), x, y);
+      WalkToMapPoint(w, EnemyTouchLock(&w->task, x, y), x, y);
     }
   } else if (!OnMarker(w, x, y)) {
     if (w->touch_mode == kTouchIdle && InCameraView(w, p)) {
@@ -356,9 +362,9 @@ void WalkToMapPoint(PlayerWalker* w, EnemyWork* enemy, float mx, float my) {
     }
   }
   if (enemy != nullptr) {
-    float reach = EnemyRadius(enemy) * EnemyScale(enemy) + 1.0f;
+    float reach = EnemyReach(enemy);
     if (DistanceXZ(w->task.position, enemy->task.position) >= reach) {
-      w->touch_lock_id = EnemyId(enemy);
+      w->touch_lock_id = enemy->id;
       return;
     }
     if (StageWallCrossed(&w->task.position, &enemy->task.position, WallMask())) {
@@ -381,9 +387,12 @@ void WalkToMapPoint(PlayerWalker* w, EnemyWork* enemy, float mx, float my) {
 }
 
 void AutoWalkToTarget(PlayerWalker* w) {
-  EnemyWork* e = EnemyFindNearest(&w->task.position);
+  EnemyWork* clear = nullptr;
+  EnemyWork* nearest = nullptr;
+  EnemyFindNearestTargets(&w->task, &clear, &nearest);
+  EnemyWork* e = clear != nullptr ? clear : nearest;
   if (e == nullptr) return;
-  if (DistanceXZ(w->task.position, e->task.position) >= EnemyRadius(e) * EnemyScale(e) + 1.0f) {
+  if (DistanceXZ(w->task.position, e->task.position) >= EnemyReach(e)) {
     WalkToMapPoint(w, e, StageToMapX(e->task.position.x), StageToMapY(e->task.position.z));
   } else {
     CameraLockOnTarget(e);
@@ -441,9 +450,9 @@ void RingViewUpdate(PlayerWalker* w) {
   RingView& ring = w->ring;
   const TouchInput* t = GetTouchInput();
   if (!TouchPanelOn()) {
-    EnemyWork* e = EnemyFindNearest(&w->task.position);
+    EnemyWork* e = EnemyFindNearest(w->task.position);
     if (e != nullptr && g_touch.ring.moving == 0) {
-      if (ring.target == nullptr || (ring.target->task.active != 0 && EnemyLife(ring.target) < 1)) ring.target = e;
+      if (ring.target == nullptr || (ring.target->task.active != 0 && ring.target->life < 1)) ring.target = e;
       float aim[3] = {ring.target->task.position.x, ring.target->task.position.y, ring.target->task.position.z};
       GetNodePosByName(&ring.target->task.model, aim, "west_root");
       memcpy(ring.aim_point, aim, sizeof aim);

@@ -1,5 +1,6 @@
 #include "framework/weapon.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "cabinet/gun_input.h"
@@ -12,6 +13,8 @@
 #include "framework/player_walker.h"
 #include "framework/stage_table.h"
 #include "framework/weapon_model.h"
+#include "effect/hud.h"
+#include "sound/sound_voices.h"
 
 namespace {
 
@@ -48,10 +51,14 @@ void SlotFromRow(WeaponSlot* s, const WeaponParam* row) {
   s->two_player_rate = static_cast<int32_t>(row->two_player_rate);
 }
 
+// One line per trigger, pump and reload: what the whole-program tests follow.
+void WeaponLog(int player, const char* what) { printf("Weapon: player %d %s\n", player + 1, what); }
+
 void Fire(PlayerWeapons* w, int player) {
   WeaponSlot* s = GetCurrentWeaponSlot(w);
   if (s->rounds_ready == 0 || s->magazine == 0) {
     HudShowReloadPrompt(player);
+    WeaponLog(player, "reload prompt");
     return;
   }
   w->flags |= kWeaponFired;
@@ -61,6 +68,7 @@ void Fire(PlayerWeapons* w, int player) {
   s->cool_down_counter = s->cool_down_frames;
   AddPlayerShots(player, 1);
   PlayShotSound(player);
+  WeaponLog(player, "fires");
 }
 
 void Setup(PlayerWeapons* w, const StageWalkParams* walk, int player) {
@@ -181,6 +189,7 @@ void ReloadWeapon(PlayerWeapons* w, int player) {
     s->ready_counter = s->ready_frames;
     s->rounds_ready = s->rounds_per_pump;
     PlayReloadSound(player);
+    WeaponLog(player, "pumps");
     return;
   }
   if (s->unlimited == 0 && !EndlessRounds()) {
@@ -210,6 +219,7 @@ void ReloadWeapon(PlayerWeapons* w, int player) {
   if (s->weapon != kWeaponLauncher) StartReloadMotion(s->weapon, static_cast<uint8_t>(player));
   PlayReloadSound(player);
   PlayWeaponExtraSound(player, s->weapon);
+  WeaponLog(player, "reloads");
 }
 
 void SelectWeapon(PlayerWalker* walker, int player, uint8_t slot) {

@@ -9,6 +9,7 @@
 #include "render/model_instance.h"
 #include "render/scene_render.h"
 #include "renderlib/scene/zv_math.h"
+#include "sound/sound_voices.h"
 
 const char* const kWeaponModelNames[4] = {"MDL_SHOT_GUN", "MDL_RIFLE", "MDL_BOW", "MDL_LAUNCHER"};
 const char* const kReloadMotionNames[6] = {"MOT_SHOTGUN_RELOAD_L", "MOT_RIFLE_RELOAD_L", "MOT_BOW_RELOAD_L",

@@ -10,6 +10,7 @@
 
 #include "framework/debug_input.h"
 #include "platform/sim_desktop.h"
+#include "platform/sim_inputs.h"
 #include "platform/sim_touch.h"
 
 namespace {
@@ -151,6 +152,10 @@ void Apply(const Entry& e) {
   switch (e.target) {
     case kCabinet:
       SimDesktopSet(static_cast<SimControl>(e.code), down);
+      // The I/O board's next poll takes the press before the game goes on,
+      // so that presses a few frames apart reach the game a few frames
+      // apart and in order at any frame rate.
+      if (down) SimInputWaitRead(kSimReadJvs, 100);
       break;
     case kPadKey:
       if (down) DebugKeyDown(static_cast<unsigned char>(e.code)); else DebugKeyUp(static_cast<unsigned char>(e.code));

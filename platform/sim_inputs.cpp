@@ -1,5 +1,8 @@
 #include "platform/sim_inputs.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -117,4 +120,18 @@ SimInputState SimInputRead(SimInputReader reader) {
     g_unread.jvs_test = 0;
   }
   return in;
+}
+
+bool SimInputWaitRead(SimInputReader reader, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> hold(g_lock);
+      bool unread = reader == kSimReadGpio ? (g_unread.test | g_unread.service) != 0
+                                           : (g_unread.switches[0] | g_unread.switches[1] | g_unread.jvs_test) != 0;
+      if (!unread) return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(500);
+  }
 }

@@ -62,3 +62,7 @@ enum SimInputReader {
 // The state with the reader's buttons also showing every press made since
 // its previous read (released since or not); those presses count as read.
 SimInputState SimInputRead(SimInputReader reader);
+// Waits (at most timeout_ms) until the reader has read every press made
+// for it: the input script's way of handing a press to the game at the
+// frame it names, however fast the frames run. False on the timeout.
+bool SimInputWaitRead(SimInputReader reader, int timeout_ms);

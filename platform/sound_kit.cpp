@@ -472,6 +472,14 @@ const CueSheet* KitCueSheet_Tables(const KitCueSheet* sheet) {
   return sheet && sheet->status == kKitLoaded ? &sheet->tables : nullptr;
 }
 
+int32_t KitCueSheet_RowOfId(const KitCueSheet* sheet, uint32_t id) {
+  Lock lock;
+  if (!sheet || sheet->status != kKitLoaded) return -1;
+  const TblRtv* cues = sheet->tables.tables[kCueTableCue];
+  int32_t row = TblRtv_SearchUint32(cues, 1, id);
+  return row >= 0 && uint32_t(row) < TblRtv_GetNumRows(cues) ? row : -1;
+}
+
 KitSoundObject* KitSoundObject_Create(const char* name) {
   KitSoundObject* o = new KitSoundObject();
   snprintf(o->name, sizeof o->name, "%s", name ? name : "");
@@ -553,6 +561,10 @@ bool KitPlayer_SetCueById(KitPlayer* player, KitCueSheet* sheet, uint32_t id) {
   int32_t row = TblRtv_SearchUint32(cues, 1, id);
   if (row < 0 || uint32_t(row) >= TblRtv_GetNumRows(cues)) {
     fprintf(stderr, "KitPlayer_SetCueById: E2006060504A:Can not find specified cue. (ID:%d)\n", int(id));
+    // The last cue is not played again in its place.
+    FreeVoices(player);
+    player->sheet = nullptr;
+    player->row = -1;
     return false;
   }
   player->sheet = sheet;
@@ -635,6 +647,29 @@ void KitPlayer_SetOutputLevels(KitPlayer* player, float left, float right) {
   if (!player) return;
   player->set.out_left = left;
   player->set.out_right = right;
+}
+void KitPlayer_SetOutputLevel(KitPlayer* player, int32_t output, float level) {
+  Lock lock;
+  if (!player || output != 0) return;
+  player->set.out_left = level;
+  player->set.out_right = level;
+}
+float KitPlayer_GetVolume(const KitPlayer* player) {
+  Lock lock;
+  return player ? player->set.volume : 0.0f;
+}
+void KitPlayer_ClearControls(KitPlayer* player) {
+  Lock lock;
+  if (player) player->set.control_count = 0;
+}
+float KitPlayer_GetControl(const KitPlayer* player, const char* name) {
+  Lock lock;
+  if (!player || !name) return -1.0f;
+  const Params& p = player->set;
+  for (int32_t i = 0; i < p.control_count; ++i) {
+    if (strcmp(p.controls[i].name, name) == 0) return p.controls[i].value;
+  }
+  return -1.0f;
 }
 void KitPlayer_SetControl(KitPlayer* player, const char* name, float value) {
   Lock lock;

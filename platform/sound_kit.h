@@ -17,7 +17,7 @@ enum {
   kKitVoices = 64,     // voices shared by every player
   kKitPlayerVoices = 8,  // voices of one player's cue (children)
   kKitControls = 16,     // named control values of a player
-  kKitSheetsPerObject = 8,
+  kKitSheetsPerObject = 24,
 };
 
 enum KitLoadStatus : int32_t { kKitIdle = 0, kKitLoading = 1, kKitLoaded = 2, kKitFailed = 3 };
@@ -52,6 +52,8 @@ const char* KitCueSheet_GetCueName(const KitCueSheet* sheet, int32_t row);
 int32_t KitCueSheet_GetControlNames(const KitCueSheet* sheet, int32_t row, char (*names)[kCueNameSize],
                                     int32_t capacity);
 const CueSheet* KitCueSheet_Tables(const KitCueSheet* sheet);
+// The row of the cue with that id, or -1.
+int32_t KitCueSheet_RowOfId(const KitCueSheet* sheet, uint32_t id);
 
 KitSoundObject* KitSoundObject_Create(const char* name);
 void KitSoundObject_Destroy(KitSoundObject* object);
@@ -77,7 +79,15 @@ void KitPlayer_SetPitch(KitPlayer* player, float semitones);  // added to the cu
 void KitPlayer_SetSendLevels(KitPlayer* player, const float levels[8]);
 void KitPlayer_SetLevelTriple(KitPlayer* player, float a, float b, float c);
 void KitPlayer_SetOutputLevels(KitPlayer* player, float left, float right);
+// The level of one output (0, the only one: both sides), as a gain.
+void KitPlayer_SetOutputLevel(KitPlayer* player, int32_t output, float level);
 void KitPlayer_SetControl(KitPlayer* player, const char* name, float value);
+// The volume last set.
+float KitPlayer_GetVolume(const KitPlayer* player);
+// Forgets every control value (the cue's curves then take no control).
+void KitPlayer_ClearControls(KitPlayer* player);
+// The value last set for the control, -1 when none was.
+float KitPlayer_GetControl(const KitPlayer* player, const char* name);
 void KitPlayer_SetUserValue(KitPlayer* player, int32_t value);
 void KitPlayer_Update(KitPlayer* player);
 

@@ -78,6 +78,7 @@ struct KitSmpSoundOutput {
   bool running;
   std::atomic<bool> stop;
   std::atomic<int32_t> sink;
+  KitWavSink wav;  // frame-locked output's
 };
 
 bool KitOutputWavPath(const char* data_root, char* out, size_t size) {
@@ -203,6 +204,12 @@ void KitSmpSoundOutput_SetCallback(KitSmpSoundOutput* out, KitOutputCallback cal
 
 bool KitSmpSoundOutput_Start(KitSmpSoundOutput* out) {
   if (!out || out->running) return false;
+  if (out->options.frame_locked) {
+    bool to_file = out->options.fallback == kKitFallbackWav && KitWavSink_Open(&out->wav, out->options.wav_path);
+    out->sink = to_file ? 2 : 3;
+    out->running = true;
+    return true;
+  }
   out->stop = false;
   if (pthread_create(&out->thread, nullptr, OutputThread, out) != 0) {
     fprintf(stderr, "KitSmpSoundOutput_Start: no output thread\n");
@@ -212,8 +219,24 @@ bool KitSmpSoundOutput_Start(KitSmpSoundOutput* out) {
   return true;
 }
 
+void KitSmpSoundOutput_Step(KitSmpSoundOutput* out, uint32_t frames) {
+  if (!out || !out->running || !out->options.frame_locked) return;
+  int16_t buffer[2 * kFramesPerWake];
+  while (frames > 0) {
+    uint32_t n = frames < kFramesPerWake ? frames : kFramesPerWake;
+    Fill(out, buffer, n);
+    KitWavSink_Write(&out->wav, buffer, n);
+    frames -= n;
+  }
+}
+
 void KitSmpSoundOutput_Stop(KitSmpSoundOutput* out) {
   if (!out || !out->running) return;
+  if (out->options.frame_locked) {
+    KitWavSink_Close(&out->wav);
+    out->running = false;
+    return;
+  }
   out->stop = true;
   pthread_join(out->thread, nullptr);
   out->running = false;

@@ -16,6 +16,7 @@ enum KitOutputFallback : uint8_t {
 struct KitOutputOptions {
   uint8_t fallback;      // KitOutputFallback
   bool try_device;       // false: the fallback from the start (tests)
+  bool frame_locked;     // no thread: KitSmpSoundOutput_Step mixes on the caller's
   char wav_path[512];
 };
 
@@ -42,6 +43,8 @@ KitSmpSoundOutput* KitSmpSoundOutput_CreateThread(const KitOutputOptions* option
 void KitSmpSoundOutput_SetCallback(KitSmpSoundOutput* out, KitOutputCallback callback, void* user);
 bool KitSmpSoundOutput_Start(KitSmpSoundOutput* out);
 void KitSmpSoundOutput_Stop(KitSmpSoundOutput* out);
+// Frame-locked output: mixes the next frames into the fallback now.
+void KitSmpSoundOutput_Step(KitSmpSoundOutput* out, uint32_t frames);
 void KitSmpSoundOutput_Destroy(KitSmpSoundOutput* out);
 // What the thread ended up on: 0 not started, 1 the device, 2 the WAV
 // file, 3 nothing.

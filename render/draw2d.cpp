@@ -255,14 +255,20 @@ void DrawGunCursor(float x, float y, int player) {
   glDisable(GL_TEXTURE_2D);
 }
 
+namespace {
+// A map without a size (a broken parameter file) shows everything at its
+// centre rather than at infinity.
+float MapOffset(float v, float display, float stage) { return stage > 0.0f ? v * display / stage : 0.0f; }
+}  // namespace
+
 float StageToMapX(float x) {
   const CommonStageParam* p = GetCommonStageParam();
-  return p->disp_stage_x + p->disp_stage_width / 2 + x * p->disp_stage_width / p->stage_map_width;
+  return p->disp_stage_x + p->disp_stage_width / 2 + MapOffset(x, p->disp_stage_width, p->stage_map_width);
 }
 
 float StageToMapY(float z) {
   const CommonStageParam* p = GetCommonStageParam();
-  return p->disp_stage_y + p->disp_stage_height / 2 + z * p->disp_stage_height / p->stage_map_height;
+  return p->disp_stage_y + p->disp_stage_height / 2 + MapOffset(z, p->disp_stage_height, p->stage_map_height);
 }
 
 void DrawMapCircle(float x, float z, float radius, uint32_t colour) {

@@ -129,12 +129,13 @@ int UpdateModelMatricesEx(ModelInstance* i, const zvMatrix* orientation, const f
     if (zvMotion* motion = Motion(i)) {
       zvCalcPoseSkinMatrices(w->palette, w->nodeFlags, e->object, w->currentPose, &mv, Stack(), options);
       zvCalcNodeMatricesPose(w->nodeMatrices, e->object, w->currentPose, &mv);
-      if (cull && !zvCheckObjectVisibleMotion(e->object, motion, i->frame, &mv)) rejected = true;
+      if (cull && zvCheckObjectVisibleMotion(e->object, motion, i->frame, &mv) == kZvObjectOutside) rejected = true;
     } else {
       zvCalcNodeMatrices(w->nodeMatrices, e->object, &mv);
       zvCalcSkinMatrices(w->palette, e->object, w->nodeMatrices, &mv);
       zvCullNodes(w->nodeFlags, w->palette, e->object, options);
-      bool visible = !(cull && !zvCheckObjectVisible(e->object, &mv));
+      // Crossing (0) and inside both draw; only outside is culled.
+      bool visible = !(cull && zvCheckObjectVisible(e->object, &mv) == kZvObjectOutside);
       if (i->node_cull_distance != 0.0f) {
         for (int32_t n = 0; n < nodes; ++n)
           if (w->nodeMatrices[n].m[14] < -i->node_cull_distance) w->nodeFlags[n] |= 1u;
@@ -240,6 +241,14 @@ int GetNodePosByFlag(const ModelInstance* i, float out[3], uint32_t mask) {
   return 1;
 }
 
+int GetNodePosByIndex(const ModelInstance* i, float out[3], int32_t node) {
+  const ModelEntry* e = GetInstanceModel(i);
+  const InstanceWork* w = GetInstanceWork(i);
+  if (!e || !w || !e->object || node < 0 || node >= e->object->nodeCount) return 0;
+  NodeWorld(i, w, node, out);
+  return 1;
+}
+
 int GetNodePosByName(const ModelInstance* i, float out[3], const char* name) {
   const ModelEntry* e = GetInstanceModel(i);
   const InstanceWork* w = GetInstanceWork(i);
@@ -255,12 +264,6 @@ const zvMatrix* GetNodeViewMatrix(const ModelInstance* i, int32_t node) {
   const InstanceWork* w = GetInstanceWork(i);
   if (!e || !w || !e->object || node < 0 || node >= e->object->nodeCount) return nullptr;
   return &w->nodeMatrices[node];
-}
-
-int GetNodeWorldPos(const ModelInstance* i, int32_t node, float out[3]) {
-  if (!GetNodeViewMatrix(i, node)) return 0;
-  NodeWorld(i, GetInstanceWork(i), node, out);
-  return 1;
 }
 
 InstanceQueue* GetSecondPassList() { return &g_queues.second; }

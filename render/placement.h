@@ -53,3 +53,17 @@ void PlacementCameraPush(zvVec* next, const zvVec& p, float r, const zvVec& came
 // their position. Enemies earlier in the array are settled first; later
 // ones see them through their part centres as last computed.
 void ResolvePlacements(PlacementEnemy* enemies, uint32_t count, const zvVec& camera);
+
+struct TaskObject;
+
+// The object's node world matrices: its orientation with the translation,
+// scaled by the instance scale, in the instance pose while a motion is set,
+// else the rest pose. Written into the instance's work (second matrices)
+// and returned; null without a bound model.
+const zvMatrix* CalcObjectNodeMatrices(const TaskObject* object, const zvVec* translation);
+
+// Settles the enemy pool once a frame (after the enemy group's update):
+// every enemy of the first StageEnemyRows() slots (at most the pool) in
+// slot order, each against the ground, the game camera, the others and the
+// walls by its collision flags; then its next position becomes its position.
+void ResolveEnemyCollisions();

@@ -30,17 +30,9 @@ const ViewportRect kViewportTable[kViewportRows] = {
 };
 
 namespace {
-constexpr int kDrawLayers = 10;
-constexpr uint32_t kLayerCapacity = 4096;
 constexpr float kTargetSize = 2048.0f;
 constexpr float kDefaultNear = 0.01f, kDefaultFar = 10000.0f;
 constexpr int kBlurInset = 32;
-
-struct DrawLayerList {
-  TaskObject* objects[kLayerCapacity];
-  uint32_t count;
-  uint32_t dropped;  // this frame
-};
 
 struct SceneRenderState {
   uint32_t bg[2];
@@ -100,25 +92,16 @@ void RefreshCamera(const CameraRecord* c) {
 }
 
 void BuildLayerLists() {
-  for (DrawLayerList& l : g_render.layers) {
-    l.count = 0;
-    l.dropped = 0;
-  }
+  ClearDrawLayers();
   for (uint32_t g = 0; g < kTaskGroupCount; ++g) {
     const TaskGroup* group = GetTaskGroup(g);
     if (!group) continue;
     for (uint32_t i = 0; i < group->count; ++i) {
       TaskObject* o = TaskGroupObject(g, i);
-      if (!o || !o->active || !o->visible || !o->draw || o->draw_layer >= kDrawLayers) continue;
-      DrawLayerList& l = g_render.layers[o->draw_layer];
-      if (l.count < kLayerCapacity) l.objects[l.count++] = o;
-      else ++l.dropped;
+      if (o && o->active && o->visible && o->draw) DrawLayerAppend(o);
     }
   }
-  for (int n = 0; n < kDrawLayers; ++n) {
-    if (g_render.layers[n].dropped)
-      printf("SceneRender: draw layer %d full, %u objects not drawn\n", n, g_render.layers[n].dropped);
-  }
+  ReportDrawLayerDrops();
 }
 
 void DrawLayer(int n) {
@@ -252,6 +235,33 @@ void CopyToWindow() {
   SetCameraProjection();
 }
 }  // namespace
+
+void ClearDrawLayers() {
+  for (DrawLayerList& l : g_render.layers) {
+    l.count = 0;
+    l.dropped = 0;
+  }
+}
+
+int DrawLayerAppend(TaskObject* o) {
+  if (o->draw_layer >= kDrawLayers) return 0;
+  DrawLayerList& l = g_render.layers[o->draw_layer];
+  if (l.count >= kDrawLayerCapacity) {
+    ++l.dropped;
+    return 0;
+  }
+  l.objects[l.count++] = o;
+  return 1;
+}
+
+void ReportDrawLayerDrops() {
+  for (int n = 0; n < kDrawLayers; ++n) {
+    if (g_render.layers[n].dropped)
+      printf("SceneRender: draw layer %d full, %u objects not drawn\n", n, g_render.layers[n].dropped);
+  }
+}
+
+const DrawLayerList* GetDrawLayer(int n) { return n >= 0 && n < kDrawLayers ? &g_render.layers[n] : nullptr; }
 
 void SetViewport(int row) {
   if (row < 0 || row >= kViewportRows) return;

@@ -36,6 +36,24 @@ constexpr zvAngle kDefaultCameraFov = 14563;  // 80 degrees
 // Draws and shows one frame of both monitors.
 void SceneRender();
 
+struct TaskObject;
+constexpr int kDrawLayers = 10;
+constexpr uint32_t kDrawLayerCapacity = 4096;
+// One layer's objects of this frame, in group and slot order.
+struct DrawLayerList {
+  TaskObject* objects[kDrawLayerCapacity];
+  uint32_t count;
+  uint32_t dropped;  // this frame
+};
+// The lists as SceneRender builds them at the start of a frame: emptied,
+// each active, visible object with a draw function appended to the list of
+// its layer (0 when the layer is out of range or its list is full: the drop
+// is counted), and the drops of the frame logged once a layer.
+void ClearDrawLayers();
+int DrawLayerAppend(TaskObject* object);
+void ReportDrawLayerDrops();
+const DrawLayerList* GetDrawLayer(int n);
+
 void SetViewport(int row);
 // Viewport := destination; a 640 x 480 quad at (x, y) in 2D coordinates with
 // colour (1, 1, 1, alpha) textured with the source region of the bound

@@ -12,8 +12,12 @@
 #include "framework/game_start.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
+#include "framework/stage_setup_standin.h"
+#include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/text_overlay.h"
+#include "screen/stage_start_camera.h"
+#include "sound/sound_manager.h"
 
 namespace {
 struct PlaceholderWork {
@@ -33,8 +37,11 @@ bool InAttract() {
   }
 }
 
+enum { kTitleSheet = 6, kTitleMusicCue = 1536, kTitleStartCue = 1537 };
+
 void StartToWeaponSelect(SequenceSlot*) {
   ClearTaskGroup(kGroupSceneTasks);
+  SoundUnloadSheet(kTitleSheet);
   GoWeaponSelect();
 }
 }  // namespace
@@ -75,7 +82,12 @@ void OpeningDemoPhase(SequenceSlot* s) {
 
 void TitlePhase(SequenceSlot* s) {
   gGameWork.play.head.title_byte = 1;
+  if (Work(s)->name == nullptr) {
+    SoundLoadSheet(kTitleSheet, "sound/atr.csf");
+    SoundPlay(kTitleMusicCue, 1.0f);
+  }
   if (!PlaceholderPhase(s, "TITLE", false)) return;
+  SoundUnloadSheet(kTitleSheet);
   if (GetSysDataKind() == 1) {
     PhaseChange(StillImagePhase, kPhaseStillImage);
   } else {
@@ -107,7 +119,9 @@ void WeaponSelectPhase(SequenceSlot* s) {
 }
 
 void StageSelectPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "STAGE SELECT", false)) PhaseChange(TipsPhase, kPhaseTips);
+  if (!PlaceholderPhase(s, "STAGE SELECT", false)) return;
+  ChooseStageStandIn();
+  PhaseChange(TipsPhase, kPhaseTips);
 }
 
 void TipsPhase(SequenceSlot* s) {
@@ -115,7 +129,11 @@ void TipsPhase(SequenceSlot* s) {
 }
 
 void StageStartPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "STAGE START", false)) PhaseChange(GamePlayStep, kPhaseGamePlay);
+  // The start camera flies over the stage first.
+  if (!StageStartCameraRun()) return;
+  if (!PlaceholderPhase(s, "STAGE START", false)) return;
+  StageStartCameraClose();
+  PhaseChange(GamePlayStep, kPhaseGamePlay);
 }
 
 void StageResultPhase(SequenceSlot* s) {
@@ -168,6 +186,9 @@ void StillImagePhaseStart(SequenceSlot*) {
 
 void LogoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
 void OpeningDemoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
-void TitlePlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
+void TitlePlayerStart() {
+  SoundPlayOnVoice(kVoiceAmbience, kTitleStartCue, 1.0f);
+  SetSlotStep(StartToWeaponSelect, 0);
+}
 void PlayDemoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
 void RankingPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }

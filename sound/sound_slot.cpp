@@ -17,13 +17,20 @@ const KnownControl kKnownControls[] = {
     {"Reverb", kControlReverb}, {"Filter", kControlFilter}, {"Pan", kControlPan},        {"Volume", kControlVolume},
 };
 const int32_t kControlCapacity = 16;
+KitSoundObject* g_plain;
+KitSoundObject* g_streamed;
 }  // namespace
+
+void SoundSlotSetObjects(KitSoundObject* plain, KitSoundObject* streamed) {
+  g_plain = plain;
+  g_streamed = streamed;
+}
 
 void SoundSlotUnload(SoundSheetSlot* slot) {
   if (!slot) return;
   if (slot->object) {
     KitSoundObject_Detach(slot->object, slot->sheet);
-    KitSoundObject_Destroy(slot->object);
+    if (slot->owns_object) KitSoundObject_Destroy(slot->object);
   }
   KitCueSheet_Destroy(slot->sheet);
   delete[] slot->controls;
@@ -69,7 +76,11 @@ int32_t SoundSlotLoad(SoundSheetSlot* slot, int32_t sheet_id, const char* file, 
       }
     }
   }
-  slot->object = KitSoundObject_Create(parameter != 0 ? "ssound_manager" : "sound_manager");
+  slot->object = parameter != 0 ? g_streamed : g_plain;
+  if (!slot->object) {
+    slot->object = KitSoundObject_Create(parameter != 0 ? "ssound_manager" : "sound_manager");
+    slot->owns_object = true;
+  }
   KitSoundObject_Attach(slot->object, slot->sheet);
   return 1;
 }

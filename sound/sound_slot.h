@@ -33,7 +33,12 @@ struct SoundSheetSlot {
   KitSoundObject* object;
   SoundCueControls* controls;  // one per cue row
   int32_t cue_count;
+  bool owns_object;  // made for this slot alone (no manager objects set)
 };
+
+// The sound objects sheets attach to by parameter (0: plain, else
+// streamed); while unset (null) each slot makes an object of its own.
+void SoundSlotSetObjects(KitSoundObject* plain, KitSoundObject* streamed);
 
 // Loads file (below the data root) into slot; 1 loaded, 0 failed (the slot
 // is left free).

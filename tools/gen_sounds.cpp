@@ -32,6 +32,7 @@ struct Sound {
   SynthBuffer wave;
   bool loop;
   float peak;
+  uint32_t id;  // the cue's id within its sheet
 };
 
 // --- Effects ---
@@ -182,6 +183,16 @@ SynthBuffer Music(bool tension) {
   return b;
 }
 
+// The title: a bright loop over a held A (440 Hz), the tone a listener (and
+// the whole-program test) picks out.
+SynthBuffer TitleMusic() {
+  SynthBuffer b = Buf(8.0f);
+  SynthTone(b, kRate, 440.0f, 440.0f, 0.25f, 2);
+  const int melody[8] = {0, 4, 7, 12, 7, 4, 9, 7};
+  for (int i = 0; i < 8; ++i) AddNote(b, float(i), 0.95f, Note(melody[i] + 12), 0.3f, 3, 0.5f);
+  return b;
+}
+
 // --- Announcer ---
 bool Speak(const std::string& text, const std::string& wav, SynthBuffer* out) {
   std::string cmd = "espeak-ng -s 150 -p 35 -w '" + wav + "' '" + text + "' >/dev/null 2>&1";
@@ -258,9 +269,10 @@ bool WriteSheet(const std::string& root, const Sheet& s) {
     y.loop_milli = snd.loop ? 1000 : 0;
     y.curves = "volume\npan";
     csf.synths.push_back(y);
-    csf.cues.push_back({snd.name, uint32_t(i), snd.name});
+    csf.cues.push_back({snd.name, snd.id, snd.name});
   }
-  csf.curves.push_back({"volume", "Volume", {{0.0f, 0.0f}, {1.0f, 1.0f}}});
+  // The distance control: full level at the listener, none at the range.
+  csf.curves.push_back({"volume", "VolRev", {{0.0f, 1.0f}, {1.0f, 0.0f}}});
   csf.curves.push_back({"pan", "Pan", {{0.0f, 0.0f}, {1.0f, 1.0f}}});
   csf.limits.push_back({"all", 8});
   return WriteFileBytes(root + "sound/" + s.file + ".csf", WriteCueSheet(csf));
@@ -278,58 +290,120 @@ int main(int argc, char** argv) {
   mkdir(root.c_str(), 0755);
   mkdir((root + "sound").c_str(), 0755);
   std::vector<Sheet> sheets;
-  sheets.push_back({"bgm", true, {{"calm", Music(false), true, 0.7f}, {"tension", Music(true), true, 0.8f}}});
-  sheets.push_back({"jin",
-                    true,
-                    {{"stage_clear", Chime({Note(3), Note(7), Note(10), Note(15)}, 0.15f, 1.2f), false, 0.8f},
-                     {"game_over", Chime({Note(3), Note(-2), Note(-6), Note(-9)}, 0.3f, 1.5f), false, 0.8f},
-                     {"continue", Chime({Note(8), Note(8)}, 0.5f, 0.4f), false, 0.7f},
-                     {"fanfare", Chime({Note(0), Note(4), Note(7), Note(12), Note(7), Note(12)}, 0.12f, 1.0f), false,
-                      0.8f}}});
-  sheets.push_back({"env", true, {{"water", Water(11, 6.0f), true, 0.5f}, {"wind", Wind(12, 6.0f), true, 0.5f}}});
-  sheets.push_back({"mno", false, {{"gun_hit", Impact(21, 3000, 300, 0.2f), false, 0.8f},
-                                   {"gun_reload", Reload(22), false, 0.8f}}});
-  const char* lines[] = {"Ready", "Go", "Reload", "Stage clear", "Game over", "Continue", "Danger", "Great shot"};
-  Sheet vce{"vce", true, {}};
-  bool spoken = true;
-  for (const char* line : lines) {
-    SynthBuffer w;
-    std::string name = line;
-    for (char& c : name) c = c == ' ' ? '_' : char(std::tolower(c));
-    if (!Speak(line, root + "sound/.speak.wav", &w)) {
-      spoken = false;
-      w = Mumble(line, uint32_t(name.size()));
-    }
-    vce.sounds.push_back({name, w, false, 0.9f});
+  // Cue ids are those the game plays (sheet << 8 | id); see the sound
+  // manager's sheet table.
+  SynthBuffer calm = Music(false), tension = Music(true);
+  sheets.push_back({"bgm", true, {{"calm", calm, true, 0.7f, 13}, {"tension_high", tension, true, 0.8f, 1},
+                                  {"tension_mid", tension, true, 0.75f, 2}, {"tension_low", tension, true, 0.7f, 3}}});
+  Sheet jin{"jin", true, {}};
+  for (uint32_t id = 1; id <= 6; ++id) {
+    jin.sounds.push_back({"stage_start_" + std::to_string(id),
+                          Chime({Note(int(id)), Note(int(id) + 4), Note(int(id) + 7), Note(int(id) + 12)}, 0.2f, 1.5f),
+                          false, 0.8f, id});
   }
+  jin.sounds.push_back({"stage_clear", Chime({Note(3), Note(7), Note(10), Note(15)}, 0.15f, 1.2f), false, 0.8f, 7});
+  jin.sounds.push_back({"stage_failed", Chime({Note(3), Note(-2), Note(-6), Note(-9)}, 0.3f, 1.5f), false, 0.8f, 8});
+  sheets.push_back(jin);
+  Sheet env{"env", true, {}};
+  for (uint32_t id = 0; id <= 8; ++id) {
+    bool water = id % 2 == 1;
+    env.sounds.push_back({(water ? "water_" : "wind_") + std::to_string(id),
+                          water ? Water(11 + id, 6.0f) : Wind(12 + id, 6.0f), true, 0.5f, id});
+  }
+  sheets.push_back(env);
+  struct Line {
+    uint32_t id;
+    const char* text;
+  };
+  // The players' gun-speaker lines (sheet 3) and the announcer (sheet 4).
+  const Line navigator[] = {
+      {1, "Ahead"},           {2, "Ahead right"},     {3, "Right"},          {4, "Behind right"},
+      {5, "Behind"},          {6, "Behind left"},     {7, "Left"},           {8, "Ahead left"},
+      {9, "Here we go"},      {10, "Stay sharp"},     {11, "Let us move"},   {14, "Stopping here"},
+      {15, "Warning, big one"}, {16, "Watch the left"}, {17, "Watch the right"}, {18, "A pack nearby"},
+      {29, "One minute"},     {30, "Thirty seconds"}, {34, "Reload soon"},   {37, "Nice shot"},
+      {44, "Target down"},    {105, "Out of play"},   {106, "Come back"},
+  };
+  const Line announcer[] = {
+      {1, "Credit"},          {2, "Choose your stage"}, {3, "Choose a stage"}, {4, "Choose the next stage"},
+      {59, "Jungle"},         {60, "Meadow"},          {61, "Ruins"},          {62, "The final stage"},
+      {86, "Ten"},            {87, "Nine"},            {88, "Eight"},          {89, "Seven"},
+      {90, "Six"},            {91, "Five"},            {92, "Four"},           {93, "Three"},
+      {94, "Two"},            {95, "One"},             {96, "Zero"},           {130, "Tip"},
+      {73, "Bonus stage"},      {111, "Great shot"},      {135, "Three shots left"}, {136, "Five shots left"}, {137, "Seven shots left"}, {142, "Hurry up"},
+  };
+  bool spoken = true;
+  auto speak = [&](Sheet& sheet, const Line* lines, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      SynthBuffer w;
+      std::string name = lines[i].text;
+      for (char& c : name) c = c == ' ' || c == ',' ? '_' : char(std::tolower(c));
+      if (!Speak(lines[i].text, root + "sound/.speak.wav", &w)) {
+        spoken = false;
+        w = Mumble(lines[i].text, uint32_t(name.size() + lines[i].id));
+      }
+      sheet.sounds.push_back({name + "_" + std::to_string(lines[i].id), w, false, 0.9f, lines[i].id});
+    }
+  };
+  Sheet mno{"mno", true, {}};
+  speak(mno, navigator, sizeof navigator / sizeof navigator[0]);
+  sheets.push_back(mno);
+  Sheet vce{"vce", true, {}};
+  speak(vce, announcer, sizeof announcer / sizeof announcer[0]);
   sheets.push_back(vce);
-  sheets.push_back({"com", false, {{"coin", Chime({Note(24), Note(31)}, 0.07f, 0.4f), false, 0.7f},
-                                   {"menu_move", Click(31, 1500, 0.05f), false, 0.6f},
-                                   {"menu_decide", Chime({Note(19), Note(26)}, 0.05f, 0.3f), false, 0.7f},
-                                   {"menu_cancel", Chime({Note(14), Note(7)}, 0.06f, 0.25f), false, 0.6f}}});
-  sheets.push_back({"atr", false, {{"title", Chime({Note(0), Note(7), Note(12), Note(16), Note(19)}, 0.2f, 1.5f),
-                                    false, 0.8f}}});
-  sheets.push_back({"stc", false, {{"handgun", Gunshot(41, 4000, 0.35f, 180), false, 0.9f},
-                                   {"shotgun", Gunshot(42, 2000, 0.7f, 90), false, 0.9f},
-                                   {"machinegun", Gunshot(43, 5000, 0.15f, 220), false, 0.9f},
-                                   {"reload", Reload(44), false, 0.8f},
-                                   {"empty", Click(45, 2500, 0.06f), false, 0.6f},
-                                   {"credit", Chime({Note(24), Note(28), Note(31)}, 0.06f, 0.3f), false, 0.7f}}});
-  sheets.push_back({"stg", false, {{"hit_flesh", Impact(51, 800, 120, 0.25f), false, 0.8f},
-                                   {"hit_rock", Impact(52, 6000, 700, 0.2f), false, 0.8f},
-                                   {"hit_wood", Impact(53, 2500, 320, 0.25f), false, 0.8f},
-                                   {"hit_water", Water(54, 0.3f), false, 0.7f},
-                                   {"step", Step(55, 0.2f), false, 0.6f}}});
-  sheets.push_back({"end", false, {{"tally", Click(61, 2000, 0.04f), false, 0.5f},
-                                   {"result", Chime({Note(7), Note(12), Note(16)}, 0.1f, 0.8f), false, 0.8f}}});
+  sheets.push_back({"com", false, {{"coin", Chime({Note(24), Note(31)}, 0.07f, 0.4f), false, 0.7f, 0},
+                                   {"menu_move", Click(31, 1500, 0.05f), false, 0.6f, 1},
+                                   {"menu_decide", Chime({Note(19), Note(26)}, 0.05f, 0.3f), false, 0.7f, 2},
+                                   {"menu_cancel", Chime({Note(14), Note(7)}, 0.06f, 0.25f), false, 0.6f, 3}}});
+  sheets.push_back({"atr", false, {{"title", TitleMusic(), true, 0.8f, 0},
+                                   {"start", Chime({Note(12), Note(19), Note(24)}, 0.08f, 0.6f), false, 0.8f, 1}}});
+  Sheet stc{"stc", false, {}};
+  // Weapons 0-3 by player: the shot, the reload and the extra sound.
+  struct Weapon {
+    uint32_t shot[2], reload[2], extra[2];
+    float cutoff, length, body;
+  };
+  const Weapon weapons[] = {{{16, 33}, {17, 34}, {18, 35}, 2000, 0.7f, 90},
+                            {{12, 29}, {13, 30}, {14, 31}, 4000, 0.35f, 180},
+                            {{8, 25}, {9, 26}, {10, 27}, 5000, 0.2f, 220},
+                            {{20, 37}, {0, 0}, {24, 41}, 1500, 0.9f, 60}};
+  for (uint32_t w = 0; w < 4; ++w) {
+    for (int p = 0; p < 2; ++p) {
+      std::string tag = std::to_string(w) + "_" + std::to_string(p + 1);
+      const Weapon& k = weapons[w];
+      stc.sounds.push_back({"shot_" + tag, Gunshot(41 + w * 2 + p, k.cutoff, k.length, k.body), false, 0.9f, k.shot[p]});
+      if (k.reload[p]) stc.sounds.push_back({"reload_" + tag, Reload(60 + w * 2 + p), false, 0.8f, k.reload[p]});
+      stc.sounds.push_back({"extra_" + tag, Click(70 + w * 2 + p, 1800, 0.1f), false, 0.7f, k.extra[p]});
+    }
+  }
+  for (uint32_t id : {22u, 23u, 39u, 40u}) {
+    stc.sounds.push_back({"rocket_" + std::to_string(id), Gunshot(80 + id, 800, 1.2f, 50), false, 0.9f, id});
+  }
+  stc.sounds.push_back({"time_tick", Click(45, 2500, 0.06f), false, 0.6f, 6});
+  stc.sounds.push_back({"credit", Chime({Note(24), Note(28), Note(31)}, 0.06f, 0.3f), false, 0.7f, 49});
+  sheets.push_back(stc);
+  Sheet stg{"stg", false, {}};
+  const uint32_t steps[] = {0, 2, 3, 4, 5, 9, 11, 12, 13, 20, 22, 23, 24, 35, 37, 38, 39};
+  for (uint32_t id : steps) stg.sounds.push_back({"step_" + std::to_string(id), Step(55 + id, (id % 5) / 5.0f), false, 0.6f, id});
+  const uint32_t hits[] = {17, 29, 30, 45, 46, 61};
+  for (uint32_t id : hits) stg.sounds.push_back({"hit_" + std::to_string(id), Impact(51 + id, 800 + 40 * id, 120, 0.25f), false, 0.8f, id});
+  stg.sounds.push_back({"river", Water(54, 6.0f), true, 0.6f, 49});
+  stg.sounds.push_back({"waterfall", Water(58, 6.0f), true, 0.7f, 51});
+  sheets.push_back(stg);
+  sheets.push_back({"end", false, {{"tally", Click(61, 2000, 0.04f), false, 0.5f, 0},
+                                   {"result", Chime({Note(7), Note(12), Note(16)}, 0.1f, 0.8f), false, 0.8f, 1},
+                                   {"small_kind", Cry(kVoices[5], 1.2f, 0.4f, 1.1f, 300), false, 0.8f, 7},
+                                   {"medium_kind", Cry(kVoices[2], 1.0f, 0.6f, 0.9f, 301), false, 0.8f, 8},
+                                   {"large_kind", Cry(kVoices[0], 1.0f, 0.8f, 0.7f, 302), false, 0.8f, 9}}});
   for (size_t k = 0; k < sizeof kVoices / sizeof kVoices[0]; ++k) {
     const Voice& v = kVoices[k];
     uint32_t seed = uint32_t(100 + 10 * k);
-    sheets.push_back({v.sheet, false, {{"roar", Cry(v, 1.0f, v.length, v.glide, seed), false, 0.9f},
-                                       {"growl", Cry(v, 0.8f, v.length * 0.6f, 1.0f, seed + 1), false, 0.7f},
-                                       {"hurt", Cry(v, 1.5f, v.length * 0.4f, 1.2f, seed + 2), false, 0.9f},
-                                       {"death", Cry(v, 0.9f, v.length * 1.3f, 0.5f, seed + 3), false, 0.9f},
-                                       {"step", Step(seed + 4, v.weight), false, 0.8f}}});
+    sheets.push_back({v.sheet, false, {{"roar", Cry(v, 1.0f, v.length, v.glide, seed), false, 0.9f, 0},
+                                       {"growl", Cry(v, 0.8f, v.length * 0.6f, 1.0f, seed + 1), false, 0.7f, 1},
+                                       {"call", Cry(v, 1.2f, v.length * 0.5f, 1.1f, seed + 5), false, 0.8f, 2},
+                                       {"step", Step(seed + 4, v.weight), false, 0.8f, 3},
+                                       {"death", Cry(v, 0.9f, v.length * 1.3f, 0.5f, seed + 3), false, 0.9f, 4},
+                                       {"hurt", Cry(v, 1.5f, v.length * 0.4f, 1.2f, seed + 2), false, 0.9f, 6}}});
   }
   for (const Sheet& s : sheets) {
     if (!WriteSheet(root, s)) {

@@ -29,6 +29,7 @@ struct JvsState {
   Slot slots[TQ_JVS_SLOTS];
 };
 JvsState g_jvs;
+const TqJvsTransport* g_transport;  // kept across init and exit
 pthread_mutex_t g_jvs_lock = PTHREAD_MUTEX_INITIALIZER;
 
 void DebugLine(const char* text) {
@@ -172,6 +173,9 @@ int GiveUp() {
   memset(&g_jvs, 0, sizeof g_jvs);
   return -1;
 }
+
+// Unescapes and checks a reply of count bytes in reply->packet.
+int CheckReply(const JvsRequest* request, JvsReply* reply, uint32_t count);
 
 int WaitAck(const JvsRequest* req, JvsReply* reply) {
   int r;
@@ -359,7 +363,14 @@ int tqJvsSendRequest(const JvsRequest* request) {
     return TQ_JVS_ERR_SLOT;
   }
   int result = TQ_JVS_ERR_BOARD;
-  if (bcBufWrite(slot->tx, line, static_cast<uint32_t>(n)) == n) {
+  if (g_transport) {
+    if (g_transport->send(request->node, line, n) >= 0) {
+      slot->used = 1;
+      slot->node = request->node;
+      slot->command_id = 0;
+      result = 0;
+    }
+  } else if (bcBufWrite(slot->tx, line, static_cast<uint32_t>(n)) == n) {
     BC_COMMAND cmd;
     memset(&cmd, 0, sizeof cmd);
     cmd.word[0] = BC_CMD_JVS_TRANSFER;
@@ -394,6 +405,21 @@ int tqJvsRecvAcknowledge(const JvsRequest* request, JvsReply* reply) {
     pthread_mutex_unlock(&g_jvs_lock);
     return TQ_JVS_ERR_NO_REQUEST;
   }
+  if (g_transport) {
+    uint8_t line[sizeof reply->packet];
+    int c = g_transport->poll(request->node, line, sizeof line);
+    if (c == 0) {
+      pthread_mutex_unlock(&g_jvs_lock);
+      return TQ_JVS_PENDING;
+    }
+    slot->used = 0;
+    slot->command_id = -1;
+    pthread_mutex_unlock(&g_jvs_lock);
+    if (c < 0) return TQ_JVS_ERR_BOARD;
+    memset(reply, 0, sizeof *reply);
+    memcpy(reply->packet, line, static_cast<size_t>(c));
+    return CheckReply(request, reply, static_cast<uint32_t>(c));
+  }
   uint32_t words[2] = {0, 0};
   int c = bcWaitAck(slot->command_id, words, BC_WAIT_POLL_ONCE | 2);
   if (c == 0) {
@@ -416,6 +442,11 @@ int tqJvsRecvAcknowledge(const JvsRequest* request, JvsReply* reply) {
   if (fits && count > 0) got = bcBufRead(reply->packet, words[0], count);
   pthread_mutex_unlock(&g_jvs_lock);
   if (!fits || got != static_cast<int>(count)) return TQ_JVS_ERR_PACKET;
+  return CheckReply(request, reply, count);
+}
+
+namespace {
+int CheckReply(const JvsRequest* request, JvsReply* reply, uint32_t count) {
   if (count < 1 || reply->packet[0] != kSync) {
     DebugLine("Ack SYNC Code Error\n");
     return TQ_JVS_ERR_PACKET;
@@ -431,9 +462,13 @@ int tqJvsRecvAcknowledge(const JvsRequest* request, JvsReply* reply) {
   if (reply->packet[3] != 1) return TQ_JVS_ERR_PACKET;
   return tqJvsParseReports(request, reply);
 }
+}  // namespace
+
+void tqJvsSetTransport(const TqJvsTransport* transport) { g_transport = transport; }
 
 int tqJvsGetSense(uint32_t* out) {
   if (!out) return -1;
+  if (g_transport) return g_transport->sense(out) < 0 ? -1 : 0;
   BC_COMMAND cmd;
   memset(&cmd, 0, sizeof cmd);
   cmd.word[0] = BC_CMD_GET_SENSE;

@@ -122,6 +122,19 @@ int tqJvsReqSetAddress(JvsRequest* request, uint8_t address);
 int tqJvsReqNodeInfo(JvsRequest* request);
 int tqJvsReqInputs(JvsRequest* request, const JvsFeatures* features);
 
+// Where the transfers go: the base board (the default) or a line of the
+// program's own. send: one escaped packet for the node, 0 or negative;
+// poll: the node's escaped reply into out, its byte count, 0 while it is
+// still coming, negative when the transfer failed; sense: 1, 2 or 3 as the
+// base board's sense command reports, negative on failure.
+struct TqJvsTransport {
+  int (*send)(uint8_t node, const uint8_t* line, int n);
+  int (*poll)(uint8_t node, uint8_t* out, int size);
+  int (*sense)(uint32_t* out);
+};
+// null: back to the base board. Set before tqJvsInit.
+void tqJvsSetTransport(const TqJvsTransport* transport);
+
 // Transfer.
 int tqJvsSendRequest(const JvsRequest* request);
 // 0 reply checked, 1 still pending, else an error code.

@@ -11,7 +11,7 @@
 #include "framework/bitset.h"
 #include "framework/frame_tick.h"
 #include "render/text_overlay.h"
-#include "sound/sound_manager.h"
+#include "sound/sound_log.h"
 #include "tests/cabinet/cabinet_io_fixture.h"
 
 namespace {
@@ -31,16 +31,10 @@ std::vector<Entry> Queued() {
   return out;
 }
 
-bool CuePlaying(int32_t cue) {
-  for (uint32_t v = 0; v < kSoundVoices; ++v) {
-    if (SoundIsVoicePlaying(v) && SoundGetVoiceCue(v) == cue) return true;
-  }
-  return false;
-}
+// Asked of the sound manager since the last StopSounds.
+bool CuePlaying(int32_t cue) { return SoundLogLastPlay(cue) != -2; }
 
-void StopSounds() {
-  for (uint32_t v = 0; v < kSoundVoices; ++v) SoundStopVoice(v);
-}
+void StopSounds() { SoundLogClear(); }
 
 class CreditTest : public CabinetIoTest {
  protected:

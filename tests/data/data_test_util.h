@@ -47,6 +47,18 @@ class TempDataRoot {
   std::string dir_;
 };
 
+// A stage list of a normal stage 10 ("normal", kind 0, 90 s, 3 main
+// targets) and a bonus stage 100 ("bonus", kind 1, 60 s, 5), with only their
+// stage parameters written.
+inline void WriteNormalAndBonusStages(const TempDataRoot& root) {
+  root.Write("lua/common_lua/common_def.lua", "END_OF_LIST = -1\n");
+  root.Write("lua/stage/stage_list.lua", "stage_list = { { 10, \"normal\" }, { 100, \"bonus\" }, { -1, \"\" } }\n");
+  root.Write("lua/stage/normal/stage_param.lua",
+             "stage_kind = 0\nstage_time_limit = 90\nstage_clear_main_target_kill_num = 3\n");
+  root.Write("lua/stage/bonus/stage_param.lua",
+             "stage_kind = 1\nstage_time_limit = 60\nstage_clear_main_target_kill_num = 5\n");
+}
+
 // Runs a Lua text in a new state; null on failure.
 inline lua_State* RunLua(const char* text) {
   lua_State* L = nullptr;

@@ -61,7 +61,7 @@ const StageExpect kStages[] = {
     {16, "meadow_01", "meadow_01", 0, 1, 2},      {17, "meadow_02", "meadow_02", 0, 9, 3},
     {18, "meadow_03", "meadow_03", 0, 8, 1},      {19, "ruins_01", "ruins_01", 0, 3, 3},
     {20, "ruins_02", "ruins_02", 0, 5, 4},        {21, "ruins_03", "ruins_03", 0, 2, 2},
-    {22, "final_01", "ruins_03", 0, 10, 1},       {100, "bonus_01", "bonus_01", 1, 4, 1},
+    {22, "final_01", "final_01", 0, 10, 1},       {100, "bonus_01", "bonus_01", 1, 4, 1},
     {101, "bonus_02", "bonus_02", 2, 6, 1},       {102, "bonus_03", "bonus_03", 3, 5, 1},
 };
 

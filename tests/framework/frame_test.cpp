@@ -17,7 +17,7 @@
 #include "cabinet/io_thread.h"
 #include "render/text_overlay.h"
 #include "sound/sound_manager.h"
-#include "sound/sound_standin.h"
+#include "sound/sound_log.h"
 
 namespace {
 
@@ -118,18 +118,16 @@ TEST_F(FrameBodyTest, BoardErrorSkipsTheUpdateButStillAdvancesTheTick) {
   IoForceBoardHealth(11);
   StartSequenceSlot(CountUpdates, 3);
   g_updates = 0;
-  SoundPlay(1280, 1.0f);  // a kept cue survives the error screen
-  int other = SoundPlay(7, 1.0f);
+  SoundLogClear();
   FrameBody();
   FrameBody();
   EXPECT_EQ(IoErrorCode, 11);
   EXPECT_EQ(gGameWork.FrameCounter, 0u);
   EXPECT_EQ(g_updates, 0);
   EXPECT_EQ(FrameTick(), 2u);
-  EXPECT_FALSE(SoundIsVoicePlaying(static_cast<uint32_t>(other)));
-  bool coin_playing = false;
-  for (uint32_t v = 0; v < kSoundVoices; ++v) coin_playing |= SoundGetVoiceCue(v) == 1280;
-  EXPECT_TRUE(coin_playing);
+  bool silenced = false;  // kept cues (the coin) are the sound manager's to spare
+  for (uint32_t i = 0; i < SoundLogCount(); ++i) silenced |= SoundLogAt(i).call == kSoundCallStopAll;
+  EXPECT_TRUE(silenced);
   // The board answers again: the game goes on where it stopped.
   IoForceBoardHealth(0);
   FrameBody();

@@ -16,8 +16,10 @@
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/model_instance.h"
+#include "render/model_manager.h"
 #include "tests/data/data_test_util.h"
 #include "tests/world/stage_collision_fixture.h"
+#include "tests/test_walker.h"
 
 namespace {
 
@@ -29,19 +31,12 @@ constexpr int32_t kMainTarget = 7;
 class PlayerRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_.Write("lua/common_lua/common_def.lua", "END_OF_LIST = -1\n");
-    root_.Write("lua/stage/stage_list.lua",
-                "stage_list = { { 10, \"normal\" }, { 100, \"bonus\" }, { -1, \"\" } }\n");
-    root_.Write("lua/stage/normal/stage_param.lua",
-                "stage_kind = 0\nstage_time_limit = 90\nstage_clear_main_target_kill_num = 3\n");
-    root_.Write("lua/stage/bonus/stage_param.lua",
-                "stage_kind = 1\nstage_time_limit = 60\nstage_clear_main_target_kill_num = 5\n");
+    WriteNormalAndBonusStages(root_);
     StageDataInit();
     ResetTaskSystem();
-    EnemyFieldsClear();
-    memset(&walker_, 0, sizeof walker_);
-    walker_.target_number = kMainTarget;
-    gGameWork.play.objects.walker = &walker_;
+    FakeVitalModel();
+    ClearTestWalker();
+    SetTestWalkerTarget(kMainTarget);
     for (int list = 0; list < 2; ++list) memset(GetKillOrderList(list), 0, sizeof(KillOrderList));
     memset(GetStageTotals(), 0, sizeof(StageTotals));
     StageContextBind(StageProgressCurrentStage, nullptr);
@@ -52,6 +47,19 @@ class PlayerRecordTest : public ::testing::Test {
     StageContextBind(nullptr, nullptr);
     StageDataRelease();
     ResetTaskSystem();
+    ClearModelManager();
+  }
+
+  // A bound model whose part 3 is _Vital, so that a vital hit slot on it counts.
+  void FakeVitalModel() {
+    ModelManager* m = GetModelManager();
+    memset(&object_, 0, sizeof object_);
+    object_.nodeCount = 4;
+    zones_[3] = kHitColl | kHitVital;
+    m->models[0].object = &object_;
+    m->models[0].hitZones = zones_;
+    snprintf(m->models[0].name, sizeof m->models[0].name, "fake");
+    m->modelCount = 1;
   }
 
   // An enemy of the pool placed at (x, 0, z) from the walker at the origin,
@@ -61,7 +69,8 @@ class PlayerRecordTest : public ::testing::Test {
     EnemyWork* e = reinterpret_cast<EnemyWork*>(CreateTask(kGroupEnemies, kind));
     if (e == nullptr) return nullptr;
     e->task.position = zvVec{x, 0.0f, z};
-    EnemyRecordFields* f = EnemyFields(e);
+    SetModel(&e->task.model, "fake");
+    EnemyWork* f = e;
     f->kind = kind;
     f->sub_kind = sub_kind;
     f->spawn_type = spawn_type;
@@ -73,7 +82,8 @@ class PlayerRecordTest : public ::testing::Test {
   }
 
   TempDataRoot root_;
-  PlayerWalker walker_;
+  zvObject object_;
+  uint32_t zones_[4] = {};
 };
 
 struct ScoreCase {
@@ -105,8 +115,8 @@ TEST_F(PlayerRecordTest, KillPointsTruncateEachTermAndAddTheBonuses) {
   for (const ScoreCase& c : cases) {
     SCOPED_TRACE(c.name);
     ResetTaskSystem();
-    gGameWork.play.objects.walker = &walker_;  // the reset clears the game work
-    EnemyFieldsClear();
+    FakeVitalModel();
+    TestWalker();  // the reset clears the game work
     GetDistanceScoreRate()->distance_score_rate = c.rate;
     EnemyWork* e = Enemy(c.kind, c.sub_kind, c.spawn_type, c.weight, c.vital, c.x, c.z, kMainTarget);
     ASSERT_NE(e, nullptr);
@@ -121,7 +131,7 @@ TEST_F(PlayerRecordTest, KillPointsTruncateEachTermAndAddTheBonuses) {
     EXPECT_EQ(entry.hit_part, 3u);
     EXPECT_FLOAT_EQ(entry.weight, c.weight);
     EXPECT_FLOAT_EQ(entry.distance, sqrtf(c.x * c.x + c.z * c.z));
-    EXPECT_EQ(EnemyFields(e)->killer, 0);
+    EXPECT_EQ(e->killer, 0);
     EXPECT_EQ(log->kills, 1u);
     EXPECT_FLOAT_EQ(log->killed_weight, c.weight);
   }
@@ -205,7 +215,7 @@ TEST_F(PlayerRecordTest, EnemyDefeatCountsOnceForBothPlayers) {
   CountEnemyDefeated(e);
   EXPECT_EQ(GetPlayerStageStats(0)->enemies_defeated, 1u);
   EXPECT_EQ(GetPlayerStageStats(1)->enemies_defeated, 1u);
-  EXPECT_EQ(EnemyFields(e)->counted, 1);
+  EXPECT_EQ(e->defeat_counted, 1);
 }
 
 TEST_F(PlayerRecordTest, KillsPastTheSixtyFourthCountAndScoreButAreNotStored) {
@@ -253,8 +263,8 @@ TEST_F(PlayerRecordTest, PlayerStageLogResetTakesOutOnlyTheStoredOrderEntries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetTaskSystem();
-    gGameWork.play.objects.walker = &walker_;  // the reset clears the game work
-    EnemyFieldsClear();
+    FakeVitalModel();
+    TestWalker();  // the reset clears the game work
     memset(GetKillOrderList(0), 0, sizeof(KillOrderList));
     EnemyWork* e = Enemy(0, 0, 0, 10.0f, false, 0.0f, 0.0f, kMainTarget);
     for (int i = 0; i < c.p1_kills_first; ++i) LogPlayerKill(1, e);
@@ -288,16 +298,15 @@ TEST_F(PlayerRecordTest, StageLogResetFindsTheTargetsAndResetsThePlayersInTheGam
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetTaskSystem();
-    gGameWork.play.objects.walker = &walker_;  // the reset clears the game work
-    EnemyFieldsClear();
+    FakeVitalModel();
+    TestWalker();  // the reset clears the game work
     gGameWork.stage_progress.current_stage = c.stage;
     EnemyWork* a = Enemy(0, 0, 0, 100.0f, false, 0.0f, 0.0f, kMainTarget);
     EnemyWork* b = Enemy(1, 0, 0, 50.0f, false, 0.0f, 0.0f, 1);
     EnemyWork* dead = Enemy(2, 0, 0, 70.0f, false, 0.0f, 0.0f, 1);
     EnemyWork* plain = Enemy(3, 0, 0, 30.0f, false, 0.0f, 0.0f, 1);
-    EnemyFields(a)->target = 1;
-    EnemyFields(b)->target = 1;
-    EnemyFields(dead)->target = 1;
+    // Only the enemies that do not wait hidden count.
+    a->appear_mode = b->appear_mode = dead->appear_mode = 1;
     dead->task.group_byte1 = 1;
     (void)plain;
     gGameWork.player[0].flags = kPlayerPlaying;

@@ -12,7 +12,7 @@
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "sound/sound_manager.h"
-#include "sound/sound_standin.h"
+#include "sound/sound_log.h"
 #include "tests/data/data_test_util.h"
 
 namespace {
@@ -174,6 +174,9 @@ TEST_F(StageProgressTest, BonusStageChoiceTakesEachUnplayedBonusStageOnce) {
 }
 
 TEST_F(StageProgressTest, NinetySecondsCountDownWithTheCuePairsOverTheLastEleven) {
+  SoundOutputConfig manual{};
+  manual.clock = kSoundClockManual;
+  SoundConfigure(&manual);
   SoundInit();
   SoundLogClear();
   progress_->current_stage = 10;

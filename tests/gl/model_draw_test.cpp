@@ -51,14 +51,7 @@ class ModelDrawTest : public GlTest {
     SceneLighting& l = GetModelManager()->lighting;
     memset(&l, 0, sizeof l);
     for (int c = 0; c < 3; ++c) l.worldAmbient[c] = l.objectAmbient[c] = 1.0f;
-    memset(&camera_, 0, sizeof camera_);
-    camera_.type = kZvCameraUpVector;
-    camera_.data.fov = kDefaultCameraFov;
-    camera_.data.aspect = 4.0f / 3.0f;
-    camera_.data.near = 0.01f;
-    camera_.data.far = 10000.0f;
-    camera_.data.eye[2] = 4.0f;
-    camera_.data.look.up[1] = 1.0f;
+    camera_ = FrontCamera(4.0f);
     SetCamera(&camera_);
     gGameWork.SettingsBits[0] = 0;
     box_ = CreateTask(kGroupProps, 0);

@@ -12,7 +12,6 @@
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
-#include "framework/player_services.h"
 #include "framework/player_walker.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
@@ -64,7 +63,6 @@ class PlayerBench : public ::testing::Test {
     ResetTaskSystem();
     StageContextBind(StageProgressCurrentStage, nullptr);
     UseStage(kNormalStageId);
-    ClearPlayerServiceLog();
     ClearInput();
     for (int p = 0; p < 2; ++p) {
       PlayerRecord* r = GetPlayerRecord(p);

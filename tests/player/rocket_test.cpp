@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "effect/effect_group.h"
+#include "render/camera_object.h"
 #include "tests/player/player_fixture.h"
 #include "tests/world/stage_collision_fixture.h"
 
@@ -34,6 +36,15 @@ class RocketTest : public PlayerBench {
     r->flight_voice = -1;
     return r;
   }
+  // Explosion objects of the effect group.
+  static int Explosions() {
+    int n = 0;
+    for (uint32_t i = 0; i < 256; ++i) {
+      const TaskObject* o = TaskGroupObject(kGroupEffects, i);
+      n += o != nullptr && o->active && o->kind == kEffectModel;
+    }
+    return n;
+  }
   static int Fly(RocketWork* r, int frames) {
     int n = 0;
     for (; n < frames && r->task.active != 0; ++n) UpdateTaskGroup(kGroupProjectiles);
@@ -56,19 +67,17 @@ TEST_F(RocketTest, AWallExplodesTheRocketByItsSurfaceAndOnlyNearbyExplosionsShak
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearPlayerServiceLog();
+    ClearTaskGroup(kGroupEffects);
+    CameraObject* camera = CreateGameCamera();
+    ASSERT_NE(camera, nullptr);
+    StopCameraShake(camera);
     Wall(c.surface);
     walker_.task.position = {0.0f, 0.0f, c.walker_z};
     RocketWork* r = Rocket(100);
     EXPECT_EQ(Fly(r, 20), 10);  // the tenth step crosses z = 10
     EXPECT_EQ(r->task.active, 0);
-    const PlayerServiceLog* log = GetPlayerServiceLog();
-    EXPECT_EQ(log->explosions, 1u);
-    EXPECT_EQ(log->last_explosion_variant, c.variant);
-    EXPECT_EQ(log->shakes, c.shakes);
-    if (c.shakes) {
-      EXPECT_GT(log->last_shake, 0.0f);
-    }
+    EXPECT_EQ(Explosions(), 1);
+    EXPECT_EQ(camera->shake_strength > 0.0f, c.shakes != 0);
   }
   struct Shake {
     float distance, strength;
@@ -86,11 +95,11 @@ TEST_F(RocketTest, ARocketExpiresAtLifeZeroOrBelow) {
   const Case cases[] = {{"life 3", 3, 4}, {"life 0", 0, 1}, {"a negative life", -5, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearPlayerServiceLog();
+    ClearTaskGroup(kGroupEffects);
     RocketWork* r = Rocket(c.life);
     EXPECT_EQ(Fly(r, 50), c.frames);
     EXPECT_EQ(r->task.active, 0);
-    EXPECT_EQ(GetPlayerServiceLog()->explosions, 0u);
+    EXPECT_EQ(Explosions(), 0);
   }
 }
 

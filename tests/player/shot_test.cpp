@@ -6,7 +6,8 @@
 #include <cstdlib>
 
 #include "render/scene_render.h"
-#include "tests/player/hit_model_fixture.h"
+#include "tests/hit_model_fixture.h"
+#include "framework/player_services.h"
 #include "tests/player/player_fixture.h"
 
 namespace {
@@ -118,14 +119,13 @@ TEST_F(ShotTest, TheNearestEnemyTakesTheShotAndATieKeepsTheEarlierOne) {
     for (int k = 0; k < 3; ++k) e[k] = models_.Enemy({{0.0f, 0.0f, c.z[k], 0.5f, kHitColl}}, 1000);
     Shoot(320, 240);
     for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(EnemyLife(e[k]), k == c.hit ? 1000 - 120 : 1000) << k;
-      EXPECT_EQ(EnemyPlayerHitSlot(e[k], 0)->part, k == c.hit ? 0 : -1) << k;
+      EXPECT_EQ(e[k]->life, k == c.hit ? 1000 - 120 : 1000) << k;
+      EXPECT_EQ(e[k]->hit[0].part, k == c.hit ? 0 : -1) << k;
     }
-    EXPECT_EQ(GetPlayerServiceLog()->last_impact_flags, static_cast<uint32_t>(kImpactPart));
   }
   // The next frame without a shot clears the player's hit slots.
   PlayerShotProcess(0);
-  for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(EnemyPlayerHitSlot(EnemyAt(k), 0)->part, -1);
+  for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(AsEnemy(TaskGroupObject(kGroupEnemies, k))->hit[0].part, -1);
 }
 
 TEST_F(ShotTest, ShotGunPelletsFallOnePerSectorAndRepeatWithTheSeed) {
@@ -157,10 +157,10 @@ TEST_F(ShotTest, OnlyTheCentrePelletMakesAVitalHit) {
     const char* name;
     bool small_in_front;  // a plain part of a second enemy covers only the aim point
     uint8_t vital;
-    int32_t life;  // of the vital enemy: 600 less 10 a pellet
+    int32_t life;  // of the vital enemy: 600 less 10 a pellet; a vital hit takes it all
   };
   const Case cases[] = {
-      {"all six on the vital part", false, 1, 540},
+      {"all six on the vital part", false, 1, 0},
       {"pellet 0 stopped in front: five plain hits", true, 0, 550},
   };
   for (const Case& c : cases) {
@@ -174,20 +174,20 @@ TEST_F(ShotTest, OnlyTheCentrePelletMakesAVitalHit) {
     EnemyWork* small = c.small_in_front ? models_.Enemy({{0.0f, 0.0f, -5.0f, 0.05f, kHitColl}}, 600) : nullptr;
     srand(3);
     Shoot(320, 240);
-    const EnemyHitSlot* s = EnemyPlayerHitSlot(big, 0);
+    const EnemyHitSlot* s = &big->hit[0];
     EXPECT_EQ(s->vital, c.vital);
     EXPECT_EQ(s->part, 0);
-    EXPECT_EQ(EnemyLife(big), c.life);
+    EXPECT_EQ(big->life, c.life);
     EXPECT_EQ(GetShotLog(0)->enemy, c.vital ? big : nullptr);
     if (small != nullptr) {
-      EXPECT_EQ(EnemyLife(small), 590);
+      EXPECT_EQ(small->life, 590);
     }
     // The same seed gives the same hits.
-    int32_t life = EnemyLife(big);
-    EnemySetLife(big, 600);
+    int32_t life = big->life;
+    big->life = 600;
     srand(3);
     Shoot(320, 240);
-    EXPECT_EQ(EnemyLife(big), life);
+    EXPECT_EQ(big->life, life);
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "cabinet/touch_panel.h"
 #include "enemy/enemy_work.h"
-#include "framework/enemy_access.h"
+#include "enemy/enemy_work.h"
 #include "tests/player/player_fixture.h"
 
 namespace {
@@ -90,8 +90,8 @@ TEST_F(TouchWalkTest, TapHoldAndDragEachGiveTheirMode) {
 TEST_F(TouchWalkTest, AWalkToAPointNearTheWalkerOrAnEnemyInReach) {
   EnemyWork* e = reinterpret_cast<EnemyWork*>(CreateTask(kGroupEnemies, 0));
   ASSERT_NE(e, nullptr);
-  EnemyFields(e)->radius = 1.0f;
-  e->task.model.scale = 1.0f;
+  e->avoid_radius = 1.0f;
+  e->scale = 1.0f;
   e->task.position = {0.5f, 0.0f, 0.0f};  // within radius x scale + 1 of the walker
   struct Case {
     const char* name;
@@ -116,7 +116,7 @@ TEST_F(TouchWalkTest, AWalkToAPointNearTheWalkerOrAnEnemyInReach) {
   // An enemy out of reach is locked on instead.
   e->task.position = {20.0f, 0.0f, 0.0f};
   WalkToMapPoint(&walker_, e, 400, 200);
-  EXPECT_EQ(walker_.touch_lock_id, EnemyId(e));
+  EXPECT_EQ(walker_.touch_lock_id, e->id);
 }
 
 TEST_F(TouchWalkTest, ADrawnRouteSpendsItsBudgetAndMergesClosePoints) {

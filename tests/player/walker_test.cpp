@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/bitset.h"
+#include "effect/damage_overlay.h"
 #include "tests/player/player_fixture.h"
 #include "tests/world/stage_collision_fixture.h"
 
@@ -27,14 +28,35 @@ class WalkerTest : public PlayerBench {
     walker = CreatePlayerWalker();
     ASSERT_NE(walker, nullptr);
     gGameWork.play.head.players_active = 1;
+    // The damage overlay times the loss of a life.
+    CreateDamageOverlayTask();
+    UpdateTaskGroup(kGroupEffects);  // its set-up
+    ASSERT_NE(GetDamageOverlayWork(), nullptr);
     Frames(1);  // the set-up runs on the first pass
+  }
+  // Frames, with the effects, until the condition holds: how many (at most 120).
+  template <typename F>
+  int FramesUntil(F done) {
+    int n = 0;
+    for (; n < 120 && !done(); ++n) {
+      UpdateTaskGroup(kGroupEffects);
+      UpdateTaskGroup(kGroupPlayer);
+    }
+    return n;
   }
   void TearDown() override {
     ClearStageCollision();
     PlayerBench::TearDown();
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) UpdateTaskGroup(kGroupPlayer);
+  // The footsteps taken: each one starts the step count again.
+  uint32_t Frames(int n) {
+    uint32_t steps = 0;
+    for (int i = 0; i < n; ++i) {
+      const uint32_t before = walker->footstep_counter;
+      UpdateTaskGroup(kGroupPlayer);
+      steps += before > 0 && walker->footstep_counter == 0 && GetWalkerState(walker) == kWalkerWalk;
+    }
+    return steps;
   }
   void WalkTo(float x, float z) {
     WalkerRoute& r = walker->route;
@@ -107,12 +129,11 @@ TEST_F(WalkerTest, RouteFollowingArrivesSlowsAndCountsFootsteps) {
     Place(c.start_x, 0.0f);
     walker->slow_counter = 0;
     walker->footstep_counter = 0;
-    ClearPlayerServiceLog();
     WalkTo(c.target_x, c.target_z);
-    Frames(c.frames);
+    const uint32_t steps = Frames(c.frames);
     EXPECT_EQ(GetWalkerState(walker), c.state);
     EXPECT_NEAR(walker->task.position.x, c.x, 1e-3f);
-    EXPECT_EQ(GetPlayerServiceLog()->footsteps, c.footsteps);
+    EXPECT_EQ(steps, c.footsteps);
     if (c.state == kWalkerWait) {
       EXPECT_EQ(walker->route.count, 0u);
       EXPECT_EQ(walker->touch_mode, kTouchWalkEnded);
@@ -161,20 +182,24 @@ TEST_F(WalkerWallTest, AWalkSlidingAlongAWallGivesUpAfter360Frames) {
 }
 
 TEST_F(WalkerTest, DamageGuardsLivesAndAllPlayersDown) {
-  // A hit: state 3, a guard of 300 frames, one life less once the overlay
-  // has reached its key, then back to waiting.
+  // A hit: state 3, a guard of 300 frames from the hit, one life less once
+  // the damage overlay has reached its key, then back to waiting.
   EXPECT_EQ(DamageAllPlayers(), 1);
   Frames(1);
+  EXPECT_EQ(GetWalkerState(walker), kWalkerDamage);
+  const int key = 1 + FramesUntil([&] { return walker->weapons[0].lives != 3; });
+  EXPECT_LT(key, 120);
   EXPECT_EQ(walker->weapons[0].lives, 2);
   EXPECT_EQ(GetPlayerRecord(0)->lives, 2);
-  EXPECT_EQ(walker->weapons[0].damage_guard, kHitGuardFrames);
+  const int guard_left = kHitGuardFrames + 1 - key;  // the guard starts on the hit's frame
+  EXPECT_EQ(walker->weapons[0].damage_guard, guard_left);
   EXPECT_EQ(GetWalkerState(walker), kWalkerWait);
   EXPECT_EQ(DamageAllPlayers(), 0);
-  Frames(kHitGuardFrames - 1);
+  Frames(guard_left - 1);
   EXPECT_EQ(DamageAllPlayers(), 0);
   Frames(1);
   EXPECT_EQ(DamageAllPlayers(), 1);
-  Frames(1);
+  EXPECT_LT(FramesUntil([&] { return walker->weapons[1].lives != 2; }), 120);
   EXPECT_EQ(walker->weapons[1].lives, 1);
 
   // After a continue the guard is 600.
@@ -207,9 +232,12 @@ TEST_F(WalkerTest, DamageGuardsLivesAndAllPlayersDown) {
       walker->weapons[p].lives = c.lives[p];
       walker->weapons[p].dead = 0;
       walker->weapons[p].damage_guard = 0;
-      walker->weapons[p].hit = c.playing[p] ? 1 : 0;
+      walker->weapons[p].hit = 0;
+      ClearPlayerDamageFlag(walker, p);
     }
+    EXPECT_EQ(DamageAllPlayers(), 1);
     Frames(1);
+    FramesUntil([&] { return GetWalkerState(walker) != kWalkerDamage; });
     EXPECT_EQ(GetWalkerState(walker), c.state);
     EXPECT_EQ(WalkerBusy(), c.state == kWalkerDown ? 1 : 0);
     EXPECT_EQ(IsPlayerAlive(0), c.debug_no_loss || c.lives[0] > 1 ? 1 : 0);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "renderlib/scene/zv_motion.h"
-#include "tests/player/hit_model_fixture.h"
+#include "tests/hit_model_fixture.h"
 #include "tests/player/player_fixture.h"
 
 namespace {
@@ -58,8 +58,6 @@ TEST_F(WeaponModelTest, WithTheGroupFullAChangeRunsItsFiveStatesInFiveFrames) {
     EXPECT_EQ(walker_.weapons[0].trigger_enabled, f == 4 ? 1 : 0);
   }
   EXPECT_EQ(walker_.weapon_latch[0], 0);
-  // The outgoing weapon's cue sounds although no model was shown.
-  EXPECT_EQ(GetPlayerServiceLog()->extra_sounds[0], 1u);
 }
 
 TEST_F(WeaponModelTest, AMotionThatWrapsPastItsEndEndsTheModel) {

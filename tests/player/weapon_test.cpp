@@ -2,11 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "framework/bitset.h"
 #include "framework/weapon_model.h"
 #include "tests/player/player_fixture.h"
 
 namespace {
+
+// Lines of the captured output that start with the text.
+uint32_t Lines(const std::string& log, const std::string& start) {
+  uint32_t n = 0;
+  for (size_t at = 0; at < log.size();) {
+    if (log.compare(at, start.size(), start) == 0) ++n;
+    size_t end = log.find('\n', at);
+    at = end == std::string::npos ? log.size() : end + 1;
+  }
+  return n;
+}
 
 class WeaponTest : public PlayerBench {
  protected:
@@ -51,20 +64,21 @@ TEST_F(WeaponTest, TriggerPumpAndReloadUnderBothReloadTypes) {
     SCOPED_TRACE(c.name);
     ResetTaskSystem();
     Bind();
-    ClearPlayerServiceLog();
     GetPlayerRecord(0)->flags = kPlayerPlaying;
     GetPlayerRecord(0)->status = c.gun;
     GetGameSettings()[kSettingReloadType] = c.reload_type;
     SetupPlayerWeapons(&walker_, CurrentStageWalkParams(), 0);
+    testing::internal::CaptureStdout();
     for (const char* f = c.frames; *f; ++f) Frame(*f);
+    const std::string log = testing::internal::GetCapturedStdout();
     const PlayerWeapons& w = walker_.weapons[0];
     const WeaponSlot& s = w.slots[kSlotGun];
     EXPECT_EQ(s.magazine, c.magazine);
     EXPECT_EQ(s.reserve, c.reserve);
     EXPECT_EQ(s.rounds_ready, c.ready);
     EXPECT_EQ(GetPlayerStageStats(0)->shots, c.shots);
-    EXPECT_EQ(GetPlayerServiceLog()->reload_prompts[0], c.prompts);
-    EXPECT_EQ(GetPlayerServiceLog()->reload_sounds[0], c.reload_sounds);
+    EXPECT_EQ(Lines(log, "Weapon: player 1 reload prompt"), c.prompts);
+    EXPECT_EQ(Lines(log, "Weapon: player 1 pumps") + Lines(log, "Weapon: player 1 reloads"), c.reload_sounds);
     EXPECT_EQ(w.trigger_enabled, c.trigger_enabled);
   }
 }
@@ -114,13 +128,14 @@ TEST_F(WeaponTest, UnlimitedReserveNeverRunsOut) {
   std::string round;
   for (int shot = 0; shot < 8; ++shot) round += "T.O.";
   round += "..";
+  testing::internal::CaptureStdout();
   for (char f : round.substr(0, round.size() - 4)) Frame(f);
   EXPECT_EQ(s.magazine, 0);
   EXPECT_EQ(s.reserve, kUnlimitedReserve);  // firing takes nothing from it
   for (char f : round.substr(round.size() - 4) + round + round) Frame(f);
   EXPECT_EQ(s.magazine, 8);
   EXPECT_EQ(s.reserve, kUnlimitedReserve - 8);  // a reload shows the reserve less one magazine
-  EXPECT_EQ(GetPlayerServiceLog()->shot_sounds[0], 24u);
+  EXPECT_EQ(Lines(testing::internal::GetCapturedStdout(), "Weapon: player 1 fires"), 24u);
   WeaponsFrameUpdate();
   EXPECT_EQ(walker_.weapons[0].out_of_rounds, 0);
 }

@@ -54,8 +54,8 @@ bool Contains(const std::vector<int>& v, int x) {
 
 TEST_F(CabinetProgram, LeavesTheErrorScreenAndACoinFromTheScriptAddsACredit) {
   std::string shot = root_.dir + "/frame140.png";
-  // The loading chain takes one update per static model and motion: the
-  // logo runs from about frame 55.
+  // The loading chain takes one update per static model, motion and scene:
+  // the logo runs from about frame LOGO.
   ProgramResult r = Run("70 tap coin1\n240 tap test\n", {"--screenshot", "140:" + shot});
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;

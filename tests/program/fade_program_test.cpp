@@ -29,13 +29,13 @@ TEST(ProgramFade, StageStartFadesBothHalvesInFromBlack) {
     remove(path.c_str());
   }
   remove(script.c_str());
+  // Monitor 1 (left) shows its grey background, monitor 0 (right) the stage's ground.
   for (int half = 0; half < 2; ++half) {
     SCOPED_TRACE(half);
     EXPECT_LE(value[0][half], 20);
-    if (value[2][half] < 40) continue;  // nothing bright to fade in at this pixel
+    EXPECT_GE(value[2][half], 60) << "nothing bright to fade in at (300, 400)";
     EXPECT_NEAR(value[1][half], value[2][half] / 2, value[2][half] / 5);
   }
-  if (value[2][0] < 40 && value[2][1] < 40) GTEST_SKIP() << "the stage start draws nothing bright at (300, 400)";
 }
 
 }  // namespace

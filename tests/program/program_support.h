@@ -2,6 +2,7 @@
 // screenshots.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -88,4 +89,14 @@ inline int BrightPixels(const Image& im, int half, int x0, int y0, int x1, int y
     }
   }
   return n;
+}
+
+// Both halves show "ERROR: 10" at cell (10, 10) and "Unexpected Game
+// Program Failure." below it.
+inline void ExpectError10Screen(const Image& im) {
+  for (int half = 0; half < 2; ++half) {
+    SCOPED_TRACE(half);
+    EXPECT_GT(BrightPixels(im, half, 80, 74, 160, 90), 20);
+    EXPECT_GT(BrightPixels(im, half, 80, 90, 330, 106), 100);
+  }
 }

@@ -37,12 +37,7 @@ TEST(ProgramScriptError, MissingStageFileShowsError10AtTheGameStart) {
 
   Image im;
   ASSERT_TRUE(ReadPng(shot, &im));
-  for (int half = 0; half < 2; ++half) {
-    SCOPED_TRACE(half);
-    // "ERROR: 10" at cell (10, 10), "Unexpected Game Program Failure." below.
-    EXPECT_GT(BrightPixels(im, half, 80, 74, 160, 90), 20);
-    EXPECT_GT(BrightPixels(im, half, 80, 90, 330, 106), 100);
-  }
+  ExpectError10Screen(im);
   remove(shot.c_str());
   remove(script.c_str());
 }

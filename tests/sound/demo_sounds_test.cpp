@@ -22,7 +22,7 @@ TEST(DemoSounds, EverySheetLoadsAndEveryCuePlays) {
     SoundSheetSlot slot;
     ASSERT_EQ(SoundSlotLoad(&slot, int32_t(i), file.c_str(), streamed[i]), 1);
     ASSERT_GT(slot.cue_count, 0);
-    EXPECT_STREQ(slot.controls[0].names[kControlVolume], "Volume");
+    EXPECT_STREQ(slot.controls[0].names[kControlVolume], "VolRev");
     EXPECT_STREQ(slot.controls[0].names[kControlPan], "Pan");
     for (int32_t row = 0; row < slot.cue_count; ++row) {
       SCOPED_TRACE(row);

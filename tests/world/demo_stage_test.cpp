@@ -7,9 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "framework/data_root.h"
+#include "framework/lua_runner.h"
+#include "framework/stage_table.h"
 #include "render/chunk_file.h"
 #include "render/scene_list.h"
 #include "renderlib/scene/zv_gl.h"
@@ -90,6 +93,91 @@ TEST_F(DemoStageTest, EveryStageHasGroundWallsAndItsSurfaces) {
   }
 }
 
+const StageLayout* LayoutOf(const char* scene) {
+  for (int i = 0; i < kDemoStageLayoutCount; i++)
+    if (strcmp(kDemoStageLayouts[i].scene, scene) == 0) return &kDemoStageLayouts[i];
+  return nullptr;
+}
+
+// What the stage files place (start positions, shoot points, waypoints)
+// stands on each stage's own ground inside its walls, the route graph goes
+// round the walls, and no two stages look alike.
+TEST_F(DemoStageTest, EveryStageOfTheListPlacesItsPointsOnItsGroundAndRoutesRoundItsWalls) {
+  ScriptErrorClearForTest();
+  ASSERT_TRUE(DataRootSet(DINO_DEMO_ROOT));
+  StageDataInit();
+  ASSERT_EQ(StageCount(), 16u);
+  std::set<std::string> scenes;
+  std::set<std::vector<float>> looks;
+  int bridgeStages = 0;
+  for (uint32_t n = 0; n < StageCount(); n++) {
+    const StageRecord* stage = StageRecordAt(n);
+    SCOPED_TRACE(stage->name);
+    const StageLayout* l = LayoutOf(stage->params.stage_scene);
+    ASSERT_NE(l, nullptr) << stage->params.stage_scene;
+    EXPECT_EQ(l->stageId, stage->id);
+    scenes.insert(stage->params.stage_scene);
+    looks.insert({l->pond[0], l->pond[1], l->rock[0], l->rock[1], l->groundColour[0], l->pathColour[0]});
+    if (stage->params.stage_kind == 3) bridgeStages++;
+    ClearStageCollision();
+    ModelManager* m = GetModelManager();
+    ASSERT_TRUE(LoadMesh(StageGroundPath(*l), kCollisionTriangles, &m->collision[0]));
+    ASSERT_TRUE(LoadMesh(StageWallPath(*l), kCollisionWalls, &m->collision[1]));
+    m->collisionCount = 2;
+    ASSERT_EQ(BuildCollisionGrid(), 1);
+
+    std::vector<std::array<float, 2>> points;
+    for (uint32_t k = 0; k < stage->walk.position_count; k++)
+      points.push_back({stage->walk.position_list[k].value[0], stage->walk.position_list[k].value[2]});
+    for (uint32_t k = 0; k < stage->shoot_points.count; k++) {
+      const float* v = stage->shoot_points.rows[k].value;
+      points.push_back({v[0], v[2]});  // where the walker stands
+      points.push_back({v[3], v[5]});  // where it looks
+    }
+    for (uint32_t k = 0; k < stage->auto_walk.count; k++)
+      points.push_back({stage->auto_walk.rows[k].x, stage->auto_walk.rows[k].z});
+    ASSERT_GE(stage->walk.position_count, 1u);
+    ASSERT_GE(stage->shoot_points.count, 1u);
+    ASSERT_GE(stage->auto_walk.count, 3u);
+    const float ring = l->wallRadius * cosf(3.14159265f / 16.0f) - (l->innerWallColour[0] + l->innerWallColour[1] +
+                                                                        l->innerWallColour[2] > 0 ? 6.0f : 0.0f);
+    for (const std::array<float, 2>& p : points) {
+      SCOPED_TRACE(testing::Message() << p[0] << ", " << p[1]);
+      EXPECT_LT(std::fabs(p[0]), 128.0f);
+      EXPECT_LT(std::fabs(p[1]), 128.0f);
+      EXPECT_LT(std::hypot(p[0], p[1]), ring - 2.0f) << "outside the walls";
+      float h;
+      EXPECT_EQ(StageGroundHeightAny(p[0], p[1], &h, nullptr), kStageHitFound);
+    }
+    // Every link of the graph stays clear of every wall, although the
+    // straight way between two waypoints does not.
+    int blocked = 0;
+    for (uint32_t k = 0; k < stage->auto_walk.count; k++) {
+      const AutoWalkParam& a = stage->auto_walk.rows[k];
+      for (uint32_t j = 0; j < a.link_count; j++) {
+        const AutoWalkParam* b = nullptr;
+        for (uint32_t i = 0; i < stage->auto_walk.count; i++)
+          if (stage->auto_walk.rows[i].id == a.links[j]) b = &stage->auto_walk.rows[i];
+        ASSERT_NE(b, nullptr) << a.id << " links " << a.links[j];
+        zvVec from = {a.x, 0, a.z}, to = {b->x, 0, b->z};
+        EXPECT_EQ(StageWallCrossed(&from, &to, 0xfff), 0) << a.id << " to " << b->id;
+      }
+      for (uint32_t j = 0; j < stage->auto_walk.count; j++) {
+        const AutoWalkParam& b = stage->auto_walk.rows[j];
+        zvVec from = {a.x, 0, a.z}, to = {b.x, 0, b.z};
+        blocked += StageWallCrossed(&from, &to, 0xfff);
+      }
+    }
+    EXPECT_GT(blocked, 0) << "no wall stands between two waypoints";
+  }
+  EXPECT_EQ(scenes.size(), StageCount()) << "two stages share a scene";
+  EXPECT_EQ(looks.size(), StageCount()) << "two stages share a layout";
+  EXPECT_EQ(bridgeStages, 1);
+  StageDataRelease();
+  DataRootSet(kDefaultDataRoot);
+  ScriptErrorClearForTest();
+}
+
 // Through the scene loader itself, on the demo data set: each stage scene
 // comes up with its two collision meshes and says nothing about them.
 TEST_F(DemoStageTest, EveryStageSceneLoadsItsCollision) {
@@ -109,7 +197,11 @@ TEST_F(DemoStageTest, EveryStageSceneLoadsItsCollision) {
     SCOPED_TRACE(l.scene);
     testing::internal::CaptureStdout();
     LoadScene(l.scene);
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string captured = testing::internal::GetCapturedStdout(), log;
+    // Without a GL context here textures cannot upload; the GL tests draw them.
+    std::istringstream lines(captured);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("does not upload") == std::string::npos) log += line + "\n";
     const ModelManager* m = GetModelManager();
     ASSERT_EQ(m->collisionCount, 2u);
     EXPECT_EQ(m->collision[0].kind, kCollisionTriangles);

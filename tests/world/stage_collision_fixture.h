@@ -137,3 +137,14 @@ struct StripObject {
   }
   StripObject(const StripObject&) = delete;
 };
+
+// Mesh 0 built from a strip object (a stage's ground), no walls, and the grid.
+inline void InstallGroundObject(const zvObject* ground) {
+  ClearStageCollision();
+  ModelManager* m = GetModelManager();
+  m->collision[0].kind = kCollisionTriangles;
+  BuildCollisionTriangles(&m->collision[0], ground);
+  m->collision[1].kind = kCollisionWalls;
+  m->collisionCount = 2;
+  BuildCollisionGrid();
+}

@@ -5,6 +5,7 @@
 #include "tools/lib/bitmap_font.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/demo_models.h"
+#include "tools/lib/effect_art.h"
 
 const FontSheetRow kFontSheets[10] = {
     {"ASCII_font8x8.dds", 8, 8, 0xFFFFFFFF, 0},
@@ -21,7 +22,7 @@ const FontSheetRow kFontSheets[10] = {
 
 const char* const kDemoScenes[] = {"jungle_a_01", "jungle_a_02", "jungle_a_03", "jungle_b_01", "jungle_b_02",
                                    "jungle_b_03", "meadow_01",   "meadow_02",   "meadow_03",   "ruins_01",
-                                   "ruins_02",    "ruins_03",    "bonus_01",    "bonus_02",    "bonus_03"};
+                                   "ruins_02",    "ruins_03",    "final_01",    "bonus_01",    "bonus_02",    "bonus_03"};
 const int kDemoSceneCount = sizeof kDemoScenes / sizeof kDemoScenes[0];
 
 namespace {
@@ -61,6 +62,7 @@ bool WriteTextureList(const std::string& r, const std::string& list, const std::
   std::string text = "-- Texture numbers of " + list + ".\n\ntexture_list = {\n";
   for (const ListTexture& t : rows) {
     text += "  { \"" + std::to_string(t.number) + "\", \"" + t.file + "\" },\n";
+    if (t.caption.empty()) continue;  // drawn by another generator
     DdsImage img = LabelImage(t.caption.c_str(), 128, 64, t.background);
     if (!WriteFileBytes(r + t.file, t.dxt ? WriteDdsDxt(img, 1, 0) : WriteDdsPlain(img, 7, 0))) return false;
   }
@@ -74,10 +76,12 @@ struct SceneLook {
   float fog[5];  // start, end, red, green, blue
 };
 const SceneLook kLooks[] = {
-    {"jungle", {0.25f, 0.3f, 0.25f}, {0.8f, 0.9f, 0.7f}, {20, 120, 0.35f, 0.45f, 0.3f}},
-    {"meadow", {0.35f, 0.35f, 0.3f}, {1.0f, 0.95f, 0.8f}, {40, 200, 0.7f, 0.8f, 0.9f}},
-    {"ruins", {0.3f, 0.28f, 0.26f}, {0.9f, 0.8f, 0.7f}, {30, 150, 0.6f, 0.55f, 0.5f}},
-    {"bonus", {0.4f, 0.4f, 0.4f}, {1.0f, 1.0f, 1.0f}, {50, 250, 0.8f, 0.9f, 1.0f}},
+    // Light sets are drawn at intensity 2: suns at about half strength keep lit colours in range.
+    {"jungle", {0.25f, 0.3f, 0.25f}, {0.45f, 0.5f, 0.4f}, {20, 120, 0.35f, 0.45f, 0.3f}},
+    {"meadow", {0.35f, 0.35f, 0.3f}, {0.55f, 0.52f, 0.45f}, {40, 200, 0.7f, 0.8f, 0.9f}},
+    {"ruins", {0.3f, 0.28f, 0.26f}, {0.5f, 0.45f, 0.4f}, {30, 150, 0.6f, 0.55f, 0.5f}},
+    {"bonus", {0.4f, 0.4f, 0.4f}, {0.5f, 0.5f, 0.5f}, {50, 250, 0.8f, 0.9f, 1.0f}},
+    {"final", {0.3f, 0.22f, 0.22f}, {0.55f, 0.4f, 0.3f}, {25, 140, 0.5f, 0.3f, 0.25f}},
 };
 
 const SceneLook& LookOf(const std::string& scene) {
@@ -166,12 +170,14 @@ std::string Upper(std::string s) {
 }
 
 bool WriteTextureLists(const std::string& r) {
+  std::vector<ListTexture> game_common = {{1, "texture/game/ammo.dds", "AMMO", 0x404010FF, false},
+                                          {2, "texture/game/life.dds", "LIFE", 0x602020FF, false}};
+  for (const EffectTextureRow& e : EffectTextureRows())
+    game_common.push_back({e.number, EffectTextureFile(e.number), "", 0, false});
   bool ok = WriteTextureList(r, "lua/texture/texture_list_static.lua",
                              {{1, "texture/static/hud_frame.dds", "HUD", 0x203040C0, false},
                               {2, "texture/static/cursor.dds", "AIM", 0x802020C0, false}}) &&
-            WriteTextureList(r, "lua/texture/texture_list_game_common.lua",
-                             {{1, "texture/game/ammo.dds", "AMMO", 0x404010FF, false},
-                              {2, "texture/game/life.dds", "LIFE", 0x602020FF, false}});
+            WriteTextureList(r, "lua/texture/texture_list_game_common.lua", game_common);
   for (int i = 0; ok && i < kDemoSceneCount; i++) {
     std::string s = kDemoScenes[i];
     ok = WriteTextureList(r, "lua/texture/stage/texture_list_" + s + ".lua",

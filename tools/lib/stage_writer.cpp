@@ -7,7 +7,9 @@
 
 #include <GL/gl.h>
 
+#include "render/stage_parts.h"
 #include "tools/lib/chunk_writer.h"
+#include "tools/lib/demo_models.h"
 
 namespace {
 
@@ -28,6 +30,10 @@ const float kWall[3] = {1.0f, 0.0f, 0.0f};
 
 }  // namespace
 
+// Across the straight way from the middle waypoint to the one at (40, 52).
+const float kRuinWall[4] = {10.0f, 25.0f, 40.0f, 25.0f};
+const float kRuinWallBottom = -1.0f, kRuinWallTop = 4.0f;
+
 const StageLayout kDemoStageLayouts[] = {
     {"jungle_a_01", 10, GRASS, DIRT, {-60, 60, 18}, {30, -30}, 118, 1.0f, NONE},
     {"jungle_a_02", 11, GRASS, DIRT, {60, 60, 15}, {-40, 20}, 116, 1.5f, NONE},
@@ -41,6 +47,7 @@ const StageLayout kDemoStageLayouts[] = {
     {"ruins_01", 19, DIRT, DIRT, {80, 70, 12}, {-30, 50}, 112, 0.3f, NONE},
     {"ruins_02", 20, DIRT, GRASS, {-80, 70, 14}, {35, -55}, 114, 0.4f, NONE},
     {"ruins_03", 21, GRASS, DIRT, {0, -85, 16}, {-55, -40}, 118, 0.2f, NONE},
+    {"final_01", 22, DIRT, DIRT, {40, 85, 15}, {-25, -25}, 116, 1.8f, NONE},
     {"bonus_01", 100, GRASS, DIRT, {70, 70, 14}, {-35, 35}, 118, 0.0f, NONE},
     {"bonus_02", 101, BONUS, BONUS, {-70, 70, 14}, {35, 35}, 118, 0.0f, NONE},
     {"bonus_03", 102, GRASS, DIRT, {0, 90, 12}, {40, -20}, 118, 0.0f, NONE},
@@ -158,6 +165,11 @@ StageMesh StageWallMesh(const StageLayout& l) {
   const float* inner = l.innerWallColour;
   if (inner[0] != 0.0f || inner[1] != 0.0f || inner[2] != 0.0f)
     AppendRing(&m, l.wallRadius - 6.0f, inner, 1.0f, &byColour);
+  const float* w = kRuinWall;
+  int s = StripFor(&m, &byColour, kWall);
+  uint16_t a = AddVertex(&m, w[0], kRuinWallBottom, w[1]), b = AddVertex(&m, w[0], kRuinWallTop, w[1]);
+  uint16_t c = AddVertex(&m, w[2], kRuinWallBottom, w[3]), d = AddVertex(&m, w[2], kRuinWallTop, w[3]);
+  AppendQuad(&m.strips[s], a, b, c, d);
   return m;
 }
 
@@ -195,27 +207,48 @@ std::string StageWallPath(const StageLayout& l) { return std::string("model/stag
 
 namespace {
 
-// Adds the scenery rows in front of the closing row of the model list the
-// scene files already hold (or of a list of their own).
-bool WriteSceneryModels(const std::string& r, const StageLayout& l) {
-  std::string listPath = r + "lua/scene/" + l.scene + "/model_list.lua";
-  std::string list = std::string("-- Models of ") + l.scene + ".\n\nmodel_list = {\n  { \"MDL_END\" },\n}\n";
-  if (FILE* f = fopen(listPath.c_str(), "rb")) {
+// Puts rows in front of a list file's closing row; a missing file is first
+// made from fallback (empty: a missing file fails).
+bool InsertListRows(const std::string& path, const char* closing, const std::string& rows,
+                    const std::string& fallback) {
+  std::string list = fallback;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
     list.clear();
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) list.append(buf, n);
     fclose(f);
   }
-  size_t end = list.find("{ \"MDL_END\" }");
+  size_t end = list.find(std::string("{ \"") + closing + "\" }");
   if (end == std::string::npos) return false;
+  list.insert(end, rows);
+  return WriteFileBytes(path, std::vector<uint8_t>(list.begin(), list.end()));
+}
+
+// Adds the scenery rows in front of the closing row of the model list the
+// scene files already hold (or of a list of their own).
+bool WriteSceneryModels(const std::string& r, const StageLayout& l) {
   std::string rows;
+  const std::vector<TextureDesc> groundTextures = StageGroundTextures();
   for (const StageModel& m : StageSceneryModels(l)) {
-    if (!WriteFileBytes(r + StageModelPath(l, m.name), ModelFileBytes(StageSceneryObject(m.mesh)))) return false;
+    if (!WriteFileBytes(r + StageModelPath(l, m.name),
+                        ModelFileBytes(StageSceneryObject(m.mesh, m.textured, m.sky), m.textured ? &groundTextures : nullptr)))
+      return false;
+    if (m.textured && !WriteFileBytes(r + "model/stage/" + l.scene + "/ground.dds", StageGroundTextureBytes()))
+      return false;
     rows += std::string("{ \"") + m.name + "\", \"" + StageModelPath(l, m.name) + "\", \"dummy\" },\n  ";
   }
-  list.insert(end, rows);
-  return WriteFileBytes(listPath, std::vector<uint8_t>(list.begin(), list.end()));
+  return InsertListRows(r + "lua/scene/" + l.scene + "/model_list.lua", "MDL_END", rows,
+                        std::string("-- Models of ") + l.scene + ".\n\nmodel_list = {\n  { \"MDL_END\" },\n}\n");
+}
+
+// The sky turns slowly (the demo box's idle turn) under the part's motion
+// name of the scene, when the scene has a row in the stage parts' table.
+bool WriteSceneryMotions(const std::string& r, const StageLayout& l) {
+  const char* sky = StagePartMotionName(l.scene, kStagePartSky);
+  if (sky == nullptr) return true;
+  return InsertListRows(r + "lua/scene/" + l.scene + "/motion_file.lua", "MOT_END",
+                        std::string("{ \"") + sky + "\", \"" + kDemoBoxIdleMotionPath + "\" },\n  ", "");
 }
 
 }  // namespace
@@ -233,7 +266,7 @@ bool WriteDemoStages(const char* root) {
         !WriteFileBytes(r + StageWallPath(l), ModelFileBytes(StageCollisionObject(StageWallMesh(l)))) ||
         !WriteFileBytes(r + "lua/scene/" + l.scene + "/colision_file.lua", text))
       return false;
-    if (!WriteSceneryModels(r, l)) return false;
+    if (!WriteSceneryModels(r, l) || !WriteSceneryMotions(r, l)) return false;
   }
   return true;
 }

@@ -37,8 +37,13 @@ extern const int kDemoStageLayoutCount;
 StageMesh StageGroundMesh(const StageLayout& layout, bool withRock = true);
 // The rock alone, as the ground mesh carries it.
 StageMesh StageRockMesh(const StageLayout& layout);
-// A 16-sided ring of wall quads facing the middle, and the inner ring when the layout has one.
+// A 16-sided ring of wall quads facing the middle, the inner ring when the
+// layout has one, and a free-standing ruin wall inside that the route graph
+// walks round.
 StageMesh StageWallMesh(const StageLayout& layout);
+// The ruin wall: ends in the ground plane, bottom and top.
+extern const float kRuinWall[4];
+extern const float kRuinWallBottom, kRuinWallTop;
 // One position-only vertex list, one strip list and one kind-1 material per strip.
 // Strip i of the mesh as one primitive list with its own colour and material.
 void AddStageStrip(ObjectDesc* object, const StageMesh& mesh, size_t i);
@@ -49,12 +54,19 @@ ObjectDesc StageCollisionObject(const StageMesh& mesh);
 // rock), "STAGE_DISTANT" (a ring of hills), "STAGE_SKY" (an inward-facing
 // dome) and "STAGE_EFFECT" (the pond's water surface). Positions and
 // normals, one opaque mesh per colour.
+// The ground is textured: a mottled grey detail texture ("ground.dds" in
+// the scene's model folder) repeating every 8 units, tinted by each
+// surface's colour.
 struct StageModel {
   const char* name;
   StageMesh mesh;
+  bool textured;
+  bool sky;  // glows its colour, unlit
 };
 std::vector<StageModel> StageSceneryModels(const StageLayout& layout);
-ObjectDesc StageSceneryObject(const StageMesh& mesh);
+ObjectDesc StageSceneryObject(const StageMesh& mesh, bool textured = false, bool sky = false);
+std::vector<TextureDesc> StageGroundTextures();
+std::vector<uint8_t> StageGroundTextureBytes();
 std::string StageModelPath(const StageLayout& layout, const char* name);
 
 // "model/stage/<scene>/ground_col.bin" and ".../wall_col.bin".

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "tools/lib/dds_writer.h"
 #include "tools/lib/stage_writer.h"
 
 namespace {
@@ -21,8 +22,9 @@ struct SceneryLook {
 const SceneryLook kLooks[] = {
     {"jungle", {0.15f, 0.45f, 0.12f}, {0.40f, 0.28f, 0.15f}, {0.45f, 0.65f, 0.55f}, {0.10f, 0.30f, 0.12f}},
     {"meadow", {0.45f, 0.75f, 0.30f}, {0.65f, 0.55f, 0.35f}, {0.50f, 0.70f, 0.95f}, {0.35f, 0.55f, 0.30f}},
-    {"ruins", {0.55f, 0.55f, 0.35f}, {0.70f, 0.60f, 0.45f}, {0.85f, 0.70f, 0.55f}, {0.55f, 0.45f, 0.35f}},
+    {"ruins", {0.55f, 0.55f, 0.35f}, {0.70f, 0.60f, 0.45f}, {0.70f, 0.75f, 0.85f}, {0.55f, 0.45f, 0.35f}},
     {"bonus", {0.80f, 0.55f, 0.80f}, {0.85f, 0.80f, 0.50f}, {0.60f, 0.85f, 1.00f}, {0.50f, 0.40f, 0.65f}},
+    {"final", {0.50f, 0.35f, 0.25f}, {0.60f, 0.30f, 0.20f}, {0.45f, 0.35f, 0.55f}, {0.35f, 0.20f, 0.18f}},
 };
 const float kWaterLook[3] = {0.20f, 0.40f, 0.80f};
 const float kRockLook[3] = {0.45f, 0.43f, 0.40f};
@@ -151,15 +153,48 @@ std::vector<StageModel> StageSceneryModels(const StageLayout& l) {
   Repaint(&base, l);
   StageMesh rock = StageRockMesh(l);
   Repaint(&rock, l);
+  // The ruin wall, seen from both sides.
+  const float* w = kRuinWall;
+  uint16_t a = Vertex(&rock, w[0], kRuinWallBottom, w[1]), b = Vertex(&rock, w[0], kRuinWallTop, w[1]);
+  uint16_t c = Vertex(&rock, w[2], kRuinWallBottom, w[3]), d = Vertex(&rock, w[2], kRuinWallTop, w[3]);
+  uint16_t a2 = Vertex(&rock, w[0], kRuinWallBottom, w[1]), b2 = Vertex(&rock, w[0], kRuinWallTop, w[1]);
+  uint16_t c2 = Vertex(&rock, w[2], kRuinWallBottom, w[3]), d2 = Vertex(&rock, w[2], kRuinWallTop, w[3]);
+  Quad(&rock.strips[0], a, b, c, d);
+  Quad(&rock.strips[0], c2, d2, a2, b2);
   std::array<float, 3> hills = Shade(LookOf(l.scene).hills, l);
-  return {{"STAGE_BASE", base},
-          {"STAGE_SOBJ", rock},
-          {"STAGE_DISTANT", Band(24, 320.0f, -10.0f, 45.0f, 20.0f, hills.data())},
-          {"STAGE_SKY", Sky(l)},
-          {"STAGE_EFFECT", Water(l)}};
+  return {{"STAGE_BASE", base, true, false},
+          {"STAGE_SOBJ", rock, false, false},
+          {"STAGE_DISTANT", Band(24, 320.0f, -10.0f, 45.0f, 20.0f, hills.data()), false, false},
+          {"STAGE_SKY", Sky(l), false, true},
+          {"STAGE_EFFECT", Water(l), false, false}};
 }
 
-ObjectDesc StageSceneryObject(const StageMesh& mesh) {
+std::vector<TextureDesc> StageGroundTextures() {
+  TextureDesc t;
+  t.file = "ground.dds";
+  return {t};
+}
+
+std::vector<uint8_t> StageGroundTextureBytes() {
+  DdsImage img = MakeDdsImage(64, 64, 0xFFFFFFFF);
+  for (uint32_t y = 0; y < img.height; y++)
+    for (uint32_t x = 0; x < img.width; x++) {
+      // Two octaves of hashed cells: blotches of 8 and speckles of 2 texels.
+      auto hash = [](uint32_t a, uint32_t b) {
+        uint32_t h = a * 73856093u ^ b * 19349663u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        return (h ^ (h >> 15)) & 0xFFu;
+      };
+      uint32_t v = 170 + (hash(x / 8, y / 8) * 50 + hash(x / 2 + 100, y / 2) * 35) / 255;
+      uint8_t* p = img.At(x, y);
+      p[0] = p[1] = p[2] = static_cast<uint8_t>(v);
+      p[3] = 0xFF;
+    }
+  return WriteDdsPlain(img, 7, 0);
+}
+
+ObjectDesc StageSceneryObject(const StageMesh& mesh, bool textured, bool sky) {
   ObjectDesc o;
   float r2 = 0;
   for (size_t i = 0; i < mesh.positions.size(); i += 3)
@@ -169,18 +204,40 @@ ObjectDesc StageSceneryObject(const StageMesh& mesh) {
   o.blends.push_back(BlendDesc());
   std::vector<float> normals = Normals(mesh);
   VertexListDesc v;
+  const int32_t stride = textured ? 32 : 24;
   v.flags = kZvAttrPosition | kZvAttrNormal;
+  if (textured) v.flags |= kZvAttrTexCoord0;
   v.vertexCount = static_cast<int32_t>(mesh.positions.size() / 3);
-  v.attribs = {{kZvAttrPosition, 3, GL_FLOAT, 24, 0}, {kZvAttrNormal, 3, GL_FLOAT, 24, 12}};
+  v.attribs = {{kZvAttrPosition, 3, GL_FLOAT, stride, 0}, {kZvAttrNormal, 3, GL_FLOAT, stride, 12}};
+  if (textured) v.attribs.push_back({kZvAttrTexCoord0, 2, GL_FLOAT, stride, 24});
   for (size_t i = 0; i < mesh.positions.size(); i += 3) {
     AppendBytes(v.data, &mesh.positions[i], 3);
     AppendBytes(v.data, &normals[i], 3);
+    const float uv[2] = {mesh.positions[i] / 8.0f, mesh.positions[i + 2] / 8.0f};
+    if (textured) AppendBytes(v.data, uv, 2);
   }
   o.vertexLists.push_back(v);
   MeshSetDesc set;
-  set.flags = 1;  // opaque pass
+  set.flags = 0x101;  // opaque pass, drawn with the node matrix
   for (size_t i = 0; i < mesh.strips.size(); i++) {
     AddStageStrip(&o, mesh, i);
+    if (sky) {
+      // The sky glows its own colour whatever the lights.
+      zvColorBlock& c = o.colors.back();
+      memcpy(c.emission, c.diffuse, sizeof c.emission);
+      memset(c.ambient, 0, sizeof c.ambient);
+      memset(c.diffuse, 0, 3 * sizeof(float));
+      memset(c.specular, 0, sizeof c.specular);
+    }
+    if (textured) {
+      TexEntry1Desc t;
+      t.entry.coordFlags = 0x100;  // coordinate set 0
+      t.entry.texture = 0;
+      t.entry.envMode = 0x2100;  // GL_MODULATE: the surface colour tints the detail
+      t.entry.scaleU = t.entry.scaleV = 1;
+      t.entry.wrapS = t.entry.wrapT = 0x2901;  // GL_REPEAT
+      o.materials.back().tex1.push_back(t);
+    }
     set.meshes.push_back(MeshDesc(0, 0, static_cast<int32_t>(i), 0, static_cast<int32_t>(i)));
     set.order.push_back(static_cast<int32_t>(i));
   }

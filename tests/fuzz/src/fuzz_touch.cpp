@@ -14,6 +14,8 @@
 #include "tests/fuzz/src/fuzz_support.h"
 
 namespace {
+constexpr int kReaderTimeLimit = 120;
+
 // Whole frames on the line as the reader splits it: a frame starts at a
 // head byte and takes the nine bytes after it, whatever they are.
 uint32_t WholeFrames(const uint8_t* data, size_t size) {
@@ -42,12 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t frames = WholeFrames(data, size);
   TouchPanelSetDevicePath(line.c_str());
   TouchPanelStart();
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Only a reader that never answers fails: a loaded machine may starve the
+  // thread for seconds.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kReaderTimeLimit);
   for (;;) {
     TouchReaderCounts c = TouchPanelReaderCounts();
     if (c.accepted + c.rejected >= frames) break;
     if (std::chrono::steady_clock::now() > until)
-      FuzzFail("TouchPanel: %u of %u frames judged after 5 s", c.accepted + c.rejected, frames);
+      FuzzFail("TouchPanel: %u of %u frames judged after %d s", c.accepted + c.rejected, frames, kReaderTimeLimit);
     sched_yield();
   }
   TouchPanelStop();

@@ -13,6 +13,8 @@
 #include "cabinet/settings.h"
 #include "cabinet/touch_panel.h"
 #include "framework/data_root.h"
+#include "platform/sim_inputs.h"
+#include "platform/sim_jvs_board.h"
 
 namespace fs = std::filesystem;
 
@@ -99,6 +101,25 @@ void RecordSeeds() {
   Put("fuzz_sysdata", "defaults", sys);
   sys[0] = 2;  // blank mirrors
   Put("fuzz_sysdata", "defaults_no_mirror", sys);
+}
+
+// Replies as the simulated board puts them on a serial line: the address
+// assignment's, then an input poll's with framing bytes in its analog words.
+void JvsLineSeeds() {
+  const uint8_t set_address[] = {0xE0, 0xFF, 0x03, 0xF1, 0x01, 0xF4};
+  const uint8_t poll[] = {0xE0, 0x01, 0x08, 0x20, 0x02, 0x02, 0x21, 0x02, 0x22, 0x04, 0x76};
+  SimJvsReset();
+  SimInputSetGun(0, 0xE0D0, 0xD0E0);
+  std::vector<uint8_t> line = {0x55, 0xD0};  // noise before the first sync
+  uint8_t reply[512];
+  for (const auto* request : {set_address, poll}) {
+    size_t n = request == poll ? sizeof poll : sizeof set_address;
+    int got = SimJvsTransfer(request, n, reply, sizeof reply, nullptr);
+    if (got > 0) line.insert(line.end(), reply, reply + got);
+  }
+  Put("fuzz_jvs_line", "replies", line);
+  line.resize(line.size() - 2);  // the poll's reply cut short
+  Put("fuzz_jvs_line", "cut_short", line);
 }
 
 void JvsSeeds() {
@@ -196,6 +217,7 @@ int main(int argc, char** argv) {
   CopyFiles("fuzz_tbl", root / "sound", ".csf");
   RecordSeeds();
   JvsSeeds();
+  JvsLineSeeds();
   TouchSeeds();
   ScriptSeeds();
   return 0;

@@ -1,7 +1,7 @@
 -- Stage 22 (final_01): scene, textures and rules.
 
-stage_scene = "ruins_03"
-stage_texture = "ruins_03"
+stage_scene = "final_01"
+stage_texture = "final_01"
 stage_kind = STAGE_NORMAL
 stage_time_limit = 240
 stage_appearance_point = 0

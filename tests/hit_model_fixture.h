@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "enemy/enemy_work.h"
-#include "framework/enemy_access.h"
-#include "framework/player_standins.h"
 #include "framework/task.h"
 #include "render/model_manager.h"
 #include "renderlib/scene/zv_math.h"
@@ -38,12 +36,13 @@ class HitModels {
   EnemyWork* Enemy(const std::vector<HitPart>& parts, int32_t life, float scale = 1.0f) {
     EnemyWork* e = reinterpret_cast<EnemyWork*>(CreateTask(kGroupEnemies, 0));
     if (e == nullptr) return nullptr;
-    EnemyRecordFields* f = EnemyFields(e);
-    memset(f, 0, sizeof *f);  // the fields outlive the pool's reset
-    f->hittable = 1;
-    f->life = life;
-    f->radius = 1.0f;
-    for (int p = 0; p < 2; ++p) f->hit[p].part = -1;
+    e->flags |= kEnemyFlagDrawn;
+    e->life = life;
+    e->max_life = life;
+    e->avoid_radius = 1.0f;
+    e->scale = scale;
+    e->hitting_player = -1;
+    for (int p = 0; p < 2; ++p) e->hit[p].part = -1;
     e->task.visible = 1;
     Bind(&e->task.model, parts, scale);
     return e;
@@ -90,6 +89,20 @@ class HitModels {
     zvMatIdentity(&instance->view_matrix);
     rows_.push_back(row);
     slots_.push_back(slot);
+  }
+  // Moves node n of every model bound so far to a view-space point.
+  void MoveNode(int32_t n, float x, float y, float z) {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      zvMatrix* node = GetModelManager()->work[slots_[i]].nodeMatrices;  // null once its enemy is gone
+      if (node == nullptr || n < 0 || n >= objects_[i]->nodeCount) continue;
+      zvMatrix& m = node[n];
+      m.m[12] = x, m.m[13] = y, m.m[14] = z;
+    }
+  }
+  // Every model bound so far keeps only its first n nodes.
+  void KeepNodes(int32_t n) {
+    for (auto& o : objects_)
+      if (o->nodeCount > n) o->nodeCount = n;
   }
 
  private:

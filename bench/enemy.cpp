@@ -1,0 +1,146 @@
+// The enemy pool's frame: 128 dinosaurs on the first demo stage's ground,
+// each with its own Lua state running the demo data's dinosaur script,
+// updated (the task group, then the settling against the world) for 600
+// frames. One update of the whole pool is set against the frame budget of
+// 16.7 ms and against the same pool whose think does nothing; the pool's
+// parts (scripts, poses, settling) are timed alone to show where the time
+// goes. The figures are CPU time on one core.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/bench_ratio.h"
+#include "enemy/enemy_script.h"
+#include "enemy/enemy_spawn.h"
+#include "render/model_draw.h"
+#include "render/placement.h"
+#include "render/scene_render.h"
+#include "tests/enemy/enemy_stage.h"
+#include "tools/lib/stage_writer.h"
+#include "tests/test_walker.h"
+
+namespace {
+
+using namespace enemy_test;
+
+constexpr int kFrames = 600;
+constexpr double kBudgetSeconds = 1.0 / 60.0;
+
+struct Pool {
+  TempDataRoot root;
+  CameraRecord camera{};
+};
+
+Pool* g_pool = nullptr;
+
+// A fresh pool of 128 running `script`, spread over the stage in a grid.
+void Spawn(const char* script) {
+  ResetTaskSystem();
+  gGameWork.stage_progress.current_stage = kStageId;
+  std::vector<Row> rows;
+  for (int i = 0; i < static_cast<int>(kEnemyPoolSize); ++i) {
+    Row r = {i + 1, 0, kEnemyStego, static_cast<float>(i % 16) * 8.0f - 60.0f,
+             static_cast<float>(i / 16) * 8.0f - 30.0f, script, 1, 1, 100, 1.0f, 0};
+    rows.push_back(r);
+  }
+  WriteStage(g_pool->root, rows);
+  const int32_t list[] = {0, -1};
+  EnemySpawnGroups(list);
+  SetCamera(&g_pool->camera);
+}
+
+void Frame() {
+  gGameWork.play.head.frames += 1;
+  UpdateTaskGroup(kGroupEnemies);
+  ResolveEnemyCollisions();
+}
+
+void RunPool(benchmark::State& state, const char* script) {
+  Spawn(script);
+  for (int f = 0; f < 3; ++f) Frame();  // past the first updates: every enemy thinks
+  for (auto _ : state)
+    for (int f = 0; f < kFrames; ++f) Frame();
+}
+
+void BM_Pool_demo_ai(benchmark::State& state) { RunPool(state, kDemoScript); }
+void BM_Pool_empty_think(benchmark::State& state) { RunPool(state, "idle"); }
+
+// The parts alone, over the demo pool: the think calls, the poses, the settling.
+void BM_Part_scripts(benchmark::State& state) {
+  Spawn(kDemoScript);
+  for (int f = 0; f < 3; ++f) Frame();
+  for (auto _ : state)
+    for (int f = 0; f < kFrames; ++f)
+      for (uint32_t i = 0; i < kEnemyPoolSize; ++i) EnemyRunScript(EnemySlot(i), "think");
+}
+void BM_Part_poses(benchmark::State& state) {
+  Spawn(kDemoScript);
+  for (int f = 0; f < 3; ++f) Frame();
+  for (auto _ : state)
+    for (int f = 0; f < kFrames; ++f)
+      for (uint32_t i = 0; i < kEnemyPoolSize; ++i) {
+        StepMotion(&EnemySlot(i)->task.model);
+        UpdateModelPose(&EnemySlot(i)->task.model);
+      }
+}
+void BM_Part_settling(benchmark::State& state) {
+  Spawn(kDemoScript);
+  for (int f = 0; f < 3; ++f) Frame();
+  for (auto _ : state)
+    for (int f = 0; f < kFrames; ++f) ResolveEnemyCollisions();
+}
+
+BENCHMARK(BM_Pool_demo_ai)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pool_empty_think)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Part_scripts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Part_poses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Part_settling)->Unit(benchmark::kMillisecond);
+
+double PerUpdate(const RatioReporter& rep, const char* name) {
+  auto it = rep.cpu.find(name);
+  // The reporter keeps CPU time per iteration in the benchmark's unit (ms).
+  return it == rep.cpu.end() ? -1.0 : it->second / 1000.0 / kFrames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Pool pool;
+  g_pool = &pool;
+  DinoStageSetUp(pool.root);
+  if (!CopyDemoScript(pool.root, DINO_DEMO_ROOT)) {
+    std::printf("bench_enemy: no %slua/enemy_AI/%s.lua\n", DINO_DEMO_ROOT, kDemoScript);
+    return 1;
+  }
+  // The first demo stage's ground in place of the flat floor.
+  StageMesh mesh = StageGroundMesh(kDemoStageLayouts[0]);
+  StripObject o(mesh.positions, mesh.strips, mesh.colours);
+  InstallGroundObject(&o.object);
+  // The player and the game camera in the middle of the herd.
+  SetTestWalkerPosition(zvVec{0, 0, 0});
+  pool.camera.type = 383;
+  pool.camera.data.eye[1] = 1.7f;
+  pool.camera.data.look.target[2] = 10.0f;
+  pool.camera.data.look.up[1] = 1.0f;
+
+  RatioReporter rep;
+  const bool ran = RunBenchmarks(argc, argv, &rep);
+  if (ran) {
+    PrintRatios(rep, "Enemy pool of 128, demo script / empty think:",
+                {{"one update of the pool", "BM_Pool_demo_ai", "BM_Pool_empty_think"}});
+    const double full = PerUpdate(rep, "BM_Pool_demo_ai");
+    std::printf("\nOne update of the pool against the frame budget (16.7 ms):\n");
+    const char* names[] = {"BM_Pool_demo_ai", "BM_Pool_empty_think", "BM_Part_scripts", "BM_Part_poses",
+                           "BM_Part_settling"};
+    for (const char* n : names) {
+      const double t = PerUpdate(rep, n);
+      if (t < 0) continue;
+      std::printf("  %-24s %8.3f ms  %6.3f of the budget  %6.3f of the demo pool\n", n, t * 1e3, t / kBudgetSeconds,
+                  full > 0 ? t / full : 0.0);
+    }
+    if (ScriptErrorText() != nullptr) std::printf("script error: %s\n", ScriptErrorText());
+  }
+  SetCamera(nullptr);
+  DinoStageTearDown();
+  return ran ? 0 : 1;
+}

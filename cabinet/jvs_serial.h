@@ -1,0 +1,33 @@
+// JVS over a serial line (a USB-to-RS485 adapter at 115200 baud, 8N1,
+// raw): the JVS library's transfers go out one at a time, in the order they
+// were sent, each waiting for its reply up to a time-out. The sense line is
+// read from the adapter's carrier-detect line when it is wired (asserted
+// after a bus reset); otherwise a board counts as present while a node
+// answers, which finds a chain of one board. A line that hangs up (the
+// adapter pulled out) fails every transfer until the device opens again.
+#pragma once
+#include <cstdint>
+
+// A reply not complete this long after its request went out has failed.
+enum : uint32_t { kJvsSerialReplyMicros = 40000 };
+
+// Installs the transport for the device (before the arcade start-up). 0 when
+// the device opened; -1 when it did not (one log line): the transport stays
+// installed and opens the device when it appears, so the game shows its
+// board error meanwhile.
+int JvsSerialStart(const char* device);
+// Closes the line and gives the transfers back to the base board.
+void JvsSerialStop();
+
+struct JvsSerialCounts {
+  uint32_t sent;      // packets written
+  uint32_t replies;   // complete replies read
+  uint32_t timeouts;  // transfers without a complete reply in time
+  uint32_t hangups;   // times the line was lost
+  uint32_t opens;     // times the device opened
+};
+JvsSerialCounts JvsSerialGetCounts();
+
+// The modem-line seam: the TIOCM bits of the line, or -1 when it has none.
+typedef int (*JvsModemReader)(int fd);
+void JvsSerialSetModemReader(JvsModemReader reader);  // null: TIOCMGET

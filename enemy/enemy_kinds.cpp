@@ -1,0 +1,163 @@
+#include "enemy/enemy_kinds.h"
+
+#include <cstdlib>
+
+#include "enemy/enemy_frame.h"
+#include "enemy/enemy_hit.h"
+#include "enemy/enemy_spawn.h"
+#include "render/model_manager.h"
+#include "render/model_instance.h"
+#include "framework/stage_table.h"
+
+namespace {
+
+// Stand-in: the common actions, motions and events every kind shares until
+// the shared action library and the kinds' own files land. Idle waits and
+// fidgets, walk and the rest only play their motion, damage and die play
+// their rows.
+enum CommonMotion : int32_t { kMotIdle = 0, kMotWalk = 1, kMotDamage = 2, kMotDie = 3 };
+const char* const kCommonMotionNames[] = {"DINO_IDLE", "DINO_WALK", "DINO_DAMAGE", "DINO_DIE", "motion_end"};
+const char* const kCommonBones[] = {"west_root"};
+const MotionEvent kWalkEvents[] = {
+    {10, 10 * 256 + 1, 1.0f, 0, kEventFootFall},
+    {30, 10 * 256 + 1, 1.0f, 0, kEventFootFall},
+};
+const MotionEvent kDieEvents[] = {{12, 10 * 256 + 2, 1.0f, 0, kEventBodyFall}};
+const MotionEventList kCommonEvents[] = {{nullptr, 0}, {kWalkEvents, 2}, {nullptr, 0}, {kDieEvents, 1}};
+const EnemyDamageRow kCommonDamageRows[] = {{0, -1, kMotDamage, 4.0f}};
+const EnemyDamageRow kCommonDieRows[] = {{0, -1, kMotDie, 4.0f}};
+
+const DinoKind* RowOf(const EnemyWork* e) { return EnemyKindRow(e->kind); }
+
+void IdleEnter(EnemyWork* e) {
+  e->speed = 0.0f;
+  int level = EnemyDamageLevel(e);
+  e->idle_timer = level >= 1 && level <= 3 ? -1 : rand() % 300 + 240;
+  EnemySetMotion(e, kMotIdle, 8.0f);
+}
+void IdleExec(EnemyWork* e) {
+  if (e->caution_type != 0 || e->idle_timer <= 0) return;
+  if (--e->idle_timer == 0) EnemyChangeAction(e, kActFidget);
+}
+void FidgetEnter(EnemyWork* e) { EnemySetMotion(e, kMotIdle, 8.0f); }
+void FidgetExec(EnemyWork* e) {
+  if (EnemyMotionDone(e, 0.0f)) EnemyChangeAction(e, kActIdle);
+}
+void WalkEnter(EnemyWork* e) { EnemySetMotion(e, kMotWalk, 8.0f); }
+void DamageEnter(EnemyWork* e) { EnemyPlayDamageRow(e, RowOf(e)->damage_rows); }
+void DamageExec(EnemyWork* e) {
+  if (EnemyMotionDone(e, 0.0f)) EnemyResumeAfterDamage(e);
+}
+void DieEnter(EnemyWork* e) { EnemyPlayDieRow(e, RowOf(e)->die_rows); }
+
+constexpr uint32_t kMostActions = 20;
+const EnemyActionRow kCommonActions[kMostActions] = {
+    {IdleEnter, IdleExec},  {FidgetEnter, FidgetExec}, {WalkEnter, nullptr},        {WalkEnter, nullptr},
+    {WalkEnter, nullptr},   {nullptr, nullptr},        {nullptr, nullptr},          {DieEnter, EnemyCorpseUpdate},
+    {DamageEnter, DamageExec},
+};
+
+void CommonUpdate(EnemyWork* e) { EnemyKindUpdate(e, RowOf(e)); }
+
+constexpr uint32_t A(int action) { return 1u << action; }
+
+// Event factors of the Tyrannosaurus and the Stegosaurus; the other kinds
+// take the Stegosaurus's until their own files land (stand-in).
+constexpr EventFactor kTRexFoot = {0.7f, 0.7f, 30, 1}, kTRexBody = {0.0f, 2.0f, 40, 1}, kNoTail = {0, 0, 0, 0};
+constexpr EventFactor kStegoFoot = {0.5f, 0.5f, 30, 1}, kStegoBody = {0.0f, 1.5f, 30, 1},
+                      kStegoTail = {1.0f, 1.0f, 30, 1};
+constexpr uint32_t kCommonEventRows = sizeof kCommonEvents / sizeof kCommonEvents[0];
+constexpr float kTurnRate = 3.0f;  // stand-in until the kinds give theirs
+constexpr uint32_t kFront = kHitHead | kHitNeck, kBack = kHitTail;
+
+DinoKind Row(const char* name, const char* model, const char* rare, uint32_t actions, uint32_t free_actions,
+             const EventFactor& foot, const EventFactor& body, const EventFactor& tail) {
+  return DinoKind{name,  model,   rare,          CommonUpdate,     {kCommonActions, actions},
+                  kCommonMotionNames, kCommonEvents, kCommonEventRows, kCommonBones, 1,
+                  free_actions, kTurnRate, kFront, kBack, kCommonDamageRows, kCommonDieRows, foot, body, tail};
+}
+}  // namespace
+
+const DinoKind kDinoKinds[kEnemyKinds] = {
+    Row("Tyrannosaurus", "T_REX", "T_REX_RARE", 18, A(0) | A(1) | A(16) | A(17), kTRexFoot, kTRexBody, kNoTail),
+    Row("Stegosaurus", "STEGO", "STEGO_RARE", 16, A(0) | A(1) | A(14) | A(15), kStegoFoot, kStegoBody, kStegoTail),
+    Row("Triceratops", "TRICERA", "TRICERA_RARE", 18, A(0) | A(1) | A(14) | A(15) | A(16) | A(17), kStegoFoot,
+        kStegoBody, kStegoTail),
+    Row("Pteranodon", "PTERA", "PTERA_RARE", 20, A(0) | A(1) | A(13) | A(19), kStegoFoot, kStegoBody, kStegoTail),
+    Row("Oviraptor", "OVI", "OVI_RARE", 18, A(0) | A(1) | A(15) | A(16) | A(17), kStegoFoot, kStegoBody,
+        kStegoTail),
+    Row("Velociraptor", "VELOCI", "VELOCI_RARE", 16, A(0) | A(1) | A(14), kStegoFoot, kStegoBody, kStegoTail),
+    Row("Pachycephalosaurus", "PACHYCE", "PACHYCE_RARE", 14, A(0) | A(1) | A(13), kStegoFoot, kStegoBody,
+        kStegoTail),
+    Row("Ankylosaurus", "ANKYLO", "ANKYLO_RARE", 18, A(0) | A(1) | A(14) | A(16), kStegoFoot, kStegoBody,
+        kStegoTail),
+    Row("Apatosaurus", "APATO", "APATO_RARE", 15, A(0) | A(1) | A(13) | A(14), kStegoFoot, kStegoBody, kStegoTail),
+    Row("Parasaurolophus", "PARASAURO", "PARASAURO_RARE", 15, A(0) | A(1) | A(13), kStegoFoot, kStegoBody,
+        kStegoTail),
+};
+
+const DinoKind* EnemyKindRow(int32_t kind) { return kind >= 0 && kind < kEnemyKinds ? &kDinoKinds[kind] : nullptr; }
+
+namespace {
+// The model of the enemy: rare types take the rare model; a Tyrannosaurus
+// is the king for sub-kind 1, the stage's main target when it carries the
+// stage's main-target number, else the sub form.
+const char* ModelName(const EnemyWork* e, const DinoKind& k) {
+  if (e->spawn_type >= kSpawnRareFirst && e->spawn_type <= kSpawnRareLast) return k.rare_model;
+  if (e->kind != kEnemyTRex) return k.model;
+  if (e->sub_kind == 1) return "T_REX_KING";
+  const StageParams* params = CurrentStageParams();
+  if (params != nullptr && e->target_no == params->main_target_num) return "T_REX";
+  return "T_REX_SUB";
+}
+
+void KindDraw(TaskObject* o) { EnemyDrawPrep(AsEnemy(o)); }
+void KindShadow(TaskObject* o) { EnemyDrawShadow(AsEnemy(o)); }
+void KindUpdate(TaskObject* o) {
+  EnemyWork* e = AsEnemy(o);
+  const DinoKind* k = RowOf(e);
+  if (k != nullptr) k->update(e);
+}
+}  // namespace
+
+void EnemyKindAppear(EnemyWork* e) { EnemyAppearCommon(e, KindUpdate, KindDraw, KindShadow); }
+void EnemyKindErase(EnemyWork* e) { EnemyEraseCommon(e, nullptr); }
+
+void EnemyKindCreate(TaskObject* o) {
+  EnemyWork* e = AsEnemy(o);
+  const DinoKind* k = RowOf(e);
+  if (k == nullptr) {
+    DeleteTask(o);
+    return;
+  }
+  ModelInstance* m = &o->model;
+  // Appear mode below -1 runs this again every update: bind only once.
+  if (!(m->flags & kInstanceBound)) {
+    SetModel(m, ModelName(e, *k));
+    SetMotion(m, k->motion_names[0]);
+  }
+  m->far_fade_distance = e->draw_distance;
+  m->scale = e->scale;
+  m->near_fade_distance = 0.0f;
+  EnemySetupCollisionFlags(e);
+  e->speed = 0.0f;
+  e->idle_timer = rand() % 300 + 240;
+  e->turn_rate_limit = k->turn_rate_limit;
+  if (!e->lengths_scaled) {
+    e->body_length *= e->scale;
+    e->attack_range *= e->scale;
+    e->lengths_scaled = 1;
+  }
+  e->motion_names = k->motion_names;
+  e->actions = &k->actions;
+  e->front_zones = k->front_zones;
+  e->back_zones = k->back_zones;
+  if (e->appear_mode >= 1)
+    EnemyKindAppear(e);
+  else if (e->appear_mode == kAppearHidden)
+    EnemyKindErase(e);
+  else if (e->appear_mode == kAppearHiddenThinking)
+    EnemyEraseCommon(e, KindUpdate);
+  // An enemy freed on the way (its first update ran) is not snapped.
+  if (o->active) EnemySnapToGround(e);
+}

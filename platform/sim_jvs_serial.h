@@ -1,0 +1,24 @@
+// The simulated JVS chain (sim_jvs_board.h) on the far end of a serial
+// line: a thread reads request packets from a file descriptor (a
+// pseudo-terminal's master, say), runs them on the chain and writes the
+// replies back, each after its board's reply delay.
+#pragma once
+#include <cstdint>
+
+// Starts serving fd (left open by Stop; the caller owns it). False when a
+// server already runs or the thread does not start.
+bool SimJvsSerialStart(int fd);
+// Stops and joins the thread; safe when none runs.
+void SimJvsSerialStop();
+// Request packets served since the start.
+uint32_t SimJvsSerialRequests();
+
+// The far end as a test plugs it: a fresh raw pseudo-terminal (not inherited
+// by child processes), its device path linked at link, served from here.
+// False when any step fails.
+struct SimJvsLine {
+  int master = -1, slave = -1;
+};
+bool SimJvsSerialPlug(const char* link, SimJvsLine* line);
+// Stops serving and closes both ends: the other side's line hangs up.
+void SimJvsSerialUnplug(SimJvsLine* line);

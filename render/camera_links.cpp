@@ -1,0 +1,93 @@
+// Stand-ins for the walker, weapon, overlay and 3D-sound services the
+// cameras call (see camera_links.h).
+#include "render/camera_links.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_spawn.h"
+#include "enemy/enemy_work.h"
+#include "framework/enemy_param.h"
+#include "framework/player_walker.h"
+#include "framework/stage_table.h"
+#include "framework/task.h"
+#include "render/angle.h"
+#include "render/model_draw.h"
+#include "render/model_manager.h"
+#include "renderlib/scene/zv_math.h"
+#include "sound/sound_manager.h"
+
+namespace {
+PlayerWalker g_idle_walker;
+constexpr int32_t kDebugFov = 10922;  // 60 degrees
+
+}  // namespace
+
+PlayerWalker* CameraWalker() {
+  PlayerWalker* w = GetPlayerWalker();
+  return w != nullptr ? w : &g_idle_walker;
+}
+
+void CameraWalkerReset() {
+  PlayerWalker& idle = g_idle_walker;
+  memset(&idle, 0, sizeof idle);
+  idle.shoot_point_id = -1;
+  idle.touch_lock_id = -1;
+  const StageWalkParams* w = CurrentStageWalkParams();
+  if (w == nullptr) return;
+  if (w->position_list != nullptr && w->position_count > 0) {
+    const float* v = w->position_list[0].value;
+    idle.task.position = {v[0], v[1], v[2]};
+  }
+  memcpy(idle.camera_offset, w->camera_pos, sizeof idle.camera_offset);
+  idle.view[kWalkerFirstAngle] = w->first_angle;
+  idle.view[kWalkerViewAngle] = w->view_angle;
+  idle.view[kWalkerLookatRange] = w->lookat_range;
+  idle.direction = {0.0f, 0.0f, 1.0f};
+}
+
+uint32_t CameraEnemyWalkCount() {
+  const uint32_t n = StageEnemyCount();
+  return n < kEnemyPoolSize ? n : kEnemyPoolSize;
+}
+
+EnemyWork* CameraEnemyAt(uint32_t slot) {
+  return reinterpret_cast<EnemyWork*>(TaskGroupObject(kGroupEnemies, slot));
+}
+
+bool CameraEnemyLive(const EnemyWork* e) { return EnemyIsLive(e); }
+
+void CameraFireWeapon(int player, float x, float y) {
+  if (player < 0 || player > 1) return;
+  printf("CameraFireWeapon: player %d at (%.0f, %.0f)\n", player, x, y);
+}
+void CameraReloadWeapon(int player) {
+  if (player < 0 || player > 1) return;
+  printf("CameraReloadWeapon: player %d\n", player);
+}
+void CameraSelectWeapon(int player, int weapon) {
+  if (player < 0 || player > 1 || weapon < 0 || weapon > 1) return;
+  CameraWalker()->weapon_latch[player] = 1;
+}
+
+int32_t CameraAddScriptSprite(int32_t, float, float, float, float, uint32_t, int32_t, uint32_t, int32_t) {
+  return -1;
+}
+void CameraClearScriptSprites() {}
+void CameraStartDinoNamePanel(int32_t, int32_t, int32_t) {}
+void CameraHideWorldIcons(const TaskObject*) {}
+void CameraStaffRollStart() {}
+
+void CameraSoundPlay3D(int32_t cue, float volume, const float p[3], float range) {
+  printf("SoundPlay3D: cue %d at (%.3f, %.3f, %.3f) range %.0f\n", cue, p[0], p[1], p[2], range);
+  SoundPlay(cue, volume);
+}
+
+void CameraSoundFadeVoice(uint32_t voice, float, int32_t, int stop) {
+  if (stop) SoundStopVoice(voice);
+}
+
+int32_t CameraDebugFov() { return kDebugFov; }
+float CameraDebugEyeOffset() { return 0.0f; }

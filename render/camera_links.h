@@ -1,0 +1,50 @@
+// What the cameras, camera scripts and world props need of the player
+// walker, the enemies, the weapons, the HUD overlays, the staff roll and the
+// sound manager, each behind one call of ours.
+// Stand-in: the weapon, overlay and 3D-sound services are not in the
+// program yet; these calls keep their contracts so that each is re-pointed
+// at the real service in one place when it lands.
+#pragma once
+#include <cstdint>
+
+#include "renderlib/scene/zv_types.h"
+
+struct EnemyWork;
+struct PlayerWalker;
+struct TaskObject;
+
+// The walker the cameras follow and the camera scripts steer: the stage's
+// walker, or while there is none (attract phases, tests) an idle record of
+// its own that holds the stage's walking values.
+PlayerWalker* CameraWalker();
+// Takes the current stage's walking values (its first start place, camera
+// offset, angles, look-at range) into the idle walker; zeroes it without a
+// stage.
+void CameraWalkerReset();
+
+// The enemy pool slots walked: the stage's enemy count, at most the pool.
+uint32_t CameraEnemyWalkCount();
+EnemyWork* CameraEnemyAt(uint32_t slot);
+bool CameraEnemyLive(const EnemyWork* enemy);
+
+// Weapons of players 0 and 1; other player numbers are ignored.
+void CameraFireWeapon(int player, float x, float y);
+void CameraReloadWeapon(int player);
+void CameraSelectWeapon(int player, int weapon);
+
+// Script sprites of the camera scripts' overlay: the slot or -1.
+int32_t CameraAddScriptSprite(int32_t texture, float x, float y, float w, float h, uint32_t colour, int32_t fade,
+                              uint32_t flags, int32_t frames);
+void CameraClearScriptSprites();
+void CameraStartDinoNamePanel(int32_t panel, int32_t side, int32_t frames);
+void CameraHideWorldIcons(const TaskObject* rope);
+void CameraStaffRollStart();
+
+// A cue at a world position: logged as "SoundPlay3D: cue N at (x, y, z)".
+void CameraSoundPlay3D(int32_t cue, float volume, const float position[3], float range);
+// Fades a voice to the volume over the frames; with stop, stops it.
+void CameraSoundFadeVoice(uint32_t voice, float volume, int32_t frames, int stop);
+
+// Debug camera values (the debug menus are not in the program).
+int32_t CameraDebugFov();
+float CameraDebugEyeOffset();

@@ -1,0 +1,13 @@
+// The text seam of the whole-program tests: the records of text buffer 0
+// written to a file, one block per frame whose texts differ from the last
+// block written.
+#pragma once
+#include <cstdint>
+
+// Starts the dump into the file (null or empty: none). False when the file
+// does not open (a log line says so).
+bool TextDumpOpen(const char* path);
+// Writes "frame N" and one line "MASK X Y TEXT" per record (pixels of the
+// record's monitor) when this frame's texts differ from the last block.
+void TextDumpFrame(uint64_t frame);
+void TextDumpClose();

@@ -1,0 +1,133 @@
+// The default answers, over what the game keeps today: the enemy pool's
+// records, the game-play block, the stage parameters
+// and the current camera record.
+// Stand-in parts, until the enemy framework and the walker carry the fields:
+// caution (always 0), the head node (the body position), the view test
+// (never seen), the walker's state and busy bytes, and the players' weapons,
+// ammunition and play-log counts (zero).
+#include "sound/game_sound_view.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "enemy/enemy_query.h"
+#include "enemy/enemy_work.h"
+#include "framework/game_work.h"
+#include "framework/player_record.h"
+#include "framework/walker_query.h"
+#include "framework/stage_table.h"
+#include "framework/task.h"
+#include "render/scene_render.h"
+#include "sound/sound_log.h"
+
+namespace {
+const uint32_t kHitHead = 0x0004;
+
+int32_t EnemyCount() {
+  const TaskGroup* g = GetTaskGroup(kGroupEnemies);
+  return g ? int32_t(g->count) : 0;
+}
+
+int32_t EnemySlot(const EnemyWork* enemy) {
+  const TaskGroup* g = GetTaskGroup(kGroupEnemies);
+  if (!g || !enemy) return -1;
+  const uint8_t* base = static_cast<const uint8_t*>(g->first);
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(enemy);
+  if (at < base || size_t(at - base) % g->element_size != 0) return -1;
+  size_t index = size_t(at - base) / g->element_size;
+  return index < g->count ? int32_t(index) : -1;
+}
+
+bool EnemyAt(int32_t slot, GameSoundEnemy* out) {
+  memset(out, 0, sizeof *out);
+  TaskObject* t = slot >= 0 ? TaskGroupObject(kGroupEnemies, uint32_t(slot)) : nullptr;
+  if (!t || !t->active) return false;
+  const EnemyWork* e = reinterpret_cast<const EnemyWork*>(t);
+  out->active = true;
+  out->dead = t->group_byte1 != 0;
+  out->visible = t->visible != 0;
+  out->drawn = t->visible != 0;
+  out->appeared = e->appeared != 0;
+  out->id = slot;
+  out->kind = e->kind;
+  out->sub_kind = e->sub_kind;
+  out->spawn_type = e->spawn_type;
+  out->target_no = e->target_no;
+  out->range = 50.0f;
+  out->player_distance = EnemyPlayerDistance(e);
+  out->position[0] = t->position.x;
+  out->position[1] = t->position.y;
+  out->position[2] = t->position.z;
+  return true;
+}
+
+bool EnemyHead(const EnemyWork* enemy, float out[3]) {
+  (void)kHitHead;  // the node search by hit-zone bits comes with the enemy models
+  if (!enemy) return false;
+  out[0] = enemy->task.position.x;
+  out[1] = enemy->task.position.y;
+  out[2] = enemy->task.position.z;
+  return true;
+}
+
+bool EnemyInView(int32_t, float*) { return false; }
+
+void Flow(GameSoundFlow* out) {
+  memset(out, 0, sizeof *out);
+  const GamePlayStateHead& h = gGameWork.play.head;
+  out->stage_id = gGameWork.stage_progress.current_stage;
+  if (const StageParams* p = CurrentStageParams()) {
+    out->stage_kind = p->stage_kind;
+    out->time_limit = p->stage_time_limit;
+    out->difficulty = p->stage_difficulty;
+  }
+  out->countdown = int32_t(h.time_left);
+  out->countdown_running = h.time_running != 0;
+  out->end_result = h.end_result;
+  out->stage_end = h.game_finished != 0;
+  out->banner_done = h.banner_done != 0;
+  const zvVec w = GetWalkerPosition();
+  out->walker[0] = w.x;
+  out->walker[1] = w.y;
+  out->walker[2] = w.z;
+  out->walker_target = WalkerTargetNumber();
+  out->cleared_stages = int32_t(gGameWork.stage_progress.stages_played);
+  out->targets_left = h.main_targets_left;
+}
+
+void Player(int32_t p, GameSoundPlayer* out) {
+  memset(out, 0, sizeof *out);
+  if (p < 0 || p > 1) return;
+  const PlayerRecord& r = gGameWork.player[p];
+  out->playing = (r.flags & 1) != 0;
+  out->alive = out->playing;
+}
+
+bool Listener(SoundListener* out) {
+  const CameraRecord* camera = GetCurrentCamera();
+  zvAngle fov;
+  float aspect;
+  zvMatrix view;
+  if (!camera || !GetCameraView(&fov, &aspect, &view, camera)) return false;
+  memcpy(out->eye, camera->data.eye, sizeof out->eye);
+  // The view's third row is the camera's z axis; it looks along -z.
+  for (int i = 0; i < 3; ++i) out->target[i] = out->eye[i] - view.m[i * 4 + 2];
+  out->fov = fov;
+  out->aspect = aspect;
+  return true;
+}
+
+const GameSoundSource kDefault = {EnemyCount, EnemyAt, EnemySlot, EnemyHead, EnemyInView, Flow, Player, Listener};
+const GameSoundSource* g_source = &kDefault;
+}  // namespace
+
+void GameSoundSetSource(const GameSoundSource* source) { g_source = source ? source : &kDefault; }
+const GameSoundSource* GameSoundGetSource() { return g_source; }
+
+bool GameSoundEnemyOf(const EnemyWork* enemy, GameSoundEnemy* out) {
+  int32_t slot = g_source->enemy_slot(enemy);
+  return slot >= 0 && g_source->enemy_at(slot, out);
+}
+
+bool GameSoundEnemyHead(const EnemyWork* enemy, float out[3]) { return g_source->enemy_head(enemy, out); }
+bool GameSoundListener(SoundListener* out) { return g_source->listener(out); }

@@ -1,0 +1,250 @@
+// Camera scripts through the Lua runner: moves, waits, bobs, the error
+// record with the script's line, the functions each mode registers, refused
+// indices and paths, and the model camera riding its "cam" node.
+#include <cmath>
+
+#include "render/model_instance.h"
+#include "tools/lib/prop_models.h"
+#include "framework/player_walker.h"
+#include "tests/camera/camera_fixture.h"
+
+namespace {
+
+const char kStart[] = "start_camera_param = { { 0, 2, 0 }, { 0, 2, 50 } }\n";
+
+TEST_F(CameraTest, AMoveSteps1Over30OfTheWayAFrameAndIsDoneTheFrameAfter) {
+  CameraObject* c = ScriptCamera(std::string(kStart) +
+                                 "n = 0\nmoves = {}\n"
+                                 "function demo_camera_script()\n"
+                                 "  n = n + 1\n"
+                                 "  if n == 1 then move_target_pos(0, 2, 10, 30) end\n"
+                                 "  moves[n] = check_script_move()\n"
+                                 "end\n");
+  ASSERT_NE(c->lua, nullptr);
+  for (int frame = 1; frame <= 31; ++frame) {
+    RunCameraScript(&c->task);
+    SCOPED_TRACE(frame);
+    const float z = static_cast<float>(frame < 30 ? frame : 30) * 10.0f / 30.0f;
+    EXPECT_NEAR(c->script_position.z, z, 1e-4f);
+    EXPECT_FLOAT_EQ(c->script_position.y, 2.0f);
+    EXPECT_EQ(GlobalBool(c, "moves", frame), frame == 31);
+  }
+  EXPECT_EQ(c->task.group_byte2, kScriptStateIdle);
+  EXPECT_FLOAT_EQ(c->task.position.z, c->script_position.z);
+}
+
+TEST_F(CameraTest, MovesOfNoFramesArriveAtOnce) {
+  for (int frames : {0, -5}) {
+    SCOPED_TRACE(frames);
+    ClearTaskGroup(kGroupCameras);
+    CameraObject* c = ScriptCamera(std::string(kStart) + "n = 0\nfunction demo_camera_script()\n" +
+                                   "  n = n + 1\n  if n == 1 then move_target_pos(4, 2, 3, " +
+                                   std::to_string(frames) + ") end\nend\n");
+    RunCameraScript(&c->task);
+    EXPECT_FLOAT_EQ(c->script_position.x, 4.0f);
+    EXPECT_FLOAT_EQ(c->script_position.z, 3.0f);
+    EXPECT_EQ(c->task.group_byte2, kScriptStateIdle);
+    RunCameraScript(&c->task);
+    EXPECT_FLOAT_EQ(c->script_position.x, 4.0f);
+  }
+}
+
+TEST_F(CameraTest, AWaitOfThreeAnswersFalseThreeTimesThenTrue) {
+  CameraObject* c = ScriptCamera(std::string(kStart) +
+                                 "r = {}\n"
+                                 "function demo_camera_script()\n"
+                                 "  set_wait(3)\n"
+                                 "  for i = 1, 4 do r[i] = check_script_move() end\n"
+                                 "end\n");
+  RunCameraScript(&c->task);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(GlobalBool(c, "r", i), i == 4) << i;
+}
+
+TEST_F(CameraTest, ABobbingMoveReversesOnlyPastItsLimits) {
+  CameraObject* c = ScriptCamera(std::string(kStart) +
+                                 "n = 0\nfunction demo_camera_script()\n"
+                                 "  n = n + 1\n"
+                                 "  if n == 1 then shake_move_target_pos(0, 2, 10, 40, 0.5, 0.125) end\n"
+                                 "end\n");
+  float low = 0.0f, high = 0.0f;
+  for (int frame = 0; frame < 40; ++frame) {
+    RunCameraScript(&c->task);
+    low = fminf(low, c->script_position.y - 2.0f);
+    high = fmaxf(high, c->script_position.y - 2.0f);
+  }
+  EXPECT_FLOAT_EQ(low, -0.125f);
+  EXPECT_FLOAT_EQ(high, 0.625f);
+}
+
+TEST_F(CameraTest, AnErrorOnLineFiveIsRecordedWithThePathAndTheLine) {
+  CameraObject* c = ScriptCamera(std::string(kStart) +  // line 1
+                                 "function demo_camera_script()\n"  // 2
+                                 "  local a = 1\n"                   // 3
+                                 "  a = a + 1\n"                     // 4
+                                 "  no_such_function(a)\n"          // 5
+                                 "end\n");
+  EXPECT_EQ(ScriptErrorText(), nullptr);
+  testing::internal::CaptureStdout();
+  RunCameraScript(&c->task);
+  RunCameraScript(&c->task);
+  const std::string log = testing::internal::GetCapturedStdout();
+  ASSERT_NE(ScriptErrorText(), nullptr);
+  EXPECT_EQ(std::string(ScriptErrorText()), "AI Run Error : " + script_path_ + " : 5 line");
+  EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorRun);
+  EXPECT_NE(log.find("RunCameraScript: " + script_path_ + " : 5 line"), std::string::npos) << log;
+  EXPECT_NE(c->lua, nullptr) << "the camera keeps running";
+}
+
+TEST_F(CameraTest, EachModeRegistersItsOwnFunctions) {
+  struct Case {
+    uint8_t mode;
+    int count;
+    const char* present;
+    const char* absent;
+  };
+  const Case cases[] = {{kCameraScriptFree, 25, "move_target_pos", "change_play_BGM"},
+                        {kCameraScriptModel, 15, "start_shadw", "set_wait"}};
+  const std::string path = TempScript("register.lua", kStart);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.mode);
+    ClearTaskGroup(kGroupCameras);
+    CameraObject* c = AsCamera(CreateTask(kGroupCameras, kCameraScene));
+    InitSceneCamera(c);
+    c->script_mode = k.mode;
+    EXPECT_EQ(CameraScriptRegister(c, path.c_str()), k.count);
+    int functions = 0;
+    for (const CameraScriptFunction* table : {kCameraScriptCommon, kCameraScriptFreeApi, kCameraScriptModelApi}) {
+      const int n = table == kCameraScriptCommon   ? kCameraScriptCommonCount
+                    : table == kCameraScriptFreeApi ? kCameraScriptFreeApiCount
+                                                    : kCameraScriptModelApiCount;
+      for (int i = 0; i < n; ++i) {
+        lua_getglobal(c->lua, table[i].name);
+        functions += lua_isfunction(c->lua, -1);
+        lua_pop(c->lua, 1);
+      }
+    }
+    EXPECT_EQ(functions, k.count);
+    lua_getglobal(c->lua, k.present);
+    EXPECT_TRUE(lua_isfunction(c->lua, -1));
+    lua_getglobal(c->lua, k.absent);
+    EXPECT_TRUE(lua_isnil(c->lua, -1));
+    lua_pop(c->lua, 2);
+  }
+  EXPECT_EQ(kCameraScriptCommonCount + kCameraScriptFreeApiCount + kCameraScriptModelApiCount, 33);
+}
+
+TEST_F(CameraTest, IndicesOutOfRangeAreIgnored) {
+  CameraObject* c = ScriptCamera(std::string(kStart) +
+                                 "function demo_camera_script()\n"
+                                 "  player_weapon_attack(2, 11, 12)\n"
+                                 "  player_weapon_attack(-1, 13, 14)\n"
+                                 "  player_weapon_attack(1, 100, 200)\n"
+                                 "  player_weapon_reload(7)\n"
+                                 "  change_weapon_rocket(1e12)\n"
+                                 "  change_weapon_main(0/0)\n"
+                                 "end\n");
+  testing::internal::CaptureStdout();
+  RunCameraScript(&c->task);
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ScriptErrorText(), nullptr) << log;
+  EXPECT_EQ(c->script.aim_x[0], 0.0f);
+  EXPECT_EQ(c->script.aim_x[1], 100.0f);
+  EXPECT_EQ(c->script.aim_y[1], 200.0f);
+  EXPECT_EQ(CameraWalker()->weapon_latch[1], 0);
+  EXPECT_EQ(CameraWalker()->weapon_latch[0], 1) << "NaN truncates to player 0";
+  EXPECT_EQ(log.find("player 2"), std::string::npos) << log;
+}
+
+TEST_F(CameraTest, MusicTracksOutsideTheThreeAreRefusedWithALogLine) {
+  struct Case {
+    const char* track;
+    bool refused;
+  };
+  const Case cases[] = {{"3", true}, {"-1", true}, {"1e10", true}, {"2", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.track);
+    const std::string path =
+        TempScript("bgm.lua", std::string("function demo_camera_script()\n  change_play_BGM(") + k.track +
+                                  ", 10)\nend\n");
+    ClearTaskGroup(kGroupCameras);
+    CameraObject* c = AsCamera(CreateTask(kGroupCameras, kCameraScene));
+    InitSceneCamera(c);
+    ASSERT_EQ(CameraSetName(c, kCameraNameModelScript, "%s", path.c_str()), 1);
+    testing::internal::CaptureStdout();
+    CameraScriptStart(c, kCameraScriptModel, kScriptStateModelMotion);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("change_play_BGM: track") != std::string::npos, k.refused) << log;
+    EXPECT_EQ(ScriptErrorText(), nullptr);
+  }
+}
+
+TEST_F(CameraTest, AnOverlongScriptPathIsRefused) {
+  CameraObject* c = AsCamera(CreateTask(kGroupCameras, kCameraScene));
+  InitSceneCamera(c);
+  const std::string fits(kCameraNameBytes - 1, 'a'), long_name(kCameraNameBytes, 'b');
+  EXPECT_EQ(CameraSetName(c, kCameraNameScript, "%s", fits.c_str()), 1);
+  EXPECT_EQ(std::string(c->name[kCameraNameScript]), fits);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(CameraSetName(c, kCameraNameScript, "%slua/stage/%s/st_start_script.lua", "/", long_name.c_str()), 0);
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(c->name[kCameraNameScript][0], '\0');
+  EXPECT_NE(log.find("CameraSetName:"), std::string::npos);
+  EXPECT_EQ(c->name[kCameraNameMotion][0], '\0') << "the next field is untouched";
+}
+
+// The opening demo's rig from the demo data: the camera stands on the "cam"
+// node and looks along its -Z, the motion's end raises the finished flag.
+TEST_F(CameraTest, TheModelCameraRidesTheCamNodeOfItsMotion) {
+  ModelManager* mm = GetModelManager();
+  ResetModelsToStatic();
+  ResetMotionsToStatic();
+  ASSERT_NE(FindModelByName("OP_A_MOD"), nullptr);
+  const std::string path = TempScript("model_camera_scr.lua", OpeningCameraScript());
+  CameraObject* c = AsCamera(CreateTask(kGroupCameras, kCameraScene));
+  InitSceneCamera(c);
+  CameraSetName(c, kCameraNameModel, "OP_A_MOD");
+  CameraSetName(c, kCameraNameMotion, "OP_A_MOT");
+  CameraSetName(c, kCameraNameModelScript, "%s", path.c_str());
+  CameraScriptStart(c, kCameraScriptModel, kScriptStateModelMotion);
+  EXPECT_EQ(ScriptErrorText(), nullptr);
+  EXPECT_NEAR(c->script_position.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(c->script_position.y, 30.0f, 1e-3f);
+  EXPECT_NEAR(c->script_position.z, -100.0f, 1e-3f);
+  EXPECT_EQ(c->script.model.shadow, 1) << "the script's start_shadw";
+  // Heading 180 and 15 degrees down: -Z looks toward +z and down.
+  EXPECT_GT(c->look_direction.z, 0.9f);
+  EXPECT_LT(c->look_direction.y, -0.2f);
+  StartCameraScriptMotion(c);
+  int frames = 0;
+  while (!c->script.model.finished && frames < 1000) {
+    UpdateModelCameraScript(&c->task);
+    ++frames;
+    if (frames == 150) {
+      EXPECT_NEAR(c->script_position.x, 60.0f, 0.01f);
+      EXPECT_NEAR(c->script_position.z, -40.0f, 0.01f);
+    }
+  }
+  EXPECT_EQ(frames, static_cast<int>(kOpeningCameraFrames) - 1);
+  EXPECT_EQ(c->script.model.playing, 0);
+  (void)mm;
+}
+
+TEST_F(CameraTest, AModelWithoutACamNodeLeavesTheCameraWhereItWas) {
+  ResetModelsToStatic();
+  ResetMotionsToStatic();
+  const std::string path = TempScript("plain.lua", "function demo_camera_script() end\n");
+  CameraObject* c = AsCamera(CreateTask(kGroupCameras, kCameraScene));
+  InitSceneCamera(c);
+  c->script_position = {1.0f, 2.0f, 3.0f};
+  CameraSetName(c, kCameraNameModel, "demo_chain");
+  CameraSetName(c, kCameraNameMotion, "chain_swing");
+  CameraSetName(c, kCameraNameModelScript, "%s", path.c_str());
+  CameraScriptStart(c, kCameraScriptModel, kScriptStateModelMotion);
+  StartCameraScriptMotion(c);
+  for (int i = 0; i < 5; ++i) UpdateModelCameraScript(&c->task);
+  EXPECT_FLOAT_EQ(c->script_position.x, 1.0f);
+  EXPECT_FLOAT_EQ(c->script_position.y, 2.0f);
+  EXPECT_FLOAT_EQ(c->script_position.z, 3.0f);
+}
+
+}  // namespace

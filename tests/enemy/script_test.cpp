@@ -1,0 +1,236 @@
+// The AI script host: registration sets, the protected top level and think,
+// the first recorded error and the error screen, the calling convention,
+// the blackboard and refused script names.
+#include <set>
+#include <string>
+
+#include "cabinet/io_thread.h"
+#include "enemy/enemy_script.h"
+#include "framework/game_start.h"
+#include "framework/sequence.h"
+#include "tests/enemy/enemy_fixture.h"
+
+namespace enemy_test {
+namespace {
+
+class ScriptTest : public EnemyTest {
+ protected:
+  // An enemy of the given kind running the script text, three updates in.
+  EnemyWork* Run(const std::string& text, int32_t kind = kEnemyStego, int updates = 3, int32_t spawn_type = 0) {
+    Script("s", text);
+    Row r = Plain(1);
+    r.kind = kind;
+    r.script = "s";
+    r.spawn_type = spawn_type;
+    Stage({r});
+    return Spawn(0, updates);
+  }
+  static double Global(EnemyWork* e, const char* name) {
+    lua_getglobal(e->lua, name);
+    double v = lua_isnil(e->lua, -1) ? -999.0 : lua_tonumber(e->lua, -1);
+    lua_pop(e->lua, 1);
+    return v;
+  }
+  // The game's next frame with the recorded error: the error screen's code.
+  static int ErrorScreenCode() {
+    IoErrorCode = 0;
+    SequenceSlot* slot = GetSequenceSlot(0);
+    memset(slot, 0, sizeof *slot);
+    RunningSlot = slot;
+    ScriptErrorGate(slot);
+    if (slot->step != nullptr) slot->step(slot);
+    RunningSlot = nullptr;
+    return IoErrorCode;
+  }
+};
+
+TEST_F(ScriptTest, SetsHoldTheirCountsAndEveryKindGetsItsOwn) {
+  const uint32_t common[] = {80, 16, 5};
+  const uint32_t own[kEnemyKinds] = {11, 14, 14, 26, 21, 7, 4, 16, 8, 3};
+  std::set<std::string> names;
+  for (int n = 1; n <= 3; ++n) {
+    ASSERT_EQ(EnemyApiCommonSet(n)->count, common[n - 1]);
+    for (uint32_t i = 0; i < common[n - 1]; ++i) names.insert(EnemyApiCommonSet(n)->rows[i].name);
+  }
+  for (int k = 0; k < kEnemyKinds; ++k) {
+    ASSERT_EQ(EnemyApiKindSet(k)->count, own[k]);
+    for (uint32_t i = 0; i < own[k]; ++i) names.insert(EnemyApiKindSet(k)->rows[i].name);
+  }
+  EXPECT_EQ(names.size(), 189u);
+  EXPECT_EQ(EnemyApiKindSet(10), nullptr);
+  EXPECT_TRUE(names.count("check_palyer_now_move") && names.count("get_taget_dir_dis_pos") &&
+              names.count("check_putera_grand_obstacle"));
+
+  struct Case {
+    const char* name;
+    int32_t kind;
+    uint32_t globals;
+    const char* present;
+    const char* absent;
+  };
+  const Case cases[] = {
+      {"Tyrannosaurus", kEnemyTRex, 112, "spot_bite_attack", "fly_to_target_pos"},
+      {"Pteranodon: no walking set", kEnemyPtera, 111, "landing", "walk_to_target_pos"},
+      {"Parasaurolophus", kEnemyParasauro, 104, "shout", "jump"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTaskGroup(kGroupEnemies);
+    EnemyWork* e = Run("function think() end\n", c.kind, 0);
+    ASSERT_NE(e->lua, nullptr);
+    uint32_t found = 0;
+    for (const std::string& n : names) {
+      lua_getglobal(e->lua, n.c_str());
+      found += lua_isfunction(e->lua, -1);
+      lua_pop(e->lua, 1);
+    }
+    EXPECT_EQ(found, c.globals);
+    lua_getglobal(e->lua, "string");  // the standard libraries are open
+    EXPECT_TRUE(lua_istable(e->lua, -1));
+    lua_pop(e->lua, 1);
+    lua_getglobal(e->lua, c.present);
+    EXPECT_TRUE(lua_isfunction(e->lua, -1));
+    lua_getglobal(e->lua, c.absent);
+    EXPECT_TRUE(lua_isnil(e->lua, -1));
+    lua_pop(e->lua, 2);
+  }
+}
+
+TEST_F(ScriptTest, TheFirstErrorIsRecordedAndShowsErrorTen) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int32_t kind, spawn_type;
+    const char* recorded;
+    bool state_left;
+  };
+  const Case cases[] = {
+      {"syntax error at creation", "function think(\n", kEnemyStego, 0, "Syntax Error : s", false},
+      {"run-time error at the top level", "x = nil + 1\n", kEnemyStego, 0, "AI Run Error : ", false},
+      {"run-time error in think names the script and line",
+       "function think()\n  local a = 1\n  error('oops')\nend\n", kEnemyStego, 0, "AI Run Error : s.lua : 3 line",
+       true},
+      {"a Pteranodon has no walk_to_target_pos",
+       "function think()\n  walk_to_target_pos(1, 2, 3, 4)\nend\n", kEnemyPtera, 0, "AI Run Error : s.lua : 2 line",
+       true},
+      {"a death-scene enemy calls think_die_script", "function think() end\n", kEnemyStego, 1,
+       "AI Run Error : s.lua", true},
+      {"a missing script defines nothing: think fails", nullptr, kEnemyStego, 0, "AI Run Error : none.lua", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTaskGroup(kGroupEnemies);
+    ScriptErrorClearForTest();
+    EnemyWork* e;
+    if (c.text != nullptr) {
+      e = Run(c.text, c.kind, 3, c.spawn_type);
+    } else {
+      Row r = Plain(1);
+      r.script = "none";
+      Stage({r});
+      e = Spawn(0, 3);
+    }
+    ASSERT_NE(ScriptErrorText(), nullptr);
+    EXPECT_EQ(std::string(ScriptErrorText()).rfind(c.recorded, 0), 0u) << ScriptErrorText();
+    EXPECT_EQ(e->lua != nullptr, c.state_left);
+    EXPECT_EQ(e->task.active, 1);  // the enemy lives on without its script
+    // Later errors of the run are not recorded.
+    const std::string first = ScriptErrorText();
+    ClearTaskGroup(kGroupEnemies);
+    Run("function think() error('later') end\n");
+    EXPECT_EQ(first, ScriptErrorText());
+    EXPECT_EQ(ErrorScreenCode(), 10);
+  }
+}
+
+TEST_F(ScriptTest, ArgumentsCountFromTheLastAndMissingOnesReadZero) {
+  Script("s", "");
+  struct Case {
+    const char* call;
+    double want;
+  };
+  const Case cases[] = {
+      {"get_distance_pos_to_pos(0, 0, 0, 0, 3, 4)", 5},
+      {"get_distance_pos_to_pos(3, 4)", 5},  // x2 = 0, y2 = 3, z2 = 4; the rest 0
+      {"get_distance_pos_to_pos(9, 9, 9, 9, 9, 9, 0, 0, 0, 0, 3, 4)", 5},  // extra leading ones ignored
+      {"get_distance_pos_to_pos('a', {}, 0, 0, 3, 4)", 5},
+      {"get_distance_pos_to_pos()", 0},
+      {"get_rand_num(3, 3)", 3},
+      {"get_rand_num(5, 2)", 5},  // max below min: the minimum, never a divide by zero
+      {"get_rand_num()", 0},
+      {"get_life(0)", 100},
+      {"get_life(1)", 100},
+      {"get_life(2) == nil and 1", 1},
+      {"get_life() ", 100},
+      {"(decrease_life(1000) or 0) + get_life(0)", 1},
+      {"get_my_id(0)", 1},
+      {"get_my_id(7) == nil and 1", 1},
+      {"get_front_length()", kBodyLength},
+      {"(set_enemy_reference_info(3, 7.9) or 0) + get_enemy_reference_info(3)", 7},
+      {"get_enemy_reference_info(20) == nil and 1", 1},
+      {"(set_enemy_reference_info(-1, 5) or 0) + get_enemy_reference_info(0)", 0},
+      {"(check_move_think() == nil and 1) + (check_move_think() == nil and 1)", 2},  // not built: nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ClearTaskGroup(kGroupEnemies);
+    memset(ScriptBlackboard(), 0, sizeof(int32_t) * kBlackboardSlots);
+    EnemyWork* e = Run(std::string("function think() result = ") + c.call + " end\n");
+    ASSERT_NE(e->lua, nullptr) << (ScriptErrorText() ? ScriptErrorText() : "");
+    EXPECT_DOUBLE_EQ(Global(e, "result"), c.want);
+  }
+  EXPECT_EQ(ScriptErrorText(), nullptr);
+}
+
+TEST_F(ScriptTest, StatesAreSeparateTheTopLevelActsOnItsEnemyAndTheBlackboardIsShared) {
+  Script("s", "me = get_my_id(0)\nn = 0\nfunction think() n = n + 1\n set_enemy_reference_info(me, n) end\n");
+  Row a = Plain(4), b = Plain(6);
+  a.script = b.script = "s";
+  Stage({a, b});
+  EnemyWork* ea = Spawn(0, 3);
+  EnemyWork* eb = Spawn(1, 5);
+  EXPECT_EQ(Global(ea, "me"), 4);
+  EXPECT_EQ(Global(eb, "me"), 6);
+  EXPECT_EQ(Global(ea, "n"), 1);
+  EXPECT_EQ(Global(eb, "n"), 3);
+  EXPECT_EQ(ScriptBlackboard()[4], 1);
+  EXPECT_EQ(ScriptBlackboard()[6], 3);
+  // The blackboard lies in the game-play block and goes with it.
+  memset(&gGameWork.play, 0, sizeof gGameWork.play);
+  EXPECT_EQ(ScriptBlackboard()[6], 0);
+}
+
+TEST_F(ScriptTest, NamesThatLeaveTheScriptFolderAreRefused) {
+  struct Case {
+    const char* name;
+    bool ok;
+  };
+  const Case cases[] = {{"ai_t_rex", true}, {"../../etc/passwd", false}, {"a/b", false},
+                        {"x..y", false},   {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EnemyScriptNameOk(c.name), c.ok);
+  }
+  EXPECT_FALSE(EnemyScriptNameOk(std::string(130, 'a').c_str()));
+  Row r = Plain(1);
+  r.script = "../s";
+  Script("s", "function think() end\n");
+  Stage({r});
+  EnemyWork* e = Spawn(0);
+  EXPECT_EQ(e->lua, nullptr);
+  ASSERT_NE(ScriptErrorText(), nullptr);
+  EXPECT_STREQ(ScriptErrorText(), "Load Error : ../s");
+}
+
+TEST_F(ScriptTest, AnEnemyErasedByItsOwnScriptStopsThinking) {
+  EnemyWork* e = Run("n = 0\nfunction think() n = n + 1\n erase() end\n");
+  UpdatePool(3);
+  EXPECT_EQ(Global(e, "n"), 1);
+  EXPECT_EQ(e->task.visible, 0);
+  EXPECT_EQ(e->appeared, 0);
+  EnemySetAppear(e, 1);  // something else shows it again
+  EXPECT_EQ(Global(e, "n"), 2);
+}
+
+}  // namespace
+}  // namespace enemy_test

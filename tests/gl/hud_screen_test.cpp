@@ -1,0 +1,190 @@
+// The HUD and the touch-panel monitor drawn through the scene render on the
+// demo art, read back as pixels: the timer's colour at its threshold, the
+// HUD regions of one and of two players, the stage map with the player
+// marker. HUD_SHOT_DIR, when set, receives the pictures as PNG files.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "effect/hud.h"
+#include "effect/overlay_links.h"
+#include "effect/script_sprite.h"
+#include "framework/data_root.h"
+#include "framework/game_param.h"
+#include "framework/game_work.h"
+#include "framework/screenshot.h"
+#include "framework/stage_progress.h"
+#include "framework/stage_table.h"
+#include "framework/task.h"
+#include "render/draw2d.h"
+#include "render/scene_render.h"
+#include "render/text_buffer.h"
+#include "render/credit_queue.h"
+#include "render/texture_list.h"
+#include "tests/gl/gl_context.h"
+#include "tests/gl/render_fixture.h"
+
+namespace {
+
+struct Pixels {
+  std::vector<uint8_t> rgba;
+  const uint8_t* At(int x, int y) const { return &rgba[4 * ((479 - y) * 1280 + x)]; }  // y downward
+  // Mean of a channel over [x0, x1) x [y0, y1).
+  float Mean(int channel, int x0, int y0, int x1, int y1) const {
+    float sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += At(x, y)[channel];
+    return sum / static_cast<float>((x1 - x0) * (y1 - y0));
+  }
+  // Pixels that differ from the background (black) in the region.
+  int Lit(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += At(x, y)[0] + At(x, y)[1] + At(x, y)[2] > 60;
+    return n;
+  }
+  void Save(const char* name) const {
+    const char* dir = getenv("HUD_SHOT_DIR");
+    if (!dir) return;
+    std::vector<uint8_t> rgb(1280 * 480 * 3);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 1280; ++x)
+        for (int c = 0; c < 3; ++c) rgb[(y * 1280 + x) * 3 + c] = At(x, y)[c];
+    WritePng((std::string(dir) + "/" + name).c_str(), rgb.data(), 1280, 480);
+  }
+};
+
+Pixels ReadWindow() {
+  Pixels p;
+  p.rgba.resize(1280 * 480 * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, 1280, 480, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+  return p;
+}
+
+constexpr int kGame = 640;  // monitor 0 is the window's right half
+
+class HudScreenTest : public GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    if (IsSkipped()) return;
+    RenderInitOnDemoData();
+    DataRootSet(DINO_DEMO_ROOT);
+    static bool lists = false;
+    if (!lists) {
+      LoadStaticTextureList("lua/texture/texture_list_static.lua");
+      LoadTextureList("lua/texture/texture_list_game_common.lua");
+      LoadTextureList("lua/texture/stage/texture_list_jungle_a_01.lua");
+      lists = true;
+    }
+    StageDataInit();
+    ResetTaskSystem();
+    OverlayLinksClear();
+    ClearTextBuffers();
+    ClearCreditQueue();
+    StageContextBind(StageProgressCurrentStage, nullptr);
+    gGameWork.stage_progress.current_stage = 10;
+    gGameWork.current_phase = kPhaseGamePlay;
+    gGameWork.in_game = 1;
+    SetScreenFadeColor(0, 0);
+    SetScreenFadeColor(0, 1);
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      StageContextBind(nullptr, nullptr);
+      ResetTaskSystem();
+      DataRootSet(kDefaultDataRoot);
+    }
+    GlTest::TearDown();
+  }
+  static void Join(int p) {
+    PlayerRecord& r = gGameWork.player[p];
+    r.flags |= kPlayerPlaying;
+    r.entry_state = 3;
+    r.lives = 3;
+    OverlayWeapons* w = GetOverlayWeapons(p);
+    w->slot[0] = OverlayWeaponSlot{static_cast<uint32_t>(p), 6, 8, 1, 1, 10, 0, 24, 0};
+  }
+  // The HUD and the map made and run for a few frames, then one render.
+  static Pixels Frame(int updates) {
+    if (!GetGameHud()) {
+      CreateTask(kGroupSceneTasks, 4);
+      CreateTask(kGroupSceneTasks, 5);
+    }
+    for (int i = 0; i < updates; ++i) UpdateTaskGroup(kGroupSceneTasks);
+    SceneRender();
+    return ReadWindow();
+  }
+};
+
+TEST_F(HudScreenTest, TimerTurnsRedAtThirtySeconds) {
+  Join(0);
+  struct Case {
+    const char* name;
+    uint32_t frames;
+    bool red;
+  };
+  const Case cases[] = {{"0:31", 31 * 60, false}, {"0:30", 30 * 60 + 50, true}, {"0:05", 5 * 60, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gGameWork.play.head.time_left = c.frames;
+    Pixels p = Frame(3);
+    // The seconds' digits: at half size from x 312, grown towards 304 and 348.
+    float r = p.Mean(0, kGame + 312, 20, kGame + 360, 50), g = p.Mean(1, kGame + 312, 20, kGame + 360, 50);
+    if (c.red) {
+      EXPECT_GT(r, g + 10) << r << " " << g;
+    } else {
+      EXPECT_GT(g, r + 10) << r << " " << g;
+    }
+    if (c.frames == 5 * 60) p.Save("hud_timer_red.png");
+  }
+}
+
+TEST_F(HudScreenTest, OneAndTwoPlayersShowRoundsLivesTimerAndTheMap) {
+  gGameWork.play.head.time_left = 75 * 60;
+  struct Region {
+    const char* name;
+    int x0, y0, x1, y1;
+    bool two_players_only;
+  };
+  const Region regions[] = {
+      {"player 1 rounds", kGame + 12, 330, kGame + 140, 380, false},
+      {"player 1 lives", kGame + 16, 18, kGame + 120, 46, false},
+      {"timer", kGame + 276, 16, kGame + 360, 56, false},
+      {"player 1 ammo count", kGame + 12, 391, kGame + 100, 451, false},
+      {"player 2 rounds", kGame + 500, 330, kGame + 628, 380, true},
+      {"player 2 lives", kGame + 520, 18, kGame + 624, 46, true},
+      {"stage map", 110, 50, 530, 360, false},
+  };
+  for (int players = 1; players <= 2; ++players) {
+    SCOPED_TRACE(players);
+    Join(players - 1);
+    Pixels p = Frame(3);
+    p.Save(players == 1 ? "hud_one_player.png" : "hud_two_players.png");
+    for (const Region& r : regions) {
+      SCOPED_TRACE(r.name);
+      int lit = p.Lit(r.x0, r.y0, r.x1, r.y1);
+      if (r.two_players_only && players == 1) {
+        EXPECT_EQ(lit, 0);
+      } else {
+        EXPECT_GT(lit, 50);
+      }
+    }
+  }
+  // The player marker sits 12 pixels above the walker's map point.
+  float mx = StageToMapX(0), my = StageToMapY(0) - 12;
+  Pixels p = Frame(1);
+  EXPECT_GT(p.Mean(0, static_cast<int>(mx) - 3, static_cast<int>(my) - 3, static_cast<int>(mx) + 3,
+                   static_cast<int>(my) + 3),
+            150.0f);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The program with its JVS board on a serial line: a pseudo-terminal whose
+// far end this test serves with the simulated board, driven from here
+// through the operator test menu's INPUT TEST.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/sim_inputs.h"
+#include "platform/sim_jvs_board.h"
+#include "platform/sim_jvs_serial.h"
+#include "tests/program/program_support.h"
+#include "tests/program/run_program.h"
+
+namespace {
+
+enum : uint16_t { kSwService = 0x4000, kSwTrigger = 0x0200 };
+
+class JvsSerialProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(root_.root.empty());
+    link_ = root_.dir + "/jvs";
+    SimJvsReset();
+    SimInputReset();
+    Plug();
+  }
+  void TearDown() override { Unplug(); }
+  void Plug() { ASSERT_TRUE(SimJvsSerialPlug(link_.c_str(), &line_)); }
+  void Unplug() { SimJvsSerialUnplug(&line_); }
+  // The newest block of the program's text dump.
+  std::string LastBlock() {
+    std::ifstream in(dump_);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::string text = all.str();
+    size_t at = text.rfind("frame ");
+    return at == std::string::npos ? "" : text.substr(at);
+  }
+  static bool Shows(const std::string& block, int column, int row, const std::string& text) {
+    std::string line = "1 " + std::to_string(16 * column) + " " + std::to_string(16 * row) + " " + text + "\n";
+    return block.find(line) != std::string::npos;
+  }
+  PrivateDataRoot root_;
+  std::string link_, dump_;
+  SimJvsLine line_;
+};
+
+TEST_F(JvsSerialProgram, TheBoardOnTheLineDrivesTheInputTestAndComesBackAfterAPull) {
+  dump_ = root_.dir + "/text.txt";
+  // Steps, each taken once the program shows what the one before did.
+  int step = 0;
+  int lines_open = 0;
+  int cursor = 0;
+  bool pressed = false;
+  uint32_t polled = 0;
+  auto during = [&](pid_t, const std::string& output) {
+    std::string b = LastBlock();
+    switch (step) {
+      case 0:  // main menu, cursor on EXIT: SERVICE from the board
+        if (Shows(b, 6, 18, "->")) SimInputSetSwitches(0, kSwService), ++step;
+        break;
+      case 1:  // cursor on INPUT TEST: TEST from the board
+        if (Shows(b, 6, 4, "->")) SimInputSetSwitches(0, 0), SimInputSetJvsTest(true), ++step;
+        break;
+      case 2:  // the trigger and the gun, escaped on the line (0xE0 0xD0)
+        if (Shows(b, 15, 1, "INPUT TEST")) {
+          SimInputSetJvsTest(false);
+          SimInputSetSwitches(0, kSwTrigger);
+          SimInputSetGun(0, 0xE0D0, 0x8000);
+          ++step;
+        }
+        break;
+      case 3:
+        if (Shows(b, 13, 8, "ON")) Unplug(), ++step;
+        break;
+      case 4:  // the line lost; the trigger let go meanwhile
+        if (output.find("JvsSerial: " + link_ + " lost") != std::string::npos) {
+          SimInputSetSwitches(0, 0);
+          Plug();
+          ++step;
+        }
+        break;
+      case 5: {  // the line back: the release reaches the screen
+        size_t n = 0, at = 0;
+        while ((at = output.find("JvsSerial: " + link_ + " open", at)) != std::string::npos) ++n, ++at;
+        lines_open = static_cast<int>(n);
+        if (n >= 2 && Shows(b, 13, 8, "OFF")) SimInputSetSwitches(0, kSwService), SimInputSetJvsTest(true), ++step;
+        break;
+      }
+      case 6:  // SERVICE and TEST held: back to the main menu, on INPUT TEST
+        if (Shows(b, 13, 1, "GAME TEST MENU")) {
+          SimInputSetSwitches(0, 0);
+          SimInputSetJvsTest(false);
+          polled = SimJvsSerialRequests();
+          ++step;
+        }
+        break;
+      case 7:  // SERVICE from the board down to EXIT, one press at a time
+        if (cursor == 7) {
+          SimInputSetJvsTest(true);
+          ++step;
+        } else if (!pressed && SimJvsSerialRequests() >= polled + 2) {
+          SimInputSetSwitches(0, kSwService);
+          pressed = true;
+        } else if (pressed && Shows(b, 6, 4 + 2 * (cursor + 1), "->")) {
+          SimInputSetSwitches(0, 0);  // seen by the board before the next press
+          pressed = false;
+          ++cursor;
+          polled = SimJvsSerialRequests();
+        }
+        break;
+      default:
+        break;
+    }
+  };
+  ProgramResult r = RunProgram({"-t", "--data-root", root_.root, "--jvs-serial", link_, "--text-dump", dump_},
+                               kProgramTimeoutMs, during);
+  ASSERT_TRUE(r.exited) << "at step " << step << " cursor " << cursor << "\n" << LastBlock() << r.output;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(step, 8) << r.output;
+  EXPECT_NE(r.output.find("(I)ArcadeInit: 1 JVS node(s) found."), std::string::npos) << r.output;
+  EXPECT_GE(lines_open, 2);
+}
+
+}  // namespace

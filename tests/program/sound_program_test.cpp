@@ -1,0 +1,165 @@
+// The program's sound, recorded by the WAV sink a game frame at a time: the
+// title music in attract, a coin, a shot in play; and a long scripted run
+// in which the sound, I/O and game threads keep going.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/program/program_support.h"
+#include "tests/program/run_program.h"
+
+namespace {
+const int kRate = 48000;
+const int kFrameSamples = kRate / 60;
+
+struct Recording {
+  std::vector<float> left;  // -1..1
+  int Frames() const { return int(left.size()) / kFrameSamples; }
+  // RMS of game frames [from, to).
+  float Rms(int from, int to) const {
+    double sum = 0;
+    int n = 0;
+    for (int i = from * kFrameSamples; i < to * kFrameSamples && i < int(left.size()); ++i, ++n) sum += left[i] * left[i];
+    return n ? float(std::sqrt(sum / n)) : 0.0f;
+  }
+  // Goertzel power of one frequency over game frames [from, to), per sample.
+  float Tone(int from, int to, float hz) const {
+    double k = 2.0 * std::cos(2.0 * M_PI * hz / kRate), s1 = 0, s2 = 0;
+    int n = 0;
+    for (int i = from * kFrameSamples; i < to * kFrameSamples && i < int(left.size()); ++i, ++n) {
+      double s = left[i] + k * s1 - s2;
+      s2 = s1;
+      s1 = s;
+    }
+    return n ? float((s1 * s1 + s2 * s2 - k * s1 * s2) / n / n) : 0.0f;
+  }
+  // The first frame from `from` on whose level rises above `level`, -1 none.
+  // Frames count from 1, as the input script's do: game frame f is mixed
+  // into recording frame f - 1.
+  int Onset(int from, int to, float level) const {
+    for (int f = from; f < to; ++f) {
+      if (Rms(f - 1, f) > level) return f;
+    }
+    return -1;
+  }
+};
+
+bool ReadWav(const std::string& path, Recording* out) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  fclose(f);
+  if (bytes.size() < 44 || bytes[22] != 2 || bytes[34] != 16) return false;
+  for (size_t i = 44; i + 3 < bytes.size(); i += 4) {
+    int16_t l = int16_t(bytes[i] | bytes[i + 1] << 8);
+    out->left.push_back(l / 32768.0f);
+  }
+  return true;
+}
+
+class SoundProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(root_.root.empty()); }
+  ProgramResult Run(const std::string& script, const std::vector<std::string>& extra, int timeout_ms,
+                    const std::function<void(pid_t, const std::string&)>& during = {}) {
+    std::vector<std::string> args = {"--data-root", root_.root, "--input-script",
+                                     WriteTempFile("sound_script.txt", script)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunProgram(args, timeout_ms, during);
+  }
+  std::string WavPath() const { return root_.dir + "/data_root.sound_out.wav"; }
+  PrivateDataRoot root_;
+};
+
+// The phases of the placeholder screens last 60 frames each: a coin at 70
+// cuts the logo to the title (music), a start at 100 goes to weapon select,
+// stage select and the tips (silent: a second coin is heard alone), then the
+// game start, the stage start's camera flight and play (the stage ambience
+// under a shot).
+TEST_F(SoundProgram, TitleMusicCoinAndShotAreInTheRecordingAtTheirFrames) {
+  ProgramResult r = Run(
+      "70 tap coin1\n100 tap start1\n240 tap coin1\n"
+      "560 aim 1 320 240\n580 tap trigger1\n640 tap test\n",
+      {"--sound-fallback", "wav", "--sound-clock", "frames"}, kProgramTimeoutMs);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  Recording rec;
+  ASSERT_TRUE(ReadWav(WavPath(), &rec)) << WavPath();
+  ASSERT_GE(rec.Frames(), 620);
+  std::vector<int> phases = PhasesSeen(r.output);
+  ASSERT_GE(phases.size(), 3u) << r.output;
+  EXPECT_EQ(phases[1], 3) << r.output;
+
+  EXPECT_LT(rec.Rms(0, 68), 0.001f) << "the loading and the logo are silent";
+  // The title music: loud, with its held A.
+  EXPECT_GT(rec.Rms(76, 98), 0.05f);
+  float a = rec.Tone(76, 98, 440.0f);
+  EXPECT_GT(a, 20 * rec.Tone(76, 98, 400.0f));
+  EXPECT_GT(a, 20 * rec.Tone(76, 98, 480.0f));
+
+  // The coin, alone in the tips: near its frame, with its high chime note.
+  // It passes through the I/O thread, whose poll is not tied to the game
+  // frames, so it may sound a few frames before or after its frame.
+  EXPECT_LT(rec.Rms(215, 234), 0.001f);
+  int coin = rec.Onset(215, 270, 0.01f);
+  EXPECT_GE(coin, 236);
+  EXPECT_LE(coin, 250);
+  EXPECT_GT(rec.Tone(coin, coin + 10, 1318.5f), 20 * rec.Tone(coin, coin + 10, 1100.0f));
+
+  // The shot over the stage ambience; the trigger too comes through the
+  // I/O thread.
+  float ambience = rec.Rms(565, 574);
+  EXPECT_GT(ambience, 0.001f) << "the stage ambience plays";
+  int shot = rec.Onset(565, 600, 2 * ambience);
+  EXPECT_GE(shot, 576);
+  EXPECT_LE(shot, 590);
+}
+
+// Scripted play with coins, starts, shots and reloads while the sound
+// thread ticks in real time and the output mixes on its own thread: the run
+// must reach its last frame. CI runs a shorter count; DINO_WATCHDOG_FRAMES
+// sets another (36000 is ten minutes of play).
+TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
+  int frames = 1500;
+  if (const char* env = getenv("DINO_WATCHDOG_FRAMES")) frames = atoi(env) > 0 ? atoi(env) : frames;
+  std::string script;
+  for (int f = 30; f < frames; f += 400) {
+    script += std::to_string(f) + " tap coin1\n" + std::to_string(f + 40) + " tap start1\n";
+    script += std::to_string(f + 50) + " tap coin2\n";
+  }
+  script += "20 aim 1 320 240\n20 aim 2 300 200\n";
+  for (int f = 25; f < frames; f += 7) script += std::to_string(f) + " tap trigger" + std::to_string(1 + (f / 7) % 2) + "\n";
+  for (int f = 29; f < frames; f += 45) script += std::to_string(f) + " tap pump1\n";
+  script += std::to_string(frames) + " tap test\n";
+
+  // The watchdog: output (phase lines, at least one in every 300 frames)
+  // must keep coming.
+  auto last_change = std::chrono::steady_clock::now();
+  size_t last_size = 0;
+  bool hung = false;
+  auto watchdog = [&](pid_t pid, const std::string& out) {
+    auto now = std::chrono::steady_clock::now();
+    if (out.size() != last_size) {
+      last_size = out.size();
+      last_change = now;
+    } else if (now - last_change > std::chrono::seconds(60)) {
+      hung = true;
+      kill(pid, SIGKILL);
+    }
+  };
+  ProgramResult r = Run(script, {"--sound-fallback", "none"}, 24 * 3600 * 1000, watchdog);
+  EXPECT_FALSE(hung) << "no output for a minute: a deadlock\n" << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_GT(PhasesSeen(r.output).size(), size_t(frames / 120));
+}
+}  // namespace
