@@ -17,6 +17,7 @@
 #include "render/scene_render.h"
 #include "tests/enemy/enemy_stage.h"
 #include "tools/lib/stage_writer.h"
+#include "tests/test_walker.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
   StripObject o(mesh.positions, mesh.strips, mesh.colours);
   InstallGroundObject(&o.object);
   // The player and the game camera in the middle of the herd.
-  GetWalkerStandin()->position = zvVec{0, 0, 0};
+  SetTestWalkerPosition(zvVec{0, 0, 0});
   pool.camera.type = 383;
   pool.camera.data.eye[1] = 1.7f;
   pool.camera.data.look.target[2] = 10.0f;

@@ -4,7 +4,7 @@
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/model_draw.h"
@@ -59,7 +59,7 @@ bool EffectEnemyStillIs(const EnemyWork* enemy, uint32_t id) {
 
 bool EffectEnemyPartWorld(const EnemyWork* enemy, int32_t part, float out[3]) {
   if (EnemySlot(enemy) < 0) return false;
-  const zvMatrix* m = InstancePartMatrix(&enemy->task.model, part);
+  const zvMatrix* m = GetNodeViewMatrix(&enemy->task.model, part);
   if (m == nullptr) return false;
   ViewToWorld(*m, out);
   return true;
@@ -90,10 +90,10 @@ bool EffectPlayerHasLives(int player) {
 }
 
 void EffectWalkerPosition(float out[3]) {
-  const WalkerStandin* w = GetWalkerStandin();
-  out[0] = w->position.x;
-  out[1] = w->position.y;
-  out[2] = w->position.z;
+  const zvVec w = GetWalkerPosition();
+  out[0] = w.x;
+  out[1] = w.y;
+  out[2] = w.z;
 }
 
 void EffectViewMatrices(zvMatrix* view, zvMatrix* inverse) {

@@ -40,16 +40,12 @@ void StartPlayer(int player) {
   r->game_over = 0;
 }
 
-void RestorePlayer(int player) { ResetPlayerLives(player); }
-
 void PlayerGameOverStart(PlayerRecord* record) {
   const int p = record->player_number ? 1 : 0;
   record->entry_state = kEntryGameOver;
   record->flags &= static_cast<uint8_t>(~kPlayerPlaying);
   StartGameOverTimer(p);
 }
-
-void WalkerStop() {}
 
 void GamePlayResetSubstate() { GetOverlayPlayFlags()->substate = 0; }
 void GamePlayEnterSubstate5() { GetOverlayPlayFlags()->substate = 5; }

@@ -3,8 +3,8 @@
 // the entry-state steps the player entry runs for states 5, 6 and 7, and the
 // two calls that put the overlays into the player entry's slot.
 //
-// Stand-in: the play-flow services below (credit start, player start and
-// restore, game-over start, walker stop, game-play sub-states) live here
+// Stand-in: the play-flow services below (credit start, player start,
+// game-over start, game-play sub-states) live here
 // until the player entry and the game play carry them; each keeps the name
 // and the contract the overlays rely on.
 #pragma once
@@ -33,10 +33,11 @@ int PlayersInGame();
 int TryCreditStart(PlayerRecord* record);
 // The player plays again: state 3, the playing flag, the game-over flag off.
 void StartPlayer(int player);
-// Lives back to the NUMBER OF LIVES setting.
+// Lives back to the NUMBER OF LIVES setting (the player's weapons).
 void RestorePlayer(int player);
 // State 6 and the game-over timer; the player leaves play.
 void PlayerGameOverStart(PlayerRecord* record);
+// The walker's own stop.
 void WalkerStop();
 // The game-play sub-state: back to 0 (play), or 5 (the game ends for
 // everyone).

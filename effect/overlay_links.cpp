@@ -13,7 +13,7 @@
 #include "framework/enemy_param.h"
 #include "framework/game_work.h"
 #include "framework/stage_table.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "framework/task.h"
 #include "render/angle.h"
 #include "render/camera_object.h"
@@ -44,7 +44,7 @@ int32_t WeaponAmmoTotal(int player) {
 }
 
 OverlayWalker* GetOverlayWalker() { return &g_links.walker; }
-zvVec OverlayWalkerPosition() { return GetWalkerStandin()->position; }
+zvVec OverlayWalkerPosition() { return GetWalkerPosition(); }
 int32_t OverlayWalkerTarget() { return WalkerTargetNumber(); }
 
 float OverlayCameraYawDeg() {
@@ -103,10 +103,6 @@ void ShowIdlePlayerPromptsC() {
 }
 
 uint32_t OverlayClearedStageCount() { return gGameWork.stage_progress.stages_played; }
-
-int AllMainTargetsKilled() {
-  return OverlayMainTargetSpecies() >= 0 && gGameWork.play.head.main_targets_left <= 0;
-}
 
 
 void BeginOverlay2D(int viewport_row) {

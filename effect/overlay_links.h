@@ -102,7 +102,7 @@ void ShowIdlePlayerPromptsC();
 
 // The cleared-stage count of the game work (0 in a game's first stage).
 uint32_t OverlayClearedStageCount();
-// The stage's main targets are all down.
+// The stage's main targets are all down (the walker's, player_walker.h).
 int AllMainTargetsKilled();
 
 // The 2D state every overlay draws in: Begin2D, depth test always passing

@@ -7,7 +7,7 @@
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_player_link.h"
 #include "enemy/enemy_query.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "render/angle.h"
 #include "render/model_instance.h"
 #include "render/stage_hit.h"
@@ -100,7 +100,7 @@ void EnemyFidgetEnter(EnemyWork* e, const MotionRequest requests[2]) {
 }
 
 void EnemyNoticeEnter(EnemyWork* e, float threshold, const MotionRequest requests[kSides]) {
-  EnemyTurnRequest(e, EnemyTargetAngle(&e->task, GetWalkerStandin()->position), threshold, requests);
+  EnemyTurnRequest(e, EnemyTargetAngle(&e->task, GetWalkerPosition()), threshold, requests);
 }
 
 void EnemyLookBackEnter(EnemyWork* e, float threshold, const MotionRequest requests[kSides]) {
@@ -143,7 +143,7 @@ void EnemyFullRunEnter(EnemyWork* e, const MotionRequest& r) { MoveEnter(e, r, e
 
 void EnemyTrackTarget(EnemyWork* e) {
   if (e->move_substate >= kMoveFinishing || !(e->action_option & kFollowBits)) return;
-  if (e->action_option & 0x100) e->move_target = GetWalkerStandin()->position;
+  if (e->action_option & 0x100) e->move_target = GetWalkerPosition();
   if (e->action_option & 0x200) e->move_target = PlayerOffsetPoint(e->offset_angle, e->offset_distance);
   e->move_counter += 1;
   if (e->move_counter > e->move_counter_limit) e->move_substate = kMoveFinishing;
@@ -361,7 +361,7 @@ float EnemyAngleFromBack(const EnemyWork* e, const zvVec& p) {
 }
 
 int EnemyAttackHitPlayer(EnemyWork* e) {
-  const zvVec& player = GetWalkerStandin()->position;
+  const zvVec player = GetWalkerPosition();
   if (!CheckPosInViewCone3D(&e->task, player, e->attack_angle, e->attack_range)) return 0;
   zvVec eye, facing;
   float fov;
@@ -369,5 +369,6 @@ int EnemyAttackHitPlayer(EnemyWork* e) {
   const float to_enemy[3] = {e->task.position.x - eye.x, 0.0f, e->task.position.z - eye.z};
   const float look[3] = {facing.x, 0.0f, facing.z};
   if (!(fabsf(AngleDiffDeg(VecYawDeg(to_enemy), VecYawDeg(look))) <= fov * 0.5f)) return 0;
+  GetEnemyPlayerLinkStandin()->attacks += 1;
   return EnemyAttackHitsPlayer(e);
 }

@@ -9,7 +9,7 @@
 #include "enemy/enemy_script.h"
 #include "enemy/enemy_spawn.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "framework/stage_table.h"
 
 namespace {
@@ -37,7 +37,7 @@ bool BlackboardSlot(int32_t slot) { return slot >= 0 && slot < kBlackboardSlots;
 
 int Ai_get_my_pos(lua_State* L) { return Me() ? PushPos(L, Me()->task.position) : 0; }
 int Ai_get_default_pos(lua_State* L) { return Me() ? PushPos(L, Me()->default_position) : 0; }
-int Ai_get_player_pos(lua_State* L) { return PushPos(L, GetWalkerStandin()->position); }
+int Ai_get_player_pos(lua_State* L) { return PushPos(L, GetWalkerPosition()); }
 
 int Ai_get_target_distance(lua_State* L) {
   if (!Me()) return 0;

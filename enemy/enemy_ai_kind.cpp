@@ -9,7 +9,7 @@
 #include "enemy/enemy_kind_desc.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_script.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "render/angle.h"
 #include "render/stage_hit.h"
 #include "renderlib/scene/zv_math.h"
@@ -63,7 +63,7 @@ void FlatRequest(EnemyWork* e, lua_State* L) {
   e->arrive_distance = Arg(L, 2, 3);
 }
 void PlayerRequest(EnemyWork* e, lua_State* L) {
-  e->move_target = GetWalkerStandin()->position;
+  e->move_target = GetWalkerPosition();
   e->arrive_distance = Arg(L, 0, 2);
   e->move_counter_limit = EnemyArgInt(L, 1, 2);
   e->move_counter = 0;

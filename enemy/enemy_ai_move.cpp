@@ -9,7 +9,7 @@
 #include "enemy/enemy_script.h"
 #include "enemy/enemy_spawn.h"
 #include "framework/game_param.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "render/angle.h"
 #include "renderlib/scene/zv_math.h"
 
@@ -20,7 +20,7 @@ constexpr int kOppositeSpread = 40;      // degrees of random spread round the o
 constexpr int32_t kFollowPlayer = 0x100, kFollowOffset = 0x200;
 
 EnemyWork* Me() { return EnemyScriptCurrent(); }
-const zvVec& PlayerPos() { return GetWalkerStandin()->position; }
+zvVec PlayerPos() { return GetWalkerPosition(); }
 
 float Yaw(const zvVec& v) {
   const float d[3] = {v.x, v.y, v.z};

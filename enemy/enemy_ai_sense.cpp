@@ -16,7 +16,7 @@
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "render/angle.h"
 #include "render/model_manager.h"
 #include "render/stage_hit.h"
@@ -36,7 +36,7 @@ constexpr int kLogTextBytes = 96;
 int32_t g_notice_voice = -1;
 
 EnemyWork* Me() { return EnemyScriptCurrent(); }
-const zvVec& PlayerPos() { return GetWalkerStandin()->position; }
+zvVec PlayerPos() { return GetWalkerPosition(); }
 
 zvVec ArgPos(lua_State* L, int first, int n) {
   return zvVec{static_cast<float>(EnemyArg(L, first, n)), static_cast<float>(EnemyArg(L, first + 1, n)),

@@ -8,7 +8,7 @@
 #include "enemy/enemy_kinds.h"
 #include "enemy/enemy_script.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "framework/stage_table.h"
 #include "render/camera_object.h"
 #include "render/model_draw.h"
@@ -48,7 +48,7 @@ void EnemyThinkUpdate(EnemyWork* e) {
   Step(e, kStepMotion);
   if (!EnemyDead(e)) StepMotion(&e->task.model);
   Step(e, kStepDistance);
-  const zvVec& w = GetWalkerStandin()->position;
+  const zvVec w = GetWalkerPosition();
   const float dx = e->task.position.x - w.x, dz = e->task.position.z - w.z;
   e->player_distance = sqrtf(dx * dx + dz * dz);
   Step(e, kStepHits);

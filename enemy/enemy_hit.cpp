@@ -6,7 +6,7 @@
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_query.h"
 #include "framework/player_record.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "render/model_draw.h"
 #include "render/model_instance.h"
 #include "render/model_manager.h"
@@ -205,7 +205,7 @@ void EnemyCorpseUpdate(EnemyWork* e) {
     if (e->move_counter_limit >= 0) CountCorpse(e);
     zvVec waist;
     if (GetBoneWorldPos(&e->task, &waist, "west_root") >= 0) {
-      const zvVec& w = GetWalkerStandin()->position;
+      const zvVec w = GetWalkerPosition();
       const float dx = waist.x - w.x, dy = waist.y - w.y, dz = waist.z - w.z;
       const float near = kCorpseNearBodies * e->body_length;
       if (dx * dx + dy * dy + dz * dz < near * near || BehindCamera(e->task.position))

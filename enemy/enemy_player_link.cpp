@@ -2,7 +2,7 @@
 #include "enemy/enemy_player_link.h"
 
 #include "enemy/enemy_work.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "render/scene_render.h"
 
 namespace {
@@ -18,7 +18,7 @@ void ResetEnemyPlayerLinkStandin() {
 uint8_t EnemyWalkerStateByte() { return g_link.walker_state; }
 
 zvVec EnemyPlayerEyePoint() {
-  zvVec p = GetWalkerStandin()->position;
+  zvVec p = GetWalkerPosition();
   p.y += g_link.eye_height;
   return p;
 }
@@ -31,11 +31,6 @@ int32_t EnemyFiringPlayer(int32_t* percent) {
 int32_t EnemyStageEndState() { return g_link.stage_end; }
 int32_t EnemyCameraLookAtId() { return g_link.look_at_id; }
 void EnemySetCameraLookAtId(int32_t id) { g_link.look_at_id = id; }
-
-int EnemyAttackHitsPlayer(EnemyWork*) {
-  g_link.attacks += 1;
-  return 1;
-}
 
 bool EnemyGameCameraView(zvVec* eye, zvVec* facing, float* fov_degrees) {
   const CameraRecord* c = GetCurrentCamera();

@@ -26,7 +26,7 @@ struct EnemyPlayerLinkStandin {
   int32_t fire_percent;   // the 15th word of that player's current weapon slot
   int32_t stage_end;      // the game-play block's stage-end state
   int32_t look_at_id;     // the game camera's look-at enemy, -1 none
-  uint32_t attacks;       // attacks handed to the player damage code
+  uint32_t attacks;       // attacks that reached the player damage code
 };
 EnemyPlayerLinkStandin* GetEnemyPlayerLinkStandin();
 void ResetEnemyPlayerLinkStandin();
@@ -40,7 +40,7 @@ int32_t EnemyFiringPlayer(int32_t* percent);
 int32_t EnemyStageEndState();
 int32_t EnemyCameraLookAtId();
 void EnemySetCameraLookAtId(int32_t id);
-// The player damage code: nonzero when a player was damaged.
+// The player damage code (the walker's): nonzero when a player was damaged.
 int EnemyAttackHitsPlayer(EnemyWork* enemy);
 
 // The game camera's eye, facing (target - eye) and vertical field of view

@@ -4,7 +4,7 @@
 
 #include "enemy/enemy_spawn.h"
 #include "enemy/enemy_standins.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "framework/stage_table.h"
 #include "framework/game_work.h"
 #include "render/angle.h"
@@ -104,7 +104,7 @@ EnemyWork* EnemyFindNearest(const zvVec& point) {
 
 float EnemyPlayerDistance(const EnemyWork* e) {
   if (e == nullptr) return 0.0f;
-  return sqrtf(Dist2(e->task.position, GetWalkerStandin()->position));
+  return sqrtf(Dist2(e->task.position, GetWalkerPosition()));
 }
 
 int EnemyGetPosById(zvVec* out, int32_t id) {
@@ -212,7 +212,7 @@ void EnemyClearOtherLookAt(int32_t id) {
 EnemyWork* EnemyFindNearestLookAt(const CameraRecord*) {
   // A full circle round the camera takes in every direction: only the
   // walker's look-at distance limits the choice.
-  const zvVec& w = GetWalkerStandin()->position;
+  const zvVec w = GetWalkerPosition();
   const float reach = WalkerLookAtDistance();
   EnemyWork* best = nullptr;
   float best_d2 = 0.0f;
@@ -281,4 +281,11 @@ bool CheckPosInViewCone(const TaskObject* o, const zvVec& p, float angle, float 
 }
 bool CheckPosInViewCone3D(const TaskObject* o, const zvVec& p, float angle, float range) {
   return InCone(o, p, angle, range, false);
+}
+
+bool EnemyIsHittable(const EnemyWork* e) {
+  return e != nullptr && e->task.active && (e->flags & kEnemyFlagDrawn) != 0;
+}
+bool VelociIsAttacking(const EnemyWork* e) {
+  return e != nullptr && e->kind == kEnemyVeloci && EnemyAction(e) == kActAttack && e->phase >= 2 && e->phase <= 4;
 }

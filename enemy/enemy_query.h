@@ -52,3 +52,9 @@ float EnemyTargetAngle(const TaskObject* object, const zvVec& point);
 // A negative range has no limit.
 bool CheckPosInViewCone(const TaskObject* object, const zvVec& point, float angle, float range);
 bool CheckPosInViewCone3D(const TaskObject* object, const zvVec& point, float angle, float range);
+
+// What the players ask: a shot or rocket may hit the enemy (active and drawn
+// in the last frame), and a Velociraptor holds the player (its attack
+// action in phases 2 to 4).
+bool EnemyIsHittable(const EnemyWork* enemy);
+bool VelociIsAttacking(const EnemyWork* enemy);

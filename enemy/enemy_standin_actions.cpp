@@ -8,7 +8,7 @@
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_kinds.h"
 #include "enemy/enemy_query.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "render/angle.h"
 
 const char* const kCommonMotionNames[] = {"DINO_IDLE", "DINO_WALK", "DINO_DAMAGE", "DINO_DIE", "motion_end"};
@@ -67,7 +67,7 @@ void AttackEnter(EnemyWork* e) {
 void AttackExec(EnemyWork* e) {
   if (e->phase == kAttackApproach) {
     if (e->attack_kind & kAttackFollowPlayer) {
-      e->move_target = GetWalkerStandin()->position;
+      e->move_target = GetWalkerPosition();
       e->move_counter += 1;
       if (e->move_counter_limit >= 0 && e->move_counter > e->move_counter_limit) e->stop_attack_move = 1;
     }
@@ -109,7 +109,7 @@ void NoticeEnter(EnemyWork* e) { EnemyNoticeEnter(e, kThreshold, kIdleBySide); }
 void LookBackEnter(EnemyWork* e) { EnemyLookBackEnter(e, kThreshold, kIdleBySide); }
 // Notice and look-back face the player while the motion plays.
 void FaceExec(EnemyWork* e) {
-  const float a = EnemyTargetAngle(&e->task, GetWalkerStandin()->position);
+  const float a = EnemyTargetAngle(&e->task, GetWalkerPosition());
   const float limit = e->turn_rate_limit;
   ObjRotateLocalY(&e->task, a > limit ? limit : (a < -limit ? -limit : a));
   ToIdleAtEnd(e);

@@ -224,6 +224,7 @@ struct EnemyWork {
   // The motion frame of the event that fired last, so that a frame standing
   // still (a dead enemy's motion stops) fires it once.
   float event_frame;
+  uint8_t seen_counted;  // taken once into the players' seen-enemy count
   uint8_t kind_work[256];
   // The requests of the kind functions that several kinds share: a hunter's
   // prey (dead included) and a Triceratops fight's other side are not owned,

@@ -106,7 +106,7 @@ void SeedRandomNow() { srand(g_seed_fixed ? g_seed : GetTimeMicros()); }
 void GameInit() {
   SeedRandomNow();
   BackupSetup();
-  WeaponParamLoad();
+  if (WeaponParamLoad() == 0 && WeaponParamCheck() != 0) IoErrorCode = kWeaponTableError;
   RenderInit();
   ClearSequenceSlots();
   TouchPanelStart();

@@ -9,12 +9,13 @@
 #include "effect/hud.h"
 #include "effect/overlay_stage.h"
 #include "framework/game_work.h"
+#include "framework/player_record.h"
+#include "framework/play_frame_standin.h"
 #include "framework/sequence.h"
 #include "framework/stage_setup_standin.h"
 #include "framework/task.h"
 #include "screen/phases.h"
 #include "sound/game_sound.h"
-#include "sound/sound_voices.h"
 
 namespace {
 struct StartHandler {
@@ -40,6 +41,11 @@ void PlayerEntryUpdate(SequenceSlot*) {
     for (const StartHandler& h : kStartHandlers) {
       if (h.phase == gGameWork.current_phase && UseCreditStart()) {
         h.handler();
+        // Until player entry lands, the starting player plays with the
+        // operator's lives.
+        PlayerRecord* r = GetPlayerRecord(p);
+        r->flags |= kPlayerPlaying;
+        ResetPlayerLives(p);
         break;
       }
     }
@@ -57,14 +63,10 @@ void GoWeaponSelect() {
 
 void GamePlayStep(SequenceSlot* slot) {
   StageSceneUpdateStandIn();
+  PlayersFrameUpdate();
   UpdateTaskGroup(kGroupCameras);
   if (GetGameHud() == nullptr) OverlaysStageSetUp();
   OverlaysStageFrame();
-  // Stand-in for the walker's firing: a trigger on the screen fires.
-  for (int p = 0; p < 2; ++p) {
-    const GunInput* gun = GetGunInput(p);
-    if ((gun->pressed & kGunTrigger) && !(gun->held & kGunOffScreen)) PlayShotSound(p);
-  }
   GameSoundUpdate();
   if (!PlaceholderPhase(slot, "GAME PLAY", false)) return;
   OverlaysStageEnd();

@@ -123,6 +123,18 @@ int WeaponParamLoad() {
   return LuaStateClose(&L);
 }
 
+int WeaponParamCheck() {
+  WeaponParams& w = g_weapon_params;
+  bool numbered = w.count >= 4;
+  for (uint32_t r = 0; numbered && r < 4; ++r) numbered = w.rows[r].weapon_no == r;
+  if (numbered && w.bonus_count >= kBonusWeaponParamMax) return 0;
+  printf("WeaponParamCheck: %u weapon rows and %u bonus rows, need weapons 0 to 3 in order and %u bonus rows\n",
+         w.count, w.bonus_count, kBonusWeaponParamMax);
+  w.count = 0;
+  w.bonus_count = 0;
+  return kWeaponTableError;
+}
+
 int CommonStageParamLoad() {
   CommonStageParam& p = g_common_stage_param;
   memset(&p, 0, sizeof p);
@@ -240,7 +252,8 @@ WeaponParam* BonusWeaponParamForStage() {
   StageParams* params = CurrentStageParams();
   if (params == nullptr) return nullptr;
   int32_t kind = params->stage_kind;
-  if (kind < 1 || kind > static_cast<int32_t>(kBonusWeaponParamMax)) return nullptr;
+  // A kind past the rows read would be a zeroed row: none.
+  if (kind < 1 || kind > static_cast<int32_t>(g_weapon_params.bonus_count)) return nullptr;
   return &g_weapon_params.bonus[kind - 1];
 }
 

@@ -112,6 +112,11 @@ struct ItemParam {
 // 0 ok, or 1 when the file did not run.
 int GameParamLoad();
 int WeaponParamLoad();
+// The players' weapons look rows up by weapon number and bonus stage kind:
+// 0 when the table holds the four weapons and the three bonus rows; else a
+// log line, the table emptied and frame error 10 for the caller to raise.
+int WeaponParamCheck();
+constexpr int kWeaponTableError = 10;
 int CommonStageParamLoad();
 int CommonPlayerParamLoad();
 int DefaultRankingLoad();

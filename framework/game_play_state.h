@@ -1,6 +1,7 @@
 // The game-play block inside GameWork (2000 bytes); the front-end phases use
 // it as their phase work too.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 enum { kGamePlayStateSize = 2000 };
@@ -24,11 +25,27 @@ struct GamePlayStateHead {
   uint8_t name_entry_candidate[2];
 };
 
-// Placeholder: the fields after the head and the enemy scripts' blackboard
-// (object pointers, logs) are added with the game-play step.
+static_assert(sizeof(GamePlayStateHead) == 44, "GamePlayStateHead size");
+
+struct PlayerWalker;
+struct TaskObject;
+
+// The objects every play Part reaches: the walker and the game camera riding
+// on it (null: none).
+struct GamePlayObjects {
+  PlayerWalker* walker;
+  TaskObject* game_camera;
+};
+
+// Placeholder: the fields after the head, the enemy scripts' blackboard and
+// the objects (HUD and effect pointers, logs) are added with the game-play
+// step.
 struct GamePlayState {
   GamePlayStateHead head;
   int32_t script_blackboard[20];  // shared by every enemy script
-  uint8_t rest[kGamePlayStateSize - sizeof(GamePlayStateHead) - 20 * sizeof(int32_t)];
+  uint8_t pad[4];
+  GamePlayObjects objects;
+  uint8_t rest[kGamePlayStateSize - 128 - sizeof(GamePlayObjects)];
 };
 static_assert(sizeof(GamePlayState) == kGamePlayStateSize, "GamePlayState size");
+static_assert(offsetof(GamePlayState, objects) == 128, "GamePlayState objects offset");

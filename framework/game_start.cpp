@@ -7,9 +7,9 @@
 #include "framework/fade.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
+#include "framework/play_frame_standin.h"
 #include "framework/sequence.h"
 #include "framework/stage_setup_standin.h"
-#include "render/camera_links.h"
 #include "render/camera_object.h"
 #include "screen/phases.h"
 #include "sound/game_sound.h"
@@ -28,10 +28,11 @@ StartWait* Wait(SequenceSlot* slot) { return reinterpret_cast<StartWait*>(slot->
 void GameStart(SequenceSlot* slot) {
   SeedRandomNow();
   memset(&gGameWork.play, 0, sizeof gGameWork.play);
-  // Stand-in: the walker and the HUD are set up here once the game set-up
-  // lands; for now the stage, the game camera and the stage's sound areas.
+  // Stand-in: the HUD is set up here once the game set-up lands; for now
+  // the stage, the walker, the game camera riding on it and the stage's
+  // sound areas.
   StageSetUpStandIn();
-  CameraWalkerReset();
+  PlayersStageStart();
   CreateGameCamera();
   SoundAreaRelease();
   SoundAreaLoad();

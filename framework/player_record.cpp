@@ -12,8 +12,11 @@
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/player_standins.h"
+#include "framework/player_walker.h"
 #include "framework/stage_table.h"
+#include "render/model_draw.h"
 #include "render/model_instance.h"
+#include "render/stage_hit.h"
 #include "renderlib/scene/zv_math.h"
 #include "sound/sound_voices.h"
 
@@ -312,7 +315,7 @@ uint32_t RankFromAverage(const float values[5], int32_t divisor) {
 }
 
 void PlayerSnapToGround(TaskObject* walker) {
-  PlayerWalkerHead* w = reinterpret_cast<PlayerWalkerHead*>(walker);
+  PlayerWalker* w = reinterpret_cast<PlayerWalker*>(walker);
   float height = 0.0f;
   RayHit hit;
   int code = StageGroundHeightAny(w->task.position.x, w->task.position.z, &height, &hit);
@@ -326,7 +329,7 @@ void PlayerSnapToGround(TaskObject* walker) {
 }
 
 void GetPartWorldPosition(const ModelInstance* instance, zvVec* out, int32_t part) {
-  const zvMatrix* node = InstancePartMatrix(instance, part);
+  const zvMatrix* node = GetNodeViewMatrix(instance, part);
   zvVec centre = {0.0f, 0.0f, 0.0f};
   if (node != nullptr) {
     zvVec view_point = {node->m[12], node->m[13], node->m[14]};

@@ -1,32 +1,7 @@
-// Stand-ins until the player walker, the collision-part lookup of model
-// instances and player entry land.
+// Stand-in until player entry lands.
 #include "framework/player_standins.h"
 
-#include <cstring>
-
-#include "framework/game_work.h"
 #include "framework/player_record.h"
-#include "sound/sound_manager.h"
-
-namespace {
-WalkerStandin g_walker;
-int32_t g_part = -1;
-zvMatrix g_part_matrix;
-}  // namespace
-
-WalkerStandin* GetWalkerStandin() { return &g_walker; }
-int32_t WalkerTargetNumber() { return g_walker.target_number; }
-
-const zvMatrix* InstancePartMatrix(const ModelInstance*, int32_t part) {
-  return part >= 0 && part == g_part ? &g_part_matrix : nullptr;
-}
-
-void StandinSetPartMatrix(int32_t part, const zvMatrix* matrix) {
-  g_part = matrix != nullptr ? part : -1;
-  if (matrix != nullptr) g_part_matrix = *matrix;
-}
-
-
 
 void ResetPlayerEntry(int player) {
   PlayerRecord* r = GetPlayerRecord(player);

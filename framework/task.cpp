@@ -11,6 +11,9 @@
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
+#include "framework/player_walker.h"
+#include "framework/rocket.h"
+#include "framework/weapon_model.h"
 #include "render/camera_object.h"
 #include "render/stage_parts.h"
 #include "render/world_props.h"
@@ -25,8 +28,8 @@ namespace {
 // The pools. Groups whose objects are not written yet hold plain headers;
 // each takes its own element type when its objects land.
 TaskObject g_stage_parts[8];
-TaskObject g_player[8];
-TaskObject g_projectiles[32];
+PlayerWalker g_player[8];
+RocketWork g_projectiles[32];
 EnemyWork g_enemies[128];
 EffectObject g_effects[256];
 CameraObject g_cameras[8];
@@ -37,6 +40,8 @@ union PropSlot {
   TaskObject task;
   EggWork egg;
   PropObject prop;
+  WeaponModelObject weapon;
+  ArmModelObject arms;
 };
 PropSlot g_props[16];
 // The overlays keep their work after the header, as the scene tasks do.
@@ -51,10 +56,10 @@ const TaskKindEntry kStagePartKinds[] = {
 };
 const TaskKindEntry kPlayerKinds[] = {
     {0, FreeMovePlayerCreate},  // debug free-move player
-    {1, nullptr},  // player walker
+    {1, PlayerWalkerCreate},  // player walker
 };
 const TaskKindEntry kProjectileKinds[] = {
-    {0, nullptr},  // rocket
+    {0, RocketCreate},  // rocket
 };
 const TaskKindEntry kEnemyKinds[] = {
     {0, EnemyKindCreate}, {1, EnemyKindCreate}, {2, EnemyKindCreate}, {3, EnemyKindCreate},
@@ -75,10 +80,10 @@ const TaskKindEntry kSceneTaskKinds[] = {
     {24, ScriptSpriteInit}, {25, nullptr}, {26, nullptr},
 };
 const TaskKindEntry kPropKinds[] = {
-    {0, EggCreate},       // egg
-    {1, nullptr},         // weapon model
-    {2, nullptr},         // arms model
-    {3, GroundPropCreate},  // ground prop
+    {0, EggCreate},          // egg
+    {1, WeaponModelCreate},  // weapon model
+    {2, ArmModelCreate},     // arms model
+    {3, GroundPropCreate},   // ground prop
     {4, TaskEmptySetup},  // rope bridge parts: set up by their creator
 };
 const TaskKindEntry kOverlayKinds[] = {

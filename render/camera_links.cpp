@@ -10,6 +10,7 @@
 #include "enemy/enemy_spawn.h"
 #include "enemy/enemy_work.h"
 #include "framework/enemy_param.h"
+#include "framework/player_walker.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/angle.h"
@@ -18,27 +19,32 @@
 #include "renderlib/scene/zv_math.h"
 
 namespace {
-CameraWalkerView g_walker;
+PlayerWalker g_idle_walker;
 constexpr int32_t kDebugFov = 10922;  // 60 degrees
 
 }  // namespace
 
-CameraWalkerView* CameraWalker() { return &g_walker; }
+PlayerWalker* CameraWalker() {
+  PlayerWalker* w = GetPlayerWalker();
+  return w != nullptr ? w : &g_idle_walker;
+}
 
 void CameraWalkerReset() {
-  memset(&g_walker, 0, sizeof g_walker);
-  g_walker.shoot_point_id = -1;
+  PlayerWalker& idle = g_idle_walker;
+  memset(&idle, 0, sizeof idle);
+  idle.shoot_point_id = -1;
+  idle.touch_lock_id = -1;
   const StageWalkParams* w = CurrentStageWalkParams();
   if (w == nullptr) return;
   if (w->position_list != nullptr && w->position_count > 0) {
     const float* v = w->position_list[0].value;
-    g_walker.position = {v[0], v[1], v[2]};
+    idle.task.position = {v[0], v[1], v[2]};
   }
-  memcpy(g_walker.camera_pos, w->camera_pos, sizeof g_walker.camera_pos);
-  g_walker.first_angle = w->first_angle;
-  g_walker.view_angle = w->view_angle;
-  g_walker.lookat_range = w->lookat_range;
-  g_walker.walk_direction = {0.0f, 0.0f, 1.0f};
+  memcpy(idle.camera_offset, w->camera_pos, sizeof idle.camera_offset);
+  idle.view[kWalkerFirstAngle] = w->first_angle;
+  idle.view[kWalkerViewAngle] = w->view_angle;
+  idle.view[kWalkerLookatRange] = w->lookat_range;
+  idle.direction = {0.0f, 0.0f, 1.0f};
 }
 
 uint32_t CameraEnemyWalkCount() {
@@ -62,7 +68,7 @@ void CameraReloadWeapon(int player) {
 }
 void CameraSelectWeapon(int player, int weapon) {
   if (player < 0 || player > 1 || weapon < 0 || weapon > 1) return;
-  g_walker.weapon_latch[player] = 1;
+  CameraWalker()->weapon_latch[player] = 1;
 }
 
 void CameraStaffRollStart() {}

@@ -13,6 +13,7 @@
 #include "framework/game_work.h"
 #include "framework/stage_table.h"
 #include "render/angle.h"
+#include "framework/player_walker.h"
 #include "render/camera_links.h"
 #include "render/draw2d.h"
 #include "render/render_init.h"
@@ -50,7 +51,7 @@ struct CameraWobble {
 };
 CameraWobble g_wobble = {0, {0.1f, 0.1f, 0.1f}, {0, 0, 0}};
 
-CameraWalkerView* Walker() { return CameraWalker(); }
+PlayerWalker* Walker() { return CameraWalker(); }
 
 void Axis(const CameraObject* c, zvVec* out) {
   float z[3];
@@ -79,8 +80,9 @@ void PlainView(CameraObject* c, float extra_y) {
 }
 
 void WalkerCameraPosition(zvVec* out) {
-  const CameraWalkerView* w = Walker();
-  *out = {w->position.x + w->camera_pos[0], w->position.y + w->camera_pos[1], w->position.z + w->camera_pos[2]};
+  const PlayerWalker* w = Walker();
+  *out = {w->task.position.x + w->camera_offset[0], w->task.position.y + w->camera_offset[1],
+          w->task.position.z + w->camera_offset[2]};
 }
 
 // Rate rule of both axes.
@@ -98,8 +100,8 @@ void ClearRatesUnless(CameraObject* c, uint8_t mode) {
 // Enter functions of the modes.
 void EnterFollow(CameraObject* c) {
   ClearRatesUnless(c, kCameraModeFollow);
-  const CameraWalkerView* w = Walker();
-  c->look_at = {c->task.position.x + w->walk_direction.x, c->task.position.y, c->task.position.z + w->walk_direction.z};
+  const PlayerWalker* w = Walker();
+  c->look_at = {c->task.position.x + w->direction.x, c->task.position.y, c->task.position.z + w->direction.z};
 }
 void EnterAhead(CameraObject* c) {
   c->yaw_rate = 0.0f;
@@ -109,13 +111,13 @@ void EnterAhead(CameraObject* c) {
 }
 void EnterViewDrag(CameraObject* c) {
   ClearRatesUnless(c, kCameraModeViewDrag);
-  CameraWalkerView* w = Walker();
-  w->look_target.y = w->position.y + w->camera_pos[1];
+  PlayerWalker* w = Walker();
+  w->look_target.y = w->task.position.y + w->camera_offset[1];
   c->look_at = w->look_target;
 }
 void EnterRingView(CameraObject* c) {
   ClearRatesUnless(c, kCameraModeRingView);
-  const CameraWalkerView* w = Walker();
+  const PlayerWalker* w = Walker();
   zvVecAdd(&c->look_at, &c->task.position, &w->look_target);
 }
 void EnterShootPoint(CameraObject* c) {
@@ -185,8 +187,8 @@ void StepWobble() {
 
 // Lock-on upkeep of step 6.
 void KeepLockOn(CameraObject* c) {
-  const CameraWalkerView* w = Walker();
-  if (w->touch_mode == 4) {
+  const PlayerWalker* w = Walker();
+  if (w->touch_mode == kTouchViewDrag) {
     c->lock_on_id = -1;
     EnemyClearOtherLookAt(-1);
     return;
@@ -197,7 +199,7 @@ void KeepLockOn(CameraObject* c) {
     if (!CameraEnemyLive(e)) continue;
     if (e->look_at == 0 && e->touch_lock == 0) {
       if (c->lock_on_id == e->id) c->lock_on_id = -1;
-    } else if (!CheckPosInViewCone(&c->task, e->task.position, 360.0f, w->lookat_range)) {
+    } else if (!CheckPosInViewCone(&c->task, e->task.position, 360.0f, w->view[kWalkerLookatRange])) {
       e->look_at = 0;
       e->touch_lock = 0;
       c->lock_on_id = -1;
@@ -220,8 +222,8 @@ void ChooseMode(CameraObject* c) {
   EnemyWork* look = EnemyGetLookAt();
   if (look == nullptr || look->kind != kEnemyVeloci || look->task.group_byte2 != kActAttack)
     c->elevation_limit = c->yaw_limit = -1.0f;
-  CameraWalkerView* w = Walker();
-  if (w->halted) return;
+  const PlayerWalker* w = Walker();
+  if (w->task.group_byte1) return;  // halted
   if (Mode(c) != kCameraModeBridge) {
     const float old_y = c->task.position.y;
     WalkerCameraPosition(&c->task.position);
@@ -237,12 +239,12 @@ void ChooseMode(CameraObject* c) {
   }
   KeepLockOn(c);
   if (Mode(c) == kCameraModeBridge) return;
-  if (w->touch_mode == 4) {
+  if (w->touch_mode == kTouchViewDrag) {
     SetCameraMode(c, kCameraModeViewDrag);
     c->free_look = 1;
     return;
   }
-  if (w->touch_mode == 7) {
+  if (w->touch_mode == kTouchRing) {
     SetCameraMode(c, kCameraModeRingView);
     return;
   }
@@ -297,16 +299,16 @@ CameraObject* CreateGameCamera() {
 
 void GameCameraCreate(TaskObject* o) {
   CameraObject* c = AsCamera(o);
-  const CameraWalkerView* w = Walker();
-  SetCameraRecordDefaults(c, CameraFovOf(w->view_angle));
+  const PlayerWalker* w = Walker();
+  SetCameraRecordDefaults(c, CameraFovOf(w->view[kWalkerViewAngle]));
   c->scene_up = {0.0f, 1.0f, 0.0f};
   o->visible = 0;
   o->draw_layer = 7;
   c->lock_on_id = -1;
   c->elevation_limit = c->yaw_limit = -1.0f;
-  c->view_angle = w->view_angle;
+  c->view_angle = w->view[kWalkerViewAngle];
   WalkerCameraPosition(&o->position);
-  ObjRotateLocalY(o, w->first_angle);
+  ObjRotateLocalY(o, w->view[kWalkerFirstAngle]);
   c->free_look = 1;
   UpdateCameraView(c);
   SetTaskUpdate(o, UpdateGameCamera);
@@ -390,7 +392,7 @@ void ResetGameCamera() {
   c->task.orientation = zvQuat{0, 0, 0, 1};
   zvMatIdentity(&c->task.orientation_matrix);
   WalkerCameraPosition(&c->task.position);
-  ObjRotateLocalY(&c->task, Walker()->first_angle);
+  ObjRotateLocalY(&c->task, Walker()->view[kWalkerFirstAngle]);
   c->free_look = 1;
   UpdateCameraView(c);
 }

@@ -14,6 +14,7 @@
 #include "framework/lua_runner.h"
 #include "framework/player_record.h"
 #include "render/angle.h"
+#include "framework/player_walker.h"
 #include "render/camera_links.h"
 #include "render/draw2d.h"
 #include "render/model_draw.h"
@@ -229,14 +230,14 @@ int CameraSetName(CameraObject* c, int slot, const char* format, ...) {
 }
 
 void InitSceneCamera(CameraObject* c) {
-  const CameraWalkerView* w = CameraWalker();
+  const PlayerWalker* w = CameraWalker();
   c->script_position = {0, 0, 0};
   c->task.position = {0, 0, 0};
   c->look_direction = {0, 0, 1};
   c->look_at = {0, 0, 1};
   c->scene_up = {0, 1, 0};
-  SetCameraRecordDefaults(c, CameraFovOf(w->view_angle));
-  c->view_angle = w->view_angle;
+  SetCameraRecordDefaults(c, CameraFovOf(w->view[kWalkerViewAngle]));
+  c->view_angle = w->view[kWalkerViewAngle];
   c->task.draw_layer = 7;
   c->task.visible = 0;
   c->free_look = 1;
@@ -397,12 +398,12 @@ void CameraScriptFadeInOut(CameraObject* c) {
 }
 
 void CameraScriptSteerWalker(CameraObject* c) {
-  CameraWalkerView* w = CameraWalker();
+  PlayerWalker* w = CameraWalker();
   const zvVec& t = c->script.move_step;
-  w->route_count = 2;
-  w->route_index = 1;
-  w->route_map[0] = static_cast<int16_t>(TruncToInt(StageToMapX(t.x)));
-  w->route_map[1] = static_cast<int16_t>(TruncToInt(StageToMapY(t.z)));
+  w->route.count = 2;
+  w->route.index = 1;
+  w->route.points[1].mapX = static_cast<int16_t>(TruncToInt(StageToMapX(t.x)));
+  w->route.points[1].mapY = static_cast<int16_t>(TruncToInt(StageToMapY(t.z)));
   w->route_shown = 1;
-  zvVecSub(&w->direction, &t, &w->position);
+  zvVecSub(&w->direction, &t, &w->task.position);
 }

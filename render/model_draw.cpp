@@ -259,6 +259,13 @@ int GetNodePosByName(const ModelInstance* i, float out[3], const char* name) {
   return 1;
 }
 
+const zvMatrix* GetNodeViewMatrix(const ModelInstance* i, int32_t node) {
+  const ModelEntry* e = GetInstanceModel(i);
+  const InstanceWork* w = GetInstanceWork(i);
+  if (!e || !w || !e->object || node < 0 || node >= e->object->nodeCount) return nullptr;
+  return &w->nodeMatrices[node];
+}
+
 InstanceQueue* GetSecondPassList() { return &g_queues.second; }
 InstanceQueue* GetTranslucentList(int list) {
   return list >= 0 && list < kTranslucentLists ? &g_queues.translucent[list] : nullptr;

@@ -52,6 +52,9 @@ int GetNodePosByFlag(const ModelInstance* instance, float out[3], uint32_t mask)
 int GetNodePosByName(const ModelInstance* instance, float out[3], const char* name);
 // The same for node n of the model.
 int GetNodePosByIndex(const ModelInstance* instance, float out[3], int32_t node);
+// Node n's view-space matrix of the last matrix update, or null when the
+// instance holds no work or n is no node of its model.
+const zvMatrix* GetNodeViewMatrix(const ModelInstance* instance, int32_t node);
 
 // The scene render's queues. A full queue drops the instance; the drops of a
 // frame are logged once when the queue is emptied.

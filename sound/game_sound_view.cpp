@@ -15,7 +15,7 @@
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
-#include "framework/player_standins.h"
+#include "framework/walker_query.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/model_draw.h"
@@ -89,11 +89,11 @@ void Flow(GameSoundFlow* out) {
   out->end_result = h.end_result;
   out->stage_end = h.game_finished != 0;
   out->banner_done = h.banner_done != 0;
-  const WalkerStandin* w = GetWalkerStandin();
-  out->walker[0] = w->position.x;
-  out->walker[1] = w->position.y;
-  out->walker[2] = w->position.z;
-  out->walker_target = w->target_number;
+  const zvVec w = GetWalkerPosition();
+  out->walker[0] = w.x;
+  out->walker[1] = w.y;
+  out->walker[2] = w.z;
+  out->walker_target = WalkerTargetNumber();
   out->cleared_stages = int32_t(gGameWork.stage_progress.stages_played);
   out->targets_left = h.main_targets_left;
 }

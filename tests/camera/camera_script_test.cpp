@@ -9,6 +9,7 @@
 #include "render/model_instance.h"
 #include "sound/sound_manager.h"
 #include "tools/lib/prop_models.h"
+#include "framework/player_walker.h"
 #include "tests/camera/camera_fixture.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "enemy/enemy_query.h"
 #include "render/angle.h"
+#include "framework/player_walker.h"
 #include "tests/camera/camera_fixture.h"
 #include "tests/data/mini_root.h"
 
@@ -129,7 +130,7 @@ TEST_F(CameraTest, TheFieldOfViewComesFromTheWalkersViewAngle) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.view_angle);
     ClearTaskGroup(kGroupCameras);
-    CameraWalker()->view_angle = k.view_angle;
+    CameraWalker()->view[kWalkerViewAngle] = k.view_angle;
     CameraObject* c = GameCamera();
     EXPECT_EQ(c->record.data.fov, k.fov);
     EXPECT_EQ(c->record.type, kZvCameraUpVector);

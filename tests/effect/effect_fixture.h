@@ -14,6 +14,7 @@
 #include "render/model_manager.h"
 #include "render/scene_render.h"
 #include "tests/effect/effect_camera.h"
+#include "tests/test_walker.h"
 
 class EffectTest : public ::testing::Test {
  protected:
@@ -21,8 +22,7 @@ class EffectTest : public ::testing::Test {
     ResetTaskSystem();
     ResetEffectDrops();
     memset(GetHudStatic(), 0, sizeof(HudStatic));
-    StandinSetPartMatrix(-1, nullptr);
-    memset(GetWalkerStandin(), 0, sizeof(WalkerStandin));
+    ClearTestWalker();
     SetViolence(kViolenceRed);
     GetModelManager()->camera = nullptr;
   }

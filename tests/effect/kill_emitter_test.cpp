@@ -8,6 +8,7 @@
 #include "enemy/enemy_work.h"
 #include "renderlib/scene/zv_math.h"
 #include "tests/effect/effect_fixture.h"
+#include "tests/hit_model_fixture.h"
 
 namespace {
 
@@ -19,22 +20,32 @@ class KillEmitterTest : public EffectTest {
     EffectTest::SetUp();
     MakeClass(kEffectShotImpact);
   }
-  // Without a camera the view is the identity: a part matrix's translation
-  // is the part's world position.
-  static void MovePart(int32_t part, float x, float y, float z) {
-    zvMatrix m;
-    zvMatIdentity(&m);
-    m.m[12] = x;
-    m.m[13] = y;
-    m.m[14] = z;
-    StandinSetPartMatrix(part, &m);
+  void TearDown() override {
+    models_.Clear();
+    EffectTest::TearDown();
   }
-  static EnemyWork* Enemy(uint32_t id) {
-    EnemyWork* e = reinterpret_cast<EnemyWork*>(CreateTask(kGroupEnemies, 0));
+  // Without a camera the view is the identity: a part's view-space matrix
+  // holds its world position. Moving another part than kPart takes kPart
+  // away from the models.
+  void MovePart(int32_t part, float x, float y, float z) {
+    part_at_[0] = x, part_at_[1] = y, part_at_[2] = z;
+    if (part == kPart) {
+      models_.MoveNode(kPart, x, y, z);
+    } else {
+      models_.KeepNodes(kPart);
+    }
+  }
+  // An enemy of the pool's own create function, its model's parts where
+  // the last MovePart put them.
+  EnemyWork* Enemy(uint32_t id) {
+    std::vector<HitPart> parts(kPart + 1, HitPart{part_at_[0], part_at_[1], part_at_[2], 0.5f, kHitColl});
+    EnemyWork* e = models_.Enemy(parts, 100);
     e->id = static_cast<int32_t>(id);
     e->task.model.far_fade_distance = 100.0f;
     return e;
   }
+  HitModels models_;
+  float part_at_[3] = {0, 0, 0};
 };
 
 int Particles(uint32_t kind) {
@@ -88,6 +99,7 @@ TEST_F(KillEmitterTest, StopsFollowingAnEnemyThatIsGoneOrReplaced) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    models_.Clear();
     ResetTaskSystem();
     MakeClass(kEffectShotImpact);
     MovePart(kPart, 0, 0, 0);
@@ -121,6 +133,7 @@ TEST_F(KillEmitterTest, ViolenceChoosesTexturesOrNothing) {
   const Case cases[] = {{kViolenceRed, true, 710}, {kViolenceYellow, true, 713}, {kViolenceOff, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.violence);
+    models_.Clear();
     ResetTaskSystem();
     MakeClass(kEffectShotImpact);
     SetViolence(c.violence);

@@ -223,7 +223,9 @@ TEST_F(ActionsTest, TheAttackHitsAPlayerInItsConeThatTheCameraSees) {
     const uint32_t before = GetEnemyPlayerLinkStandin()->attacks;
     Player(c.player.x, c.player.y, c.player.z);
     Camera(c.eye, c.look, c.fov);
-    EXPECT_EQ(EnemyAttackHitPlayer(e) != 0, c.hits);
+    // With no player in play the damage code itself takes no hit: what is
+    // checked is that the attack reaches it.
+    EnemyAttackHitPlayer(e);
     EXPECT_EQ(GetEnemyPlayerLinkStandin()->attacks - before, c.hits ? 1u : 0u);
   }
 }

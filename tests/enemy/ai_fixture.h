@@ -7,6 +7,7 @@
 
 #include "enemy/enemy_kind_desc.h"
 #include "enemy/enemy_player_link.h"
+#include "tests/test_walker.h"
 #include "enemy/enemy_script.h"
 #include "render/placement.h"
 #include "render/scene_render.h"
@@ -95,7 +96,7 @@ class AiTest : public EnemyTest {
     camera_.data.look.up[1] = 1.0f;
     GetModelManager()->camera = &camera_;
   }
-  static void Player(float x, float y, float z) { GetWalkerStandin()->position = zvVec{x, y, z}; }
+  static void Player(float x, float y, float z) { SetTestWalkerPosition(zvVec{x, y, z}); }
   // Turns the enemy to face the heading (degrees, atan2(z, x)).
   static void Face(EnemyWork* e, float heading) { ObjRotateLocalY(&e->task, heading - ObjYawDeg(&e->task)); }
 

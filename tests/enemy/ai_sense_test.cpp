@@ -8,6 +8,7 @@
 #include "enemy/enemy_ai_sense.h"
 #include "enemy/enemy_frame.h"
 #include "framework/game_work.h"
+#include "framework/walker_query.h"
 #include "render/model_manager.h"
 #include "tests/enemy/ai_fixture.h"
 

@@ -7,6 +7,7 @@
 
 #include "enemy/enemy_kinds.h"
 #include "enemy/enemy_standin_actions.h"
+#include "framework/walker_query.h"
 #include "tests/enemy/ai_fixture.h"
 
 namespace enemy_test {
@@ -85,7 +86,7 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
         // The player walks up to within a few strides of it.
         Player(e->task.position.x, 0.0f, e->task.position.z - kNear);
       }
-      const zvVec& p = GetWalkerStandin()->position;
+      const zvVec p = GetWalkerPosition();
       Camera(zvVec{p.x, p.y + 1.6f, p.z}, e->task.position);
       Frame();
       ASSERT_EQ(ScriptErrorText(), nullptr) << ScriptErrorText();

@@ -27,6 +27,7 @@
 #include "tests/data/data_test_util.h"
 #include "tests/world/stage_collision_fixture.h"
 #include "tools/lib/demo_models.h"
+#include "tests/test_walker.h"
 
 namespace enemy_test {
 
@@ -163,7 +164,7 @@ inline void DinoStageSetUp(TempDataRoot& root) {
   ResetTaskSystem();
   StageContextBind(StageProgressCurrentStage, nullptr);
   gGameWork.stage_progress.current_stage = kStageId;
-  memset(GetWalkerStandin(), 0, sizeof(WalkerStandin));
+  ClearTestWalker();
   std::vector<CollisionTriangle> floor;
   AddFloor(&floor, -100, -100, 100, 100, 0.0f, 0xfff);
   InstallStageCollision(floor, {});

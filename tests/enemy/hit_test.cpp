@@ -6,6 +6,7 @@
 #include "enemy/enemy_query.h"
 #include "framework/player_record.h"
 #include "tests/enemy/enemy_fixture.h"
+#include "tests/test_walker.h"
 
 namespace enemy_test {
 namespace {
@@ -195,7 +196,7 @@ TEST_F(HitTest, DamageAndDieRowsByZone) {
 TEST_F(HitTest, AKillIsLoggedOnceAndTheCorpseFadesAndFreesItsSlot) {
   EnemyWork* e = Dino(10);
   e->target_no = 3;
-  GetWalkerStandin()->target_number = 3;
+  SetTestWalkerTarget(3);
   e->task.model.far_fade_distance = 100.0f;
   Shoot(e, 1, 20, 1, kNodeHip);
   Update(e);
@@ -233,7 +234,7 @@ TEST_F(HitTest, ACorpseNearThePlayerFadesAtOnce) {
   ASSERT_TRUE(EnemyDead(e));
   Pose(&e->task);
   // The walker stands at the enemy's waist: inside 1.5 body lengths.
-  GetWalkerStandin()->position = e->task.position;
+  SetTestWalkerPosition(e->task.position);
   e->move_counter_limit = 100000;
   Update(e);
   EXPECT_FLOAT_EQ(e->task.model.far_fade_distance, 0.0001f);

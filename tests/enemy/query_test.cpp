@@ -2,6 +2,7 @@
 #include "enemy/enemy_query.h"
 #include "render/placement.h"
 #include "tests/enemy/enemy_fixture.h"
+#include "tests/test_walker.h"
 
 namespace enemy_test {
 namespace {
@@ -41,7 +42,7 @@ TEST_F(EnemyTest, TargetsLeftTouchLockAndLookAt) {
   const int32_t list[] = {0, -1};
   EnemySpawnGroups(list);
   UpdatePool(1);
-  GetWalkerStandin()->target_number = 5;
+  SetTestWalkerTarget(5);
   gGameWork.play.head.main_targets_left = 2;
   EXPECT_EQ(StageTargetsLeft(), 2);
   CurrentStageParams()->stage_kind = 1;

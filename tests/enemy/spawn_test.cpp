@@ -7,6 +7,7 @@
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_script.h"
 #include "tests/enemy/enemy_fixture.h"
+#include "tests/test_walker.h"
 
 namespace enemy_test {
 namespace {
@@ -201,7 +202,7 @@ TEST_F(EnemyTest, AFullPoolRunsTheDemoScriptWithoutAnError) {
   Stage(rows);
   const int32_t list[] = {0, -1};
   EnemySpawnGroups(list);
-  GetWalkerStandin()->position = zvVec{0, 0, 0};
+  SetTestWalkerPosition(zvVec{0, 0, 0});
   for (int f = 0; f < 120; ++f) {
     gGameWork.play.head.frames += 1;
     UpdateTaskGroup(kGroupEnemies);

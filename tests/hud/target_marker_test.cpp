@@ -17,6 +17,7 @@ class TargetMarkerTest : public OverlayTest {
     OverlayTest::SetUp();
     ClearTargetMarkers();
     gGameWork.in_game = 1;
+    gGameWork.play.head.main_targets_left = 1;  // all killed hides every aim point
   }
   static EnemyWork* Enemy() { return reinterpret_cast<EnemyWork*>(CreateTask(kGroupEnemies, 0)); }
   static int CountKind(uint32_t kind) {

@@ -14,6 +14,7 @@
 #include "render/camera_object.h"
 #include "render/draw2d.h"
 #include "tests/hud/hud_fixture.h"
+#include "tests/test_walker.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(TouchMonitorTest, MarkersAreDepthSortedSoTheFarOneIsDrawnFirst) {
 }
 
 TEST_F(TouchMonitorTest, TheScanIsBoundedAndTheMarkersToThirtyTwo) {
-  GetWalkerStandin()->target_number = 1;
+  SetTestWalkerTarget(1);
   Placements(300);  // a file count past the pool
   EXPECT_EQ(StageEnemyCount(), 300u);
   EXPECT_EQ(OverlayEnemyScanCount(), 128u);
@@ -140,7 +141,7 @@ TEST_F(TouchMonitorTest, TheScanIsBoundedAndTheMarkersToThirtyTwo) {
   EnemyWork* first = reinterpret_cast<EnemyWork*>(TaskGroupObject(kGroupEnemies, 0));
   EXPECT_EQ(EnemyGetMarkerFlag(first), 1);
   EXPECT_EQ(EnemyGetMarkerFlag(reinterpret_cast<EnemyWork*>(TaskGroupObject(kGroupEnemies, 35))), 0);
-  GetWalkerStandin()->target_number = 2;
+  SetTestWalkerTarget(2);
   map->update(map);
   used = 0;
   for (int i = 0; i < kMapEnemyMarkers; ++i) used += GetMapEnemyMarker(i)->used;

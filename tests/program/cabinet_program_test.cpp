@@ -55,7 +55,7 @@ bool Contains(const std::vector<int>& v, int x) {
 TEST_F(CabinetProgram, LeavesTheErrorScreenAndACoinFromTheScriptAddsACredit) {
   std::string shot = root_.dir + "/frame140.png";
   // The loading chain takes one update per static model, motion and scene:
-  // the logo runs from about frame 35.
+  // the logo runs from about frame 49.
   ProgramResult r = Run("70 tap coin1\n240 tap test\n", {"--screenshot", "140:" + shot});
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;

@@ -1,0 +1,141 @@
+#include "framework/touch_walk.h"
+
+#include <gtest/gtest.h>
+
+#include "cabinet/touch_panel.h"
+#include "enemy/enemy_work.h"
+#include "enemy/enemy_work.h"
+#include "tests/player/player_fixture.h"
+
+namespace {
+
+// The stage map: 400 x 300 pixels at (100, 50) for 100 x 100 units, so the
+// walker at the origin sits at (300, 200) and a unit is 4 pixels across and
+// 3 down.
+class TouchWalkTest : public PlayerBench {
+ protected:
+  void SetUp() override {
+    PlayerBench::SetUp();
+    CommonStageParam* c = GetCommonStageParam();
+    *c = CommonStageParam{100.0f, 50.0f, 400.0f, 300.0f, 100.0f, 100.0f, 0};
+    GetGameSettings()[kSettingTouchPanel] = 1;
+    walker_.direction = {0.0f, 0.0f, 1.0f};
+    walker_.view[2] = 30.0f;  // fan_range: the view cone is 30 degrees each side
+    walker_.drag_range = 500.0f;
+  }
+  void TearDown() override {
+    memset(Touch(), 0, sizeof(TouchInput));
+    PlayerBench::TearDown();
+  }
+  static TouchInput* Touch() { return const_cast<TouchInput*>(GetTouchInput()); }
+  void Frame(bool held, bool pressed, float x, float y) {
+    TouchInput* t = Touch();
+    t->held = held ? 1 : 0;
+    t->pressed = pressed ? 1 : 0;
+    t->screen_x = static_cast<uint16_t>(x);
+    t->screen_y = static_cast<uint16_t>(y);
+    TouchWalkUpdate(&walker_);
+  }
+  // A touch held for n frames at (x, y), moving by dx over the frames from
+  // the second on, then released unless hold is set.
+  void Press(int frames, float x, float y, float dx = 0.0f, bool hold = false) {
+    for (int f = 0; f < frames; ++f) Frame(true, f == 0, x + (f > 0 ? dx : 0.0f), y);
+    if (!hold) Frame(false, false, x + dx, y);
+  }
+  void Fresh() {
+    Bind();
+    walker_.direction = {0.0f, 0.0f, 1.0f};
+    walker_.view[2] = 30.0f;
+    walker_.drag_range = 500.0f;
+  }
+};
+
+TEST_F(TouchWalkTest, TapHoldAndDragEachGiveTheirMode) {
+  struct Case {
+    const char* name;
+    int frames;
+    float x, y, dx;
+    bool release;
+    uint8_t state;      // the walker's state after
+    uint8_t touch_mode;
+    int32_t view_drag;
+    uint32_t route_count;
+  };
+  // (400, 200): 25 units to the side, outside the view cone; (300, 275): 25
+  // units ahead, inside it; (300, 200): the player's marker.
+  const Case cases[] = {
+      {"a tap of 1 frame walks", 1, 400, 200, 0, true, kWalkerWalk, kTouchIdle, 0, 2},
+      {"a tap of 29 frames walks", 29, 400, 200, 0, true, kWalkerWalk, kTouchIdle, 0, 2},
+      {"released after 30 frames is no tap", 30, 400, 200, 0, true, kWalkerWait, kTouchIdle, 0, 0},
+      // The hold counts the frames the touch lasted before this one.
+      {"held while the count is exactly 30 walks", 31, 400, 200, 0, false, kWalkerWalk, kTouchIdle, 0, 2},
+      {"held while the count is 29 does not", 30, 400, 200, 0, false, kWalkerWait, kTouchIdle, 0, 0},
+      {"a drag in view turns the view", 5, 300, 275, 4, false, kWalkerWait, kTouchViewDrag, 1, 0},
+      {"a move of 3 pixels is no drag", 5, 300, 275, 3, false, kWalkerWait, kTouchIdle, 0, 0},
+      {"held in view past 30 frames walks", 32, 300, 275, 0, false, kWalkerWalk, kTouchIdle, 0, 2},
+      {"on the marker a route is drawn", 3, 300, 200, 0, false, kWalkerWait, kTouchDrawRoute, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Press(c.frames, c.x, c.y, c.dx, !c.release);
+    EXPECT_EQ(GetWalkerState(&walker_), c.state);
+    EXPECT_EQ(walker_.touch_mode, c.touch_mode);
+    EXPECT_EQ(walker_.view_drag, c.view_drag);
+    EXPECT_EQ(walker_.route.count, c.route_count);
+    Frame(false, false, c.x, c.y);
+  }
+}
+
+TEST_F(TouchWalkTest, AWalkToAPointNearTheWalkerOrAnEnemyInReach) {
+  EnemyWork* e = reinterpret_cast<EnemyWork*>(CreateTask(kGroupEnemies, 0));
+  ASSERT_NE(e, nullptr);
+  e->avoid_radius = 1.0f;
+  e->scale = 1.0f;
+  e->task.position = {0.5f, 0.0f, 0.0f};  // within radius x scale + 1 of the walker
+  struct Case {
+    const char* name;
+    float x, y;
+    uint32_t count;
+    float last_x;  // world x of the last route point
+  };
+  const Case cases[] = {
+      // 2 units away: within 5.0 the point does not count, the route keeps
+      // its start alone and nothing reads before it.
+      {"a tap within 5 of the walker", 308, 200, 1, 0.0f},
+      {"far: the last point moves halfway", 400, 200, 2, 12.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    WalkToMapPoint(&walker_, e, c.x, c.y);
+    EXPECT_EQ(walker_.route.count, c.count);
+    EXPECT_NEAR(walker_.route.points[walker_.route.count - 1].x, c.last_x, 1e-3f);
+    EXPECT_EQ(walker_.touch_lock_id, -1);
+  }
+  // An enemy out of reach is locked on instead.
+  e->task.position = {20.0f, 0.0f, 0.0f};
+  WalkToMapPoint(&walker_, e, 400, 200);
+  EXPECT_EQ(walker_.touch_lock_id, e->id);
+}
+
+TEST_F(TouchWalkTest, ADrawnRouteSpendsItsBudgetAndMergesClosePoints) {
+  Fresh();
+  walker_.drag_range = 30.0f;
+  StartDrawnRoute(&walker_);
+  walker_.touch_mode = kTouchDrawRoute;
+  // Points 4 units apart merge (under 5.0); 8 units apart count.
+  EXPECT_EQ(AppendDrawnPoint(&walker_, 316, 200), 1);
+  EXPECT_EQ(walker_.route.count, 1u);
+  EXPECT_EQ(AppendDrawnPoint(&walker_, 332, 200), 1);
+  EXPECT_EQ(walker_.route.count, 2u);
+  EXPECT_FLOAT_EQ(walker_.drag_budget, 22.0f);
+  for (int k = 2; k <= 5; ++k) AppendDrawnPoint(&walker_, 300 + 32.0f * k, 200);
+  EXPECT_EQ(walker_.route.count, 5u);  // the budget ran out after the fifth point
+  EXPECT_EQ(AppendDrawnPoint(&walker_, 500, 200), 0);
+  // The zoom never tries a field of view of 0.
+  EXPECT_EQ(RingZoomFov(60.0f, 0), 0);
+  EXPECT_GT(RingZoomFov(60.0f, 1), 0);
+}
+
+}  // namespace

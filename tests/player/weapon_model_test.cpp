@@ -1,0 +1,86 @@
+#include "framework/weapon_model.h"
+
+#include <gtest/gtest.h>
+
+#include "renderlib/scene/zv_motion.h"
+#include "tests/hit_model_fixture.h"
+#include "tests/player/player_fixture.h"
+
+namespace {
+
+class WeaponModelTest : public PlayerBench {
+ protected:
+  void SetUp() override {
+    PlayerBench::SetUp();
+    WeaponModelTableReset();
+    SetupPlayerWeapons(&walker_, CurrentStageWalkParams(), 0);
+  }
+  void TearDown() override {
+    ResetTaskSystem();
+    models_.Clear();
+    memset(&GetModelManager()->motions[kMotionRow], 0, sizeof(MotionEntry));
+    PlayerBench::TearDown();
+  }
+  static constexpr uint32_t kMotionRow = 900;
+  HitModels models_;
+};
+
+TEST_F(WeaponModelTest, AClearedGroupLeavesNoStaleEntry) {
+  StartReloadMotion(kWeaponShotGun, 0);
+  ASSERT_NE(WeaponModelOf(0), nullptr);
+  EXPECT_EQ(IsReloadMotionRunning(0), 1);
+  ClearTaskGroup(kGroupProps);
+  EXPECT_EQ(IsReloadMotionRunning(0), 0) << "a cleared slot is not running";
+  // The slot is taken again by an egg, then by player 2's weapon model.
+  TaskObject* egg = CreateTask(kGroupProps, 0);
+  ASSERT_NE(egg, nullptr);
+  EXPECT_EQ(WeaponModelOf(0), nullptr);
+  DeleteTask(egg);
+  StartReloadMotion(kWeaponRifle, 1);
+  EXPECT_EQ(WeaponModelOf(0), nullptr) << "player 1's entry must not see player 2's model";
+  EXPECT_NE(WeaponModelOf(1), nullptr);
+  WeaponModelTableReset();
+  EXPECT_EQ(WeaponModelOf(1), nullptr);
+}
+
+TEST_F(WeaponModelTest, WithTheGroupFullAChangeRunsItsFiveStatesInFiveFrames) {
+  for (int k = 0; k < 16; ++k) ASSERT_NE(CreateTask(kGroupProps, 0), nullptr);
+  walker_.weapons[0].reload_motion = 1;
+  walker_.weapons[0].trigger_enabled = 0;
+  StartReloadMotion(kWeaponShotGun, 0);  // nothing free: no model
+  SelectWeapon(&walker_, 0, kSlotLauncher);
+  walker_.weapon_latch[0] = 1;
+  const uint8_t states[5] = {1, 2, 3, 4, 0};
+  for (int f = 0; f < 5; ++f) {
+    SCOPED_TRACE(f);
+    WeaponsFrameUpdate();
+    EXPECT_EQ(walker_.weapons[0].change_state, states[f]);
+    EXPECT_EQ(walker_.weapons[0].trigger_enabled, f == 4 ? 1 : 0);
+  }
+  EXPECT_EQ(walker_.weapon_latch[0], 0);
+}
+
+TEST_F(WeaponModelTest, AMotionThatWrapsPastItsEndEndsTheModel) {
+  // 25 motion frames an update over a 40-frame loop: from 24 it wraps to the
+  // start, never meeting the reload model's end at frame 29.
+  static zvMotion motion = {kZvMotionNode | kZvPlayLoop, 0.0f, 40.0f, 0, nullptr, 1500.0f};
+  MotionEntry& entry = GetModelManager()->motions[kMotionRow];
+  entry.motion = &motion;
+  strcpy(entry.name, "wrapping");
+  StartReloadMotion(kWeaponShotGun, 0);
+  WeaponModelObject* m = WeaponModelOf(0);
+  ASSERT_NE(m, nullptr);
+  models_.Bind(&m->task.model, {{0.0f, 0.0f, 0.0f, 0.1f, 0}}, 1.0f);
+  m->task.model.motion = kMotionRow;
+  m->task.model.flags |= kInstanceMotionSet;
+  m->task.model.frame = -1.0f;
+  int updates = 0;
+  while (WeaponModelOf(0) != nullptr && updates < 20) {
+    UpdateTaskGroup(kGroupProps);
+    ++updates;
+  }
+  EXPECT_EQ(updates, 4) << "set-up, 24, 49 wrapped to 0, then the end";
+  EXPECT_EQ(IsReloadMotionRunning(0), 0);
+}
+
+}  // namespace

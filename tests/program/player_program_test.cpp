@@ -1,0 +1,137 @@
+// The players in the running game: a start leads into game play, where
+// player 1 empties the shot gun's magazine one pumped round at a time (the
+// factory RELOAD TYPE pumps with the pump button); the next trigger shows
+// the reload prompt, the pump after it reloads, the weapon's reload motion
+// holds the trigger back, and a screenshot catches the weapon in front of
+// the game camera.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/program/program_support.h"
+#include "tests/program/run_program.h"
+
+namespace {
+
+// Frames of the phase chain: a start at 70 reaches game play at 527 and it
+// lasts 60 frames, the last few without the stage (the test checks them
+// against the program's text dump). The reload motion shows at 580.
+// Presses keep four frames between them.
+constexpr int kFirstPress = 529, kShotFrame = 580, kBeforeFrame = 528;
+
+std::string ReloadScript() {
+  std::ostringstream s;
+  s << "60 tap coin1\n70 tap start1\n" << kFirstPress - 6 << " aim 1 320 240\n";
+  for (int i = 0; i < 6; ++i) {
+    int f = kFirstPress + 8 * i;
+    s << f << " press trigger1\n" << f + 1 << " release trigger1\n";
+    if (i < 5) s << f + 4 << " press pump1\n" << f + 5 << " release pump1\n";
+  }
+  const int f = kFirstPress + 44;
+  s << f << " press trigger1\n" << f + 1 << " release trigger1\n"           // an empty magazine: the prompt
+    << f + 4 << " press pump1\n" << f + 5 << " release pump1\n"             // the reload
+    << f + 8 << " press trigger1\n" << f + 9 << " release trigger1\n"       // held back by the reload motion
+    << "700 tap test\n";
+  return s.str();
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The first and last frame of the text dump's blocks that show the phase
+// name, or -1.
+void PhaseFrames(const std::string& dump, const std::string& name, long long* first, long long* last) {
+  *first = *last = -1;
+  std::istringstream in(dump);
+  std::string line;
+  long long frame = -1;
+  bool shown = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("frame ", 0) == 0) {
+      if (shown && *first >= 0 && *last < 0) *last = atoll(line.c_str() + 6) - 1;
+      frame = atoll(line.c_str() + 6);
+      shown = false;
+    } else if (line.size() > name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0) {
+      if (*first < 0) *first = frame;
+      shown = true;
+    }
+  }
+}
+
+// The player lines of the output, in order.
+std::vector<std::string> PlayerLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("Weapon: player 1 ", 0) == 0) lines.push_back(line.substr(17));
+  return lines;
+}
+
+TEST(PlayerProgram, AnEmptyMagazineBringsThePromptThenTheReloadMotionInFrontOfTheCamera) {
+  PrivateDataRoot dir;
+  ASSERT_FALSE(dir.root.empty());
+  const std::string shots = dir.dir + "/shots", dump = dir.dir + "/text.txt";
+  std::string script = WriteTempFile("reload.txt", ReloadScript());
+  // Both pictures are on the fours.
+  std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--seed", "5",
+                                   "--text-dump", dump, "--screenshot-dir", shots, "--screenshot-every", "4"};
+  ProgramResult r = RunProgram(args, kProgramTimeoutMs);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+
+  // Every press and both pictures fall into game play.
+  long long first = -1, last = -1;
+  PhaseFrames(ReadFile(dump), "GAME PLAY", &first, &last);
+  ASSERT_GE(first, 0) << r.output;
+  EXPECT_LE(first, kBeforeFrame);
+  EXPECT_GE(last, kShotFrame);
+
+  std::vector<std::string> expected;
+  for (int i = 0; i < 6; ++i) {
+    expected.push_back("fires");
+    if (i < 5) expected.push_back("pumps");
+  }
+  expected.push_back("reload prompt");
+  expected.push_back("reloads");  // the trigger after it fires nothing
+  EXPECT_EQ(PlayerLines(r.output), expected) << r.output;
+
+  // On monitor 0 (the right half) the weapon came into the lower right
+  // quarter, the side of player 1's gun; the upper half stayed.
+  Image a, b;
+  char name[2][32];
+  snprintf(name[0], sizeof name[0], "/frame_%06d.png", kBeforeFrame);
+  snprintf(name[1], sizeof name[1], "/frame_%06d.png", kShotFrame);
+  ASSERT_TRUE(ReadPng(shots + name[0], &a));
+  ASSERT_TRUE(ReadPng(shots + name[1], &b));
+  ASSERT_EQ(b.width, 1280);
+  // Below the timer; the left half of the lower part holds the HUD's
+  // prompts and ammunition, which change too.
+  int weapon = 0, elsewhere = 0;
+  for (int y = 60; y < 480; ++y)
+    for (int x = 640; x < 1280; ++x) {
+      if (y >= 240 && x < 960) continue;
+      const uint8_t* p = a.At(x, y);
+      const uint8_t* q = b.At(x, y);
+      if (abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) <= 30) continue;
+      if (y >= 240) {
+        ++weapon;
+      } else {
+        ++elsewhere;
+      }
+    }
+  EXPECT_GT(weapon, 2000) << "no weapon in front of the camera";
+  EXPECT_LT(elsewhere, weapon / 4);
+  remove(script.c_str());
+}
+
+}  // namespace
