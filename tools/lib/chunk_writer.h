@@ -45,3 +45,5 @@ class ChunkWriter {
 
 // Writes bytes to path, creating missing directories. false on failure.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// The whole file as text; false when it does not open.
+bool ReadFileText(const std::string& path, std::string* out);

@@ -151,15 +151,10 @@ ObjectDesc DemoChainObject() {
   VertexListDesc v;
   v.flags = kZvAttrPosition | kZvAttrNormal | kZvAttrWeights | kZvAttrMatrixIndices;
   v.vertexCount = n;
-  auto add = [&](uint32_t kind, int32_t comps, uint32_t type, int32_t stride, const std::vector<uint8_t>& bytes) {
-    while (v.data.size() % 4) v.data.push_back(0);
-    v.attribs.push_back({kind, comps, type, stride, static_cast<uint32_t>(v.data.size())});
-    v.data.insert(v.data.end(), bytes.begin(), bytes.end());
-  };
-  add(kZvAttrPosition, 3, kFloat, 12, pos);
-  add(kZvAttrNormal, 3, kFloat, 12, nrm);
-  add(kZvAttrWeights, 1, kUByte, 1, wgt);
-  add(kZvAttrMatrixIndices, 2, kUByte, 2, mix);
+  v.Add(kZvAttrPosition, 3, kFloat, 12, pos);
+  v.Add(kZvAttrNormal, 3, kFloat, 12, nrm);
+  v.Add(kZvAttrWeights, 1, kUByte, 1, wgt);
+  v.Add(kZvAttrMatrixIndices, 2, kUByte, 2, mix);
   v.palette = {0, 1};
   o.vertexLists.push_back(v);
 
@@ -249,16 +244,11 @@ ObjectDesc DemoRigObject() {
   VertexListDesc v;
   v.flags = kZvAttrPosition | kZvAttrNormal | kZvAttrTexCoord0 | kZvAttrWeights | kZvAttrMatrixIndices;
   v.vertexCount = 5 * corners;
-  auto add = [&](uint32_t kind, int32_t comps, uint32_t type, int32_t stride, const std::vector<uint8_t>& bytes) {
-    while (v.data.size() % 4) v.data.push_back(0);
-    v.attribs.push_back({kind, comps, type, stride, static_cast<uint32_t>(v.data.size())});
-    v.data.insert(v.data.end(), bytes.begin(), bytes.end());
-  };
-  add(kZvAttrPosition, 3, kFloat, 12, pos);
-  add(kZvAttrNormal, 3, kFloat, 12, nrm);
-  add(kZvAttrTexCoord0, 2, kFloat, 8, uv);
-  add(kZvAttrWeights, 1, kUByte, 1, wgt);
-  add(kZvAttrMatrixIndices, 2, kUByte, 2, mix);
+  v.Add(kZvAttrPosition, 3, kFloat, 12, pos);
+  v.Add(kZvAttrNormal, 3, kFloat, 12, nrm);
+  v.Add(kZvAttrTexCoord0, 2, kFloat, 8, uv);
+  v.Add(kZvAttrWeights, 1, kUByte, 1, wgt);
+  v.Add(kZvAttrMatrixIndices, 2, kUByte, 2, mix);
   v.palette = {0, 1, 2};
   o.vertexLists.push_back(v);
 

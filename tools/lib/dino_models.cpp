@@ -546,16 +546,11 @@ ObjectDesc BodyObject(const Body& body, const Palette& pal) {
     }
     v.flags = kZvAttrPosition | kZvAttrNormal | kZvAttrColor | kZvAttrWeights | kZvAttrMatrixIndices;
     v.vertexCount = count;
-    auto add = [&](uint32_t kind, int32_t comps, uint32_t type, int32_t stride, const std::vector<uint8_t>& bytes) {
-      while (v.data.size() % 4) v.data.push_back(0);
-      v.attribs.push_back({kind, comps, type, stride, static_cast<uint32_t>(v.data.size())});
-      v.data.insert(v.data.end(), bytes.begin(), bytes.end());
-    };
-    add(kZvAttrPosition, 3, kFloat, 12, pos);
-    add(kZvAttrNormal, 3, kFloat, 12, nrm);
-    add(kZvAttrColor, 4, kFloat, 16, col);
-    add(kZvAttrWeights, 1, kUByte, 1, wgt);
-    add(kZvAttrMatrixIndices, 2, kUByte, 2, mix);
+    v.Add(kZvAttrPosition, 3, kFloat, 12, pos);
+    v.Add(kZvAttrNormal, 3, kFloat, 12, nrm);
+    v.Add(kZvAttrColor, 4, kFloat, 16, col);
+    v.Add(kZvAttrWeights, 1, kUByte, 1, wgt);
+    v.Add(kZvAttrMatrixIndices, 2, kUByte, 2, mix);
     v.palette = palette;
     const int list = static_cast<int>(o.vertexLists.size());
     o.vertexLists.push_back(v);

@@ -64,6 +64,13 @@ struct VertexListDesc {
   std::vector<uint8_t> data;
   std::vector<uint16_t> palette;
   std::array<MultiArrayDesc, 4> multi;
+
+  // Appends one attribute's array to data, 4-byte aligned, with its entry.
+  void Add(uint32_t kind, int32_t comps, uint32_t type, int32_t stride, const std::vector<uint8_t>& bytes) {
+    while (data.size() % 4) data.push_back(0);
+    attribs.push_back({kind, comps, type, stride, static_cast<uint32_t>(data.size())});
+    data.insert(data.end(), bytes.begin(), bytes.end());
+  }
 };
 
 // The record of a client-layout primitive list, by the entry's kind: strips

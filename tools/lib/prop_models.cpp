@@ -60,17 +60,6 @@ std::string Insert(const std::string& list, const char* end, const std::string& 
   return s;
 }
 
-bool ReadText(const std::string& path, std::string* out) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  char buf[4096];
-  size_t n;
-  out->clear();
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-  fclose(f);
-  return true;
-}
-
 MotionTrackDesc Linear(uint32_t channel, int node, float end, const std::vector<zvKeyScalar>& keys) {
   MotionTrackDesc t = TrackDesc(channel, kZvKeyLinear, node, 0, end, kZvPlayClamp);
   SetKeys(t, keys);
@@ -259,7 +248,7 @@ bool WriteProps(const std::string& r, const std::vector<PropFile>& props, const 
 bool AddListRows(const std::string& r, const std::string& modelList, const std::string& motionFile,
                  const std::string& models, const std::string& motions) {
   std::string modelText, motionText;
-  if (!ReadText(r + modelList, &modelText) || !ReadText(r + motionFile, &motionText)) return false;
+  if (!ReadFileText(r + modelList, &modelText) || !ReadFileText(r + motionFile, &motionText)) return false;
   bool ok = true;
   modelText = Insert(modelText, "MDL_END", models, &ok);
   motionText = Insert(motionText, "MOT_END", motions, &ok);

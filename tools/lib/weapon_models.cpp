@@ -181,20 +181,9 @@ void AddBox(StageMesh* m, const BoxRow& b) {
   }
 }
 
-bool ReadFile(const std::string& path, std::string* out) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  char buf[4096];
-  size_t n;
-  out->clear();
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-  fclose(f);
-  return true;
-}
-
 bool InsertBefore(const std::string& path, const char* closing, const std::string& rows) {
   std::string text;
-  if (!ReadFile(path, &text)) return false;
+  if (!ReadFileText(path, &text)) return false;
   size_t at = text.find(closing);
   if (at == std::string::npos) return false;
   text.insert(at, rows);
