@@ -55,6 +55,10 @@ pthread_cond_t g_tick_cond = PTHREAD_COND_INITIALIZER;
 bool g_quit;
 uint64_t g_ticks_allowed;
 uint64_t g_ticks_done;
+// Ticks run to their end; on the frame clock each frame waits for its own,
+// so the voices' fades and 3D levels follow the frames, not the threads.
+uint64_t g_ticks_finished;
+pthread_cond_t g_finished_cond = PTHREAD_COND_INITIALIZER;
 
 SoundLogEntry g_log[kSoundLogSize];
 uint32_t g_log_count;
@@ -131,6 +135,10 @@ void* SoundThread(void*) {
     pthread_mutex_unlock(&g_tick_lock);
     if (quit) break;
     SoundThreadTick();
+    pthread_mutex_lock(&g_tick_lock);
+    ++g_ticks_finished;
+    pthread_cond_broadcast(&g_finished_cond);
+    pthread_mutex_unlock(&g_tick_lock);
     if (g_config.clock == kSoundClockFrames) continue;
     uint32_t elapsed = TimeDiffMicros(GetTimeMicros(), t0);
     if (elapsed < kTickMicros) usleep(kTickMicros - elapsed);
@@ -193,7 +201,7 @@ int SoundInit() {
   }
   g_started = true;
   g_quit = false;
-  g_ticks_allowed = g_ticks_done = 0;
+  g_ticks_allowed = g_ticks_done = g_ticks_finished = 0;
   if (g_config.clock == kSoundClockManual) return 0;
   int rc = pthread_create(&g_thread, nullptr, SoundThread, nullptr);
   g_thread_running = rc == 0;
@@ -205,6 +213,7 @@ void SoundShutdown() {
   pthread_mutex_lock(&g_tick_lock);
   g_quit = true;
   pthread_cond_broadcast(&g_tick_cond);
+  pthread_cond_broadcast(&g_finished_cond);
   pthread_mutex_unlock(&g_tick_lock);
   if (g_thread_running) pthread_join(g_thread, nullptr);
   g_thread_running = false;
@@ -231,6 +240,8 @@ void SoundFrameAdvance(uint32_t frames) {
   pthread_mutex_lock(&g_tick_lock);
   g_ticks_allowed += frames;
   pthread_cond_broadcast(&g_tick_cond);
+  while (g_thread_running && !g_quit && g_ticks_finished < g_ticks_allowed)
+    pthread_cond_wait(&g_finished_cond, &g_tick_lock);
   pthread_mutex_unlock(&g_tick_lock);
 }
 

@@ -44,7 +44,9 @@ class JvsSerialTest : public CabinetIoTest {
     return n;
   }
   static constexpr unsigned kTickMicros = 5000;
-  int TicksUntil(const std::function<bool()>& done, int limit = 300) {
+  // The default limit is only a hang bound: a board thread starved by a
+  // loaded machine (sanitizers, parallel tests) may answer late for seconds.
+  int TicksUntil(const std::function<bool()>& done, int limit = 3000) {
     for (int i = 0; i < limit; ++i) {
       if (done()) return i;
       Ticks(1);

@@ -89,7 +89,8 @@ TEST_F(SoundProgram, TitleMusicCoinAndShotAreInTheRecordingAtTheirFrames) {
   ProgramResult r = Run(
       "70 tap coin1\n100 tap start1\n240 tap coin1\n"
       "560 aim 1 320 240\n580 tap trigger1\n640 tap test\n",
-      {"--sound-fallback", "wav", "--sound-clock", "frames"}, kProgramTimeoutMs);
+      // Seeded: the walker's start place, and with it the ambience, is drawn.
+      {"--sound-fallback", "wav", "--sound-clock", "frames", "--seed", "7"}, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   Recording rec;
@@ -120,7 +121,7 @@ TEST_F(SoundProgram, TitleMusicCoinAndShotAreInTheRecordingAtTheirFrames) {
   float ambience = rec.Rms(565, 574);
   EXPECT_GT(ambience, 0.001f) << "the stage ambience plays";
   int shot = rec.Onset(565, 600, 2 * ambience);
-  EXPECT_GE(shot, 576);
+  EXPECT_GE(shot, 576) << r.output;
   EXPECT_LE(shot, 590);
 }
 
