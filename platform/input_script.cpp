@@ -15,6 +15,9 @@
 namespace {
 enum Action : uint8_t { kPress, kRelease, kAim, kAimOff, kUnplug, kPlug, kTouch, kUntouch };
 enum Target : uint8_t { kCabinet, kPadKey, kPadSpecial, kGun, kJvsBoard, kTouchPanel };
+// A scripted touch waits for the panel reader this long at most; a loaded
+// machine may hold the reader back for seconds.
+constexpr int kTouchSyncHangMs = 10000;
 
 struct Entry {
   uint64_t frame;
@@ -170,9 +173,9 @@ void Apply(const Entry& e) {
       break;
     case kTouchPanel:
       // Wait until the reader has the frames, so the touch is seen at the
-      // frame the script names.
+      // frame the script names; the bound only ends a hung reader.
       SimTouchSet(e.action == kTouch, e.x, e.y);
-      SimTouchSync(500);
+      if (!SimTouchSync(kTouchSyncHangMs)) printf("InputScript: the touch panel reader did not take a scripted touch\n");
       break;
   }
 }

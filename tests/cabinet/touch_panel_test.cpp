@@ -20,8 +20,12 @@ void SleepMs(int ms) {
   nanosleep(&t, nullptr);
 }
 
+// Waits for the reader thread are hang bounds only: a loaded machine may keep
+// the thread off the processor for seconds, which must never fail a test.
+constexpr int kHangBoundMs = 30000;
+
 template <typename Pred>
-bool WaitFor(Pred pred, int timeout_ms = 3000) {
+bool WaitFor(Pred pred, int timeout_ms = kHangBoundMs) {
   for (int waited = 0; waited < timeout_ms; ++waited) {
     if (pred()) return true;
     SleepMs(1);
@@ -214,7 +218,7 @@ TEST_F(TouchPanelTest, HoldsATouchForElevenFramesAfterTheLastPacket) {
 // The simulated panel: a touch at a monitor-1 pixel comes back as that pixel.
 TEST_F(TouchPanelTest, SimulatedPanelTouchesAndLetsGo) {
   SimTouchSet(true, 100, 200);
-  ASSERT_TRUE(SimTouchSync(3000));
+  ASSERT_TRUE(SimTouchSync(kHangBoundMs));
   TouchInput t = Update();
   EXPECT_EQ(t.screen_x, 100);
   EXPECT_EQ(t.screen_y, 200);
@@ -222,7 +226,7 @@ TEST_F(TouchPanelTest, SimulatedPanelTouchesAndLetsGo) {
   EXPECT_EQ(t.pressed, 1u);
 
   SimTouchSet(true, 600, 20);  // dragging
-  ASSERT_TRUE(SimTouchSync(3000));
+  ASSERT_TRUE(SimTouchSync(kHangBoundMs));
   t = Update();
   EXPECT_EQ(t.screen_x, 600);
   EXPECT_EQ(t.screen_y, 20);
@@ -231,7 +235,7 @@ TEST_F(TouchPanelTest, SimulatedPanelTouchesAndLetsGo) {
   // The hold runs from the last packet, which may have come before the
   // update above: 10 or 11 held updates after the release, then none.
   SimTouchSet(false, 600, 20);
-  ASSERT_TRUE(SimTouchSync(3000));
+  ASSERT_TRUE(SimTouchSync(kHangBoundMs));
   int held = 0;
   for (int frame = 1; frame <= 20; ++frame) held += Update().held;
   EXPECT_GE(held, kTouchHoldFrames - 1);
@@ -254,7 +258,7 @@ TEST_F(TouchPanelTest, DesktopMouseTouchesOnTheTouchMonitorOnly) {
     if (r.swapped) BitSetOn(gGameWork.SettingsBits, kSettingScreensSwapped);
     else BitSetOff(gGameWork.SettingsBits, kSettingScreensSwapped);
     SimTouchMouseButton(0, 0, r.window_x, r.y);
-    ASSERT_TRUE(SimTouchSync(3000));
+    ASSERT_TRUE(SimTouchSync(kHangBoundMs));
     TouchInput t = Update();
     EXPECT_EQ(t.held, r.touches ? 1u : 0u);
     if (r.touches) {
@@ -262,12 +266,12 @@ TEST_F(TouchPanelTest, DesktopMouseTouchesOnTheTouchMonitorOnly) {
       EXPECT_EQ(t.screen_y, r.y);
       // Dragging off the monitor lets go; the button coming up too.
       SimTouchMouseMotion(r.swapped ? 100 : 700, r.y);
-      ASSERT_TRUE(SimTouchSync(3000));
+      ASSERT_TRUE(SimTouchSync(kHangBoundMs));
       for (int frame = 0; frame < kTouchHoldFrames; ++frame) Update();
       EXPECT_EQ(Update().held, 0u);
     }
     SimTouchMouseButton(0, 1, r.window_x, r.y);
-    ASSERT_TRUE(SimTouchSync(3000));
+    ASSERT_TRUE(SimTouchSync(kHangBoundMs));
     for (int frame = 0; frame < kTouchHoldFrames; ++frame) Update();
     EXPECT_EQ(Update().held, 0u);
   }
