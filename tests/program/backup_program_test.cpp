@@ -108,7 +108,7 @@ TEST(BackupProgram, BookkeepingSurvivesRestartsAndAKillDuringTheWrites) {
                                  if (out.find("Phase: 1") == std::string::npos) return;
                                  if (++polls == 1 + 7 * attempt) kill(pid, SIGKILL);
                                });
-    EXPECT_FALSE(r3.exited);
+    EXPECT_FALSE(r3.exited) << r3.status << "\n" << r3.output.substr(r3.output.size() > 3000 ? r3.output.size() - 3000 : 0);
     ASSERT_TRUE(StoredRecord(p.sram, &rec));
     EXPECT_EQ(rec.stats.word[kStatGames], 7u);
     EXPECT_STREQ(rec.table[1][0].name, "KEP");
