@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -45,6 +46,7 @@ struct SerialLine {
 };
 SerialLine g_line;
 pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
+std::atomic<uint32_t> g_reply_micros{kJvsSerialReplyMicros};
 
 int ModemBits(int fd) {
   int bits = 0;
@@ -174,7 +176,7 @@ void Pump() {
       PopHead(kDone);
       continue;
     }
-    if (TimeDiffMicros(GetTimeMicros(), t.sent_at) > kJvsSerialReplyMicros) {
+    if (TimeDiffMicros(GetTimeMicros(), t.sent_at) > g_reply_micros.load()) {
       ++l.counts.timeouts;
       if (set_address) {
         l.after_reset = false;
@@ -294,3 +296,5 @@ void JvsSerialSetModemReader(JvsModemReader reader) {
   g_line.modem = reader ? reader : ModemBits;
   pthread_mutex_unlock(&g_lock);
 }
+
+void JvsSerialSetReplyMicros(uint32_t micros) { g_reply_micros.store(micros ? micros : kJvsSerialReplyMicros); }

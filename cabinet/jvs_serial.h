@@ -10,6 +10,9 @@
 
 // A reply not complete this long after its request went out has failed.
 enum : uint32_t { kJvsSerialReplyMicros = 40000 };
+// The reply time-out in use; 0 puts back kJvsSerialReplyMicros. Tests that
+// are not about time-outs give a loaded machine's board thread longer.
+void JvsSerialSetReplyMicros(uint32_t micros);
 
 // Installs the transport for the device (before the arcade start-up). 0 when
 // the device opened; -1 when it did not (one log line): the transport stays

@@ -91,11 +91,14 @@ bool SimJvsSerialPlug(const char* link, SimJvsLine* line) {
   if (tcsetattr(line->slave, TCSANOW, &t) != 0) return false;
   remove(link);
   if (symlink(ttyname(line->slave), link) != 0) return false;
+  snprintf(line->link, sizeof line->link, "%s", link);
   return SimJvsSerialStart(line->master);
 }
 
 void SimJvsSerialUnplug(SimJvsLine* line) {
   SimJvsSerialStop();
+  if (line->link[0] != '\0') remove(line->link);
+  line->link[0] = '\0';
   if (line->master >= 0) close(line->master);
   if (line->slave >= 0) close(line->slave);
   line->master = line->slave = -1;

@@ -18,7 +18,11 @@ uint32_t SimJvsSerialRequests();
 // False when any step fails.
 struct SimJvsLine {
   int master = -1, slave = -1;
+  char link[256] = {0};  // the device path, gone while unplugged
 };
 bool SimJvsSerialPlug(const char* link, SimJvsLine* line);
-// Stops serving and closes both ends: the other side's line hangs up.
+// Stops serving, removes the device path (as a pulled adapter's device node
+// goes) and closes both ends: the other side's line hangs up. The path must
+// go, or a reopen could reach another process's pseudo-terminal of the same
+// number.
 void SimJvsSerialUnplug(SimJvsLine* line);

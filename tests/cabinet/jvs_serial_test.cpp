@@ -18,12 +18,17 @@ namespace {
 // board of the simulated chain has no address yet.
 int WiredCarrier(int) { return SimJvsSense() == 3 ? TIOCM_CAR : 0; }
 
+// Where a test is not about the reply time-out, the board thread of a loaded
+// machine gets this long to answer.
+constexpr uint32_t kPatientReplyMicros = 3000000;
+
 class JvsSerialTest : public CabinetIoTest {
  protected:
   void SetUp() override {
     CabinetIoTest::SetUp();
     link_ = dir_ + "/jvs";
     JvsSerialSetModemReader(nullptr);
+    JvsSerialSetReplyMicros(kPatientReplyMicros);
     Plug();
     ASSERT_EQ(JvsSerialStart(link_.c_str()), 0);
   }
@@ -31,6 +36,7 @@ class JvsSerialTest : public CabinetIoTest {
     CabinetIoTest::TearDown();
     JvsSerialStop();
     JvsSerialSetModemReader(nullptr);
+    JvsSerialSetReplyMicros(0);
     Unplug();
     remove(link_.c_str());
   }
@@ -108,6 +114,7 @@ TEST_F(JvsSerialTest, AGarbledOrLateReplyIsCountedAndTheNextPollGoesThrough) {
       {"silent", {0, 1, 0, 0, 0, 0}},
   };
   ASSERT_EQ(Init(), 0);
+  JvsSerialSetReplyMicros(0);  // the cabinet's own time-out
   const JvsNodeRecord& rec = gArcade.node[0];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
