@@ -9,12 +9,15 @@
 #include <string>
 
 #include "enemy/enemy_kind_assets.h"
+#include "enemy/enemy_hit.h"
 #include "enemy/enemy_kinds.h"
+#include "enemy/enemy_spawn.h"
 #include "enemy/kind_ankylo.h"
 #include "enemy/kind_apato.h"
 #include "enemy/kind_pachyce.h"
 #include "enemy/kind_parasauro.h"
 #include "framework/game_work.h"
+#include "framework/player_walker.h"
 #include "render/model_instance.h"
 #include "sound/sound_log.h"
 #include "tests/enemy/ai_fixture.h"
@@ -57,6 +60,12 @@ class KindArtTest : public AiTest {
   }
   // Player 1 plays, so that attacks that reach him count.
   static void PlayerOnePlays() { gGameWork.player[0].flags |= kPlayerPlaying; }
+  // Player 1 took a dinosaur's hit since the last call.
+  static bool PlayerOneHit() {
+    const bool hit = TestWalker()->weapons[0].hit != 0;
+    TestWalker()->weapons[0].hit = 0;
+    return hit;
+  }
 
   // The kind's models and motions below the test's data root, loaded after
   // the stage's own; false when the demo data set lacks a file.
@@ -120,6 +129,18 @@ class KindArtTest : public AiTest {
     for (int32_t n = 0; n < m->object->nodeCount; ++n)
       if ((m->hitZones[n] & kHitColl) && (m->hitZones[n] & zone)) return n;
     return -1;
+  }
+  // Player 1's shot on the part, as the shot code leaves it for the next
+  // update; Frame() applies it.
+  static void Shoot(EnemyWork* e, int32_t part, int weapon) {
+    EnemyDamage(e, 1, 0, weapon, part);
+    e->hitting_player = 0;
+    e->hit[0].part = part;
+    e->hit[0].weapon = static_cast<uint8_t>(weapon);
+  }
+  void ShotFrame() {
+    Frame();
+    for (uint32_t i = 0; i < EnemyScanCount(); ++i) EnemySlot(i)->hitting_player = -1;
   }
   static int32_t LastFrame(const EnemyWork* e) { return GetMotionLastFrame(&e->task.model); }
 
