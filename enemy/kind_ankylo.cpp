@@ -71,7 +71,7 @@ enum AnkyloMotion : int32_t {
   kTailShortL = 45,
   kTailLongR = 46,
   kTailLongL = 47,
-  kTailCharge = 48,
+  kTailChargeMotion = 48,
   kEatStart = 49,
   kEatDuring = 50,
   kEatEnd = 51,
@@ -558,7 +558,7 @@ constexpr int32_t kTailForms_ = sizeof kTailForms / sizeof kTailForms[0];
 constexpr float kTailSlack = 3.0f;        // degrees the tail reaches past its swing
 constexpr float kTailTurnFrames = 80.0f;  // the attack turn turns over this many frames
 const EnemyMoveParams kApproachMove = {kMoveAcceleration, kMoveTurnThreshold, kRun2, kRunTurn2R, kRunTurn2L, 90.0f};
-const MotionRequest kTailChargeIn = {kTailCharge, kTailCharge, kBlend};
+const MotionRequest kTailChargeIn = {kTailCharge, kTailChargeMotion, kBlend};
 constexpr int32_t kTRexStrikeFrame = 5;
 constexpr int kTRexStruck = 14;  // the Tyrannosaurus' action when a tail strikes it
 constexpr uint32_t kCollPushApart = 0x8;
