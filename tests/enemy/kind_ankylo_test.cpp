@@ -2,11 +2,12 @@
 // tolerances, the strike on a Tyrannosaurus and what must still hold when
 // it lands, dust bathing with its hits and its dust, and the deaths by what
 // it was doing.
+#include "enemy/kind_ankylo.h"
+
 #include <cmath>
 #include <string>
 
 #include "enemy/enemy_query.h"
-#include "enemy/kind_ankylo.h"
 #include "render/angle.h"
 #include "tests/enemy/kind_art_fixture.h"
 
@@ -78,8 +79,8 @@ TEST_F(KindAnkyloTest, ALongSwingHitsUpTo83DegreesFromBehindOnFrame35) {
     float distance;
     bool hit;
   };
-  const Case cases[] = {{0.0f, 2.5f, true}, {82.5f, 2.5f, true}, {-82.5f, 2.5f, true},
-                        {83.5f, 2.5f, false}, {0.0f, 3.5f, false}};
+  const Case cases[] = {
+      {0.0f, 2.5f, true}, {82.5f, 2.5f, true}, {-82.5f, 2.5f, true}, {83.5f, 2.5f, false}, {0.0f, 3.5f, false}};
   PlayerOnePlays();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rear_angle << " degrees at " << c.distance);
@@ -109,7 +110,8 @@ TEST_F(KindAnkyloTest, TheStrikeOnATyrannosaurusTakesItsPreyOnlyWhileItIsStillTh
     int what;  // 0 plain, 1 dying, 2 slot reused by another enemy, 3 holding a carcass
     bool struck;
   };
-  const Case cases[] = {{"plain", 0, true}, {"dying", 1, false}, {"slot reused", 2, false}, {"holding a carcass", 3, true}};
+  const Case cases[] = {
+      {"plain", 0, true}, {"dying", 1, false}, {"slot reused", 2, false}, {"holding a carcass", 3, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearTaskGroup(kGroupEnemies);
@@ -267,6 +269,30 @@ TEST_F(KindAnkyloTest, LyingFlatHoldsUntilTheScriptEndsItAndAFlinchLiesDownAgain
   EXPECT_EQ(MotionName(e), "ANKYLO_LIE_FLAT_END1");
   UntilMotionChanges(e);
   EXPECT_EQ(EnemyAction(e), kActIdle);
+}
+
+TEST_F(KindAnkyloTest, TheDemoScriptStrikesATyrannosaurusWithinReachOfItsTail) {
+  ASSERT_TRUE(UseDemoScript("ai_ankylo"));
+  Dino(kEnemyAnkylo);  // the art
+  for (float behind : {3.0f, 30.0f}) {
+    SCOPED_TRACE(behind);
+    ClearTaskGroup(kGroupEnemies);
+    Row ankylo = Kind(1, kEnemyAnkylo), trex = Kind(2, kEnemyTRex, 0.0f, -behind);
+    ankylo.script = "ai_ankylo";
+    Stage({ankylo, trex});
+    EnemyWork* e = Spawn(0);
+    ASSERT_NE(e->lua, nullptr) << (ScriptErrorText() ? ScriptErrorText() : "");
+    Spawn(1);
+    Face(e, kFacing);
+    Player(0.0f, 0.0f, 85.0f);
+    bool struck = false;
+    for (int f = 0; f < 10; ++f) {
+      Frame();
+      ASSERT_EQ(ScriptErrorText(), nullptr) << ScriptErrorText();
+      struck = struck || EnemyAction(e) == kAnkyloTailAtTRex;
+    }
+    EXPECT_EQ(struck, behind < 4.0f);
+  }
 }
 
 }  // namespace

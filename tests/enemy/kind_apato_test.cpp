@@ -2,11 +2,13 @@
 // on one frame against the ankle nodes, the rage against the player's
 // distance; the attack closes the damage gate until the next idle; runs
 // walk, and the hurt walk follows the largest damage sum.
+#include "enemy/kind_apato.h"
+
 #include <cmath>
 #include <string>
 
 #include "enemy/enemy_hit.h"
-#include "enemy/kind_apato.h"
+#include "render/angle.h"
 #include "render/model_draw.h"
 #include "tests/enemy/kind_art_fixture.h"
 
@@ -211,6 +213,32 @@ TEST_F(KindApatoTest, EatingAndRaisingTheNeckEndWithTheirOwnMotions) {
     UntilMotionChanges(e);
     EXPECT_EQ(EnemyAction(e), kActIdle);
   }
+}
+
+TEST_F(KindApatoTest, TheDemoScriptWalksUpToANearPlayerAndStampsOnHim) {
+  PlayerOnePlays();
+  ASSERT_TRUE(UseDemoScript("ai_apato"));
+  EnemyWork* e = Dino(kEnemyApato, 0.0f, 0.0f, "ai_apato");
+  ASSERT_NE(e->lua, nullptr) << (ScriptErrorText() ? ScriptErrorText() : "");
+  Face(e, 90.0f);
+  Player(0.0f, 0.0f, 85.0f);
+  Frame(300);
+  EXPECT_NE(EnemyAction(e), kActAttack);
+  // The player comes up in front of it, wherever its wandering took it.
+  float ahead[3];
+  ObjGetAxisZ(&e->task, ahead);
+  const zvVec at = {e->task.position.x + ahead[0] * 10.0f, 0.0f, e->task.position.z + ahead[2] * 10.0f};
+  Player(at.x, at.y, at.z);
+  Camera(zvVec{at.x, 1.6f, at.z}, e->task.position);
+  bool walked = false, stamped = false;
+  for (int f = 0; f < 1500 && !stamped; ++f) {
+    Frame();
+    ASSERT_EQ(ScriptErrorText(), nullptr) << ScriptErrorText();
+    walked = walked || MotionName(e) == "APA_WALK";
+    stamped = MotionName(e) == "APA_ATK_FEET_DOWN";
+  }
+  EXPECT_TRUE(walked);
+  EXPECT_TRUE(stamped);
 }
 
 }  // namespace

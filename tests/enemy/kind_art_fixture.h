@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "enemy/enemy_kind_assets.h"
 #include "enemy/enemy_hit.h"
+#include "enemy/enemy_kind_assets.h"
 #include "enemy/enemy_kinds.h"
 #include "enemy/enemy_spawn.h"
 #include "enemy/kind_ankylo.h"
@@ -30,8 +30,8 @@ inline std::string Lower(const char* s) {
   return out;
 }
 
-inline bool ReadDemoFile(const std::string& relative, std::string* out) {
-  FILE* fp = fopen((std::string(DINO_DEMO_ROOT) + relative).c_str(), "rb");
+inline bool ReadFile(const std::string& path, std::string* out) {
+  FILE* fp = fopen(path.c_str(), "rb");
   if (fp == nullptr) return false;
   out->clear();
   char chunk[4096];
@@ -39,6 +39,9 @@ inline bool ReadDemoFile(const std::string& relative, std::string* out) {
   while ((n = fread(chunk, 1, sizeof chunk, fp)) > 0) out->append(chunk, n);
   fclose(fp);
   return true;
+}
+inline bool ReadDemoFile(const std::string& relative, std::string* out) {
+  return ReadFile(std::string(DINO_DEMO_ROOT) + relative, out);
 }
 
 class KindArtTest : public AiTest {
@@ -78,8 +81,7 @@ class KindArtTest : public AiTest {
       if (!ReadDemoFile(base + ".bin", &bytes) || !ReadDemoFile(base + "_node_name.bin", &names)) return false;
       root_.Write(base + ".bin", bytes);
       root_.Write(base + "_node_name.bin", names);
-      LoadModel(&m->models[m->modelCount++], (base + ".bin").c_str(), (base + "_node_name.bin").c_str(),
-                a.models[i]);
+      LoadModel(&m->models[m->modelCount++], (base + ".bin").c_str(), (base + "_node_name.bin").c_str(), a.models[i]);
     }
     for (uint32_t i = 0; i < a.motion_rows; ++i) {
       const std::string path = "motion/dino/" + Lower(a.motions[i].name) + ".bin";
@@ -91,13 +93,25 @@ class KindArtTest : public AiTest {
     return true;
   }
 
-  // One enemy of the kind at (x, z) facing +z, its art loaded once.
-  EnemyWork* Dino(int32_t kind, float x = 0.0f, float z = 0.0f) {
+  // The demo data set's AI script of the name (and the part every demo
+  // script shares) as the stage's scripts.
+  bool UseDemoScript(const char* name) {
+    std::string text, shared;
+    const std::string dir = std::string(DINO_SOURCE_DIR) + "/data/lua/enemy_AI/";
+    if (!ReadFile(dir + name + ".lua", &text) || !ReadFile(dir + "demo_dinosaur.lua", &shared)) return false;
+    Script(name, text);
+    Script("demo_dinosaur", shared);
+    return true;
+  }
+
+  // One enemy of the kind at (x, z), its art loaded once.
+  EnemyWork* Dino(int32_t kind, float x = 0.0f, float z = 0.0f, const char* script = "s") {
     if (!art_loaded_) {
       art_loaded_ = true;
       EXPECT_TRUE(LoadKindArt(kind));
     }
     Row r = Kind(next_id_, kind, x, z);
+    r.script = script;
     Stage({r});
     EnemyWork* e = EnemyCreate(StageEnemyRow(0));
     next_id_ += 1;

@@ -1,10 +1,11 @@
 // The Pachycephalosaurus on its demo model and motions: the head-butt's
 // phases and its end on reaching the player, the full run that stands, the
 // run's flinch and fall, and the escape that gives up the main target.
+#include "enemy/kind_pachyce.h"
+
 #include <string>
 
 #include "enemy/enemy_player_link.h"
-#include "enemy/kind_pachyce.h"
 #include "tests/enemy/kind_art_fixture.h"
 
 namespace enemy_test {
@@ -49,7 +50,6 @@ TEST_F(KindPachyceTest, AHeadButtThatReachesThePlayerEndsTheChargeAndReturnsToId
   EXPECT_EQ(EnemyAction(e), kActIdle);
   EXPECT_EQ(GetEnemyPlayerLinkStandin()->attacks, 1u);
 }
-
 
 TEST_F(KindPachyceTest, TheFullRunStandsAndNoticeReturnsToIdleInTheSameFrame) {
   EnemyWork* e = Pachyce(40.0f);
