@@ -73,6 +73,31 @@ TEST_F(KindAnkyloTest, TheTailTurnsTowardsThePlayerUnlessItAlreadyCoversHim) {
   }
 }
 
+TEST_F(KindAnkyloTest, AfterItsTurnTheTailChargesOnlyAtAPlayerWithinTheSwingAndTheRange) {
+  struct Case {
+    float rear_angle;  // where the player stands when the turn ends
+    float distance;
+    bool charges;
+  };
+  // The long swing covers 80 degrees each way.
+  const Case cases[] = {{79.0f, 2.5f, true}, {-79.0f, 2.5f, true}, {81.0f, 2.5f, false}, {0.0f, 3.5f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rear_angle << " degrees at " << c.distance);
+    ClearTaskGroup(kGroupEnemies);
+    EnemyWork* e = Ankylo();
+    SetTestWalkerPosition(Behind(e, 90.0f, 2.5f));
+    ASSERT_TRUE(Do(e, "tail_attack_L()"));
+    ASSERT_EQ(e->phase, kTailTurn);
+    for (int f = 0; f < 400 && !EnemyMotionDone(e, 1.0f); ++f) Frame();
+    SetTestWalkerPosition(Behind(e, c.rear_angle, c.distance));
+    Frame(2);
+    EXPECT_EQ(EnemyAction(e) == kActAttack && e->phase == kTailCharge, c.charges);
+    if (!c.charges) {
+      EXPECT_EQ(EnemyAction(e), kActIdle);
+    }
+  }
+}
+
 TEST_F(KindAnkyloTest, ALongSwingHitsUpTo83DegreesFromBehindOnFrame35) {
   struct Case {
     float rear_angle;  // where the player stands when the swing reaches frame 35
