@@ -6,6 +6,10 @@
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_spawn.h"
 #include "enemy/enemy_standin_actions.h"
+#include "enemy/kind_ankylo.h"
+#include "enemy/kind_apato.h"
+#include "enemy/kind_pachyce.h"
+#include "enemy/kind_parasauro.h"
 #include "render/model_manager.h"
 #include "render/model_instance.h"
 #include "framework/stage_table.h"
@@ -59,13 +63,10 @@ const DinoKind kDinoKinds[kEnemyKinds] = {
     Row("Oviraptor", "OVI", "OVI_RARE", 18, A(0) | A(1) | A(15) | A(16) | A(17), kStegoFoot, kStegoBody,
         kStegoTail),
     Row("Velociraptor", "VELOCI", "VELOCI_RARE", 16, A(0) | A(1) | A(14), kStegoFoot, kStegoBody, kStegoTail),
-    Row("Pachycephalosaurus", "PACHYCE", "PACHYCE_RARE", 14, A(0) | A(1) | A(13), kStegoFoot, kStegoBody,
-        kStegoTail),
-    Row("Ankylosaurus", "ANKYLO", "ANKYLO_RARE", 18, A(0) | A(1) | A(14) | A(16), kStegoFoot, kStegoBody,
-        kStegoTail),
-    Row("Apatosaurus", "APATO", "APATO_RARE", 15, A(0) | A(1) | A(13) | A(14), kStegoFoot, kStegoBody, kStegoTail),
-    Row("Parasaurolophus", "PARASAURO", "PARASAURO_RARE", 15, A(0) | A(1) | A(13), kStegoFoot, kStegoBody,
-        kStegoTail),
+    PachyceKindRow(),
+    AnkyloKindRow(),
+    ApatoKindRow(),
+    ParasauroKindRow(),
 };
 
 const DinoKind* EnemyKindRow(int32_t kind) { return kind >= 0 && kind < kEnemyKinds ? &kDinoKinds[kind] : nullptr; }

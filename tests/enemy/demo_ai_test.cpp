@@ -58,9 +58,11 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
   const Case cases[] = {
       {kEnemyTRex, "ai_t_rex", false},         {kEnemyStego, "ai_stego", false},   {kEnemyTricera, "ai_tricera", false},
       {kEnemyPtera, "ai_ptera", false},        {kEnemyOvi, "ai_ovi", false},       {kEnemyVeloci, "ai_veloci", false},
-      {kEnemyPachyce, "ai_pachyce", false},    {kEnemyAnkylo, "ai_ankylo", false}, {kEnemyApato, "ai_apato", false},
+      {kEnemyPachyce, "ai_pachyce", false},    {kEnemyAnkylo, "ai_ankylo", false},
       {kEnemyParasauro, "ai_parasauro", true},
   };
+  // The Apatosaurus stamps on frames of its own motions, which this stage's
+  // common rig lacks: its script runs on its demo art in kind_apato_test.
   constexpr int kFarFrames = 300, kNearFrames = 900;
   constexpr float kNear = 10.0f;
   for (const Case& c : cases) {

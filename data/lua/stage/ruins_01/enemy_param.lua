@@ -13,5 +13,7 @@ enemy_param = {
   { 5, SPAWN_NORMAL, OVI, SUB_NORMAL, -90.0, 0.0, -10.0, 45.0, "ai_ovi", 2, 1, 0, 40, 1.0, 30.0, 140.0, 40.0, 0.0, 150.0, 8.0, 1.0, 0.0, 25.0, 3.0, 1.2, 0.0, APPEAR_SHOW },
   { 6, SPAWN_RARE_1, PTERA, SUB_NORMAL, 0.0, 8.0, 70.0, 90.0, "ai_ptera", 3, 0, 0, 60, 1.0, 25.0, 140.0, 60.0, 0.0, 200.0, 12.0, 1.0, 0.0, 40.0, 4.0, 2.0, 0.0, APPEAR_HIDDEN },
   { 7, SPAWN_DIE_SCRIPT, VELOCI, SUB_NORMAL, 0.0, 0.0, -60.0, 0.0, "ai_veloci", 4, 0, 0, 50, 1.0, 50.0, 140.0, 50.0, 0.0, 150.0, 10.0, 1.0, 0.0, 30.0, 3.0, 1.2, 0.0, APPEAR_HIDDEN },
+  { 8, SPAWN_NORMAL, APATO, SUB_NORMAL, -60.0, 0.0, 45.0, 300.0, "ai_apato", 5, 0, 0, 800, 1.0, 20000.0, 90.0, 60.0, 0.0, 250.0, 20.0, 1.0, 0.0, 50.0, 12.0, 6.0, 0.0, APPEAR_SHOW },
+  { 9, SPAWN_NORMAL, PARASAURO, SUB_NORMAL, 30.0, 0.0, -45.0, 120.0, "ai_parasauro", 6, 0, 0, 150, 1.0, 2500.0, 120.0, 45.0, 0.0, 180.0, 12.0, 1.0, 0.0, 35.0, 6.0, 3.0, 0.0, APPEAR_SHOW },
   { END_OF_LIST },
 }
