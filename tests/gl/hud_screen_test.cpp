@@ -16,6 +16,7 @@
 #include "framework/data_root.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
+#include "framework/player_walker.h"
 #include "framework/screenshot.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
@@ -27,6 +28,7 @@
 #include "render/texture_list.h"
 #include "tests/gl/gl_context.h"
 #include "tests/gl/render_fixture.h"
+#include "tests/test_walker.h"
 
 namespace {
 
@@ -86,6 +88,7 @@ class HudScreenTest : public GlTest {
     }
     StageDataInit();
     ResetTaskSystem();
+    ClearTestWalker();
     OverlayLinksClear();
     ClearTextBuffers();
     ClearCreditQueue();
@@ -109,8 +112,16 @@ class HudScreenTest : public GlTest {
     r.flags |= kPlayerPlaying;
     r.entry_state = 3;
     r.lives = 3;
-    OverlayWeapons* w = GetOverlayWeapons(p);
-    w->slot[0] = OverlayWeaponSlot{static_cast<uint32_t>(p), 6, 8, 1, 1, 10, 0, 24, 0};
+    // The gun of the player's choice with 6 of 8 rounds loaded and 24 in
+    // reserve.
+    WeaponSlot& gun = TestWalker()->weapons[p].slots[kSlotGun];
+    gun = WeaponSlot{};
+    gun.weapon = static_cast<uint8_t>(p);
+    gun.magazine = 6;
+    gun.magazine_size = 8;
+    gun.rounds_ready = gun.rounds_per_pump = 1;
+    gun.ready_frames = 10;
+    gun.reserve = 24;
   }
   // The HUD and the map made and run for a few frames, then one render.
   static Pixels Frame(int updates) {

@@ -168,11 +168,12 @@ TEST_F(TouchMonitorTest, APlayerShotPlaysTheFiringAnimationFor24Frames) {
     ResetTaskSystem();
     OverlayLinksClear();
     TaskObject* map = MakeMap();
-    GetOverlayWalker()->state = c.walker_state;
+    ClearTestWalker();
+    TestWalker()->task.group_byte2 = c.walker_state;
     map->update(map);
-    GetOverlayWeapons(1)->flags = kWeaponFired;
+    Weapons(1)->flags = kWeaponFired;
     map->update(map);
-    GetOverlayWeapons(1)->flags = 0;
+    Weapons(1)->flags = 0;
     for (int i = 1; i < 23; ++i) {  // the shot's own update is the first of 24
       map->update(map);
       ASSERT_EQ(GetMapPlayerMarker()->mode, 2) << "frame " << i;
@@ -202,7 +203,8 @@ TEST_F(TouchMonitorTest, InThePlayDemoTheGameCameraSaysWhetherTheMarkerWalks) {
     gGameWork.current_phase = kPhasePlayDemo;
     if (c.camera) CreateGameCamera()->task.group_byte2 = c.camera_state;
     TaskObject* map = MakeMap();
-    GetOverlayWalker()->state = c.walker_state;
+    ClearTestWalker();
+    TestWalker()->task.group_byte2 = c.walker_state;
     map->update(map);
     EXPECT_EQ(GetMapPlayerMarker()->mode, c.mode);
   }
