@@ -267,13 +267,15 @@ TEST_F(HudStateTest, TouchHintEvery1200FramesButNotNearTheEnd) {
   struct Case {
     const char* name;
     uint32_t touch_at;  // countdown frame of one touch on the map; 0 none
+    bool walks;         // that frame the walker walks instead (its state 1)
     const char* hints;  // countdown frames of the cut-in starts
   };
   // Untouched, the reference is the limit plus 30 frames (5430).
-  const Case cases[] = {{"untouched", 0, "4230 3030 1830 630 "},
-                        {"touched at 1501", 1501, "4230 3030 1830 301 "},
-                        {"touched at 1500", 1500, "4230 3030 1830 "},
-                        {"touched at 4000", 4000, "4230 2800 1600 400 "}};
+  const Case cases[] = {{"untouched", 0, false, "4230 3030 1830 630 "},
+                        {"touched at 1501", 1501, false, "4230 3030 1830 301 "},
+                        {"touched at 1500", 1500, false, "4230 3030 1830 "},
+                        {"touched at 4000", 4000, false, "4230 2800 1600 400 "},
+                        {"walking at 4000", 4000, true, "4230 2800 1600 400 "}};
   GetGameSettings()[kSettingTouchPanel] = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,7 +291,9 @@ TEST_F(HudStateTest, TouchHintEvery1200FramesButNotNearTheEnd) {
     play.time_running = 1;
     std::string starts;
     for (play.time_left = 90 * 60; play.time_left > 0; --play.time_left) {
-      GetOverlayPlayFlags()->touch_flag = play.time_left == c.touch_at;
+      const bool now = play.time_left == c.touch_at;
+      GetOverlayPlayFlags()->touch_flag = now && !c.walks;
+      TestWalker()->task.group_byte2 = now && c.walks ? kWalkerWalk : kWalkerWait;
       CutInStop();
       o->update(o);
       if (CutInIsActive(cut_in)) {
