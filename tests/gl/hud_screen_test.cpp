@@ -198,4 +198,32 @@ TEST_F(HudScreenTest, OneAndTwoPlayersShowRoundsLivesTimerAndTheMap) {
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The touch-panel map draws the walker's own route: dots from the player's
+// marker to the route point being walked, in the map positions the route
+// keeps, and the cursor at its end.
+TEST_F(HudScreenTest, TheWalkersRouteShowsAsDotsOnTheMap) {
+  Join(0);
+  PlayerWalker* w = TestWalker();
+  const float mx = StageToMapX(0), my = StageToMapY(0);
+  w->route.count = 2;
+  w->route.index = 1;
+  w->route.points[0] = RoutePoint{0, 0, 0, 1, static_cast<int16_t>(mx), static_cast<int16_t>(my)};
+  w->route.points[1] = RoutePoint{60, 0, 0, 1, static_cast<int16_t>(mx + 120), static_cast<int16_t>(my)};
+  struct Case {
+    const char* name;
+    int32_t shown;
+  };
+  float mean[2] = {};
+  for (const Case& c : {Case{"hidden", 0}, Case{"shown", 1}}) {
+    SCOPED_TRACE(c.name);
+    w->route_shown = c.shown;
+    Pixels p = Frame(1);
+    // Halfway along, below the player marker and above the cursor.
+    mean[c.shown] = p.Mean(1, static_cast<int>(mx) + 55, static_cast<int>(my) - 4, static_cast<int>(mx) + 65,
+                           static_cast<int>(my) + 4);
+    if (c.shown) p.Save("hud_route.png");
+  }
+  EXPECT_GT(mean[1], mean[0] + 40.0f) << mean[0] << " " << mean[1];
+}
+
 }  // namespace
