@@ -13,8 +13,10 @@
 #include "framework/bitset.h"
 #include "framework/game_work.h"
 #include "framework/player_standins.h"
+#include "framework/player_walker.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
+#include "framework/weapon.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_voices.h"
 
@@ -82,8 +84,8 @@ void TouchHint(GameHud* h) {
       phase == kPhaseOpeningDemo || phase == kPhasePlayDemo)
     return;
   const GamePlayStateHead& play = gGameWork.play.head;
-  const OverlayWalker* w = GetOverlayWalker();
-  if (OverlayTouchFlag() || w->using_map == 1) {
+  // The walker's second header byte is its state: 1 while it walks a route.
+  if (OverlayTouchFlag() || GetWalkerState(GetPlayerWalker()) == kWalkerWalk) {
     h->hint_armed = 1;
     h->hint_reference = play.time_left;
   }
@@ -119,7 +121,7 @@ void UpdateAmmoHint(HudAmmoHint* hint, int p, uint32_t flags) {
   }
   if (flags & kWeaponFired) {
     *hint = HudAmmoHint{};
-  } else if ((flags & kWeaponReloaded) && WeaponAmmoTotal(p) > 5) {
+  } else if ((flags & kWeaponReloaded) && OverlayAmmoTotal(p) > 5) {
     *hint = HudAmmoHint{};
     hint->after_reload = 1;
   }
@@ -139,16 +141,16 @@ void UpdateKillIcons(GameHud* h, int p) {
 
 void UpdatePlayer(GameHud* h, int p) {
   HudPlayerBlock* b = &h->player[p];
-  const OverlayWeapons* weapons = GetOverlayWeapons(p);
-  const OverlayWeaponSlot* slot = CurrentWeaponSlot(p);
+  const PlayerWeapons* weapons = OverlayPlayerWeapons(p);
+  const WeaponSlot* slot = OverlayCurrentSlot(p);
   uint32_t flags = weapons->flags;
   UpdateAmmoHint(&g_hud_static.ammo_hint[p], p, flags);
   bool reload = (flags & kWeaponReloaded) && !(flags & kWeaponFired);
   bool pump = (flags & kWeaponPumped) && !(flags & (kWeaponFired | kWeaponReloaded));
   if (reload || pump) {
-    b->rounds_sliding = reload ? b->rounds_missing : static_cast<uint32_t>(slot->per_pump);
+    b->rounds_sliding = reload ? b->rounds_missing : static_cast<uint32_t>(slot->rounds_per_pump);
     StartSpentRound(b, p, slot->weapon);
-    b->rounds_missing = static_cast<uint32_t>(slot->magazine - slot->rounds);
+    b->rounds_missing = static_cast<uint32_t>(slot->magazine_size - slot->magazine);
     b->reload_timer = 0;
   }
   for (HudSpentRound& r : b->spent) {
@@ -160,11 +162,11 @@ void UpdatePlayer(GameHud* h, int p) {
     r.y += r.vy;
   }
   if (b->rounds_sliding != 0) {
-    if (slot->pump_counter == 0 || slot->pump_frames <= 0) {
+    if (slot->ready_counter == 0 || slot->ready_frames <= 0) {
       b->rounds_sliding = 0;
       b->slide_offset = 0;
     } else {
-      b->slide_offset += static_cast<int32_t>(b->rounds_sliding * 16) / slot->pump_frames;
+      b->slide_offset += static_cast<int32_t>(b->rounds_sliding * 16) / slot->ready_frames;
     }
   }
   if (b->reload_timer != 0) {
@@ -249,7 +251,7 @@ void HudResetPlayer(int player) {
   HudPlayerBlock* b = &h->player[player];
   memset(b, 0, sizeof *b);
   b->column_x = kColumnX[player];
-  b->rounds_sliding = static_cast<uint32_t>(CurrentWeaponSlot(player)->magazine);
+  b->rounds_sliding = static_cast<uint32_t>(OverlayCurrentSlot(player)->magazine_size);
 }
 
 void HudClearKillIcons(int player) {

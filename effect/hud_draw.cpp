@@ -3,16 +3,17 @@
 
 #include "cabinet/credit.h"
 #include "effect/hud.h"
-#include "enemy/enemy_spawn.h"
 #include "effect/kill_marker.h"
 #include "effect/overlay_links.h"
 #include "effect/script_sprite.h"
 #include "effect/world_icon.h"
+#include "enemy/enemy_spawn.h"
 #include "framework/bitset.h"
 #include "framework/game_work.h"
 #include "framework/player_standins.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
+#include "framework/weapon.h"
 #include "render/draw2d.h"
 #include "render/render_init.h"
 #include "render/scene_render.h"
@@ -92,17 +93,18 @@ void DrawHudPanelLerp(float x_from, float x_to, const PopKey& k, uint32_t length
 
 void DrawRounds(const GameHud* h, int p, float a) {
   const HudPlayerBlock& b = h->player[p];
-  const OverlayWeaponSlot* slot = CurrentWeaponSlot(p);
+  const WeaponSlot* slot = OverlayCurrentSlot(p);
   uint32_t c = 0xFFFFFF00u + AlphaByte(a * 255.0f);
   uint32_t weapon = slot->weapon & 3u;
   uint32_t flip = p == 1 ? static_cast<uint32_t>(kUVFlipU) : 0u;
-  bool reloading = (GetOverlayWeapons(p)->flags & kWeaponReloaded) != 0;
-  int32_t n = slot->rounds + (slot->chambered == 0 ? slot->per_pump : 0);
+  bool reloading = (OverlayPlayerWeapons(p)->flags & kWeaponReloaded) != 0;
+  const bool chambered = slot->rounds_ready != 0;
+  int32_t n = slot->magazine + (chambered ? 0 : slot->rounds_per_pump);
   if (n > 64) n = 64;  // more than the column could ever show
   for (int32_t i = 0; i < n; ++i) {
     float rise = static_cast<float>(static_cast<int32_t>(b.rounds_sliding) * 16 + 16 * i - b.slide_offset);
     float y = reloading ? 460.0f - rise : rise + 316.0f;
-    if (i == 0 && slot->chambered == 0) {
+    if (i == 0 && !chambered) {
       const UVRect& r = kRoundLying[weapon];
       float w = static_cast<float>(r.w);
       float uv[8];
@@ -118,9 +120,9 @@ void DrawRounds(const GameHud* h, int p, float a) {
     uint32_t pc = 0xFFFFFF00u + AlphaByte(static_cast<float>(b.blink_value) / 255.0f * a * 255.0f);
     Image(p == 0 ? 8.0f : 330.0f, 270.0f, 300.0f, 76.0f, kHudSheet, kReloadPrompt, pc);
   }
-  if (weapon == kWeaponBowGun) return;
+  if (weapon == kWeaponBow) return;
   for (const HudSpentRound& r : b.spent) {
-    if (r.life == 0 || r.weapon == kWeaponBowGun) continue;
+    if (r.life == 0 || r.weapon == kWeaponBow) continue;
     const UVRect& rect = kRoundLying[r.weapon & 3u];
     float w = static_cast<float>(rect.w);
     float uv[8];
@@ -166,13 +168,13 @@ void DrawTargets(const GameHud* h, float a) {
 }
 
 void DrawAmmo(const GameHud* h, int p, float a) {
-  const OverlayWeaponSlot* slot = CurrentWeaponSlot(p);
+  const WeaponSlot* slot = OverlayCurrentSlot(p);
   uint32_t weapon = slot->weapon & 3u;
   uint32_t c = 0xFFFFFF00u + AlphaByte(a * 255.0f);
   Image(p == 0 ? 14.0f : 498.0f, 345.0f, 128.0f, 104.0f, kHudSheet, kPlate[weapon], c);
   Image(kLabelX[p][weapon], 441.0f, 128.0f, 28.0f, kHudSheet, kAmmoLabel[p][weapon], c);
   if (BitSetTest(gGameWork.SettingsBits, kSettingNoAmmoCount) || slot->unlimited) return;
-  int32_t total = WeaponAmmoTotal(p);
+  int32_t total = OverlayAmmoTotal(p);
   if (total < 0) total = 0;
   if (total > 99) total = 99;
   uint32_t d;

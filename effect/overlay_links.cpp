@@ -1,5 +1,5 @@
-// Stand-in records of the weapons, the walker and the play flags for the
-// overlays (see the header).
+// The overlays' readings of the walker, its weapons, the enemies and the
+// game camera; the stand-in play flags (see the header).
 #include "effect/overlay_links.h"
 
 #include <GL/gl.h>
@@ -12,38 +12,46 @@
 #include "enemy/enemy_spawn.h"
 #include "framework/enemy_param.h"
 #include "framework/game_work.h"
+#include "framework/player_walker.h"
 #include "framework/stage_table.h"
 #include "framework/walker_query.h"
 #include "framework/task.h"
+#include "framework/weapon.h"
 #include "render/angle.h"
 #include "render/camera_object.h"
 #include "render/render_init.h"
 #include "render/scene_render.h"
 
 namespace {
-struct LinkRecords {
-  OverlayWeapons weapons[2];
-  OverlayWalker walker;
-  OverlayPlayFlags play;
-};
-LinkRecords g_links;
+// What the overlays see without a walker: cleared, never written.
+const PlayerWalker kNoWalker = {};
+const PlayerWeapons kNoWeapons = {};
+OverlayPlayFlags g_play;
 }  // namespace
 
-OverlayWeapons* GetOverlayWeapons(int player) {
-  return player == 0 || player == 1 ? &g_links.weapons[player] : nullptr;
+const PlayerWeapons* OverlayPlayerWeapons(int player) {
+  const PlayerWeapons* w = GetPlayerWeapons(player);
+  return w != nullptr ? w : &kNoWeapons;
 }
 
-const OverlayWeaponSlot* CurrentWeaponSlot(int player) {
-  OverlayWeapons* w = GetOverlayWeapons(player);
-  return w ? &w->slot[w->current != 0] : nullptr;
+const WeaponSlot* OverlayCurrentSlot(int player) {
+  const PlayerWeapons* w = OverlayPlayerWeapons(player);
+  return &w->slots[w->current_slot & 1];
 }
 
-int32_t WeaponAmmoTotal(int player) {
-  const OverlayWeaponSlot* s = CurrentWeaponSlot(player);
-  return s ? s->rounds + s->reserve : 0;
+int32_t OverlayAmmoTotal(int player) { return WeaponAmmoTotal(OverlayPlayerWeapons(player)); }
+
+const PlayerWalker* OverlayWalker() {
+  const PlayerWalker* w = GetPlayerWalker();
+  return w != nullptr ? w : &kNoWalker;
 }
 
-OverlayWalker* GetOverlayWalker() { return &g_links.walker; }
+void OverlayTakeStopLatch() {
+  if (PlayerWalker* w = GetPlayerWalker()) w->stop_latch = 0;
+}
+
+int OverlayTakeAcceptedTouch() { return 0; }
+
 zvVec OverlayWalkerPosition() { return GetWalkerPosition(); }
 int32_t OverlayWalkerTarget() { return WalkerTargetNumber(); }
 
@@ -83,9 +91,9 @@ uint32_t OverlayEnemyScanCount() {
   return n < pool ? n : pool;
 }
 
-OverlayPlayFlags* GetOverlayPlayFlags() { return &g_links.play; }
-uint32_t OverlayGamePlaySubstate() { return g_links.play.substate; }
-int OverlayTouchFlag() { return g_links.play.touch_flag & 1; }
+OverlayPlayFlags* GetOverlayPlayFlags() { return &g_play; }
+uint32_t OverlayGamePlaySubstate() { return g_play.substate; }
+int OverlayTouchFlag() { return g_play.touch_flag & 1; }
 
 int32_t OverlayMainTargetSpecies() {
   const StageParams* s = CurrentStageParams();
@@ -114,4 +122,4 @@ void BeginOverlay2D(int viewport_row) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void OverlayLinksClear() { memset(&g_links, 0, sizeof g_links); }
+void OverlayLinksClear() { memset(&g_play, 0, sizeof g_play); }

@@ -1,71 +1,34 @@
 // What the overlays read of the weapons, the player walker, the enemies and
-// the game camera, each behind one small function so that it can
-// be pointed at its owner's record when that lands.
-//
-// Stand-in: the weapon, walker and play-flag records below live here until
-// PlayerWeapons, PlayerWalker and the game work carry them; the overlays
-// only use the functions.
+// the game camera, each behind one small function.
 #pragma once
 #include <cstdint>
 
 #include "renderlib/scene/zv_types.h"
 
 struct EnemyWork;
+struct PlayerWalker;
+struct PlayerWeapons;
 struct TaskObject;
+struct WeaponSlot;
 
-// PlayerWeapons flag bits, set for one frame.
-enum OverlayWeaponFlag : uint32_t {
-  kWeaponFired = 1,
-  kWeaponReloaded = 2,
-  kWeaponPumped = 4,
-};
-enum { kWeaponBowGun = 2, kWeaponLauncher = 3 };
+// The player's weapons in the stage's walker; without a walker, or for a
+// player other than 0 and 1, an empty block (no flags, no rounds, the gun
+// current). Never null.
+const PlayerWeapons* OverlayPlayerWeapons(int player);
+const WeaponSlot* OverlayCurrentSlot(int player);
+// The ammunition count the HUD shows (WeaponAmmoTotal); 0 without a walker.
+int32_t OverlayAmmoTotal(int player);
 
-struct OverlayWeaponSlot {
-  uint32_t weapon;       // weapon number 0 to 3
-  int32_t rounds;        // in the magazine
-  int32_t magazine;      // magazine size
-  int32_t chambered;     // rounds in the chamber
-  int32_t per_pump;      // rounds a pump adds
-  int32_t pump_frames;   // frames of a pump or reload
-  int32_t pump_counter;  // frames of it left
-  int32_t reserve;       // rounds outside the magazine
-  uint8_t unlimited;     // unlimited reserve
-};
-struct OverlayWeapons {
-  uint32_t flags;    // OverlayWeaponFlag
-  uint32_t current;  // 0 the gun, 1 the launcher
-  OverlayWeaponSlot slot[2];
-};
-// Player 0 or 1; null for any other.
-OverlayWeapons* GetOverlayWeapons(int player);
-const OverlayWeaponSlot* CurrentWeaponSlot(int player);
-// Rounds in the magazine plus the reserve; 0 for an unknown player.
-int32_t WeaponAmmoTotal(int player);
+// The stage's walker; without one, a walker standing still with no route,
+// no touch and no events. Never null: the overlays only read it.
+const PlayerWalker* OverlayWalker();
+// The walker's stop-button latch, taken (cleared) by the touch-panel map
+// once its glow has run; nothing without a walker.
+void OverlayTakeStopLatch();
+// Stand-in: the walker reports no accepted touch, so the touch-panel map's
+// touch flash has nothing to follow; always 0.
+int OverlayTakeAcceptedTouch();
 
-enum { kOverlayRoutePoints = 32 };
-struct OverlayRoutePoint {
-  uint16_t x, y;  // map pixels
-};
-// The walker fields the touch-panel monitor and the HUD read.
-struct OverlayWalker {
-  uint8_t state;  // 0 standing, 1 walking, 3 hit, 4 down
-  uint8_t route_active;
-  uint8_t drag_mode;     // 2 while dragging on the map
-  uint8_t touch_walked;  // the player walked by touch
-  uint8_t touching;      // a touch is held now
-  uint8_t using_map;     // second header byte: 1 while the map steers
-  uint8_t touch_event;   // 9, 12, 14, 15: ripple codes
-  uint8_t walk_button;   // event byte, cleared by the taker
-  uint8_t accepted_touch;  // event byte, cleared by the taker
-  uint8_t weapon_switch[2];
-  uint32_t route_count, route_index;
-  OverlayRoutePoint route[kOverlayRoutePoints];
-  float view_radius;  // stage units
-  zvVec walk_direction;
-  float box_x, box_y;  // slider box (bonus stages of kind 2)
-};
-OverlayWalker* GetOverlayWalker();
 // Walker position (world) and its current target number.
 zvVec OverlayWalkerPosition();
 int32_t OverlayWalkerTarget();
@@ -83,7 +46,8 @@ EnemyWork* OverlayEnemyAt(uint32_t index);
 // Enemies a scan visits: the stage's count, at most the pool.
 uint32_t OverlayEnemyScanCount();
 
-// The game-play sub-state (0 while playing) and the game work's touch flag.
+// Stand-in: the game-play sub-state (0 while playing) and the game work's
+// touch flag, kept here until the game play carries them.
 struct OverlayPlayFlags {
   uint32_t substate;
   uint8_t touch_flag;
@@ -110,4 +74,5 @@ int AllMainTargetsKilled();
 // minus source alpha.
 void BeginOverlay2D(int viewport_row);
 
+// Clears the stand-in play flags.
 void OverlayLinksClear();

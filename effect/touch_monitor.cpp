@@ -20,8 +20,10 @@
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/player_standins.h"
+#include "framework/player_walker.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
+#include "framework/weapon.h"
 #include "render/angle.h"
 #include "render/dds_texture.h"
 #include "render/draw2d.h"
@@ -145,10 +147,13 @@ int32_t StageKind() {
 
 bool PlayerPlaying(int p) { return (gGameWork.player[p].flags & kPlayerPlaying) != 0; }
 
-int FindFiringPlayer() {
-  for (int p = 0; p < 2; ++p)
-    if (GetOverlayWeapons(p)->flags & kWeaponFired) return p;
-  return -1;
+// What the map reads of the walker beyond its fields: a touch is held
+// while the walker counts its frames, and a route is drawn from the
+// player's marker in touch mode 2.
+bool Touching(const PlayerWalker* w) { return w->touch_frames != 0; }
+bool DrawingRoute(const PlayerWalker* w) { return w->touch_mode == kTouchDrawRoute; }
+uint32_t RouteCount(const PlayerWalker* w) {
+  return w->route.count < kRoutePoints ? w->route.count : uint32_t{kRoutePoints};
 }
 
 // One animation step: counter up to the limit, then the next frame.
@@ -163,8 +168,7 @@ void StepFrames(uint8_t* counter, uint8_t* frame, uint8_t limit, uint8_t frames)
 
 void UpdatePlayerMarker() {
   MapPlayerMarker& m = g_monitor.player;
-  const OverlayWalker* w = GetOverlayWalker();
-  uint8_t s = w->state;
+  uint8_t s = GetWalkerState(OverlayWalker());
   if (gGameWork.current_phase == kPhasePlayDemo) s = OverlayCameraState() == 3 ? 1 : 0;
   if (FindFiringPlayer() >= 0) {
     m.mode = 2;
@@ -248,14 +252,17 @@ void UpdateEnemyMarkers() {
   SortMapEnemyMarkers(g_monitor.enemies, kMapEnemyMarkers);
 }
 
-void UpdateRipples(const OverlayWalker* w) {
-  uint8_t code = w->touch_event;
+void UpdateRipples(const PlayerWalker* w) {
+  // The ring view's control mode: 9 and 12 touch the slider, 14 and 15 its
+  // end buttons.
+  uint8_t code = w->ring.control_mode;
+  const float box_x = w->ring.knob_x, box_y = w->ring.knob_y;
   if (code == 9 || code == 12 || code == 14 || code == 15) {
     for (TouchRipple& r : g_monitor.ripples) {
       if (r.used) continue;
       r.fixed = code >= 14;
-      r.x = code == 14 ? 567.0f : code == 15 ? 11.0f : w->box_x - 42.0f;
-      r.y = code >= 14 ? 406.0f : w->box_y;
+      r.x = code == 14 ? 567.0f : code == 15 ? 11.0f : box_x - 42.0f;
+      r.y = code >= 14 ? 406.0f : box_y;
       r.used = 1;
       r.life = kRippleLife;
       break;
@@ -264,8 +271,8 @@ void UpdateRipples(const OverlayWalker* w) {
   for (TouchRipple& r : g_monitor.ripples) {
     if (!r.used) continue;
     if (!r.fixed) {
-      r.x = w->box_x - 42.0f;
-      r.y = w->box_y;
+      r.x = box_x - 42.0f;
+      r.y = box_y;
     }
     if (r.life > 0) r.life--;
     if (r.life == 0) r.used = 0;
@@ -292,18 +299,19 @@ void DrawDots(float x0, float y0, float x1, float y1) {
   for (uint32_t i = 0; i < n; ++i) DrawTexUVCentered(dots[i][0], dots[i][1], 18.0f, 18.0f, kDotTexture, uv, 0xFFFFFFFFu);
 }
 
-void DrawRoute(const TouchMapWork* t, const OverlayWalker* w, const float player[2]) {
-  if (!w->route_active || w->route_count == 0) return;
-  uint32_t count = w->route_count < kOverlayRoutePoints ? w->route_count : uint32_t{kOverlayRoutePoints};
-  uint32_t index = w->route_index < count ? w->route_index : count - 1;
+void DrawRoute(const TouchMapWork* t, const PlayerWalker* w, const float player[2]) {
+  uint32_t count = RouteCount(w);
+  if (!w->route_shown || count == 0) return;
+  uint32_t index = w->route.index < count ? w->route.index : count - 1;
   glBlendFunc(GL_ONE, GL_ONE);
   float x = player[0], y = player[1];
   for (uint32_t i = index; i < count; ++i) {
-    DrawDots(x, y, w->route[i].x, w->route[i].y);
-    x = w->route[i].x;
-    y = w->route[i].y;
+    const RoutePoint& r = w->route.points[i];
+    DrawDots(x, y, r.mapX, r.mapY);
+    x = r.mapX;
+    y = r.mapY;
   }
-  if (w->drag_mode == 2) DrawDots(x, y, t->drag_x, t->drag_y);
+  if (DrawingRoute(w)) DrawDots(x, y, t->drag_x, t->drag_y);
   Normal();
 }
 
@@ -317,8 +325,8 @@ void DrawCursorAt(const TouchMapWork* t, float x, float y, float alpha) {
   glDisable(GL_ALPHA_TEST);
 }
 
-void DrawFan(TouchMapWork* t, const OverlayWalker* w, const float player[2]) {
-  if (w->touching) {
+void DrawFan(TouchMapWork* t, const PlayerWalker* w, const float player[2]) {
+  if (Touching(w)) {
     if (t->fan_step > 0) {
       for (float& c : t->fan) c += 42.5f;
       t->fan_step--;
@@ -328,7 +336,7 @@ void DrawFan(TouchMapWork* t, const OverlayWalker* w, const float player[2]) {
     t->fan_step++;
   }
   float r = t->fan[0] / 255.0f, g = t->fan[1] / 255.0f, b = t->fan[2] / 255.0f;
-  float yaw = OverlayCameraYawDeg(), fov = OverlayCameraFovDeg(), radius = w->view_radius;
+  float yaw = OverlayCameraYawDeg(), fov = OverlayCameraFovDeg(), radius = w->view[kWalkerFanRange];
   uint32_t n = ViewFanRays(fov);
   zvVec pos = OverlayWalkerPosition();
   float inner[80][2], outer[80][2];
@@ -362,11 +370,11 @@ float Wrap360(float a) {
   return a < 0.0f ? a + 360.0f : a;
 }
 
-void DrawPlayerMarker(const OverlayWalker* w, const float player[2]) {
+void DrawPlayerMarker(const PlayerWalker* w, const float player[2]) {
   const MapPlayerMarker& m = g_monitor.player;
   float angle;
   if (m.mode == 1) {
-    const float dir[3] = {w->walk_direction.x, w->walk_direction.y, w->walk_direction.z};
+    const float dir[3] = {w->direction.x, w->direction.y, w->direction.z};
     angle = VecYawDeg(dir);
   } else {
     angle = OverlayCameraYawDeg();
@@ -453,8 +461,8 @@ void DrawHint(const TouchMapWork* t, const float player[2]) {
 }
 
 bool PanelActive(int p) {
-  const OverlayWeapons* w = GetOverlayWeapons(p);
-  return PlayerPlaying(p) && (w->slot[1].rounds + w->slot[1].reserve) != 0 && StageKind() == 0 &&
+  const WeaponSlot& launcher = OverlayPlayerWeapons(p)->slots[kSlotLauncher];
+  return PlayerPlaying(p) && (launcher.magazine + launcher.reserve) != 0 && StageKind() == 0 &&
          gGameWork.current_phase != kPhaseStageStart;
 }
 
@@ -483,7 +491,7 @@ void DrawPlayerPanels(const TouchMapWork* t) {
     }
     const UVRect& cell = m.anim.cell == kCellWeapon ? weapon : kWeaponCells[m.anim.cell & 7u];
     Sheet(m.anim.x, m.anim.y, w, h, kSheet, cell, colour);
-    bool launcher = GetOverlayWeapons(p)->current != 0;
+    bool launcher = OverlayPlayerWeapons(p)->current_slot == kSlotLauncher;
     Sheet(m.anim.x, m.anim.y, w, h, kSheet, launcher ? kLauncherOverlay : kGunOverlay, colour);
   }
   for (int p = 0; p < 2; ++p) {
@@ -611,12 +619,12 @@ void TouchPanelMapInit(TaskObject* task) {
 
 void TouchPanelMapUpdate(TaskObject* task) {
   TouchMapWork* t = SceneTaskWork<TouchMapWork>(task);
-  OverlayWalker* w = GetOverlayWalker();
+  const PlayerWalker* w = OverlayWalker();
   const TouchInput* touch = GetTouchInput();
   task->visible = 1;
   for (MapPanelAnimator& m : g_monitor.panels)
     if (m.anim.active) SpriteAnimStep(&m.anim);
-  if (w->drag_mode == 2) {
+  if (DrawingRoute(w)) {
     t->drag_x = touch->screen_x;
     t->drag_y = touch->screen_y;
   }
@@ -624,15 +632,14 @@ void TouchPanelMapUpdate(TaskObject* task) {
     t->cursor_index = 0;
     t->cursor_left = kCursor[0].frames;
   }
-  if (w->accepted_touch) {
+  if (OverlayTakeAcceptedTouch()) {
     t->flash_x = touch->screen_x;
     t->flash_y = touch->screen_y;
     t->flash_timer = kFlashFrames;
-    w->accepted_touch = 0;
   }
   if (StageKind() == 2 && GetGameSettings()[kSettingTouchPanel] && gGameWork.current_phase == kPhaseBonusStage) {
     if (gGameWork.play.head.end_result == 0) {
-      if ((touch->pressed || w->touching) && touch->screen_y < 400) {
+      if ((touch->pressed || Touching(w)) && touch->screen_y < 400) {
         t->bonus_x = touch->screen_x;
         t->bonus_y = touch->screen_y;
         t->bonus_timer = 60;
@@ -641,7 +648,7 @@ void TouchPanelMapUpdate(TaskObject* task) {
       t->bonus_timer--;
     }
   }
-  if (w->touch_walked) t->touched = 1;
+  if (w->touch_used) t->touched = 1;
   if (t->touched == 0) t->hint_counter++;
   if (t->flash_timer > 0) t->flash_timer--;
   if (t->cursor_left == 0) {
@@ -656,23 +663,25 @@ void TouchPanelMapUpdate(TaskObject* task) {
   for (int p = 0; p < 2; ++p) {
     auto& f = t->panel_flash[p];
     if (f.counter == 0) {
-      if (w->weapon_switch[p] && !f.armed) {
+      if (w->weapon_latch[p] && !f.armed) {
         f.armed = 1;
         f.counter = 40;
-      } else if (!w->weapon_switch[p]) {
+      } else if (!w->weapon_latch[p]) {
         f.armed = 0;
       }
     } else {
       f.counter--;
     }
   }
-  if (t->walk_glow == 0 && w->walk_button) {
+  // The walk button glows once the stop button was used; the latch is
+  // taken when the glow has run, so that the button can stop the next walk.
+  if (t->walk_glow == 0 && w->stop_latch) {
     t->walk_glow = 60;
     t->walk_pulse = 45;
   } else if (t->walk_glow != 0 && --t->walk_glow == 0) {
-    w->walk_button = 0;
+    OverlayTakeStopLatch();
   }
-  if (w->state == 1) t->walk_pulse = t->walk_pulse == 0 ? 59 : t->walk_pulse - 1;
+  if (GetWalkerState(w) == kWalkerWalk) t->walk_pulse = t->walk_pulse == 0 ? 59 : t->walk_pulse - 1;
   else t->walk_pulse = 45;
   UpdateRipples(w);
 }
@@ -684,7 +693,7 @@ void DrawTouchMapImage() {
 
 void TouchPanelMapDraw(TaskObject* task) {
   TouchMapWork* t = SceneTaskWork<TouchMapWork>(task);
-  const OverlayWalker* w = GetOverlayWalker();
+  const PlayerWalker* w = OverlayWalker();
   const CommonStageParam* cp = GetCommonStageParam();
   BeginOverlay2D(kViewMonitor1);
   DrawTouchMapImage();
@@ -696,11 +705,11 @@ void TouchPanelMapDraw(TaskObject* task) {
   MapPointOf(OverlayWalkerPosition(), player);
   DrawRoute(t, w, player);
   int32_t kind = StageKind();
-  if (kind == 0 && w->route_active && w->route_count > 0) {
-    uint32_t count = w->route_count < kOverlayRoutePoints ? w->route_count : uint32_t{kOverlayRoutePoints};
-    uint32_t at = count <= 2 ? (w->route_index < count ? w->route_index : count - 1) : count - 1;
-    if (w->drag_mode == 2) DrawCursorAt(t, t->drag_x, t->drag_y, 1.0f);
-    else DrawCursorAt(t, w->route[at].x, w->route[at].y, 1.0f);
+  const uint32_t count = RouteCount(w);
+  if (kind == 0 && w->route_shown && count > 0) {
+    uint32_t at = count <= 2 ? (w->route.index < count ? w->route.index : count - 1) : count - 1;
+    if (DrawingRoute(w)) DrawCursorAt(t, t->drag_x, t->drag_y, 1.0f);
+    else DrawCursorAt(t, w->route.points[at].mapX, w->route.points[at].mapY, 1.0f);
   } else if (kind == 2) {
     if (BitSetTest(DebugSwitches, kDebugBonusCircles)) {
       DrawMapCircle(0, 0, 10.0f, 0xFFFF00FFu);
@@ -714,7 +723,7 @@ void TouchPanelMapDraw(TaskObject* task) {
   if (gGameWork.current_phase == kPhaseGamePlay && t->touched == 0) DrawHint(t, player);
   if (kind == 2) {
     Sheet(0, 400, 640, 80, kBonusSheet, kBottomBar, 0xFFFFFFFFu, 0, 128.0f);
-    Sheet(w->box_x - 42.0f, w->box_y, 84, 48, kBonusSheet, kSliderBox, 0xFFFFFFFFu, 0, 128.0f);
+    Sheet(w->ring.knob_x - 42.0f, w->ring.knob_y, 84, 48, kBonusSheet, kSliderBox, 0xFFFFFFFFu, 0, 128.0f);
   } else {
     Sheet(0, 400, 640, 80, kSheet, kBottomBar, 0xFFFFFFFFu);
     DrawPlayerPanels(t);

@@ -7,6 +7,7 @@
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_player_link.h"
 #include "enemy/enemy_query.h"
+#include "framework/player_walker.h"
 #include "framework/walker_query.h"
 #include "render/angle.h"
 #include "render/model_instance.h"
@@ -369,6 +370,5 @@ int EnemyAttackHitPlayer(EnemyWork* e) {
   const float to_enemy[3] = {e->task.position.x - eye.x, 0.0f, e->task.position.z - eye.z};
   const float look[3] = {facing.x, 0.0f, facing.z};
   if (!(fabsf(AngleDiffDeg(VecYawDeg(to_enemy), VecYawDeg(look))) <= fov * 0.5f)) return 0;
-  GetEnemyPlayerLinkStandin()->attacks += 1;
   return EnemyAttackHitsPlayer(e);
 }

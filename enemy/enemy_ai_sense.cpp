@@ -10,12 +10,12 @@
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_script.h"
 #include "enemy/enemy_spawn.h"
-#include "enemy/enemy_standins.h"
 #include "framework/data_root.h"
 #include "framework/death_camera.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
+#include "framework/player_walker.h"
 #include "framework/walker_query.h"
 #include "render/angle.h"
 #include "render/model_manager.h"
@@ -276,8 +276,8 @@ int Ai_get_now_player(lua_State* L) {
   return PushNumber(L, n);
 }
 
-int Ai_check_palyer_now_move(lua_State* L) { return PushBool(L, EnemyWalkerStateByte() == kWalkerWalking); }
-int Ai_check_player_damage(lua_State* L) { return PushBool(L, EnemyWalkerStateByte() == kWalkerDamaged); }
+int Ai_check_palyer_now_move(lua_State* L) { return PushBool(L, EnemyWalkerStateByte() == kWalkerWalk); }
+int Ai_check_player_damage(lua_State* L) { return PushBool(L, EnemyWalkerStateByte() == kWalkerDamage); }
 
 int Ai_get_player_end_status(lua_State* L) {
   static const int kMap[6] = {0, 1, 5, 3, 2, 4};

@@ -1,36 +1,55 @@
-// Stand-in records of the walker, weapons and play flow (see the header).
+// The enemies' readings of the walker, the weapons and the game camera, and
+// the stand-in stage-end state (see the header).
 #include "enemy/enemy_player_link.h"
 
-#include "enemy/enemy_work.h"
-#include "framework/walker_query.h"
+#include "framework/player_walker.h"
+#include "framework/weapon.h"
+#include "render/camera_object.h"
 #include "render/scene_render.h"
 
 namespace {
-constexpr float kDefaultEyeHeight = 1.6f;
-EnemyPlayerLinkStandin g_link = {kWalkerStanding, kDefaultEyeHeight, -1, 0, 0, -1, 0};
+int32_t g_stage_end;
 }  // namespace
 
-EnemyPlayerLinkStandin* GetEnemyPlayerLinkStandin() { return &g_link; }
-void ResetEnemyPlayerLinkStandin() {
-  g_link = EnemyPlayerLinkStandin{kWalkerStanding, kDefaultEyeHeight, -1, 0, 0, -1, 0};
-}
-
-uint8_t EnemyWalkerStateByte() { return g_link.walker_state; }
+uint8_t EnemyWalkerStateByte() { return GetWalkerState(GetPlayerWalker()); }
 
 zvVec EnemyPlayerEyePoint() {
-  zvVec p = GetWalkerPosition();
-  p.y += g_link.eye_height;
-  return p;
+  const PlayerWalker* w = GetPlayerWalker();
+  if (w == nullptr) return zvVec{0.0f, 0.0f, 0.0f};
+  const zvVec& p = w->task.position;
+  return zvVec{p.x + w->camera_offset[0], p.y + w->camera_offset[1], p.z + w->camera_offset[2]};
+}
+
+float EnemyWalkerLookAtRange() {
+  const PlayerWalker* w = GetPlayerWalker();
+  return w != nullptr ? w->view[kWalkerLookatRange] : 0.0f;
 }
 
 int32_t EnemyFiringPlayer(int32_t* percent) {
-  if (percent != nullptr) *percent = g_link.fire_percent;
-  return g_link.firing_player;
+  const int player = FindFiringPlayer();
+  if (player < 0) return -1;
+  if (percent != nullptr) *percent = GetCurrentWeaponSlot(GetPlayerWeapons(player))->alert_rate;
+  return player;
 }
 
-int32_t EnemyStageEndState() { return g_link.stage_end; }
-int32_t EnemyCameraLookAtId() { return g_link.look_at_id; }
-void EnemySetCameraLookAtId(int32_t id) { g_link.look_at_id = id; }
+int32_t EnemyStageEndState() { return g_stage_end; }
+void EnemySetStageEndStandin(int32_t state) { g_stage_end = state; }
+
+int32_t EnemyCameraLookAtId() {
+  const CameraObject* c = GetGameCamera();
+  return c != nullptr ? c->lock_on_id : -1;
+}
+
+void EnemySetCameraLookAtId(int32_t id) {
+  if (CameraObject* c = GetGameCamera()) c->lock_on_id = id;
+}
+
+bool EnemyGameCameraEye(zvVec* out) {
+  const CameraObject* c = GetGameCamera();
+  if (c == nullptr) return false;
+  *out = zvVec{c->record.data.eye[0], c->record.data.eye[1], c->record.data.eye[2]};
+  return true;
+}
 
 bool EnemyGameCameraView(zvVec* eye, zvVec* facing, float* fov_degrees) {
   const CameraRecord* c = GetCurrentCamera();

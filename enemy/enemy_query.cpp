@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "enemy/enemy_spawn.h"
-#include "enemy/enemy_standins.h"
-#include "framework/walker_query.h"
-#include "framework/stage_table.h"
+#include "enemy/enemy_player_link.h"
 #include "framework/game_work.h"
+#include "framework/stage_table.h"
+#include "framework/touch_walk.h"
+#include "framework/walker_query.h"
 #include "render/angle.h"
 #include "render/model_draw.h"
 #include "render/model_instance.h"
@@ -17,7 +18,7 @@
 #include "renderlib/scene/zv_nodename.h"
 
 namespace {
-constexpr float kTouchMarker = 48.0f;
+constexpr int kTouchMarker = 48;
 constexpr float kRadToDeg = 57.29577951308232f;
 
 float Dist2(const zvVec& a, const zvVec& b) {
@@ -108,7 +109,7 @@ float EnemyPlayerDistance(const EnemyWork* e) {
 }
 
 int EnemyGetPosById(zvVec* out, int32_t id) {
-  if (id == -1) return GameCameraPosition(out) ? 1 : 0;
+  if (id == -1) return EnemyGameCameraEye(out) ? 1 : 0;
   const EnemyWork* e = EnemyFindLiveById(id);
   if (e == nullptr) return 0;
   *out = e->task.position;
@@ -213,7 +214,7 @@ EnemyWork* EnemyFindNearestLookAt(const CameraRecord*) {
   // A full circle round the camera takes in every direction: only the
   // walker's look-at distance limits the choice.
   const zvVec w = GetWalkerPosition();
-  const float reach = WalkerLookAtDistance();
+  const float reach = EnemyWalkerLookAtRange();
   EnemyWork* best = nullptr;
   float best_d2 = 0.0f;
   Scan([&](EnemyWork* e) {

@@ -38,7 +38,7 @@ constexpr int32_t kSlowFrames = 120;  // barely moving before giving up
 constexpr int32_t kHitGuardFrames = 300;
 constexpr int32_t kContinueGuardFrames = 600;
 
-enum WalkerViewField { kWalkerFirstAngle = 0, kWalkerViewAngle = 1, kWalkerLookatRange = 3 };
+enum WalkerViewField { kWalkerFirstAngle = 0, kWalkerViewAngle = 1, kWalkerFanRange = 2, kWalkerLookatRange = 3 };
 
 // Zoom and target state of the ring view (stage kind 2).
 struct RingView {

@@ -1,9 +1,8 @@
-// Stand-ins for the walker, weapon, staff-roll and debug-menu services the
-// cameras call (see camera_links.h).
+// The walker and weapon services the cameras call, and the stand-ins of
+// the staff-roll and debug-menu services (see camera_links.h).
 #include "render/camera_links.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "enemy/enemy_query.h"
@@ -13,6 +12,7 @@
 #include "framework/player_walker.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
+#include "framework/weapon.h"
 #include "render/angle.h"
 #include "render/model_draw.h"
 #include "render/model_manager.h"
@@ -58,16 +58,11 @@ EnemyWork* CameraEnemyAt(uint32_t slot) {
 
 bool CameraEnemyLive(const EnemyWork* e) { return EnemyIsLive(e); }
 
-void CameraFireWeapon(int player, float x, float y) {
-  if (player < 0 || player > 1) return;
-  printf("CameraFireWeapon: player %d at (%.0f, %.0f)\n", player, x, y);
-}
-void CameraReloadWeapon(int player) {
-  if (player < 0 || player > 1) return;
-  printf("CameraReloadWeapon: player %d\n", player);
-}
+void CameraFireWeapon(int player) { FireWeapon(GetPlayerWeapons(player), player); }
+void CameraReloadWeapon(int player) { ReloadWeapon(GetPlayerWeapons(player), player); }
 void CameraSelectWeapon(int player, int weapon) {
   if (player < 0 || player > 1 || weapon < 0 || weapon > 1) return;
+  SelectWeapon(GetPlayerWalker(), player, static_cast<uint8_t>(weapon));
   CameraWalker()->weapon_latch[player] = 1;
 }
 

@@ -1,9 +1,9 @@
 // What the cameras, camera scripts and world props need of the player
 // walker, the enemies, the weapons, the staff roll and the debug menus, each
 // behind one call of ours.
-// Stand-in: the weapon, staff-roll and debug-menu services are not in the
-// program yet; these calls keep their contracts so that each is re-pointed
-// at the real service in one place when it lands.
+// Stand-in: the staff-roll and debug-menu services are not in the program
+// yet; those calls keep their contracts so that each is re-pointed at the
+// real service in one place when it lands.
 #pragma once
 #include <cstdint>
 
@@ -27,8 +27,13 @@ uint32_t CameraEnemyWalkCount();
 EnemyWork* CameraEnemyAt(uint32_t slot);
 bool CameraEnemyLive(const EnemyWork* enemy);
 
-// Weapons of players 0 and 1; other player numbers are ignored.
-void CameraFireWeapon(int player, float x, float y);
+// The weapons of players 0 and 1 in the stage's walker (other player
+// numbers are ignored): one shot without input checks at the gun's aim,
+// which the script has set (FireWeapon); a pump or reload (ReloadWeapon);
+// the gun (0) or the launcher (1) selected (SelectWeapon) with the
+// camera walker's weapon latch set, so that the change sequence runs.
+// Without a walker only the latch of the idle walker is set.
+void CameraFireWeapon(int player);
 void CameraReloadWeapon(int player);
 void CameraSelectWeapon(int player, int weapon);
 

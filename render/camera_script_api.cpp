@@ -155,7 +155,7 @@ int PlayerWeaponAttack(lua_State* L) {
   const int32_t p = Int(L, 1);
   if (!ValidPlayer(p)) return 0;
   Aim(p, Num(L, 2), Num(L, 3));
-  CameraFireWeapon(p, Num(L, 2), Num(L, 3));
+  CameraFireWeapon(p);
   return 0;
 }
 
@@ -167,7 +167,7 @@ int PlayerWeaponAttackVitalHit(lua_State* L) {
   if (!GetNodePosByFlag(&reinterpret_cast<TaskObject*>(e)->model, world, kHitCdisp)) return 0;
   if (!ProjectToScreen(screen, &view_z, world, GetCurrentCamera()) || !(view_z < 0.0f)) return 0;
   Aim(p, screen[0], screen[1]);
-  CameraFireWeapon(p, screen[0], screen[1]);
+  CameraFireWeapon(p);
   return 0;
 }
 

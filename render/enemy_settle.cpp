@@ -2,7 +2,7 @@
 // body parts, the settling steps of placement.cpp move them.
 #include <cstring>
 
-#include "enemy/enemy_standins.h"
+#include "enemy/enemy_player_link.h"
 #include "enemy/enemy_work.h"
 #include "framework/enemy_param.h"
 #include "render/model_instance.h"
@@ -80,7 +80,7 @@ void ResolveEnemyCollisions() {
     PlacementComputeParts(p);
   }
   zvVec camera = {0.0f, 0.0f, 0.0f};
-  const bool has_camera = GameCameraPosition(&camera);
+  const bool has_camera = EnemyGameCameraEye(&camera);
   for (uint32_t i = 0; i < n; ++i) {
     // Without a camera nothing is pushed away from one.
     if (!has_camera) g_settle[i].collision &= ~static_cast<uint32_t>(kEnemyCollideCamera);

@@ -1,11 +1,10 @@
-// The default answers, over what the game keeps today: the enemy pool's
-// records, the game-play block, the stage parameters
-// and the current camera record.
+// The default answers, over what the game keeps: the enemy pool's records,
+// the game-play block, the stage parameters, the player walker with the
+// players' weapons, the play logs and the current camera record.
 // The enemies are heard from their own records: caution, look-at flag,
-// drawn byte, head node and the camera's view of them.
-// Stand-in parts, until the kinds and the walker carry the fields: each
-// enemy's direction range (50 for every kind), the walker's state and busy
-// bytes, and the players' weapons, ammunition and play-log counts (zero).
+// drawn byte, head node, the camera's view of them and the attack range
+// their kind's create function scaled, within which the navigator says
+// where a main target is.
 #include "sound/game_sound_view.h"
 
 #include <cmath>
@@ -15,9 +14,11 @@
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
-#include "framework/walker_query.h"
+#include "framework/player_walker.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
+#include "framework/walker_query.h"
+#include "framework/weapon.h"
 #include "render/model_draw.h"
 #include "render/model_manager.h"
 #include "render/scene_render.h"
@@ -58,7 +59,7 @@ bool EnemyAt(int32_t slot, GameSoundEnemy* out) {
   out->target_no = e->target_no;
   out->caution = e->caution_type;
   out->look_at = e->look_at != 0;
-  out->range = 50.0f;
+  out->range = e->attack_range;
   out->player_distance = EnemyPlayerDistance(e);
   out->position[0] = t->position.x;
   out->position[1] = t->position.y;
@@ -94,6 +95,12 @@ void Flow(GameSoundFlow* out) {
   out->walker[1] = w.y;
   out->walker[2] = w.z;
   out->walker_target = WalkerTargetNumber();
+  const PlayerWalker* walker = GetPlayerWalker();
+  out->walker_busy = WalkerBusy() != 0;
+  out->walker_state = GetWalkerState(walker);
+  // The flag byte: the players have steered by touch in this stage, so a
+  // walk that starts is theirs.
+  out->walker_flag = walker != nullptr ? walker->touch_used : 0;
   out->cleared_stages = int32_t(gGameWork.stage_progress.stages_played);
   out->targets_left = h.main_targets_left;
 }
@@ -102,8 +109,22 @@ void Player(int32_t p, GameSoundPlayer* out) {
   memset(out, 0, sizeof *out);
   if (p < 0 || p > 1) return;
   const PlayerRecord& r = gGameWork.player[p];
-  out->playing = (r.flags & 1) != 0;
-  out->alive = out->playing;
+  out->playing = (r.flags & kPlayerPlaying) != 0;
+  out->alive = IsPlayerAlive(p) != 0;
+  const PlayerPlayLog& log = r.play_log;
+  out->shots = int32_t(log.shots);
+  out->kills = out->logged_kills = int32_t(log.kills);
+  out->main_kills = int32_t(log.main_target_count);
+  out->other_kills = int32_t(log.other_count);
+  out->fourth = int32_t(log.hits);  // the log's fourth word
+  const PlayerWeapons* w = GetPlayerWeapons(p);
+  if (w == nullptr) return;
+  const WeaponSlot& gun = w->slots[kSlotGun];
+  out->weapon = w->slots[w->current_slot & 1].weapon;
+  out->magazine = gun.magazine;
+  out->reserve = gun.reserve;
+  out->magazine_size = gun.magazine_size;
+  out->ammo_total = GunAmmoTotal(w);
 }
 
 bool Listener(SoundListener* out) {

@@ -30,18 +30,21 @@ struct GameSoundFlow {
   int32_t end_result;  // 0 none
   bool stage_end;
   bool banner_done;
-  bool walker_busy;
+  bool walker_busy;  // WalkerBusy: also without a walker
   float walker[3];
   int32_t walker_target;
-  uint8_t walker_state, walker_flag;
+  uint8_t walker_state;  // WalkerState
+  uint8_t walker_flag;   // the players have steered by touch in this stage
   int32_t cleared_stages;  // of this game
   int32_t targets_left;
 };
 
 struct GameSoundPlayer {
   bool playing, alive;
-  int32_t weapon;  // 0-3
-  int32_t magazine, reserve, magazine_size, ammo_total;
+  int32_t weapon;  // of the current slot, 0-3
+  int32_t magazine, reserve, magazine_size, ammo_total;  // of the gun
+  // The play log: shots, every logged kill (twice), main-target and other
+  // kills, and its fourth word (hits).
   int32_t shots, kills, logged_kills, main_kills, other_kills, fourth;
 };
 

@@ -4,6 +4,9 @@
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_standin_actions.h"
+#include "framework/game_work.h"
+#include "framework/player_record.h"
+#include "framework/player_walker.h"
 #include "render/model_instance.h"
 #include "tests/enemy/ai_fixture.h"
 
@@ -218,16 +221,26 @@ TEST_F(ActionsTest, TheAttackHitsAPlayerInItsConeThatTheCameraSees) {
       {"camera looks away", {0, 0, 2.5f}, {0, 1.6f, 2.5f}, {0, 1.6f, 10}, 80, false},
       {"enemy outside a narrow view", {0, 0, 2.5f}, {5, 1.6f, 2.5f}, {5, 1.6f, -10}, 20, false},
   };
+  // Player 0 plays alone: a hit that reaches the walker's damage code
+  // marks his weapons as hit.
+  gGameWork.player[0].flags |= kPlayerPlaying;
+  PlayerWeapons* w = &TestWalker()->weapons[0];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const uint32_t before = GetEnemyPlayerLinkStandin()->attacks;
+    w->hit = 0;
     Player(c.player.x, c.player.y, c.player.z);
     Camera(c.eye, c.look, c.fov);
-    // With no player in play the damage code itself takes no hit: what is
-    // checked is that the attack reaches it.
-    EnemyAttackHitPlayer(e);
-    EXPECT_EQ(GetEnemyPlayerLinkStandin()->attacks - before, c.hits ? 1u : 0u);
+    EXPECT_EQ(EnemyAttackHitPlayer(e), c.hits ? 1 : 0);
+    EXPECT_EQ(w->hit, c.hits ? 1 : 0);
   }
+  // A player already hit, or under his guard, takes nothing more.
+  const Case& in_front = cases[0];
+  Player(in_front.player.x, in_front.player.y, in_front.player.z);
+  Camera(in_front.eye, in_front.look, in_front.fov);
+  w->hit = 0;
+  w->damage_guard = 300;
+  EXPECT_EQ(EnemyAttackHitPlayer(e), 0);
+  EXPECT_EQ(w->hit, 0);
 }
 
 }  // namespace

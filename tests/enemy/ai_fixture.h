@@ -19,13 +19,13 @@ class AiTest : public EnemyTest {
  protected:
   void SetUp() override {
     EnemyTest::SetUp();
-    ResetEnemyPlayerLinkStandin();
+    EnemySetStageEndStandin(0);
     EnemyKindDescReset();
     Script("s", "function think() end\n");
   }
   void TearDown() override {
     GetModelManager()->camera = nullptr;
-    ResetEnemyPlayerLinkStandin();
+    EnemySetStageEndStandin(0);
     EnemyKindDescReset();
     EnemyTest::TearDown();
   }

@@ -8,7 +8,9 @@
 #include "enemy/enemy_ai_sense.h"
 #include "enemy/enemy_frame.h"
 #include "framework/game_work.h"
+#include "framework/player_walker.h"
 #include "framework/walker_query.h"
+#include "render/camera_object.h"
 #include "render/model_manager.h"
 #include "tests/enemy/ai_fixture.h"
 
@@ -152,11 +154,17 @@ TEST_F(AiSenseTest, CautionLevels) {
       {"shot at from beyond 6.5", 7.0f, 1, 650, -1, {false, false, false, false, false}},
       {"exactly p / 100", 6.5f, 0, 650, -1, {false, false, false, true, false}},
   };
+  // The firing player's weapons say it: his fired flag of this frame and
+  // the alert rate of his current weapon.
+  PlayerWalker* w = TestWalker();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     a_->player_distance = c.distance;
-    GetEnemyPlayerLinkStandin()->firing_player = c.firing;
-    GetEnemyPlayerLinkStandin()->fire_percent = c.percent;
+    for (int p = 0; p < 2; ++p) {
+      w->weapons[p].flags = p == c.firing ? uint32_t{kWeaponFired} : 0u;
+      w->weapons[p].current_slot = kSlotLauncher;
+      w->weapons[p].slots[kSlotLauncher].alert_rate = p == c.firing ? c.percent : 0;
+    }
     a_->hit[1].part = c.hit_part;
     for (int n = 0; n < 5; ++n) EXPECT_EQ(EnemyCheckCaution(a_, n), c.want[n]) << n;
   }
@@ -193,8 +201,15 @@ TEST_F(AiSenseTest, OneEnemyAtATimeHoldsTheLookAt) {
   EXPECT_FALSE(Truth(b_, "check_effective_look_at()"));
   EXPECT_TRUE(Truth(b_, "check_other_enemy_effective_look_at()"));
   EXPECT_FALSE(Truth(a_, "check_other_enemy_effective_look_at()"));
+  // The look-at enemy is the game camera's: without one there is none.
   EnemySetCameraLookAtId(a_->id);
+  EXPECT_EQ(EnemyCameraLookAtId(), -1);
   a_->target_no = WalkerTargetNumber();
+  EXPECT_FALSE(Truth(b_, "check_look_at_main_enemy()"));
+  CameraObject* camera = CreateGameCamera();
+  ASSERT_NE(camera, nullptr);
+  EnemySetCameraLookAtId(a_->id);
+  EXPECT_EQ(camera->lock_on_id, a_->id);
   EXPECT_TRUE(Truth(b_, "check_look_at_main_enemy()"));
   ASSERT_TRUE(Do(a_, "set_disable_effective_look_at()"));
   EXPECT_FALSE(a_->look_at);
@@ -230,14 +245,18 @@ TEST_F(AiSenseTest, OtherEnemiesThePlayerAndTheLog) {
   }
   const int kEnd[][2] = {{0, 0}, {1, 1}, {2, 5}, {3, 3}, {4, 2}, {5, 4}, {6, 0}, {-1, 0}};
   for (const auto& m : kEnd) {
-    GetEnemyPlayerLinkStandin()->stage_end = m[0];
+    EnemySetStageEndStandin(m[0]);
     EXPECT_EQ(Num(a_, "get_player_end_status()"), m[1]) << m[0];
   }
-  GetEnemyPlayerLinkStandin()->walker_state = kWalkerWalking;
+  // The walker's state byte is its header's second byte.
+  TestWalker()->task.group_byte2 = kWalkerWalk;
   EXPECT_TRUE(Truth(a_, "check_palyer_now_move()"));
   EXPECT_FALSE(Truth(a_, "check_player_damage()"));
-  GetEnemyPlayerLinkStandin()->walker_state = kWalkerDamaged;
+  TestWalker()->task.group_byte2 = kWalkerDamage;
   EXPECT_TRUE(Truth(a_, "check_player_damage()"));
+  EXPECT_FALSE(Truth(a_, "check_palyer_now_move()"));
+  gGameWork.play.objects.walker = nullptr;
+  EXPECT_FALSE(Truth(a_, "check_player_damage()")) << "no walker: waiting";
 
   for (int i = 0; i < 50; ++i) {
     const double r = Num(a_, "get_rand_num(10, 1)");

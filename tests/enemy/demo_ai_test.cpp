@@ -7,6 +7,9 @@
 
 #include "enemy/enemy_kinds.h"
 #include "enemy/enemy_standin_actions.h"
+#include "framework/game_work.h"
+#include "framework/player_record.h"
+#include "framework/player_walker.h"
 #include "framework/walker_query.h"
 #include "tests/enemy/ai_fixture.h"
 
@@ -68,7 +71,9 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     ClearTaskGroup(kGroupEnemies);
-    ResetEnemyPlayerLinkStandin();
+    // Player 0 plays; his hit byte tells that an attack reached him.
+    ClearTestWalker();
+    gGameWork.player[0].flags |= kPlayerPlaying;
     srand(Seed() + static_cast<unsigned>(c.kind));
     const std::string text = ReadSource(std::string("data/lua/enemy_AI/") + c.script + ".lua");
     ASSERT_FALSE(text.empty());
@@ -111,11 +116,11 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
     if (c.flees) {
       EXPECT_GT(seen.attack, seen.notice);
       EXPECT_GT(seen.flee, seen.attack);
-      EXPECT_EQ(GetEnemyPlayerLinkStandin()->attacks, 0u);
+      EXPECT_EQ(TestWalker()->weapons[0].hit, 0);
     } else {
       EXPECT_GT(seen.approach, seen.notice);
       EXPECT_GE(seen.attack, seen.approach);
-      EXPECT_GT(GetEnemyPlayerLinkStandin()->attacks, 0u);
+      EXPECT_EQ(TestWalker()->weapons[0].hit, 1);
     }
     SetEnemyStepHook(nullptr);
   }

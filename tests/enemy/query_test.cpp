@@ -1,5 +1,6 @@
 // Pool queries and view cones, and the pool settled against the world.
 #include "enemy/enemy_query.h"
+#include "framework/player_walker.h"
 #include "render/placement.h"
 #include "tests/enemy/enemy_fixture.h"
 #include "tests/test_walker.h"
@@ -62,7 +63,18 @@ TEST_F(EnemyTest, TargetsLeftTouchLockAndLookAt) {
   EnemyFindById(3)->look_at = 1;
   EnemyFindById(4)->look_at_taken = 1;
   EXPECT_EQ(EnemyGetLookAt(), EnemyFindById(3));
-  EXPECT_EQ(EnemyFindNearestLookAt(nullptr), EnemyFindById(3));
+  // The walker's look-at range bounds the choice (horizontally): 3 stands
+  // 30 away, 4 about 127.
+  EnemyFindById(3)->task.position = zvVec{0.0f, 50.0f, 30.0f};
+  struct Range {
+    float range;
+    int32_t id;  // 0: none
+  };
+  for (const Range& r : {Range{0.0f, 0}, Range{29.9f, 0}, Range{30.0f, 3}, Range{200.0f, 3}}) {
+    SCOPED_TRACE(r.range);
+    TestWalker()->view[kWalkerLookatRange] = r.range;
+    EXPECT_EQ(EnemyFindNearestLookAt(nullptr), r.id ? EnemyFindById(r.id) : nullptr);
+  }
   EnemyClearOtherLookAt(4);
   EXPECT_FALSE(EnemyAnyLookAt());
   EXPECT_EQ(EnemyFindById(4)->look_at_taken, 1);

@@ -16,6 +16,7 @@
 #include "framework/data_root.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
+#include "framework/player_walker.h"
 #include "framework/screenshot.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
@@ -27,6 +28,7 @@
 #include "render/texture_list.h"
 #include "tests/gl/gl_context.h"
 #include "tests/gl/render_fixture.h"
+#include "tests/test_walker.h"
 
 namespace {
 
@@ -86,6 +88,7 @@ class HudScreenTest : public GlTest {
     }
     StageDataInit();
     ResetTaskSystem();
+    ClearTestWalker();
     OverlayLinksClear();
     ClearTextBuffers();
     ClearCreditQueue();
@@ -109,8 +112,16 @@ class HudScreenTest : public GlTest {
     r.flags |= kPlayerPlaying;
     r.entry_state = 3;
     r.lives = 3;
-    OverlayWeapons* w = GetOverlayWeapons(p);
-    w->slot[0] = OverlayWeaponSlot{static_cast<uint32_t>(p), 6, 8, 1, 1, 10, 0, 24, 0};
+    // The gun of the player's choice with 6 of 8 rounds loaded and 24 in
+    // reserve.
+    WeaponSlot& gun = TestWalker()->weapons[p].slots[kSlotGun];
+    gun = WeaponSlot{};
+    gun.weapon = static_cast<uint8_t>(p);
+    gun.magazine = 6;
+    gun.magazine_size = 8;
+    gun.rounds_ready = gun.rounds_per_pump = 1;
+    gun.ready_frames = 10;
+    gun.reserve = 24;
   }
   // The HUD and the map made and run for a few frames, then one render.
   static Pixels Frame(int updates) {
@@ -185,6 +196,34 @@ TEST_F(HudScreenTest, OneAndTwoPlayersShowRoundsLivesTimerAndTheMap) {
                    static_cast<int>(my) + 3),
             150.0f);
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The touch-panel map draws the walker's own route: dots from the player's
+// marker to the route point being walked, in the map positions the route
+// keeps, and the cursor at its end.
+TEST_F(HudScreenTest, TheWalkersRouteShowsAsDotsOnTheMap) {
+  Join(0);
+  PlayerWalker* w = TestWalker();
+  const float mx = StageToMapX(0), my = StageToMapY(0);
+  w->route.count = 2;
+  w->route.index = 1;
+  w->route.points[0] = RoutePoint{0, 0, 0, 1, static_cast<int16_t>(mx), static_cast<int16_t>(my)};
+  w->route.points[1] = RoutePoint{60, 0, 0, 1, static_cast<int16_t>(mx + 120), static_cast<int16_t>(my)};
+  struct Case {
+    const char* name;
+    int32_t shown;
+  };
+  float mean[2] = {};
+  for (const Case& c : {Case{"hidden", 0}, Case{"shown", 1}}) {
+    SCOPED_TRACE(c.name);
+    w->route_shown = c.shown;
+    Pixels p = Frame(1);
+    // Halfway along, below the player marker and above the cursor.
+    mean[c.shown] = p.Mean(1, static_cast<int>(mx) + 55, static_cast<int>(my) - 4, static_cast<int>(mx) + 65,
+                           static_cast<int>(my) + 4);
+    if (c.shown) p.Save("hud_route.png");
+  }
+  EXPECT_GT(mean[1], mean[0] + 40.0f) << mean[0] << " " << mean[1];
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// A stage's overlay tasks without a display: the task pools cleared, the
-// stand-in links zeroed, two stages of our own (a normal one asking for 3
+// A stage's overlay tasks without a display: the task pools cleared, a
+// cleared walker for the players' weapons, the stand-in play flags zeroed,
+// two stages of our own (a normal one asking for 3
 // main-target kills in 90 s and a bonus one of kind 1), and the sound call
 // log to count cues.
 #pragma once
@@ -13,12 +14,14 @@
 #include "effect/script_sprite.h"
 #include "framework/game_work.h"
 #include "framework/player_standins.h"
+#include "framework/player_walker.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "sound/game_sound.h"
 #include "sound/sound_log.h"
 #include "tests/data/data_test_util.h"
+#include "tests/test_walker.h"
 
 constexpr int32_t kNormalStage = 10;
 constexpr int32_t kBonusStage = 100;
@@ -29,6 +32,7 @@ class OverlayTest : public testing::Test {
     WriteNormalAndBonusStages(root_);
     StageDataInit();
     ResetTaskSystem();
+    ClearTestWalker();
     OverlayLinksClear();
     ClearScriptSprites();
     ResetWarningBlink();
@@ -67,6 +71,9 @@ class OverlayTest : public testing::Test {
     SoundLogClear();
     return n;
   }
+  // The player's weapons in the walker, the gun current.
+  static PlayerWeapons* Weapons(int player) { return &TestWalker()->weapons[player]; }
+  static WeaponSlot* GunSlot(int player) { return &Weapons(player)->slots[kSlotGun]; }
   static void Play(int player) {
     gGameWork.player[player].flags |= kPlayerPlaying;
     gGameWork.player[player].entry_state = 3;

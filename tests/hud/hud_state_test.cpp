@@ -7,6 +7,7 @@
 #include <string>
 
 #include "effect/cut_in.h"
+#include "framework/weapon.h"
 #include "tests/hud/hud_fixture.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(HudStateTest, ReloadPromptSpeaksOnceAndBlinksUntilCleared) {
     peak = h->player[0].blink_value > peak ? h->player[0].blink_value : peak;
   }
   EXPECT_EQ(peak, 240);
-  GetOverlayWeapons(0)->flags = kWeaponReloaded;
+  Weapons(0)->flags = kWeaponReloaded;
   o->update(o);
   EXPECT_EQ(h->player[0].reload_timer, 0u);
   // Out of rounds holds the reload prompt back; a normal stage plays its cue.
@@ -83,7 +84,7 @@ TEST_F(HudStateTest, ReloadPromptSpeaksOnceAndBlinksUntilCleared) {
   EXPECT_EQ(h->player[0].reload_timer, 0u);
   EXPECT_EQ(CuePlays(1057), 1);
   EXPECT_EQ(HudOutOfRoundsPromptDone(0), 0u);
-  GetOverlayWeapons(0)->flags = 0;
+  Weapons(0)->flags = 0;
   for (int i = 0; i < 40; ++i) o->update(o);
   EXPECT_EQ(HudOutOfRoundsPromptDone(0), 1u);
 }
@@ -122,8 +123,12 @@ TEST_F(HudStateTest, AmmoHintRunsAfterEveryShotAndOnceAfterAReload) {
   Play(0);
   TaskObject* o = MakeHud();
   const HudAmmoHint& hint = GetHudStatic()->ammo_hint[0];
-  OverlayWeapons* w = GetOverlayWeapons(0);
-  w->slot[0] = OverlayWeaponSlot{1, 5, 12, 1, 1, 10, 0, 0, 0};
+  PlayerWeapons* w = Weapons(0);
+  *GunSlot(0) = WeaponSlot{};
+  GunSlot(0)->weapon = kWeaponRifle;
+  GunSlot(0)->magazine_size = 12;
+  GunSlot(0)->rounds_ready = GunSlot(0)->rounds_per_pump = 1;
+  GunSlot(0)->ready_frames = 10;
   struct Step {
     const char* name;
     uint32_t flags;
@@ -139,7 +144,7 @@ TEST_F(HudStateTest, AmmoHintRunsAfterEveryShotAndOnceAfterAReload) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    w->slot[0].rounds = s.rounds;
+    GunSlot(0)->magazine = s.rounds;
     w->flags = s.flags;
     o->update(o);
     w->flags = 0;
@@ -147,6 +152,67 @@ TEST_F(HudStateTest, AmmoHintRunsAfterEveryShotAndOnceAfterAReload) {
     EXPECT_EQ(hint.stage, s.stage);
     EXPECT_EQ(hint.after_reload, s.after_reload);
   }
+}
+
+// The HUD reads the weapons' own blocks: the count it shows is the current
+// weapon's magazine plus reserve, and a pump or a reload slides in what the
+// magazine lacked.
+TEST_F(HudStateTest, TheAmmoCountAndTheRoundColumnFollowShotsPumpsAndReloads) {
+  Play(0);
+  TaskObject* o = MakeHud();
+  const HudPlayerBlock& b = GetGameHud()->player[0];
+  WeaponSlot* g = GunSlot(0);
+  *g = WeaponSlot{};
+  g->weapon = kWeaponShotGun;
+  g->magazine_size = 6;
+  g->rounds_ready = g->rounds_per_pump = 1;
+  g->reserve_size = g->reserve = 18;  // 6 go into the magazine
+  g->ready_frames = 10;
+  FillMagazine(g);
+  enum Act { kNone, kShot, kPump };
+  struct Step {
+    const char* name;
+    Act act;
+    int shots;  // shots, each followed by a pump but the last
+    int32_t shown;
+    uint32_t missing, sliding;
+  };
+  const Step steps[] = {
+      {"a full magazine and the reserve", kNone, 0, 18, 0, 0},
+      {"one shot", kShot, 1, 17, 0, 0},
+      {"a pump slides one round in", kPump, 0, 17, 1, 1},
+      {"the magazine shot empty", kShot, 5, 12, 5, 1},
+      {"a reload from the reserve", kPump, 0, 12, 0, 5},
+      {"a shot after the reload", kShot, 1, 11, 0, 5},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    for (int i = 0; i < s.shots; ++i) {
+      if (i > 0) {
+        ReloadWeapon(Weapons(0), 0);
+        o->update(o);
+        WeaponsFrameUpdate();
+      }
+      FireWeapon(Weapons(0), 0);
+      o->update(o);
+      WeaponsFrameUpdate();
+    }
+    if (s.act == kPump) {
+      ReloadWeapon(Weapons(0), 0);
+      o->update(o);
+      EXPECT_EQ(b.rounds_sliding, s.sliding);
+      WeaponsFrameUpdate();
+    }
+    EXPECT_EQ(OverlayAmmoTotal(0), s.shown);
+    EXPECT_EQ(b.rounds_missing, s.missing);
+  }
+  EXPECT_EQ(g->magazine, 5);
+  EXPECT_EQ(g->reserve, 6);
+  // Without a walker the HUD shows nothing left.
+  gGameWork.play.objects.walker = nullptr;
+  EXPECT_EQ(OverlayAmmoTotal(0), 0);
+  EXPECT_EQ(OverlayCurrentSlot(0)->magazine, 0);
+  o->update(o);
 }
 
 TEST_F(HudStateTest, AmmoCountPulsesRedBelowSix) {
@@ -201,13 +267,15 @@ TEST_F(HudStateTest, TouchHintEvery1200FramesButNotNearTheEnd) {
   struct Case {
     const char* name;
     uint32_t touch_at;  // countdown frame of one touch on the map; 0 none
+    bool walks;         // that frame the walker walks instead (its state 1)
     const char* hints;  // countdown frames of the cut-in starts
   };
   // Untouched, the reference is the limit plus 30 frames (5430).
-  const Case cases[] = {{"untouched", 0, "4230 3030 1830 630 "},
-                        {"touched at 1501", 1501, "4230 3030 1830 301 "},
-                        {"touched at 1500", 1500, "4230 3030 1830 "},
-                        {"touched at 4000", 4000, "4230 2800 1600 400 "}};
+  const Case cases[] = {{"untouched", 0, false, "4230 3030 1830 630 "},
+                        {"touched at 1501", 1501, false, "4230 3030 1830 301 "},
+                        {"touched at 1500", 1500, false, "4230 3030 1830 "},
+                        {"touched at 4000", 4000, false, "4230 2800 1600 400 "},
+                        {"walking at 4000", 4000, true, "4230 2800 1600 400 "}};
   GetGameSettings()[kSettingTouchPanel] = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,7 +291,9 @@ TEST_F(HudStateTest, TouchHintEvery1200FramesButNotNearTheEnd) {
     play.time_running = 1;
     std::string starts;
     for (play.time_left = 90 * 60; play.time_left > 0; --play.time_left) {
-      GetOverlayPlayFlags()->touch_flag = play.time_left == c.touch_at;
+      const bool now = play.time_left == c.touch_at;
+      GetOverlayPlayFlags()->touch_flag = now && !c.walks;
+      TestWalker()->task.group_byte2 = now && c.walks ? kWalkerWalk : kWalkerWait;
       CutInStop();
       o->update(o);
       if (CutInIsActive(cut_in)) {

@@ -11,6 +11,7 @@
 #include "enemy/enemy_work.h"
 #include "framework/enemy_param.h"
 #include "framework/game_param.h"
+#include "framework/player_walker.h"
 #include "render/camera_object.h"
 #include "render/draw2d.h"
 #include "tests/hud/hud_fixture.h"
@@ -168,11 +169,12 @@ TEST_F(TouchMonitorTest, APlayerShotPlaysTheFiringAnimationFor24Frames) {
     ResetTaskSystem();
     OverlayLinksClear();
     TaskObject* map = MakeMap();
-    GetOverlayWalker()->state = c.walker_state;
+    ClearTestWalker();
+    TestWalker()->task.group_byte2 = c.walker_state;
     map->update(map);
-    GetOverlayWeapons(1)->flags = kWeaponFired;
+    Weapons(1)->flags = kWeaponFired;
     map->update(map);
-    GetOverlayWeapons(1)->flags = 0;
+    Weapons(1)->flags = 0;
     for (int i = 1; i < 23; ++i) {  // the shot's own update is the first of 24
       map->update(map);
       ASSERT_EQ(GetMapPlayerMarker()->mode, 2) << "frame " << i;
@@ -180,6 +182,35 @@ TEST_F(TouchMonitorTest, APlayerShotPlaysTheFiringAnimationFor24Frames) {
     map->update(map);
     EXPECT_EQ(GetMapPlayerMarker()->mode, c.mode_after);
   }
+}
+
+// The map takes the walker's events: the stop button's latch lights the
+// walk button for 60 frames and is then taken, so that the next walk can be
+// stopped; a weapon switch flashes that player's panel; a first touch ends
+// the hint; an end button of the ring view's slider leaves a ripple there.
+TEST_F(TouchMonitorTest, TheWalkersEventsLightTheButtonsAndPanels) {
+  TaskObject* map = MakeMap();
+  const TouchMapWork* t = SceneTaskWork<TouchMapWork>(map);
+  PlayerWalker* w = TestWalker();
+  w->stop_latch = 1;
+  w->weapon_latch[1] = 1;
+  w->ring.control_mode = 14;
+  map->update(map);
+  w->ring.control_mode = 0;
+  EXPECT_EQ(t->walk_glow, 60u);
+  EXPECT_EQ(t->panel_flash[1].counter, 40u);
+  EXPECT_EQ(t->panel_flash[0].counter, 0u);
+  EXPECT_EQ(t->touched, 0u);
+  ASSERT_TRUE(GetTouchRipple(0)->used);
+  EXPECT_EQ(GetTouchRipple(0)->x, 567.0f);
+  EXPECT_FALSE(GetTouchRipple(1)->used);
+  for (int i = 1; i < 60; ++i) map->update(map);
+  EXPECT_EQ(w->stop_latch, 1) << "still glowing";
+  map->update(map);
+  EXPECT_EQ(w->stop_latch, 0) << "taken when the glow has run";
+  w->touch_used = 1;
+  map->update(map);
+  EXPECT_EQ(t->touched, 1u);
 }
 
 // In the play demo the player marker walks while the game camera walks
@@ -202,7 +233,8 @@ TEST_F(TouchMonitorTest, InThePlayDemoTheGameCameraSaysWhetherTheMarkerWalks) {
     gGameWork.current_phase = kPhasePlayDemo;
     if (c.camera) CreateGameCamera()->task.group_byte2 = c.camera_state;
     TaskObject* map = MakeMap();
-    GetOverlayWalker()->state = c.walker_state;
+    ClearTestWalker();
+    TestWalker()->task.group_byte2 = c.walker_state;
     map->update(map);
     EXPECT_EQ(GetMapPlayerMarker()->mode, c.mode);
   }
