@@ -176,7 +176,13 @@ struct TRexWork {
   int32_t prey_id;
 };
 static_assert(sizeof(TRexWork) <= sizeof(EnemyWork::kind_work), "kind work");
-TRexWork* Work(EnemyWork* e) { return reinterpret_cast<TRexWork*>(e->kind_work); }
+// The work area is a byte array at no particular alignment: copied in and out.
+TRexWork Work(const EnemyWork* e) {
+  TRexWork w;
+  memcpy(&w, e->kind_work, sizeof w);
+  return w;
+}
+void SetWork(EnemyWork* e, const TRexWork& w) { memcpy(e->kind_work, &w, sizeof w); }
 
 int32_t LowKind(const EnemyWork* e) { return e->attack_kind & kAttackVariantMask; }
 bool Follows(const EnemyWork* e) { return (e->attack_kind & kAttackFollowPlayer) != 0; }
@@ -189,7 +195,7 @@ void ToIdleAtEnd(EnemyWork* e) { EnemyActionAtMotionEnd(e, 0.0f, kActIdle); }
 // The prey still stands in its slot under the ID it was taken with.
 EnemyWork* Prey(EnemyWork* e) {
   EnemyWork* p = e->prey;
-  if (p == nullptr || !p->task.active || p->id != Work(e)->prey_id) return nullptr;
+  if (p == nullptr || !p->task.active || p->id != Work(e).prey_id) return nullptr;
   return p;
 }
 bool Dying(const EnemyWork* p) { return p == nullptr || EnemyAction(p) == kActDie || EnemyDead(p); }
@@ -207,14 +213,15 @@ zvVec Unit(float x, float z) {
 // The slide step from the next position to B + offset, `share` of the way
 // a frame.
 void SlideTo(EnemyWork* e, const zvVec& b, float share) {
-  TRexWork* w = Work(e);
-  const float tx = b.x + w->seize_offset.x, tz = b.z + w->seize_offset.z;
-  w->slide_step = zvVec{(tx - e->next_position.x) * share, 0.0f, (tz - e->next_position.z) * share};
+  TRexWork w = Work(e);
+  const float tx = b.x + w.seize_offset.x, tz = b.z + w.seize_offset.z;
+  w.slide_step = zvVec{(tx - e->next_position.x) * share, 0.0f, (tz - e->next_position.z) * share};
+  SetWork(e, w);
 }
 void StandAtPrey(EnemyWork* e, const zvVec& b) {
-  const TRexWork* w = Work(e);
-  e->next_position.x = b.x + w->seize_offset.x;
-  e->next_position.z = b.z + w->seize_offset.z;
+  const TRexWork w = Work(e);
+  e->next_position.x = b.x + w.seize_offset.x;
+  e->next_position.z = b.z + w.seize_offset.z;
 }
 
 // --- common actions ---
@@ -509,14 +516,18 @@ void SeizeSetUp(EnemyWork* e, EnemyWork* prey) {
   const zvVec b = Waist(prey);
   const float s = kLeanOffset * e->scale;
   const zvVec u = Unit(e->next_position.x - b.x, e->next_position.z - b.z);
-  Work(e)->seize_offset = zvVec{u.x * s, 0.0f, u.z * s};
+  TRexWork w = Work(e);
+  w.seize_offset = zvVec{u.x * s, 0.0f, u.z * s};
+  SetWork(e, w);
   Play(e, 3, kLeanOver, 0);
   SlideTo(e, b, 1.0f / static_cast<float>(kLeanSlideFrames));
   e->turn_step = EnemyTargetAngle(&e->task, b) / static_cast<float>(kLeanTurnFrames);
 }
 
 void HuntingEnter(EnemyWork* e) {
-  Work(e)->prey_id = e->prey != nullptr ? e->prey->id : -1;
+  TRexWork w = Work(e);
+  w.prey_id = e->prey != nullptr ? e->prey->id : -1;
+  SetWork(e, w);
   EnemyWork* prey = Prey(e);
   if (Dying(prey)) {
     EnemyChangeAction(e, kActIdle);
@@ -574,7 +585,7 @@ void HuntingExec(EnemyWork* e) {
     case 3: {
       const int32_t f = KindMotionFrame(e);
       if (f < kLeanTurnFrames) KindTurnByStep(e);
-      if (f < kLeanSlideFrames) KindSlide(e, Work(e)->slide_step.x, Work(e)->slide_step.z);
+      if (f < kLeanSlideFrames) KindSlide(e, Work(e).slide_step.x, Work(e).slide_step.z);
       const bool in_reach = prey != nullptr &&
                             CheckPosInViewCone3D(&e->task, prey->task.position, e->attack_angle, e->attack_range);
       if (KindAtFrame(e, kLeanKillFrame) && !Dying(prey) && in_reach) {
@@ -618,7 +629,9 @@ void SeizeEnter(EnemyWork* e) {
   const zvVec b = Waist(prey);
   const float s = kEatOffset * e->scale;
   const zvVec u = Unit(e->task.position.x - b.x, e->task.position.z - b.z);
-  Work(e)->seize_offset = zvVec{u.x * s, 0.0f, u.z * s};
+  TRexWork w = Work(e);
+  w.seize_offset = zvVec{u.x * s, 0.0f, u.z * s};
+  SetWork(e, w);
   Play(e, 0, kWalk, 5);
   SlideTo(e, b, EnemyPerMotionFrame(e, 1.0f));  // over the walk motion
   e->turn_step = EnemyTargetAngle(&e->task, b) / static_cast<float>(kLeanTurnFrames);
@@ -633,7 +646,7 @@ void SeizeExec(EnemyWork* e) {
   }
   switch (e->phase) {
     case 0:
-      KindSlide(e, Work(e)->slide_step.x, Work(e)->slide_step.z);
+      KindSlide(e, Work(e).slide_step.x, Work(e).slide_step.z);
       if (!AtEnd(e)) return;
       Play(e, 1, kEatStart, 30);
       e->turn_step = EnemyPerMotionFrame(e, EnemyTargetAngle(&e->task, Waist(prey)));
