@@ -18,7 +18,7 @@ namespace {
 // Within the test stage's attack range of 3.
 constexpr float kNear = 2.0f;
 
-class StegoTest : public KindTest {
+class KindStegoTest : public KindTest {
  protected:
   void SetUp() override {
     KindTest::SetUp();
@@ -54,7 +54,7 @@ class StegoTest : public KindTest {
   }
 };
 
-TEST_F(StegoTest, RequestsEnterActionsThatPlayTheirMotions) {
+TEST_F(KindStegoTest, RequestsEnterActionsThatPlayTheirMotions) {
   struct Case {
     const char* call;
     float off_rear;
@@ -87,7 +87,7 @@ TEST_F(StegoTest, RequestsEnterActionsThatPlayTheirMotions) {
   EXPECT_NEAR(e->turn_step, 0.125f, 1e-4f);
 }
 
-TEST_F(StegoTest, ASwingHitsWithinItsAngleAndThreeDegreesAtItsFrame) {
+TEST_F(KindStegoTest, ASwingHitsWithinItsAngleAndThreeDegreesAtItsFrame) {
   struct Case {
     const char* call;
     float off_rear_at_hit;  // where the player stands at the hit frame
@@ -117,7 +117,7 @@ TEST_F(StegoTest, ASwingHitsWithinItsAngleAndThreeDegreesAtItsFrame) {
   }
 }
 
-TEST_F(StegoTest, AfterTheTurnTheFullSwingAngleAndTheRangeDecide) {
+TEST_F(KindStegoTest, AfterTheTurnTheFullSwingAngleAndTheRangeDecide) {
   struct Case {
     float off_rear_after_turn, distance;
     bool swings;
@@ -141,7 +141,7 @@ TEST_F(StegoTest, AfterTheTurnTheFullSwingAngleAndTheRangeDecide) {
   }
 }
 
-TEST_F(StegoTest, TheRunToTheTargetIsSkippedWhenCloseAndEndsAtItsFollowLimit) {
+TEST_F(KindStegoTest, TheRunToTheTargetIsSkippedWhenCloseAndEndsAtItsFollowLimit) {
   // The target within the arrive distance in front: straight to the opening.
   EnemyWork* e = One();
   ASSERT_TRUE(Do(e, "move_tail_attack_S(0, 0, 3, 6)"));
@@ -161,7 +161,7 @@ TEST_F(StegoTest, TheRunToTheTargetIsSkippedWhenCloseAndEndsAtItsFollowLimit) {
   EXPECT_EQ(EnemyAction(e), kActIdle);
 }
 
-TEST_F(StegoTest, DamageAndDeathMotionsFollowTheZoneAndWhatItWasDoing) {
+TEST_F(KindStegoTest, DamageAndDeathMotionsFollowTheZoneAndWhatItWasDoing) {
   struct Case {
     const char* name;
     const char* before;  // the request it was in, "" idle
@@ -197,7 +197,7 @@ TEST_F(StegoTest, DamageAndDeathMotionsFollowTheZoneAndWhatItWasDoing) {
   }
 }
 
-TEST_F(StegoTest, EatingAndSleepingLastUntilTheScriptEndsThem) {
+TEST_F(KindStegoTest, EatingAndSleepingLastUntilTheScriptEndsThem) {
   struct Case {
     const char* start;
     const char* end;

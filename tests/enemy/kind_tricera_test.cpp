@@ -13,7 +13,7 @@
 namespace enemy_test {
 namespace {
 
-class TriceraTest : public KindTest {
+class KindTriceraTest : public KindTest {
  protected:
   void SetUp() override {
     KindTest::SetUp();
@@ -33,7 +33,7 @@ class TriceraTest : public KindTest {
   }
 };
 
-TEST_F(TriceraTest, RequestsEnterActionsThatPlayTheirMotions) {
+TEST_F(KindTriceraTest, RequestsEnterActionsThatPlayTheirMotions) {
   struct Case {
     const char* call;
     int action, phase;
@@ -60,7 +60,7 @@ TEST_F(TriceraTest, RequestsEnterActionsThatPlayTheirMotions) {
   }
 }
 
-TEST_F(TriceraTest, AChargeAbsorbsHitsByThePlayersAndEndsInItsEndMotion) {
+TEST_F(KindTriceraTest, AChargeAbsorbsHitsByThePlayersAndEndsInItsEndMotion) {
   struct Case {
     int players;
     int absorbed;
@@ -90,7 +90,7 @@ TEST_F(TriceraTest, AChargeAbsorbsHitsByThePlayersAndEndsInItsEndMotion) {
   ASSERT_TRUE(RunUntil(e, kActIdle, 0, 300));
 }
 
-TEST_F(TriceraTest, AHitWhileRunningStumblesAndRunsOnWhileWalkingItIdles) {
+TEST_F(KindTriceraTest, AHitWhileRunningStumblesAndRunsOnWhileWalkingItIdles) {
   struct Case {
     const char* call;
     const char* motion;
@@ -112,7 +112,7 @@ TEST_F(TriceraTest, AHitWhileRunningStumblesAndRunsOnWhileWalkingItIdles) {
   }
 }
 
-TEST_F(TriceraTest, TwoTriceratopsDuelFromTheHandshakeToItsEnd) {
+TEST_F(KindTriceraTest, TwoTriceratopsDuelFromTheHandshakeToItsEnd) {
   EnemyWork* a = Pair();
   EnemyWork* b = EnemyFindById(2);
   ASSERT_TRUE(Do(a, "tricera_fight_start(2)"));
@@ -145,7 +145,7 @@ TEST_F(TriceraTest, TwoTriceratopsDuelFromTheHandshakeToItsEnd) {
   EXPECT_FALSE(Truth(a, "check_tricera_fight()"));
 }
 
-TEST_F(TriceraTest, ThePartnersDeathEndsTheOthersRole) {
+TEST_F(KindTriceraTest, ThePartnersDeathEndsTheOthersRole) {
   EnemyWork* a = Pair();
   EnemyWork* b = EnemyFindById(2);
   ASSERT_TRUE(Do(a, "tricera_fight_start(2)"));

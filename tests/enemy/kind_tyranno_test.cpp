@@ -17,7 +17,7 @@
 namespace enemy_test {
 namespace {
 
-class TRexTest : public KindTest {
+class KindTRexTest : public KindTest {
  protected:
   void SetUp() override {
     KindTest::SetUp();
@@ -65,7 +65,7 @@ class TRexTest : public KindTest {
   }
 };
 
-TEST_F(TRexTest, ScriptRequestsEnterActionsThatPlayTheirMotions) {
+TEST_F(KindTRexTest, ScriptRequestsEnterActionsThatPlayTheirMotions) {
   struct Case {
     const char* call;
     int action;
@@ -92,7 +92,7 @@ TEST_F(TRexTest, ScriptRequestsEnterActionsThatPlayTheirMotions) {
   }
 }
 
-TEST_F(TRexTest, EventsFireOnTheirFramesWithTheFormsCues) {
+TEST_F(KindTRexTest, EventsFireOnTheirFramesWithTheFormsCues) {
   struct Case {
     const char* name;
     int32_t sub_kind;
@@ -130,7 +130,7 @@ TEST_F(TRexTest, EventsFireOnTheirFramesWithTheFormsCues) {
   }
 }
 
-TEST_F(TRexTest, TheKingTurnsFasterAndTheWalkStepsOnItsFrames) {
+TEST_F(KindTRexTest, TheKingTurnsFasterAndTheWalkStepsOnItsFrames) {
   EnemyWork* king = One(1);
   Frame();
   EXPECT_FLOAT_EQ(king->turn_rate_limit, 0.8f);
@@ -145,7 +145,7 @@ TEST_F(TRexTest, TheKingTurnsFasterAndTheWalkStepsOnItsFrames) {
   EXPECT_GT(DustSpawns(), 0u);
 }
 
-TEST_F(TRexTest, AChargeShrugsOffHitsByThePlayersInPlay) {
+TEST_F(KindTRexTest, AChargeShrugsOffHitsByThePlayersInPlay) {
   struct Case {
     int players;
     int32_t gate;
@@ -161,7 +161,7 @@ TEST_F(TRexTest, AChargeShrugsOffHitsByThePlayersInPlay) {
   for (int p = 0; p < 2; ++p) GetPlayerRecord(p)->flags = 0;
 }
 
-TEST_F(TRexTest, ATailSwingTurnsAndHitsWithinFortyEightDegreesOfTheRear) {
+TEST_F(KindTRexTest, ATailSwingTurnsAndHitsWithinFortyEightDegreesOfTheRear) {
   struct Case {
     float off_rear;  // degrees of the player from the rear direction at the hit frame
     bool hit;
@@ -191,7 +191,7 @@ TEST_F(TRexTest, ATailSwingTurnsAndHitsWithinFortyEightDegreesOfTheRear) {
   GetPlayerRecord(0)->flags = 0;
 }
 
-TEST_F(TRexTest, AHuntSeizesThePreyHoldsItsCarcassAndLetsItGoAtTheEnd) {
+TEST_F(KindTRexTest, AHuntSeizesThePreyHoldsItsCarcassAndLetsItGoAtTheEnd) {
   struct Case {
     const char* name;
     bool by_script;  // else a hit while it eats
@@ -232,7 +232,7 @@ TEST_F(TRexTest, AHuntSeizesThePreyHoldsItsCarcassAndLetsItGoAtTheEnd) {
   }
 }
 
-TEST_F(TRexTest, HuntingNoEatLetsTheCarcassGoWhenTheBiteEnds) {
+TEST_F(KindTRexTest, HuntingNoEatLetsTheCarcassGoWhenTheBiteEnds) {
   EnemyWork* e = One();
   EnemyWork* prey = EnemyFindById(2);
   e->attack_range = 12.0f;
@@ -243,7 +243,7 @@ TEST_F(TRexTest, HuntingNoEatLetsTheCarcassGoWhenTheBiteEnds) {
   EXPECT_EQ(e->prey, nullptr);
 }
 
-TEST_F(TRexTest, APreyAlreadyDyingEndsTheHuntInIdle) {
+TEST_F(KindTRexTest, APreyAlreadyDyingEndsTheHuntInIdle) {
   EnemyWork* e = One();
   EnemyWork* prey = EnemyFindById(2);
   // Far off and out of the cone: it runs, then the prey dies of something else.
