@@ -69,16 +69,16 @@ void EnemyThinkUpdate(EnemyWork* e) {
   UpdateModelPose(&e->task.model);
 }
 
-void EnemyKindUpdate(EnemyWork* e, const DinoKind* kind) {
+void EnemyKindUpdate(EnemyWork* e, const DinoKind* kind, EnemyCueMap map) {
   Step(e, kStepOnScreen);
   EnemyUpdateOnScreenFlag(e);
   EnemyThinkUpdate(e);
   if (!e->task.active || kind == nullptr) return;
   Step(e, kStepEvents);
-  EnemyFireMotionEvents(e, kind);
+  EnemyFireMotionEvents(e, kind, map);
 }
 
-void EnemyFireMotionEvents(EnemyWork* e, const DinoKind* k) {
+void EnemyFireMotionEvents(EnemyWork* e, const DinoKind* k, EnemyCueMap map) {
   const float frame = e->task.model.frame;
   // A frame standing still (the dead stop stepping) fires its event once.
   const bool moved = frame != e->event_frame;
@@ -93,7 +93,8 @@ void EnemyFireMotionEvents(EnemyWork* e, const DinoKind* k) {
     }
   }
   if (ev == nullptr) return;
-  if (ev->type != kEventFootFall) SoundPlayAtObject(ev->cue, ev->volume, e);
+  const int32_t cue = map != nullptr ? map(e, ev->cue) : ev->cue;
+  if (ev->type != kEventFootFall) SoundPlayAtObject(cue, ev->volume, e);
   if (ev->bone < 0 || static_cast<uint32_t>(ev->bone) >= k->bone_count) return;
   const float r = Strength(e);
   float p[3] = {e->task.position.x, e->task.position.y, e->task.position.z};
@@ -104,7 +105,7 @@ void EnemyFireMotionEvents(EnemyWork* e, const DinoKind* k) {
       if (!k->foot_fall.handled) break;
       if (drawn) SpawnFootfallDust(p[0], p[1], p[2], k->foot_fall.dust * r);
       EnemyCameraShake(e, k->foot_fall.shake * r, k->foot_fall.frames);
-      PlayFootfallSound(ev->cue, p[0], p[1], p[2], e);
+      PlayFootfallSound(cue, p[0], p[1], p[2], e);
       break;
     case kEventBodyFall:
       if (!k->body_fall.handled) break;

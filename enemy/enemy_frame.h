@@ -22,12 +22,16 @@ typedef void (*EnemyStepHook)(EnemyWork* enemy, EnemyFrameStep step);
 // Null in the game.
 void SetEnemyStepHook(EnemyStepHook hook);
 
+typedef int32_t (*EnemyCueMap)(const EnemyWork* enemy, int32_t cue);
 // A kind's update: the on-screen flag, EnemyThinkUpdate, then the motion
-// events with the row's factors. Returns at once when the enemy's slot was
-// freed on the way (a corpse that finished fading).
-void EnemyKindUpdate(EnemyWork* enemy, const DinoKind* kind);
+// events with the row's factors (their cues through the map when there is
+// one). Returns at once when the enemy's slot was freed on the way (a
+// corpse that finished fading).
+void EnemyKindUpdate(EnemyWork* enemy, const DinoKind* kind, EnemyCueMap map = nullptr);
 void EnemyThinkUpdate(EnemyWork* enemy);
-void EnemyFireMotionEvents(EnemyWork* enemy, const DinoKind* kind);
+// The first event of the current motion on this frame; its cue goes
+// through the map when there is one.
+void EnemyFireMotionEvents(EnemyWork* enemy, const DinoKind* kind, EnemyCueMap map = nullptr);
 void EnemyDrawPrep(EnemyWork* enemy);
 void EnemyDrawShadow(EnemyWork* enemy);
 void EnemyUpdateOnScreenFlag(EnemyWork* enemy);

@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "enemy/enemy_frame.h"
+#include "enemy/kind_stego.h"
+#include "enemy/kind_tricera.h"
+#include "enemy/kind_tyranno.h"
 
 namespace {
 // Stand-in: until a kind's own file registers its end functions, ending a
@@ -29,11 +32,11 @@ constexpr EnemyKindDesc Desc(int32_t eat, int32_t sleep, int32_t jump) {
 EnemyKindDesc Defaults(int32_t kind) {
   switch (kind) {
     case kEnemyTRex:
-      return Desc(17, kNoKindAction, kNoKindAction);
+      return TRexKindDesc();
     case kEnemyStego:
-      return Desc(14, 15, kNoKindAction);
+      return StegoKindDesc();
     case kEnemyTricera:
-      return Desc(14, 15, kNoKindAction);
+      return TriceraKindDesc();
     case kEnemyPtera: {
       EnemyKindDesc d = Desc(kNoKindAction, kNoKindAction, kNoKindAction);
       d.flying = AboveGround;

@@ -1,7 +1,9 @@
 // One descriptor per kind for what the shared kind functions of the scripts
 // need beyond the kind's row in kDinoKinds: the actions their requests enter
-// and the functions that end them. A kind's own file fills its descriptor
-// through EnemyKindDescRegister; until then the defaults below hold.
+// and the functions that end them. A kind with a file of its own supplies
+// its descriptor (its case of the defaults calls the file's function, so a
+// reset keeps it); the others keep the stand-in defaults. Tests replace one
+// through EnemyKindDescRegister.
 #pragma once
 #include <cstdint>
 

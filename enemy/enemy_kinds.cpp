@@ -10,6 +10,9 @@
 #include "enemy/kind_apato.h"
 #include "enemy/kind_pachyce.h"
 #include "enemy/kind_parasauro.h"
+#include "enemy/kind_stego.h"
+#include "enemy/kind_tricera.h"
+#include "enemy/kind_tyranno.h"
 #include "render/model_manager.h"
 #include "render/model_instance.h"
 #include "framework/stage_table.h"
@@ -42,6 +45,8 @@ constexpr uint32_t A(int action) { return 1u << action; }
 constexpr EventFactor kTRexFoot = {0.7f, 0.7f, 30, 1}, kTRexBody = {0.0f, 2.0f, 40, 1}, kNoTail = {0, 0, 0, 0};
 constexpr EventFactor kStegoFoot = {0.5f, 0.5f, 30, 1}, kStegoBody = {0.0f, 1.5f, 30, 1},
                       kStegoTail = {1.0f, 1.0f, 30, 1};
+// The Triceratops's charge steps (tail-strike events) raise less dust.
+constexpr EventFactor kTriceraChargeSteps = {0.5f, 0.5f, 30, 1};
 constexpr uint32_t kCommonEventRows = sizeof kCommonEvents / sizeof kCommonEvents[0];
 constexpr float kTurnRate = 3.0f;  // stand-in until the kinds give theirs
 constexpr uint32_t kFront = kHitHead | kHitNeck, kBack = kHitTail;
@@ -55,10 +60,17 @@ DinoKind Row(const char* name, const char* model, const char* rare, uint32_t act
 }  // namespace
 
 const DinoKind kDinoKinds[kEnemyKinds] = {
-    Row("Tyrannosaurus", "T_REX", "T_REX_RARE", 18, A(0) | A(1) | A(16) | A(17), kTRexFoot, kTRexBody, kNoTail),
-    Row("Stegosaurus", "STEGO", "STEGO_RARE", 16, A(0) | A(1) | A(14) | A(15), kStegoFoot, kStegoBody, kStegoTail),
-    Row("Triceratops", "TRICERA", "TRICERA_RARE", 18, A(0) | A(1) | A(14) | A(15) | A(16) | A(17), kStegoFoot,
-        kStegoBody, kStegoTail),
+    {"Tyrannosaurus", "T_REX", "T_REX_RARE", TRexUpdate, {kTRexActionRows, kTRexActions}, kTRexMotionNames,
+     kTRexEvents, kTRexMotions, kTRexBones, kTRexBoneCount, A(0) | A(1) | A(16) | A(17), 0.6f, kHitChest | kHitLarm | kHitRarm,
+     kHitWaist | kHitLleg | kHitRleg, kTRexDamageRows, kTRexDieRows, kTRexFoot, kTRexBody, kNoTail},
+    {"Stegosaurus", "STEGO", "STEGO_RARE", StegoUpdate, {kStegoActionRows, kStegoActions}, kStegoMotionNames,
+     kStegoEvents, kStegoMotions, kStegoBones, kStegoBoneCount, A(0) | A(1) | A(14) | A(15), 0.3f,
+     kHitChest | kHitLarm | kHitRarm, kHitWaist | kHitLleg | kHitRleg, kStegoDamageRows, kStegoDieRows, kStegoFoot,
+     kStegoBody, kStegoTail},
+    {"Triceratops", "TRICERA", "TRICERA_RARE", TriceraUpdate, {kTriceraActionRows, kTriceraActions},
+     kTriceraMotionNames, kTriceraEvents, kTriceraMotions, kTriceraBones, kTriceraBoneCount,
+     A(0) | A(1) | A(14) | A(15) | A(16) | A(17), 0.6f, kHitChest | kHitLarm | kHitRarm, kHitWaist | kHitLleg | kHitRleg,
+     kTriceraDamageRows, kTriceraDieRows, kStegoFoot, kStegoBody, kTriceraChargeSteps},
     Row("Pteranodon", "PTERA", "PTERA_RARE", 20, A(0) | A(1) | A(13) | A(19), kStegoFoot, kStegoBody, kStegoTail),
     Row("Oviraptor", "OVI", "OVI_RARE", 18, A(0) | A(1) | A(15) | A(16) | A(17), kStegoFoot, kStegoBody,
         kStegoTail),

@@ -59,7 +59,7 @@ const StageExpect kStages[] = {
     {10, "jungle_a_01", "jungle_a_01", 0, 5, 3},  {11, "jungle_a_02", "jungle_a_02", 0, 2, 2},
     {12, "jungle_a_03", "jungle_a_03", 0, 0, 1},  {13, "jungle_b_01", "jungle_b_01", 0, 4, 3},
     {14, "jungle_b_02", "jungle_b_02", 0, 6, 3},  {15, "jungle_b_03", "jungle_b_03", 0, 7, 2},
-    {16, "meadow_01", "meadow_01", 0, 1, 2},      {17, "meadow_02", "meadow_02", 0, 9, 3},
+    {16, "meadow_01", "meadow_01", 0, 0, 2},      {17, "meadow_02", "meadow_02", 0, 9, 3},
     {18, "meadow_03", "meadow_03", 0, 8, 1},      {19, "ruins_01", "ruins_01", 0, 3, 3},
     {20, "ruins_02", "ruins_02", 0, 5, 4},        {21, "ruins_03", "ruins_03", 0, 2, 2},
     {22, "final_01", "final_01", 0, 10, 1},       {100, "bonus_01", "bonus_01", 1, 4, 1},
@@ -125,6 +125,21 @@ TEST_F(DemoDataTest, PlacementsLieInsideTheMapAndCarryTheirKindValues) {
       EXPECT_LE(std::abs(r->walk.position_list[i].value[2]), half_h) << r->name;
     }
   }
+}
+
+// The kinds with actions of their own stand on the demo stages, and one
+// normal stage is won by killing a Tyrannosaurus that is not the king.
+TEST_F(DemoDataTest, TheBigKindsArePlacedAndATyrannosaurusIsAMainTarget) {
+  std::set<int32_t> kinds;
+  bool trex_target = false;
+  for (uint32_t s = 0; s < StageCount(); ++s) {
+    const StageRecord* r = StageRecordAt(s);
+    for (uint32_t i = 0; i < r->enemies.count; ++i) kinds.insert(r->enemies.rows[i].kind);
+    if (r->params.stage_kind == 0 && r->params.main_target_species == 0 && r->params.main_target_num > 0)
+      trex_target = true;
+  }
+  for (int32_t k : {0, 1, 2}) EXPECT_EQ(kinds.count(k), 1u) << "kind " << k;
+  EXPECT_TRUE(trex_target);
 }
 
 TEST_F(DemoDataTest, WeaponsTitlesAndRankings) {

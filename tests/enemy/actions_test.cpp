@@ -15,9 +15,12 @@ namespace {
 
 class ActionsTest : public AiTest {
  protected:
+  // The library steps on the motions the test stage's models carry.
   EnemyWork* One(int32_t kind = kEnemyStego) {
     Stage({Kind(1, kind)});
-    return Spawn(0);
+    EnemyWork* e = Spawn(0);
+    if (e != nullptr) e->motion_names = kCommonMotionNames;
+    return e;
   }
 };
 

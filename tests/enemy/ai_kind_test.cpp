@@ -80,6 +80,9 @@ TEST_F(AiKindTest, ALockedChargeBiteFollowsThePlayer) {
   ASSERT_TRUE(Do(e, "lock_charge_bite_attack(1, 200)"));
   ASSERT_EQ(e->attack_kind & kAttackFollowPlayer, kAttackFollowPlayer);
   float before = EnemyPlayerDistance(e);
+  // After the wind-up the charge runs after him.
+  for (int i = 0; i < 200 && !(EnemyAction(e) == kActAttack && e->phase == 1); ++i) Frame();
+  ASSERT_EQ(e->phase, 1);
   for (int f = 1; f <= 60; ++f) {
     Player(static_cast<float>(f) * 0.1f, 0.0f, -30.0f);
     Frame();
@@ -161,11 +164,11 @@ TEST_F(AiKindTest, TriceratopsFightInPairs) {
   EXPECT_EQ(other->fight_role, 2);
   EXPECT_EQ(other->fight_partner, e);
   EXPECT_TRUE(Truth(other, "check_tricera_fight()"));
-  // The one asked ends it for both.
+  // Ending it before the two stand locked together leaves both in it.
   ASSERT_TRUE(Do(other, "tricera_fight_end()"));
-  EXPECT_EQ(e->fight_role, 0);
-  EXPECT_EQ(other->fight_role, 0);
-  EXPECT_FALSE(Truth(e, "check_tricera_fight()"));
+  EXPECT_EQ(e->fight_role, 1);
+  EXPECT_EQ(other->fight_role, 2);
+  EXPECT_TRUE(Truth(e, "check_tricera_fight()"));
 }
 
 TEST_F(AiKindTest, KindRequestsEnterTheirActions) {
@@ -250,7 +253,9 @@ TEST_F(AiKindTest, SharedNamesReachTheKindThroughItsDescriptor) {
   EnemyWork* t = One(kEnemyTRex);
   ASSERT_TRUE(Do(t, "eat_start() eat_end()"));
   EXPECT_EQ(g_ends, 2);
-  EXPECT_EQ(EnemyAction(t), kActIdle);
+  // Its eating starts; the end waits for the eating loop.
+  EXPECT_EQ(EnemyAction(t), 17);
+  EXPECT_EQ(t->phase, 0);
   ASSERT_TRUE(Do(t, "stop_atk_move()"));
   EXPECT_EQ(t->stop_attack_move, 1);
 }

@@ -11,7 +11,7 @@
 #include "framework/player_record.h"
 #include "framework/player_walker.h"
 #include "framework/walker_query.h"
-#include "tests/enemy/ai_fixture.h"
+#include "tests/enemy/kind_fixture.h"
 
 namespace enemy_test {
 namespace {
@@ -40,10 +40,11 @@ void Mark(int* at, int frame) {
 // an action without a motion may end in the frame it began.
 struct Running {
   int action, phase, attack_kind;
+  float speed;
 };
 Running g_running;
 void TakeRunning(EnemyWork* e, EnemyFrameStep step) {
-  if (step == kStepExec) g_running = Running{EnemyAction(e), e->phase, e->attack_kind};
+  if (step == kStepExec) g_running = Running{EnemyAction(e), e->phase, e->attack_kind, e->speed};
 }
 
 // The run is the same for one seed; DINO_AI_SEED picks another.
@@ -57,9 +58,13 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
     int32_t kind;
     const char* script;
     bool flees;  // the Parasaurolophus shouts and runs off instead
+    // The Stegosaurus turns its tail on a player at its side where it
+    // stands: no approach, and the swing reaches the walker's own damage
+    // code, not the link's count.
+    bool tail = false;
   };
   const Case cases[] = {
-      {kEnemyTRex, "ai_t_rex", false},         {kEnemyStego, "ai_stego", false},   {kEnemyTricera, "ai_tricera", false},
+      {kEnemyTRex, "ai_t_rex", false},         {kEnemyStego, "ai_stego", false, true},   {kEnemyTricera, "ai_tricera", false},
       {kEnemyPtera, "ai_ptera", false},        {kEnemyOvi, "ai_ovi", false},       {kEnemyVeloci, "ai_veloci", false},
       {kEnemyPachyce, "ai_pachyce", false},    {kEnemyAnkylo, "ai_ankylo", false},
       {kEnemyParasauro, "ai_parasauro", true},
@@ -67,7 +72,14 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
   // The Apatosaurus stamps on frames of its own motions, which this stage's
   // common rig lacks: its script runs on its demo art in kind_apato_test.
   constexpr int kFarFrames = 300, kNearFrames = 900;
-  constexpr float kNear = 10.0f;
+  constexpr float kNear = 10.0f, kTailNear = 4.0f;
+  // The kinds with actions of their own play the demo data's own models and
+  // motions with its kind parameters.
+  for (int32_t k : {kEnemyTRex, kEnemyStego, kEnemyTricera}) {
+    LoadDemoKindArt(k);
+    const std::string param = std::string("lua/kind_param/") + EnemyKindRow(k)->name + ".lua";
+    root_.Write(param, ReadSource("data/" + param));
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     ClearTaskGroup(kGroupEnemies);
@@ -87,11 +99,12 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
     Player(0.0f, 0.0f, -85.0f);
     Camera(zvVec{0.0f, 1.6f, -85.0f}, e->task.position);
     Seen seen;
+    uint32_t attacks = 0;
     SetEnemyStepHook(TakeRunning);
     for (int f = 0; f < kFarFrames + kNearFrames; ++f) {
       if (f == kFarFrames) {
         // The player walks up to within a few strides of it.
-        Player(e->task.position.x, 0.0f, e->task.position.z - kNear);
+        Player(e->task.position.x, 0.0f, e->task.position.z - (c.tail ? kTailNear : kNear));
       }
       const zvVec p = GetWalkerPosition();
       Camera(zvVec{p.x, p.y + 1.6f, p.z}, e->task.position);
@@ -104,16 +117,23 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
         continue;
       }
       if (a == kActNotice) Mark(&seen.notice, f);
-      if (a == kActRun || a == kActFullRun ||
+      // A kind of its own runs at him in its attack's own phases; the
+      // stand-in's attack approaches in its first phase.
+      if (a == kActRun || a == kActFullRun || (a == kActAttack && g_running.speed > 0.0f) ||
           (a == kActAttack && g_running.phase == kAttackApproach && (g_running.attack_kind & 0x300)))
         Mark(&seen.approach, f);
-      if (a == kActAttack && g_running.phase == kAttackStrike) Mark(&seen.attack, f);
+      if (a == kActAttack && g_running.phase == kAttackStrike && c.kind > kEnemyTricera) Mark(&seen.attack, f);
+      if (GetEnemyPlayerLinkStandin()->attacks > attacks) Mark(&seen.attack, f);
+      attacks = GetEnemyPlayerLinkStandin()->attacks;
       if (c.flees && a == 14) Mark(&seen.attack, f);  // the shout
+      if (c.tail && a == kActAttack && g_running.phase == 3) Mark(&seen.attack, f);  // the swing
       if (a == kActEscape) Mark(&seen.flee, f);
     }
     EXPECT_GE(seen.wander, 0);
     EXPECT_GE(seen.notice, kFarFrames);
-    if (c.flees) {
+    if (c.tail) {
+      EXPECT_GT(seen.attack, seen.notice);
+    } else if (c.flees) {
       EXPECT_GT(seen.attack, seen.notice);
       EXPECT_GT(seen.flee, seen.attack);
       EXPECT_EQ(TestWalker()->weapons[0].hit, 0);

@@ -111,6 +111,7 @@ TEST_F(EnemyTest, MotionEventsFireOnceAtTheirFrameAndShakeByDistance) {
   ASSERT_NE(camera, nullptr);
   HearFromOrigin();
   const EventFactor& foot = kDinoKinds[kEnemyStego].foot_fall;
+  constexpr int32_t kWalk = 6;  // the Stegosaurus's walk: a foot fall at frame 50
   struct Case {
     const char* name;
     int32_t stage;
@@ -123,15 +124,16 @@ TEST_F(EnemyTest, MotionEventsFireOnceAtTheirFrameAndShakeByDistance) {
   };
   const float R = foot.shake * 2.0f * 30.0f;  // strength x the shake radius factor
   const Case cases[] = {
-      {"foot fall at its frame, player at the enemy: full strength", kStageId, 0.0f, true, false, 1, 9, 10, 1, 1, 1,
+      {"foot fall at its frame, player at the enemy: full strength", kStageId, 0.0f, true, false, kWalk, 49, 50, 1, 1,
+       1, foot.shake * 2.0f},
+      {"half the radius away: half strength", kStageId, R / 2, true, false, kWalk, 49, 50, 1, 1, 1, foot.shake},
+      {"beyond the radius: no shake", kStageId, R + 1, true, false, kWalk, 49, 50, 1, 0, 1, 0},
+      {"not drawn: shake and sound, no dust", kStageId, 0.0f, false, false, kWalk, 49, 50, 0, 1, 1,
        foot.shake * 2.0f},
-      {"half the radius away: half strength", kStageId, R / 2, true, false, 1, 9, 10, 1, 1, 1, foot.shake},
-      {"beyond the radius: no shake", kStageId, R + 1, true, false, 1, 9, 10, 1, 0, 1, 0},
-      {"not drawn: shake and sound, no dust", kStageId, 0.0f, false, false, 1, 9, 10, 0, 1, 1, foot.shake * 2.0f},
-      {"stage 101 never shakes", 101, 0.0f, true, false, 1, 9, 10, 1, 0, 1, 0},
-      {"between frames nothing fires", kStageId, 0.0f, true, false, 1, 9.5f, 10.5f, 0, 0, 0, 0},
-      {"a dead enemy's frame standing still fires no more", kStageId, 0.0f, true, true, 1, 10, 10, 0, 0, 0, 0},
-      {"a motion without events", kStageId, 0.0f, true, false, 0, 9, 10, 0, 0, 0, 0},
+      {"stage 101 never shakes", 101, 0.0f, true, false, kWalk, 49, 50, 1, 0, 1, 0},
+      {"between frames nothing fires", kStageId, 0.0f, true, false, kWalk, 49.5f, 50.5f, 0, 0, 0, 0},
+      {"a dead enemy's frame standing still fires no more", kStageId, 0.0f, true, true, kWalk, 50, 50, 0, 0, 0, 0},
+      {"a motion without events", kStageId, 0.0f, true, false, 0, 49, 50, 0, 0, 0, 0},
   };
   const float dust_scale = foot.dust * 2.0f;
   for (const Case& c : cases) {
@@ -168,15 +170,16 @@ TEST_F(EnemyTest, ADeadEnemysEventFiresOnceWhileItsMotionStandsStill) {
   EnemyWork* e = Spawn(0, 3);
   e->appeared = 1;
   HearFromOrigin();
-  e->motion_no = 3;  // the die motion's body fall at frame 12
-  e->task.model.frame = 11.0f;
+  e->motion_no = 37;  // the Stegosaurus's heart fall: its body fall at frame 58
+  e->task.model.frame = 57.0f;
   e->task.group_byte1 = 1;  // dead: the motion no longer steps
   SoundLogClear();
   for (int i = 0; i < 5; ++i) {
-    e->task.model.frame = 12.0f;
+    e->task.model.frame = 58.0f;
     EnemyFireMotionEvents(e, &kDinoKinds[kEnemyStego]);
   }
-  EXPECT_EQ(SoundPlays(kBodyFallCue), 1u);
+  constexpr int32_t kStegoBodyFallCue = 2080;
+  EXPECT_EQ(SoundPlays(kStegoBodyFallCue), 1u);
 }
 
 }  // namespace

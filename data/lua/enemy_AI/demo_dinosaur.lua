@@ -19,7 +19,8 @@ function walk_about(range)
   set_wait(get_rand_num(1, 3))
 end
 
--- kind: notice_distance, give_up_distance, wander(), attack(distance).
+-- kind: notice_distance, give_up_distance, wander(), attack(distance), and
+-- own_turns when attack() turns the dinosaur its own way.
 function demo_dinosaur(kind)
   local noticed = false
   function think()
@@ -40,7 +41,7 @@ function demo_dinosaur(kind)
     if not check_move_think() then
       return
     end
-    if noticed and rotate_to_target_pos and distance < get_front_length() * 2.0
+    if noticed and rotate_to_target_pos and not kind.own_turns and distance < get_front_length() * 2.0
         and math.abs(get_target_direction(px, py, pz)) > 30.0 then
       -- Close by but not facing him: turn first, or the attack goes past him.
       rotate_to_target_pos(px, py, pz)

@@ -6,11 +6,13 @@
 -- 25 avoidance radius, 26 spare, 27 appear mode
 
 enemy_param = {
-  { 1, SPAWN_NORMAL, STEGO, SUB_NORMAL, 60.0, 0.0, 20.0, 180.0, "ai_stego", 1, 0, 2, 300, 1.0, 4000.0, 100.0, 40.0, 0.0, 180.0, 10.0, 1.0, 0.0, 30.0, 7.0, 3.5, 0.0, APPEAR_SHOW },
-  { 2, SPAWN_NORMAL, STEGO, SUB_NORMAL, -60.0, 0.0, 20.0, 270.0, "ai_stego", 1, 1, 2, 300, 1.0, 4000.0, 100.0, 40.0, 0.0, 180.0, 10.0, 1.0, 0.0, 30.0, 7.0, 3.5, 0.0, APPEAR_SHOW },
+  { 1, SPAWN_NORMAL, T_REX, SUB_NORMAL, 60.0, 0.0, 20.0, 180.0, "ai_t_rex", 1, 0, 2, 400, 1.0, 6000.0, 120.0, 60.0, 0.0, 200.0, 15.0, 1.0, 0.0, 40.0, 8.0, 4.0, 0.0, APPEAR_SHOW },
+  { 2, SPAWN_NORMAL, T_REX, SUB_NORMAL, -60.0, 0.0, 20.0, 270.0, "ai_t_rex", 1, 1, 2, 200, 0.5, 750.0, 120.0, 60.0, 0.0, 200.0, 15.0, 1.0, 0.0, 40.0, 8.0, 4.0, 0.0, APPEAR_SHOW },
   { 3, SPAWN_NORMAL, PARASAURO, SUB_NORMAL, 90.0, 0.0, -10.0, 0.0, "ai_parasauro", 2, 0, 0, 150, 1.0, 2500.0, 120.0, 45.0, 0.0, 180.0, 12.0, 1.0, 0.0, 35.0, 6.0, 3.0, 0.0, APPEAR_SHOW },
   { 4, SPAWN_NORMAL, OVI, SUB_NORMAL, -90.0, 0.0, -10.0, 45.0, "ai_ovi", 2, 1, 0, 40, 1.0, 30.0, 140.0, 40.0, 0.0, 150.0, 8.0, 1.0, 0.0, 25.0, 3.0, 1.2, 0.0, APPEAR_SHOW },
   { 5, SPAWN_RARE_1, STEGO, SUB_NORMAL, 0.0, 0.0, 70.0, 90.0, "ai_stego", 3, 0, 0, 300, 1.0, 4000.0, 100.0, 40.0, 0.0, 180.0, 10.0, 1.0, 0.0, 30.0, 7.0, 3.5, 0.0, APPEAR_HIDDEN },
   { 6, SPAWN_DIE_SCRIPT, STEGO, SUB_NORMAL, 0.0, 0.0, -60.0, 0.0, "ai_stego", 4, 0, 0, 300, 1.0, 4000.0, 100.0, 40.0, 0.0, 180.0, 10.0, 1.0, 0.0, 30.0, 7.0, 3.5, 0.0, APPEAR_HIDDEN },
+  { 7, SPAWN_NORMAL, TRICERA, SUB_NORMAL, 30.0, 0.0, -40.0, 90.0, "ai_tricera", 5, 0, 0, 300, 1.0, 5000.0, 100.0, 50.0, 0.0, 180.0, 12.0, 1.0, 0.0, 35.0, 7.0, 3.5, 0.0, APPEAR_SHOW },
+  { 8, SPAWN_NORMAL, STEGO, SUB_NORMAL, -30.0, 0.0, 50.0, 270.0, "ai_stego", 6, 0, 0, 300, 1.0, 4000.0, 100.0, 40.0, 0.0, 180.0, 10.0, 1.0, 0.0, 30.0, 7.0, 3.5, 0.0, APPEAR_SHOW },
   { END_OF_LIST },
 }

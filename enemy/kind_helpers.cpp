@@ -1,0 +1,49 @@
+#include "enemy/kind_helpers.h"
+
+#include <cmath>
+
+#include "enemy/enemy_hit.h"
+#include "enemy/enemy_player_link.h"
+#include "render/angle.h"
+
+void KindTurnByStep(EnemyWork* e) { ObjRotateLocalY(&e->task, e->turn_step); }
+
+int32_t KindMotionFrame(const EnemyWork* e) { return static_cast<int32_t>(e->task.model.frame); }
+
+bool KindAtFrame(const EnemyWork* e, int32_t n) { return e->task.model.frame == static_cast<float>(n); }
+
+void KindStepTowards(EnemyWork* e, const zvVec& p, float distance) {
+  const float dx = p.x - e->task.position.x, dz = p.z - e->task.position.z;
+  const float d = sqrtf(dx * dx + dz * dz);
+  if (!(d > 0.0f)) return;
+  KindSlide(e, dx / d * distance, dz / d * distance);
+}
+
+void KindSlide(EnemyWork* e, float dx, float dz) {
+  e->next_position.x = e->task.position.x + dx;
+  e->next_position.z = e->task.position.z + dz;
+}
+
+bool KindInCameraView(const EnemyWork* e) {
+  zvVec eye, facing;
+  float fov;
+  if (!EnemyGameCameraView(&eye, &facing, &fov)) return false;
+  const float to_enemy[3] = {e->task.position.x - eye.x, 0.0f, e->task.position.z - eye.z};
+  const float look[3] = {facing.x, 0.0f, facing.z};
+  return fabsf(AngleDiffDeg(VecYawDeg(to_enemy), VecYawDeg(look))) <= fov * 0.5f;
+}
+
+void KindPlayDamage(EnemyWork* e, int32_t next_phase, int32_t motion, float blend) {
+  const EnemyDamageRow row[1] = {{0, next_phase, motion, blend}};
+  EnemyPlayDamageRow(e, row);
+}
+
+void KindPlayDie(EnemyWork* e, int32_t next_phase, int32_t motion, float blend) {
+  const EnemyDamageRow row[1] = {{0, next_phase, motion, blend}};
+  EnemyPlayDieRow(e, row);
+}
+
+float KindFlatDistanceSq(const zvVec& a, const zvVec& b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return dx * dx + dz * dz;
+}
