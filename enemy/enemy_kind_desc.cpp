@@ -17,13 +17,10 @@ void FightEndToIdle(EnemyWork* e, int32_t) {
   e->fight_partner = nullptr;
   EndToIdle(e);
 }
-// Stand-in: a Pteranodon flies while it is above the ground under it.
-bool AboveGround(const EnemyWork* e) { return e->task.position.y > e->default_position.y + 0.5f; }
-constexpr float kStandinWingLength = 3.0f;
 
 constexpr EnemyKindDesc Desc(int32_t eat, int32_t sleep, int32_t jump) {
   return EnemyKindDesc{eat,       sleep,   jump, EndToIdle, EndToIdle, EndToIdle, FightEndToIdle,
-                       EndToIdle, nullptr, 0.0f, EndToIdle, EndToIdle, EndToIdle, EndToIdle};
+                       EndToIdle, nullptr, nullptr, EndToIdle, EndToIdle, EndToIdle, EndToIdle};
 }
 
 EnemyKindDesc Defaults(int32_t kind) {
@@ -34,12 +31,8 @@ EnemyKindDesc Defaults(int32_t kind) {
       return Desc(14, 15, kNoKindAction);
     case kEnemyTricera:
       return Desc(14, 15, kNoKindAction);
-    case kEnemyPtera: {
-      EnemyKindDesc d = Desc(kNoKindAction, kNoKindAction, kNoKindAction);
-      d.flying = AboveGround;
-      d.wing_length = kStandinWingLength;
-      return d;
-    }
+    case kEnemyPtera:
+      return Desc(kNoKindAction, kNoKindAction, kNoKindAction);
     case kEnemyOvi:
       return Desc(15, 17, 14);
     case kEnemyVeloci:

@@ -6,7 +6,13 @@ demo_dinosaur({
   notice_distance = 30.0,
   give_up_distance = 60.0,
   wander = function() walk_about(12) end,
-  attack = function()
-    lock_scratch_attack(1.0, 240)
+  attack = function(distance)
+    local px, py, pz = get_player_pos()
+    if math.abs(get_target_direction(px, py, pz)) > 20.0 then
+      -- It charges along its facing: it faces him first.
+      rotate_to_target_pos(px, py, pz)
+    else
+      lock_scratch_attack(3.0, 240)
+    end
   end,
 })
