@@ -155,8 +155,10 @@ void JumpSpeeds(EnemyWork* e, float angle, float power) {
   float a = angle < 0.0f ? 0.0f : angle;
   if (!(a <= kJumpMaxAngle)) a = kJumpMaxAngle;  // NaN too
   const zvAngle b = DegToAngle(a);
-  e->target_speed = zvCos(b) * power;
-  e->jump_speed = zvSin(b) * power;
+  // A power that is no number jumps nowhere: the jump step would carry it on.
+  const float p = std::isfinite(power) ? power : 0.0f;
+  e->target_speed = zvCos(b) * p;
+  e->jump_speed = zvSin(b) * p;
 }
 void EnterJump(EnemyWork* e) {
   const EnemyKindDesc* d = Desc(e);

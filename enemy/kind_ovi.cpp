@@ -19,7 +19,7 @@
 #include "render/model_manager.h"
 
 namespace {
-constexpr uint32_t kCollWallPush = 0x1, kCollGroundFollow = 0x2;
+constexpr uint32_t kCollGroundFollow = 0x2;
 constexpr int32_t kCorpseStageKind = 1;  // where a special one's corpse fades on its own time
 constexpr float kCorpseFade = 0.001f;
 constexpr float kPickUpTurnFrames = 70.0f;
@@ -420,7 +420,8 @@ void OviUpdate(EnemyWork* e) {
 }
 
 EnemyKindDesc Descriptor() {
-  EnemyKindDesc d = *EnemyKindDescOf(kEnemyOvi);
+  // Only the kind's own end functions: the others do nothing for it.
+  EnemyKindDesc d = {};
   d.eat_action = kOviEat;
   d.sleep_action = kOviSitSleep;
   d.jump_action = kOviJump;

@@ -196,7 +196,13 @@ void MotionLoopEnter(EnemyWork* e) {
 void MotionLoopExec(EnemyWork* e) { EnemyNextMotion(e, kMotionNames); }
 void AerialIdleEnter(EnemyWork* e) { EnemySetMotion(e, kPteraMotAerialIdle, 20.0f); }
 
+// A height the script gave that is no number keeps the one it has.
+void KeepHeightIfNoNumber(EnemyWork* e) {
+  if (!std::isfinite(e->move_target.y)) e->move_target.y = e->task.position.y;
+}
+
 void TakeOffEnter(EnemyWork* e) {
+  KeepHeightIfNoNumber(e);
   EnemySetMotion(e, kPteraMotFlyHigh, 10.0f);
   Ptera(e)->height_step = EnemyPerMotionFrame(e, e->move_target.y - e->task.position.y);
 }
@@ -207,6 +213,7 @@ void TakeOffExec(EnemyWork* e) {
 }
 
 void LandingEnter(EnemyWork* e) {
+  KeepHeightIfNoNumber(e);
   EnemySetMotion(e, 7, 10.0f);
   Ptera(e)->height_step = EnemyPerMotionFrame(e, e->move_target.y - e->task.position.y);
   e->phase = kLandSinking;
@@ -426,7 +433,8 @@ void PteraUpdate(EnemyWork* e) {
 float WingLength(const EnemyWork* e) { return Ptera(e)->wing_length; }
 
 EnemyKindDesc Descriptor() {
-  EnemyKindDesc d = *EnemyKindDescOf(kEnemyPtera);
+  // Only the kind's own end functions: the others do nothing for it.
+  EnemyKindDesc d = {};
   d.eat_action = kNoKindAction;
   d.sleep_action = kNoKindAction;
   d.jump_action = kNoKindAction;

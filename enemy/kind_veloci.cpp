@@ -490,7 +490,8 @@ void VelociUpdate(EnemyWork* e) {
 }
 
 EnemyKindDesc Descriptor() {
-  EnemyKindDesc d = *EnemyKindDescOf(kEnemyVeloci);
+  // Only the kind's own end functions: the others do nothing for it.
+  EnemyKindDesc d = {};
   d.eat_action = kVelociEat;
   d.sleep_action = kNoKindAction;
   d.jump_action = kVelociJump;

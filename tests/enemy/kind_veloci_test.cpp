@@ -124,6 +124,27 @@ TEST_F(KindVelociTest, NeighboursShakeAtLeastTenFramesApart) {
   }
 }
 
+// A rare one has no model on this stage: its motions have no frames. The
+// shake starts at frame 0 after a previous shake instead of drawing for
+// ever, and the pounce aims its leap over one frame.
+TEST_F(KindVelociTest, WithoutMotionFramesTheShakeAndTheLeapStillEnd) {
+  std::vector<EnemyWork*> pack = Pack(1, kSpawnRareFirst);
+  EnemyWork* e = pack[0];
+  ASSERT_LT(LastFrame(e), 2);
+  VelociResetShakeFrame();
+  for (int i = 0; i < 2; ++i) {
+    EnemyChangeAction(e, kVelociShake);
+    EXPECT_FLOAT_EQ(e->task.model.frame, 0.0f);
+  }
+  e->task.group_byte2 = kActIdle;
+  ASSERT_TRUE(Do(e, "lock_scratch_attack(1, 240)"));
+  ASSERT_EQ(e->phase, kPounceLeap);
+  const VelociWork* w = Veloci(e);
+  for (float v : {w->leap_offset_step.x, w->leap_offset_step.z, w->leap_heading_step}) EXPECT_TRUE(std::isfinite(v));
+  Frame(3);
+  EXPECT_TRUE(std::isfinite(e->task.position.x) && std::isfinite(e->task.position.z));
+}
+
 TEST_F(KindVelociTest, APackFallingOffTheBridgeCallsAtMostTenTimesAndSplashesOnceEach) {
   constexpr int kPack = 15;
   std::vector<EnemyWork*> pack = Pack(kPack, kSpawnSpecial, 3);
