@@ -145,13 +145,20 @@ bool Flying(const EnemyWork* e) {
   return d != nullptr && d->flying != nullptr && d->flying(e);
 }
 
+float WingLength(const EnemyWork* e) {
+  const EnemyKindDesc* d = e ? Desc(e) : nullptr;
+  return d != nullptr && d->wing_length != nullptr ? d->wing_length(e) : 0.0f;
+}
+
 // angle, power: the split of the power between the ground and the height.
 void JumpSpeeds(EnemyWork* e, float angle, float power) {
   float a = angle < 0.0f ? 0.0f : angle;
   if (!(a <= kJumpMaxAngle)) a = kJumpMaxAngle;  // NaN too
   const zvAngle b = DegToAngle(a);
-  e->target_speed = zvCos(b) * power;
-  e->jump_speed = zvSin(b) * power;
+  // A power that is no number jumps nowhere: the jump step would carry it on.
+  const float p = std::isfinite(power) ? power : 0.0f;
+  e->target_speed = zvCos(b) * p;
+  e->jump_speed = zvSin(b) * p;
 }
 void EnterJump(EnemyWork* e) {
   const EnemyKindDesc* d = Desc(e);
@@ -398,14 +405,14 @@ int Ai_check_status_atk_return(lua_State* L) {
       L, e && EnemyAction(e) == kActAttack && (e->phase == kAttackReturnPhaseA || e->phase == kAttackReturnPhaseB));
 }
 int Ai_get_wing_length(lua_State* L) {
-  lua_pushnumber(L, Me() && Desc(Me()) ? Desc(Me())->wing_length : 0.0);
+  lua_pushnumber(L, WingLength(Me()));
   return 1;
 }
 int Ai_check_putera_grand_obstacle(lua_State* L) {
   EnemyWork* e = Me();
   const StageHitMask* m = e ? GetStageHitMask(e->kind) : nullptr;
   if (m == nullptr || Desc(e) == nullptr) return PushBool(L, false);
-  const float length = Arg(L, 0, 1), yaw = EnemyFacingYaw(e), wing = Desc(e)->wing_length;
+  const float length = Arg(L, 0, 1), yaw = EnemyFacingYaw(e), wing = WingLength(e);
   for (float side : {90.0f, -90.0f}) {
     const zvVec tip = PointAtHeading(e->task.position, yaw + side, wing, e->task.position.y);
     const zvVec end = PointAtHeading(tip, yaw, length, tip.y);

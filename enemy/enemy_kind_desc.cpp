@@ -3,6 +3,10 @@
 #include <cstdio>
 
 #include "enemy/enemy_frame.h"
+#include "enemy/kind_ankylo.h"
+#include "enemy/kind_apato.h"
+#include "enemy/kind_pachyce.h"
+#include "enemy/kind_parasauro.h"
 #include "enemy/kind_stego.h"
 #include "enemy/kind_tricera.h"
 #include "enemy/kind_tyranno.h"
@@ -20,13 +24,10 @@ void FightEndToIdle(EnemyWork* e, int32_t) {
   e->fight_partner = nullptr;
   EndToIdle(e);
 }
-// Stand-in: a Pteranodon flies while it is above the ground under it.
-bool AboveGround(const EnemyWork* e) { return e->task.position.y > e->default_position.y + 0.5f; }
-constexpr float kStandinWingLength = 3.0f;
 
 constexpr EnemyKindDesc Desc(int32_t eat, int32_t sleep, int32_t jump) {
   return EnemyKindDesc{eat,       sleep,   jump, EndToIdle, EndToIdle, EndToIdle, FightEndToIdle,
-                       EndToIdle, nullptr, 0.0f, EndToIdle, EndToIdle, EndToIdle, EndToIdle};
+                       EndToIdle, nullptr, nullptr, EndToIdle, EndToIdle, EndToIdle, EndToIdle};
 }
 
 EnemyKindDesc Defaults(int32_t kind) {
@@ -37,12 +38,8 @@ EnemyKindDesc Defaults(int32_t kind) {
       return StegoKindDesc();
     case kEnemyTricera:
       return TriceraKindDesc();
-    case kEnemyPtera: {
-      EnemyKindDesc d = Desc(kNoKindAction, kNoKindAction, kNoKindAction);
-      d.flying = AboveGround;
-      d.wing_length = kStandinWingLength;
-      return d;
-    }
+    case kEnemyPtera:
+      return Desc(kNoKindAction, kNoKindAction, kNoKindAction);
     case kEnemyOvi:
       return Desc(15, 17, 14);
     case kEnemyVeloci:
@@ -85,4 +82,11 @@ void EnemyKindDescRegister(int32_t kind, const EnemyKindDesc& desc) {
   Kinds().desc[kind] = desc;
 }
 
-void EnemyKindDescReset() { Kinds().Reset(); }
+void EnemyKindDescReset() {
+  Kinds().Reset();
+  // The kinds that fill their descriptors at start-up fill them again.
+  PachyceKindDescRegister();
+  AnkyloKindDescRegister();
+  ApatoKindDescRegister();
+  ParasauroKindDescRegister();
+}

@@ -21,7 +21,7 @@ struct EnemyKindDesc {
   void (*fight_end)(EnemyWork* e, int32_t role);  // Triceratops, role 1 or 2
   EnemyFunc warm_egg_end;                         // Pteranodon
   bool (*flying)(const EnemyWork* e);             // Pteranodon; null: never flies
-  float wing_length;                              // Pteranodon
+  float (*wing_length)(const EnemyWork* e);       // Pteranodon; null: 0
   EnemyFunc catch_egg_end;                        // Oviraptor
   EnemyFunc sit_end;
   EnemyFunc lie_flat_end;  // Ankylosaurus

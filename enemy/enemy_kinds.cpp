@@ -8,11 +8,14 @@
 #include "enemy/enemy_standin_actions.h"
 #include "enemy/kind_ankylo.h"
 #include "enemy/kind_apato.h"
+#include "enemy/kind_ovi.h"
 #include "enemy/kind_pachyce.h"
 #include "enemy/kind_parasauro.h"
+#include "enemy/kind_ptera.h"
 #include "enemy/kind_stego.h"
 #include "enemy/kind_tricera.h"
 #include "enemy/kind_tyranno.h"
+#include "enemy/kind_veloci.h"
 #include "render/model_manager.h"
 #include "render/model_instance.h"
 #include "framework/stage_table.h"
@@ -55,7 +58,7 @@ DinoKind Row(const char* name, const char* model, const char* rare, uint32_t act
              const EventFactor& foot, const EventFactor& body, const EventFactor& tail) {
   return DinoKind{name,  model,   rare,          CommonUpdate,     {kCommonActions, actions},
                   kCommonMotionNames, kCommonEvents, kCommonEventRows, kCommonBones, 1,
-                  free_actions, kTurnRate, kFront, kBack, kCommonDamageRows, kCommonDieRows, foot, body, tail};
+                  free_actions, kTurnRate, kFront, kBack, kCommonDamageRows, kCommonDieRows, foot, body, tail, nullptr};
 }
 }  // namespace
 
@@ -71,10 +74,9 @@ const DinoKind kDinoKinds[kEnemyKinds] = {
      kTriceraMotionNames, kTriceraEvents, kTriceraMotions, kTriceraBones, kTriceraBoneCount,
      A(0) | A(1) | A(14) | A(15) | A(16) | A(17), 0.6f, kHitChest | kHitLarm | kHitRarm, kHitWaist | kHitLleg | kHitRleg,
      kTriceraDamageRows, kTriceraDieRows, kStegoFoot, kStegoBody, kTriceraChargeSteps},
-    Row("Pteranodon", "PTERA", "PTERA_RARE", 20, A(0) | A(1) | A(13) | A(19), kStegoFoot, kStegoBody, kStegoTail),
-    Row("Oviraptor", "OVI", "OVI_RARE", 18, A(0) | A(1) | A(15) | A(16) | A(17), kStegoFoot, kStegoBody,
-        kStegoTail),
-    Row("Velociraptor", "VELOCI", "VELOCI_RARE", 16, A(0) | A(1) | A(14), kStegoFoot, kStegoBody, kStegoTail),
+    kPteraKindRow,
+    kOviKindRow,
+    kVelociKindRow,
     PachyceKindRow(),
     AnkyloKindRow(),
     ApatoKindRow(),
@@ -144,5 +146,9 @@ void EnemyKindCreate(TaskObject* o) {
   else if (e->appear_mode == kAppearHiddenThinking)
     EnemyEraseCommon(e, KindUpdate);
   // An enemy freed on the way (its first update ran) is not snapped.
-  if (o->active) EnemySnapToGround(e);
+  if (!o->active) return;
+  if (k->setup != nullptr)
+    k->setup(e);
+  else
+    EnemySnapToGround(e);
 }

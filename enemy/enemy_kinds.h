@@ -32,6 +32,9 @@ struct DinoKind {
   const EnemyDamageRow* damage_rows;
   const EnemyDamageRow* die_rows;
   EventFactor foot_fall, body_fall, tail_strike;
+  // The kind's last create steps (its start action and height); null: the
+  // enemy is put on the ground.
+  EnemyFunc setup;
 };
 
 extern const DinoKind kDinoKinds[kEnemyKinds];

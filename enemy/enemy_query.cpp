@@ -288,5 +288,7 @@ bool EnemyIsHittable(const EnemyWork* e) {
   return e != nullptr && e->task.active && (e->flags & kEnemyFlagDrawn) != 0;
 }
 bool VelociIsAttacking(const EnemyWork* e) {
-  return e != nullptr && e->kind == kEnemyVeloci && EnemyAction(e) == kActAttack && e->phase >= 2 && e->phase <= 4;
+  // An erased one holds nobody, whatever its action still says.
+  return e != nullptr && e->task.active && e->appeared && e->kind == kEnemyVeloci && EnemyAction(e) == kActAttack &&
+         e->phase >= 2 && e->phase <= 4;
 }

@@ -225,7 +225,8 @@ struct EnemyWork {
   // still (a dead enemy's motion stops) fires it once.
   float event_frame;
   uint8_t seen_counted;  // taken once into the players' seen-enemy count
-  uint8_t kind_work[256];
+  // A kind's own fields overlay it: aligned for the floats and words they hold.
+  alignas(8) uint8_t kind_work[256];
   // The requests of the kind functions that several kinds share: a hunter's
   // prey (dead included) and a Triceratops fight's other side are not owned,
   // the egg is a number, the jump's vertical speed a distance a frame.

@@ -90,6 +90,9 @@ struct CameraObject {
   zvCameraData view_copy;
   float elevation_limit;  // degrees, negative: none
   float yaw_limit;
+  // Set by a Velociraptor that holds the camera's look-at during its pounce
+  // (20 and 0 while it holds, -1 when it lets go); the camera's to read.
+  float look_at_hold[2];
   // Mode 1: script path; mode 2: model name, motion name, script path.
   char name[3][kCameraNameBytes];
   CameraScriptWork script;

@@ -57,6 +57,8 @@ TEST_F(AiKindTest, AttacksSetTheirKindTheirGoalAndAction) {
       {kEnemyPtera, "fly_pick_attack_to_target_chara(2, 3)", 0x101, false},
   };
   Player(0.0f, 0.0f, -30.0f);
+  // The Pteranodon's swoop follows a target -1 to the game camera's eye.
+  Camera(zvVec{0.0f, 1.6f, -30.0f}, zvVec{0.0f, 0.0f, 0.0f});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     EnemyWork* e = One(c.kind);
@@ -69,7 +71,8 @@ TEST_F(AiKindTest, AttacksSetTheirKindTheirGoalAndAction) {
       EXPECT_FLOAT_EQ(e->move_target.z, -30.0f);
       EXPECT_FLOAT_EQ(e->arrive_distance, 2.0f);
       EXPECT_EQ(e->move_counter_limit, 90);
-      EXPECT_EQ(e->move_counter, 0);
+      // The swoop's enter takes the target's place once, and counts it.
+      EXPECT_EQ(e->move_counter, c.kind == kEnemyPtera ? 1 : 0);
     }
   }
 }
@@ -188,7 +191,7 @@ TEST_F(AiKindTest, KindRequestsEnterTheirActions) {
       {kEnemyOvi, "sleep_start()", 17, 1},
       {kEnemyOvi, "sit_start()", 16, 0},
       {kEnemyOvi, "sit_sleep_start()", 17, 1},
-      {kEnemyOvi, "catch_egg(1)", 13, -1},
+      {kEnemyOvi, "catch_egg(1)", kActIdle, -1},  // no egg 1 here: the catch ends at once
       {kEnemyTRex, "threat()", 13, -1},
       {kEnemyAnkylo, "tail_attack_to_trex(3)", 15, -1},
       {kEnemyAnkylo, "lie_flat_start()", 16, -1},
@@ -222,10 +225,11 @@ TEST_F(AiKindTest, KindRequestsEnterTheirActions) {
   ovi->task.link = nullptr;
   // A Pteranodon in the air does not warm eggs.
   EnemyWork* ptera = One(kEnemyPtera);
-  ptera->task.position.y = 10.0f;
+  EXPECT_FALSE(Truth(ptera, "check_now_flying()"));
+  ptera->task.group_byte2 = 13;  // aerial idle
   EXPECT_TRUE(Truth(ptera, "check_now_flying()"));
   ASSERT_TRUE(Do(ptera, "warm_egg_start()"));
-  EXPECT_EQ(EnemyAction(ptera), kActIdle);
+  EXPECT_EQ(EnemyAction(ptera), 13);
   ASSERT_TRUE(Do(ptera, "set_invalid_grand_correct()"));
   EXPECT_EQ(ptera->collision & 2u, 0u);
   ASSERT_TRUE(Do(ptera, "set_effective_grand_correct()"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "enemy/enemy_frame.h"
+#include "enemy/enemy_kind_assets.h"
 #include "enemy/enemy_work.h"
 #include "framework/enemy_param.h"
 #include "framework/game_work.h"
@@ -104,6 +105,21 @@ inline std::string RowText(const Row& r) {
   return line;
 }
 
+// Every motion of the kinds' motion-name tables at the length the demo data
+// makes it, one motion file per length: the list rows, the files written.
+inline std::string KindMotionRows(TempDataRoot& root) {
+  std::string rows;
+  for (int32_t kind = 0; kind < kEnemyKinds; ++kind) {
+    const DinoKindAssets& a = kDinoKindAssets[kind];
+    for (uint32_t i = 0; i < a.motion_rows; ++i) {
+      const std::string file = "motion/frames_" + std::to_string(a.motions[i].frames) + ".bin";
+      root.Write(file, Bytes(MotionFileBytes(Motion(static_cast<float>(a.motions[i].frames)))));
+      rows += std::string("  { \"") + a.motions[i].name + "\", \"" + file + "\" },\n";
+    }
+  }
+  return rows;
+}
+
 constexpr int32_t kStageId = 10;
 // Kind parameters of every kind: body length 2 and attack range 3 before scaling.
 constexpr float kBodyLength = 2.0f, kAttackRange = 3.0f;
@@ -143,7 +159,7 @@ inline void DinoStageSetUp(TempDataRoot& root) {
   for (const char* m : {"idle", "walk", "damage", "die"})
     root.Write(std::string("motion/") + m + ".bin", Bytes(MotionFileBytes(Motion(MotionEnd(m)))));
   std::string models = "model_list = {\n";
-  for (const char* name : {"STEGO", "STEGO_RARE", "T_REX_SUB", "OVI", "PTERA"})
+  for (const char* name : {"STEGO", "STEGO_RARE", "T_REX_SUB", "OVI", "PTERA", "VELOCI"})
     models += std::string("  { \"") + name + "\", \"model/dino.bin\", \"model/dino_nn.bin\" },\n";
   models += "  { \"TRICERA\", \"model/dino.bin\", \"model/plain_nn.bin\" },\n";
   models += "  { \"EGG\", \"model/egg.bin\", \"model/egg_nn.bin\" },\n  { \"MDL_END\" },\n}\n";
@@ -151,8 +167,8 @@ inline void DinoStageSetUp(TempDataRoot& root) {
   root.Write("lua/scene/static_motion_list.lua", "motion_list = { \"lua/scene/static_motions.lua\", \"dummy\" }\n");
   root.Write("lua/scene/static_motions.lua",
               "motion_list = {\n  { \"DINO_IDLE\", \"motion/idle.bin\" },\n  { \"DINO_WALK\", \"motion/walk.bin\" },\n"
-              "  { \"DINO_DAMAGE\", \"motion/damage.bin\" },\n  { \"DINO_DIE\", \"motion/die.bin\" },\n"
-              "  { \"MOT_END\" },\n}\n");
+              "  { \"DINO_DAMAGE\", \"motion/damage.bin\" },\n  { \"DINO_DIE\", \"motion/die.bin\" },\n" +
+                  KindMotionRows(root) + "  { \"MOT_END\" },\n}\n");
   root.Write("lua/scene/scene_list.lua", "scene_list = { \"scene_end\" }\n");
   LoadSceneList();
   for (uint32_t n = 0; n < CountStaticModels(); n++) LoadStaticModel(n);
