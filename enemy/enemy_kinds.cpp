@@ -5,7 +5,6 @@
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_spawn.h"
-#include "enemy/enemy_standin_actions.h"
 #include "enemy/kind_ankylo.h"
 #include "enemy/kind_apato.h"
 #include "enemy/kind_ovi.h"
@@ -22,58 +21,29 @@
 
 namespace {
 
-// Stand-in: the events and damage rows every kind shares until the kinds'
-// own files land; the common actions are those of enemy_standin_actions.h.
-const char* const kCommonBones[] = {"west_root"};
-// Sheet 8 (the footsteps), cue 20: the ground under the foot picks the sound.
-constexpr int32_t kFootfallCue = 2068;
-const MotionEvent kWalkEvents[] = {
-    {10, kFootfallCue, 1.0f, 0, kEventFootFall},
-    {30, kFootfallCue, 1.0f, 0, kEventFootFall},
-};
-const MotionEvent kDieEvents[] = {{12, 10 * 256 + 2, 1.0f, 0, kEventBodyFall}};
-const MotionEventList kCommonEvents[] = {{nullptr, 0}, {kWalkEvents, 2}, {nullptr, 0}, {kDieEvents, 1}};
-const EnemyDamageRow kCommonDamageRows[] = {{0, -1, kMotDamage, 4.0f}};
-const EnemyDamageRow kCommonDieRows[] = {{0, -1, kMotDie, 4.0f}};
-
 const DinoKind* RowOf(const EnemyWork* e) { return EnemyKindRow(e->kind); }
-const EnemyActionRow* const kCommonActions = kStandinActions;
-
-void CommonUpdate(EnemyWork* e) { EnemyKindUpdate(e, RowOf(e)); }
-
 constexpr uint32_t A(int action) { return 1u << action; }
 
-// Event factors of the Tyrannosaurus and the Stegosaurus; the other kinds
-// take the Stegosaurus's until their own files land (stand-in).
+// Event factors of the Tyrannosaurus, the Stegosaurus and the Triceratops.
 constexpr EventFactor kTRexFoot = {0.7f, 0.7f, 30, 1}, kTRexBody = {0.0f, 2.0f, 40, 1}, kNoTail = {0, 0, 0, 0};
 constexpr EventFactor kStegoFoot = {0.5f, 0.5f, 30, 1}, kStegoBody = {0.0f, 1.5f, 30, 1},
                       kStegoTail = {1.0f, 1.0f, 30, 1};
 // The Triceratops's charge steps (tail-strike events) raise less dust.
 constexpr EventFactor kTriceraChargeSteps = {0.5f, 0.5f, 30, 1};
-constexpr uint32_t kCommonEventRows = sizeof kCommonEvents / sizeof kCommonEvents[0];
-constexpr float kTurnRate = 3.0f;  // stand-in until the kinds give theirs
-constexpr uint32_t kFront = kHitHead | kHitNeck, kBack = kHitTail;
-
-DinoKind Row(const char* name, const char* model, const char* rare, uint32_t actions, uint32_t free_actions,
-             const EventFactor& foot, const EventFactor& body, const EventFactor& tail) {
-  return DinoKind{name,  model,   rare,          CommonUpdate,     {kCommonActions, actions},
-                  kCommonMotionNames, kCommonEvents, kCommonEventRows, kCommonBones, 1,
-                  free_actions, kTurnRate, kFront, kBack, kCommonDamageRows, kCommonDieRows, foot, body, tail, nullptr};
-}
 }  // namespace
 
 const DinoKind kDinoKinds[kEnemyKinds] = {
     {"Tyrannosaurus", "T_REX", "T_REX_RARE", TRexUpdate, {kTRexActionRows, kTRexActions}, kTRexMotionNames,
      kTRexEvents, kTRexMotions, kTRexBones, kTRexBoneCount, A(0) | A(1) | A(16) | A(17), 0.6f, kHitChest | kHitLarm | kHitRarm,
-     kHitWaist | kHitLleg | kHitRleg, kTRexDamageRows, kTRexDieRows, kTRexFoot, kTRexBody, kNoTail},
+     kHitWaist | kHitLleg | kHitRleg, kTRexDamageRows, kTRexDieRows, kTRexFoot, kTRexBody, kNoTail, nullptr},
     {"Stegosaurus", "STEGO", "STEGO_RARE", StegoUpdate, {kStegoActionRows, kStegoActions}, kStegoMotionNames,
      kStegoEvents, kStegoMotions, kStegoBones, kStegoBoneCount, A(0) | A(1) | A(14) | A(15), 0.3f,
      kHitChest | kHitLarm | kHitRarm, kHitWaist | kHitLleg | kHitRleg, kStegoDamageRows, kStegoDieRows, kStegoFoot,
-     kStegoBody, kStegoTail},
+     kStegoBody, kStegoTail, nullptr},
     {"Triceratops", "TRICERA", "TRICERA_RARE", TriceraUpdate, {kTriceraActionRows, kTriceraActions},
      kTriceraMotionNames, kTriceraEvents, kTriceraMotions, kTriceraBones, kTriceraBoneCount,
      A(0) | A(1) | A(14) | A(15) | A(16) | A(17), 0.6f, kHitChest | kHitLarm | kHitRarm, kHitWaist | kHitLleg | kHitRleg,
-     kTriceraDamageRows, kTriceraDieRows, kStegoFoot, kStegoBody, kTriceraChargeSteps},
+     kTriceraDamageRows, kTriceraDieRows, kStegoFoot, kStegoBody, kTriceraChargeSteps, nullptr},
     kPteraKindRow,
     kOviKindRow,
     kVelociKindRow,

@@ -1048,7 +1048,8 @@ DinoKind AnkyloKindRow() {
                   kDieRows,
                   kFoot,
                   kBody,
-                  kTail};
+                  kTail,
+                  nullptr};
 }
 
 void AnkyloKindDescRegister() {

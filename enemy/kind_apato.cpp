@@ -490,7 +490,8 @@ DinoKind ApatoKindRow() {
                   kDieRows,
                   kFoot,
                   kBodyShakeOnly,
-                  kStamp};
+                  kStamp,
+                  nullptr};
 }
 
 void ApatoKindDescRegister() {

@@ -342,7 +342,8 @@ DinoKind PachyceKindRow() {
                   kDieRows,
                   kFoot,
                   kBody,
-                  kButt};
+                  kButt,
+                  nullptr};
 }
 
 void PachyceKindDescRegister() {

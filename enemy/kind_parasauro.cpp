@@ -479,7 +479,8 @@ DinoKind ParasauroKindRow() {
                   kDieRows,
                   kFoot,
                   kBody,
-                  kNoTail};
+                  kNoTail,
+                  nullptr};
 }
 
 void ParasauroKindDescRegister() {

@@ -8,7 +8,6 @@
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_player_link.h"
 #include "enemy/enemy_query.h"
-#include "enemy/enemy_standins.h"
 #include "enemy/kind_ptera.h"
 #include "framework/game_param.h"
 #include "framework/walker_query.h"
@@ -233,7 +232,7 @@ bool Track(EnemyWork* e) {
   zvVec p;
   bool found;
   if (e->attack_target_id < 0) {
-    found = GameCameraPosition(&p);
+    found = EnemyGameCameraEye(&p);
   } else {
     const EnemyWork* t = EnemyFindLiveById(e->attack_target_id);
     found = t != nullptr;

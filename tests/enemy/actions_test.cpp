@@ -3,7 +3,6 @@
 #include "enemy/enemy_actions.h"
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_query.h"
-#include "enemy/enemy_standin_actions.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
 #include "framework/player_walker.h"
@@ -13,13 +12,17 @@
 namespace enemy_test {
 namespace {
 
+// The four motions of the test stage's rig.
+enum RigMotion : int32_t { kMotIdle = 0, kMotWalk = 1, kMotDamage = 2, kMotDie = 3 };
+const char* const kRigMotionNames[] = {"DINO_IDLE", "DINO_WALK", "DINO_DAMAGE", "DINO_DIE", "motion_end"};
+
 class ActionsTest : public AiTest {
  protected:
   // The library steps on the motions the test stage's models carry.
   EnemyWork* One(int32_t kind = kEnemyStego) {
     Stage({Kind(1, kind)});
     EnemyWork* e = Spawn(0);
-    if (e != nullptr) e->motion_names = kCommonMotionNames;
+    if (e != nullptr) e->motion_names = kRigMotionNames;
     return e;
   }
 };

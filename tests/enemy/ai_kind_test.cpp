@@ -6,7 +6,6 @@
 #include "enemy/enemy_ai_kind.h"
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_query.h"
-#include "enemy/enemy_standin_actions.h"
 #include "tests/enemy/ai_fixture.h"
 
 namespace enemy_test {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "enemy/enemy_kinds.h"
-#include "enemy/enemy_standin_actions.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
 #include "framework/player_walker.h"
@@ -73,9 +72,10 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
   // common rig lacks: its script runs on its demo art in kind_apato_test.
   constexpr int kFarFrames = 300, kNearFrames = 900;
   constexpr float kNear = 10.0f, kTailNear = 4.0f;
-  // The kinds with actions of their own play the demo data's own models and
-  // motions with its kind parameters.
-  for (int32_t k : {kEnemyTRex, kEnemyStego, kEnemyTricera}) {
+  // The kinds play the demo data's own models and motions with its kind
+  // parameters.
+  for (const Case& c : cases) {
+    const int32_t k = c.kind;
     LoadDemoKindArt(k);
     const std::string param = std::string("lua/kind_param/") + EnemyKindRow(k)->name + ".lua";
     root_.Write(param, ReadSource("data/" + param));
@@ -99,7 +99,6 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
     Player(0.0f, 0.0f, -85.0f);
     Camera(zvVec{0.0f, 1.6f, -85.0f}, e->task.position);
     Seen seen;
-    uint32_t attacks = 0;
     SetEnemyStepHook(TakeRunning);
     for (int f = 0; f < kFarFrames + kNearFrames; ++f) {
       if (f == kFarFrames) {
@@ -117,14 +116,10 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
         continue;
       }
       if (a == kActNotice) Mark(&seen.notice, f);
-      // A kind of its own runs at him in its attack's own phases; the
-      // stand-in's attack approaches in its first phase.
-      if (a == kActRun || a == kActFullRun || (a == kActAttack && g_running.speed > 0.0f) ||
-          (a == kActAttack && g_running.phase == kAttackApproach && (g_running.attack_kind & 0x300)))
-        Mark(&seen.approach, f);
-      if (a == kActAttack && g_running.phase == kAttackStrike && c.kind > kEnemyTricera) Mark(&seen.attack, f);
-      if (GetEnemyPlayerLinkStandin()->attacks > attacks) Mark(&seen.attack, f);
-      attacks = GetEnemyPlayerLinkStandin()->attacks;
+      // Each kind runs at him in its attack's own phases.
+      if (a == kActRun || a == kActFullRun || (a == kActAttack && g_running.speed > 0.0f)) Mark(&seen.approach, f);
+      // An attack that reaches him sets his hit byte.
+      if (TestWalker()->weapons[0].hit != 0) Mark(&seen.attack, f);
       if (c.flees && a == 14) Mark(&seen.attack, f);  // the shout
       if (c.tail && a == kActAttack && g_running.phase == 3) Mark(&seen.attack, f);  // the swing
       if (a == kActEscape) Mark(&seen.flee, f);

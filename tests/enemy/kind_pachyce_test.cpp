@@ -38,7 +38,7 @@ TEST_F(KindPachyceTest, AHeadButtThatReachesThePlayerEndsTheChargeAndReturnsToId
   const float start_z = e->task.position.z;
   for (int f = 0; f < 300 && e->phase == kButtCharge; ++f) Frame();
   EXPECT_EQ(e->phase, kButtRunOut);
-  EXPECT_EQ(GetEnemyPlayerLinkStandin()->attacks, 1u);
+  EXPECT_EQ(TestWalker()->weapons[0].hit, 1);
   EXPECT_GT(e->task.position.z, start_z + 5.0f);
   // Running out: no second hit, then the end and the return.
   UntilMotionChanges(e);
@@ -48,7 +48,7 @@ TEST_F(KindPachyceTest, AHeadButtThatReachesThePlayerEndsTheChargeAndReturnsToId
   EXPECT_EQ(MotionName(e), "PACHYCE_ATK_RETURN");
   UntilMotionChanges(e);
   EXPECT_EQ(EnemyAction(e), kActIdle);
-  EXPECT_EQ(GetEnemyPlayerLinkStandin()->attacks, 1u);
+  EXPECT_EQ(TestWalker()->weapons[0].hit, 1);
 }
 
 TEST_F(KindPachyceTest, TheFullRunStandsAndNoticeReturnsToIdleInTheSameFrame) {
