@@ -8,9 +8,11 @@
 #include "cabinet/backup.h"
 #include "cabinet/credit.h"
 #include "framework/fade.h"
+#include "framework/bonus_stage.h"
 #include "framework/flow_standins.h"
 #include "framework/game_start.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/sequence.h"
 #include "framework/stage_setup_standin.h"
 #include "framework/stage_table.h"
@@ -115,12 +117,20 @@ void RankingPhase(SequenceSlot* s) {
 }
 
 void WeaponSelectPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "WEAPON SELECT", false)) PhaseChange(StageSelectPhase, kPhaseStageSelect);
+  if (!PlaceholderPhase(s, "WEAPON SELECT", false)) return;
+  StartJoinedPlayers();
+  PhaseChange(StageSelectPhase, kPhaseStageSelect);
 }
 
 void StageSelectPhase(SequenceSlot* s) {
   if (!PlaceholderPhase(s, "STAGE SELECT", false)) return;
   ChooseStageStandIn();
+  // A bonus stage chosen with --stage is played as the bonus round.
+  const StageParams* chosen = CurrentStageParams();
+  if (chosen != nullptr && chosen->stage_kind != 0) {
+    PhaseChange(BonusTitlePhase, kPhaseBonusTitle);
+    return;
+  }
   PhaseChange(TipsPhase, kPhaseTips);
 }
 

@@ -12,7 +12,6 @@
 #include "effect/overlay_links.h"
 #include "effect/script_sprite.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
