@@ -1,0 +1,169 @@
+// The bonus stage's enemies: the timetable of the egg stage, the spawn order
+// drawn from the special placements with a seeded generator, the waves of
+// play frames, and the guards of a bad or missing timetable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/bonus_stage.h"
+#include "tests/enemy/enemy_fixture.h"
+
+namespace enemy_test {
+namespace {
+
+constexpr const char* kTimetableFile = "lua/stage/bonus_01/enemy_param.lua";
+constexpr unsigned kSeed = 1234;
+
+int32_t PhaseNow() { return gGameWork.current_phase; }
+
+class BonusStageTest : public EnemyTest {
+ protected:
+  void SetUp() override {
+    EnemyTest::SetUp();
+    root_.Write("lua/stage/field/stage_param.lua", "stage_kind = 1\nstage_time_limit = 60\n");
+    StageContextBind(StageProgressCurrentStage, PhaseNow);
+    gGameWork.current_phase = kPhaseBonusStage;
+    memset(&gGameWork.play, 0, sizeof gGameWork.play);
+    BonusStateClear();
+  }
+  void TearDown() override {
+    BonusStateClear();
+    gGameWork.current_phase = 0;
+    EnemyTest::TearDown();
+  }
+  // One normal placement first, then `specials` of spawn type 2 (ids 11 ...).
+  void Placements(int specials) {
+    std::vector<Row> rows = {Plain(1)};
+    for (int i = 0; i < specials; ++i) {
+      Row r = Plain(11 + i, static_cast<float>(i * 3), 10.0f);
+      r.spawn_type = 2;
+      rows.push_back(r);
+    }
+    Stage(rows);
+  }
+  void Timetable(const std::string& rows) {
+    root_.Write(kTimetableFile, "bonus_stage_enemy_num_list = {\n" + rows + "}\n");
+  }
+  // Placement ids of the live enemies in slot order (the creation order).
+  static std::vector<int32_t> LiveIds() {
+    std::vector<int32_t> ids;
+    for (uint32_t i = 0; i < kEnemyPoolSize; ++i) {
+      EnemyWork* e = AsEnemy(TaskGroupObject(kGroupEnemies, i));
+      if (e != nullptr && e->task.active) ids.push_back(e->id);
+    }
+    return ids;
+  }
+  static std::vector<int32_t> OrderIds(uint32_t from, uint32_t to) {
+    std::vector<int32_t> ids;
+    for (uint32_t k = from; k < to; ++k) ids.push_back(StageEnemyRow(GetBonusStageState()->spawn_order[k])->id);
+    return ids;
+  }
+  // Empty pools for a new start (the task reset clears the game work too).
+  static void NewStart() {
+    ResetTaskSystem();
+    gGameWork.stage_progress.current_stage = kStageId;
+    gGameWork.current_phase = kPhaseBonusStage;
+    BonusStateClear();
+  }
+  static void PlayFrame(uint32_t frame) {
+    gGameWork.play.head.frames = frame;
+    BonusEggWaves();
+  }
+};
+
+TEST_F(BonusStageTest, ThreeThenFiveInThePermutationOrder) {
+  Placements(6);
+  Timetable("{ 0, 3, 0.0, 0.0 },\n{ 600, 5, 10.0, 0.0 },\n{ -1 },\n");
+  srand(kSeed);
+  BonusStageEnemies(kBonusOrderFilled);
+  const BonusStageState* s = GetBonusStageState();
+  ASSERT_EQ(s->timetable_length, 2u);
+  EXPECT_EQ(s->pool_size, 6u);
+  // The first six entries are the six special rows, each once; the rest of
+  // the 30 are drawn from them; the order ends there.
+  std::vector<int32_t> first = OrderIds(0, 6);
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, (std::vector<int32_t>{11, 12, 13, 14, 15, 16}));
+  for (uint32_t k = 6; k < kBonusOrderFilled; ++k) {
+    ASSERT_GE(s->spawn_order[k], 1) << k;
+    EXPECT_EQ(StageEnemyRow(s->spawn_order[k])->spawn_type, 2) << k;
+  }
+  for (uint32_t k = kBonusOrderFilled; k < kBonusOrderSize; ++k) EXPECT_EQ(s->spawn_order[k], -1) << k;
+
+  EXPECT_EQ(LiveIds(), OrderIds(0, 3)) << "the first wave: row 0's three";
+  PlayFrame(599);
+  EXPECT_EQ(LiveIds().size(), 3u);
+  PlayFrame(600);
+  EXPECT_EQ(LiveIds(), OrderIds(0, 5)) << "from frame 600 five";
+  PlayFrame(601);
+  EXPECT_EQ(LiveIds().size(), 5u);
+  const float want_x[] = {0, 0, 0, 10, 10};
+  for (uint32_t i = 0; i < 5; ++i) {
+    EnemyWork* e = AsEnemy(TaskGroupObject(kGroupEnemies, i));
+    EXPECT_EQ(e->bonus_walk_x, want_x[i]) << "walk point of enemy " << i;
+    EXPECT_EQ(e->bonus_walk_z, 0.0f);
+  }
+
+  // The same seed draws the same order.
+  std::vector<int32_t> order(s->spawn_order, s->spawn_order + kBonusOrderSize);
+  NewStart();
+  srand(kSeed);
+  BonusStageEnemies(kBonusOrderFilled);
+  EXPECT_EQ(std::vector<int32_t>(s->spawn_order, s->spawn_order + kBonusOrderSize), order);
+}
+
+TEST_F(BonusStageTest, NoSpecialPlacementCreatesNothing) {
+  Placements(0);
+  Timetable("{ 0, 3, 0.0, 0.0 },\n{ 600, 5, 10.0, 0.0 },\n{ -1 },\n");
+  srand(kSeed);
+  BonusStageEnemies(kBonusOrderFilled);
+  EXPECT_EQ(GetBonusStageState()->pool_size, 0u);
+  for (int8_t entry : GetBonusStageState()->spawn_order) EXPECT_EQ(entry, -1);
+  PlayFrame(600);
+  PlayFrame(601);
+  EXPECT_TRUE(LiveIds().empty());
+}
+
+// A bad or missing timetable: the stage plays with what its placement count
+// allows, negative counts create nothing, and no more than the order's 30
+// filled entries are ever created.
+TEST_F(BonusStageTest, TimetableGuards) {
+  struct Case {
+    const char* name;
+    const char* rows;  // null: no file
+    uint32_t length;
+    uint32_t first_wave;
+    uint32_t after_frame_600;
+  };
+  const Case cases[] = {
+      {"missing file: every placement row", nullptr, 0, 9, 9},
+      {"first row negative: as missing", "{ -1, 3 },\n{ 600, 5 },\n", 0, 9, 9},
+      {"negative count: none", "{ 0, -4 },\n{ 600, 5 },\n{ -1 },\n", 2, 0, 5},
+      {"past the 30 filled entries", "{ 0, 40 },\n{ 600, 60 },\n{ -1 },\n", 2, 30, 30},
+      {"30 less the kills bound the live ones", "{ 0, 3 },\n{ 600, 40 },\n{ -1 },\n", 2, 3, 30 - 8},
+  };
+  Placements(8);  // nine rows in all
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewStart();
+    SetStageEnemyActiveCount(StageEnemyRows());
+    remove(root_.Path(kTimetableFile).c_str());
+    if (c.rows != nullptr) Timetable(c.rows);
+    srand(kSeed);
+    BonusStageEnemies(kBonusOrderFilled);
+    EXPECT_EQ(GetBonusStageState()->timetable_length, c.length);
+    EXPECT_EQ(LiveIds().size(), c.first_wave);
+    if (std::string(c.name).find("kills") != std::string::npos) GetKillOrderList(1)->count = 8;
+    PlayFrame(600);
+    PlayFrame(601);
+    EXPECT_EQ(LiveIds().size(), c.after_frame_600);
+    EXPECT_EQ(ScriptErrorText(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace enemy_test
