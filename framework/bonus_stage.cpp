@@ -63,6 +63,9 @@ enum {
 constexpr float kReachDistance = 7.0f;
 
 BonusStageState g_bonus;
+// Stand-in: frames an egg was carried, for the egg stage's failed test.
+uint32_t g_egg_carried_frames;
+constexpr uint32_t kEggCarryLimit = 60;
 
 GamePlayStateHead& Head() { return gGameWork.play.head; }
 
@@ -122,6 +125,8 @@ uint8_t StageEndJudgeStandIn() {
   const uint32_t kills = StageKills();
   switch (StageKindNow()) {
     case kKindEgg:
+      // Any egg carried counts here, for all eggs together.
+      if (EggCheckAnyCaught() && ++g_egg_carried_frames > kEggCarryLimit) return kResultFailed;
       if (g_bonus.clearable && (time_up || kills >= kBonusKillsToClear)) return kResultCleared;
       return 0;
     case kKindHunt: {
@@ -390,6 +395,7 @@ const EndHandler kEndHandlers[] = {EndFirst, EndAllDownWait, EndJingleFade, EndC
 const BonusStageState* GetBonusStageState() { return &g_bonus; }
 
 void BonusStateClear() {
+  g_egg_carried_frames = 0;
   MemFree(g_bonus.timetable);
   memset(&g_bonus, 0, sizeof g_bonus);
   g_bonus.clearable = 1;
@@ -495,6 +501,10 @@ void BonusStageStep(SequenceSlot*) {
   GamePlayStateHead& head = Head();
   if (head.end_result == 0) {
     head.end_result = StageEndJudgeStandIn();
+    if (head.end_result != 0) {
+      printf("BonusStageStep: stage %d ends with result %u after %u play frames\n",
+             gGameWork.stage_progress.current_stage, head.end_result, head.frames - head.play_start_frame);
+    }
   } else if (g_bonus.end_substate < sizeof kEndHandlers / sizeof kEndHandlers[0]) {
     kEndHandlers[g_bonus.end_substate]();
   }
