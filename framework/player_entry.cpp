@@ -107,10 +107,11 @@ void JoinInFinish(PlayerRecord* record) {
     PushPlayerStatus(record, static_cast<uint8_t>(BonusWeaponForStage()));
   RestorePlayerWeapons(p);
   HudResetPlayer(p);
+  // The stage-log reset zeroes the play log (and keeps the stage weight it
+  // finds), then the statistics start from nothing.
   ResetPlayerStageLog(p);
   HudClearKillIcons(p);
   ClearPlayerStageStats(p);
-  ClearPlayerPlayLog(p);
   if (phase != kPhaseGamePlay) return;
   // The stage starts again for both: the full time limit, and play resumes
   // when it had ended for want of players.

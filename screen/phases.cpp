@@ -15,6 +15,7 @@
 #include "framework/player_entry.h"
 #include "framework/sequence.h"
 #include "framework/stage_setup_standin.h"
+#include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/text_overlay.h"
@@ -158,7 +159,12 @@ void StageResultPhase(SequenceSlot* s) {
 }
 
 void BonusTitlePhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "BONUS TITLE", false)) SetSequenceStep(BonusStageBegin);
+  if (!PlaceholderPhase(s, "BONUS TITLE", false)) return;
+  // After three stages the bonus round picks its stage; one chosen with
+  // --stage stays.
+  const StageParams* current = CurrentStageParams();
+  if (current == nullptr || current->stage_kind == 0) BonusStageChoice();
+  SetSequenceStep(BonusStageBegin);
 }
 
 void BonusStageStartPhase(SequenceSlot* s) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "framework/bonus_stage.h"
+#include "framework/weapon.h"
+#include "tests/test_walker.h"
 #include "tests/enemy/enemy_fixture.h"
 
 namespace enemy_test {
@@ -162,6 +164,52 @@ TEST_F(BonusStageTest, TimetableGuards) {
     PlayFrame(601);
     EXPECT_EQ(LiveIds().size(), c.after_frame_600);
     EXPECT_EQ(ScriptErrorText(), nullptr);
+  }
+}
+
+// The rope-bridge stage: a live, visible Velociraptor closer than 7 to the
+// walker takes the playing players' triggers and, 60 frames later, sets the
+// bridge-reached byte (the stage then fails); others never do.
+TEST_F(BonusStageTest, AVelociraptorAtThePlayersReachesThemSixtyFramesLater) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    float distance;
+    bool dead, hidden;
+    bool reaches;
+  };
+  const Case cases[] = {
+      {"closer than 7", kEnemyVeloci, 6.9f, false, false, true},
+      {"at 7", kEnemyVeloci, 7.0f, false, false, false},
+      {"dead", kEnemyVeloci, 2.0f, true, false, false},
+      {"hidden", kEnemyVeloci, 2.0f, false, true, false},
+      {"another kind", kEnemyStego, 2.0f, false, false, false},
+  };
+  root_.Write("lua/stage/field/stage_param.lua", "stage_kind = 3\nstage_time_limit = 60\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Row r = Plain(1, 0.0f, c.distance);
+    r.kind = c.kind;
+    r.spawn_type = 2;
+    Stage({r});
+    NewStart();
+    gGameWork.player[0].flags = kPlayerPlaying;
+    ClearTestWalker();
+    SetTestWalkerPosition(zvVec{0.0f, 0.0f, 0.0f});
+    PlayerWeapons* weapons = GetPlayerWeapons(0);
+    ASSERT_NE(weapons, nullptr);
+    weapons->trigger_enabled = 1;
+    EnemyWork* e = EnemyCreate(StageEnemyRow(0));
+    ASSERT_NE(e, nullptr);
+    e->task.position = zvVec{0.0f, 0.0f, c.distance};
+    e->task.visible = c.hidden ? 0 : 1;
+    e->task.group_byte1 = c.dead ? 1 : 0;
+    BonusBridgeStep();
+    EXPECT_EQ(weapons->trigger_enabled, c.reaches ? 0 : 1);
+    for (int f = 1; f < kBonusReachFrames; ++f) BonusBridgeStep();
+    EXPECT_EQ(BonusBridgeReached(), 0) << "not before 60 frames";
+    BonusBridgeStep();
+    EXPECT_EQ(BonusBridgeReached(), c.reaches ? 1 : 0);
   }
 }
 
