@@ -505,13 +505,17 @@ void BonusStageStep(SequenceSlot*) {
       printf("BonusStageStep: stage %d ends with result %u after %u play frames\n",
              gGameWork.stage_progress.current_stage, head.end_result, head.frames - head.play_start_frame);
     }
-  } else if (g_bonus.end_substate < sizeof kEndHandlers / sizeof kEndHandlers[0]) {
-    kEndHandlers[g_bonus.end_substate]();
+  } else {
+    BonusEndStep();
   }
   const int32_t kind = StageKindNow();
   if (kind == kKindEgg) BonusEggWaves();
   if (kind == kKindBridge) BonusBridgeStep();
   GameFrameUpdateStandIn();
+}
+
+void BonusEndStep() {
+  if (g_bonus.end_substate < sizeof kEndHandlers / sizeof kEndHandlers[0]) kEndHandlers[g_bonus.end_substate]();
 }
 
 void BonusStageExit(SequenceSlot*) {

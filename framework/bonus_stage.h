@@ -75,6 +75,13 @@ void BonusEggWaves();
 // rope is done, the shake while its base falls and the reach timer.
 void BonusBridgeStep();
 
+// One frame of the end sub-state of a stage with a result: 0 stops the
+// stage and presents the result, 1 counts the all-down wait, 2 and 3 wait
+// for the jingle (and the cut-in's end) and fade out, 4 waits for the fades
+// and installs the exit. Each wait gives up, with a log line, after
+// kBonusEndWaitBound frames.
+void BonusEndStep();
+
 // Trigger off for every playing player.
 void DisablePlayerTriggers();
 // What the stage end judgement reads: the egg stage can still be cleared;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "framework/bonus_stage.h"
+#include "framework/fade.h"
 #include "framework/weapon.h"
+#include "sound/game_sound.h"
 #include "tests/test_walker.h"
 #include "tests/enemy/enemy_fixture.h"
 
@@ -210,6 +212,59 @@ TEST_F(BonusStageTest, AVelociraptorAtThePlayersReachesThemSixtyFramesLater) {
     EXPECT_EQ(BonusBridgeReached(), 0) << "not before 60 frames";
     BonusBridgeStep();
     EXPECT_EQ(BonusBridgeReached(), c.reaches ? 1 : 0);
+  }
+}
+
+// The end sub-states by result, with a jingle that plays on and fades that
+// never finish: each wait gives up after its bound, and says so.
+TEST_F(BonusStageTest, EndSubStatesGoOnWhenAJingleOrAFadeNeverEnds) {
+  struct Case {
+    const char* name;
+    uint8_t result;
+    bool jingle_stuck;
+    std::vector<uint8_t> substates;  // after each call, until sub-state 4
+    int give_ups;
+  };
+  const Case cases[] = {
+      {"cleared, jingle done: straight to the fade", 5, false, {3, 4}, 0},
+      {"cleared, jingle stuck", 5, true, {3}, 1},
+      {"failed, jingle stuck", 2, true, {3}, 1},
+      {"all down: the 240-frame wait first", 1, false, {1}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewStart();
+    gGameWork.play.head.end_result = c.result;
+    GetGameSoundWork()->jingle_state = c.jingle_stuck ? kJinglePlaying : kJingleDone;
+    std::vector<uint8_t> seen;
+    testing::internal::CaptureStdout();
+    for (size_t i = 0; i < c.substates.size(); ++i) {
+      BonusEndStep();
+      seen.push_back(GetBonusStageState()->end_substate);
+    }
+    int frames = 0;
+    while (GetBonusStageState()->end_substate != 4 && frames < 2000) {
+      BonusEndStep();
+      ++frames;
+    }
+    const uint8_t reached = GetBonusStageState()->end_substate;
+    // Fades that nobody runs: the last wait gives up too.
+    for (int f = 0; f < kBonusEndWaitBound; ++f) BonusEndStep();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(seen, c.substates);
+    EXPECT_EQ(reached, 4);
+    if (c.result == 1) {
+      EXPECT_GE(frames, 240);
+    }
+    if (c.jingle_stuck) {
+      EXPECT_EQ(frames, kBonusEndWaitBound) << "gives up on its 600th frame";
+    }
+    size_t n = 0;
+    for (size_t at = log.find("gave up waiting"); at != std::string::npos; at = log.find("gave up waiting", at + 1)) ++n;
+    EXPECT_EQ(n, static_cast<size_t>(c.give_ups + 1)) << log;
+    EXPECT_NE(log.find("gave up waiting for the fades"), std::string::npos) << log;
+    EXPECT_TRUE(FadeIsBusy(0));
+    GetGameSoundWork()->jingle_state = kJingleIdle;
   }
 }
 
