@@ -103,8 +103,9 @@ void JoinInFinish(PlayerRecord* record) {
   SetPlayerStatus(p, static_cast<uint8_t>(weapon));
   const int32_t phase = gGameWork.current_phase;
   if (!InStagePhase(phase)) return;
-  if (phase == kPhaseBonusStageStart || phase == kPhaseBonusStage)
-    PushPlayerStatus(record, static_cast<uint8_t>(BonusWeaponForStage()));
+  const int32_t bonus_weapon = BonusWeaponForStage();
+  if ((phase == kPhaseBonusStageStart || phase == kPhaseBonusStage) && bonus_weapon >= 0)
+    PushPlayerStatus(record, static_cast<uint8_t>(bonus_weapon));
   RestorePlayerWeapons(p);
   HudResetPlayer(p);
   // The stage-log reset zeroes the play log (and keeps the stage weight it
@@ -136,15 +137,15 @@ void GameOverEnd(PlayerRecord* record) {
 }
 
 // Handlers by entry state 0 to 6; null: nothing.
-const EntryHandler kTableA[kEntryStateCount] = {JoinInStart, nullptr, JoinInFinish, nullptr,
+const EntryHandler kTableA[kEntryTableStates] = {JoinInStart, nullptr, JoinInFinish, nullptr,
                                                 nullptr,     nullptr, GameOverEnd};
-const EntryHandler kTableB[kEntryStateCount] = {JoinInStart, nullptr, JoinInFinish, nullptr,
+const EntryHandler kTableB[kEntryTableStates] = {JoinInStart, nullptr, JoinInFinish, nullptr,
                                                 nullptr,     nullptr, GameOverEnd};
-const EntryHandler kTableW[kEntryStateCount] = {WeaponSelectStart, nullptr, nullptr,    nullptr,
+const EntryHandler kTableW[kEntryTableStates] = {WeaponSelectStart, nullptr, nullptr,    nullptr,
                                                 nullptr,           nullptr, GameOverEnd};
 
 void RunTable(const EntryHandler* table, PlayerRecord* record) {
-  if (record->entry_state >= kEntryStateCount) return;
+  if (record->entry_state >= kEntryTableStates) return;
   EntryHandler h = table[record->entry_state];
   if (h != nullptr) h(record);
 }

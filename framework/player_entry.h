@@ -19,8 +19,9 @@ enum PlayerEntryStateId : uint32_t {
   kEntryNameEntry = 5,  // the in-game name entry runs
   kEntryGameOver = 6,   // the game-over timer runs
   kEntryFinished = 7,   // the last stage of the game was cleared
-  kEntryStateCount = 7,  // states the entry tables have a column for (0 to 6)
 };
+// States the entry tables have a handler column for (0 to 6).
+enum { kEntryTableStates = 7 };
 
 // Slot-2 steps: the start clears the first record, empties the overlay
 // group, makes the four player overlays and installs the update; the update
