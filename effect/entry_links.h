@@ -1,65 +1,35 @@
 // Where the continue, join-in, name-entry and game-over overlays meet the
-// player entry and the game play: the play-flow services the overlays call,
-// the entry-state steps the player entry runs for states 5, 6 and 7, and the
-// two calls that put the overlays into the player entry's slot.
+// player entry and the game play: the game-play sub-state calls the
+// overlays make, the play flow's game-end test, the overlays' shared
+// creation and liveness checks, and the two calls that put the overlays
+// into the player entry's slot.
 //
-// Stand-in: the play-flow services below (credit start, player start,
-// game-over start, game-play sub-states) live here
-// until the player entry and the game play carry them; each keeps the name
-// and the contract the overlays rely on.
+// Stand-in: the game-play sub-state below lives here until the game-play
+// step carries it; each call keeps the name and the contract the overlays
+// rely on.
 #pragma once
 #include <cstdint>
 
-struct PlayerRecord;
+#include "framework/player_entry.h"
+
+struct GunInput;
 struct TaskObject;
 
-// PlayerEntryState values.
-enum PlayerEntryStateId : uint32_t {
-  kEntryIdle = 0,
-  kEntryJoining = 2,   // paid to join during play: the join-in choice runs
-  kEntryPlaying = 3,
-  kEntryCountdown = 4,  // the continue countdown runs
-  kEntryNameEntry = 5,  // the in-game name entry runs
-  kEntryGameOver = 6,   // the game-over timer runs
-  kEntryFinished = 7,   // the last stage of the game was cleared
-};
-
-void SetPlayerEntryState(int player, uint32_t state);
-// Players in state 3 (playing) or 4 (continue countdown).
-int PlayersInGame();
-
-// 1 when the player's newly pressed start paid a continue (the start lamp
-// blinks while a continue can be paid), else 0.
-int TryCreditStart(PlayerRecord* record);
-// The player plays again: state 3, the playing flag, the game-over flag off.
-void StartPlayer(int player);
-// Lives back to the NUMBER OF LIVES setting (the player's weapons).
-void RestorePlayer(int player);
-// State 6 and the game-over timer; the player leaves play.
-void PlayerGameOverStart(PlayerRecord* record);
 // The walker's own stop.
 void WalkerStop();
+// Lives back to the NUMBER OF LIVES setting (the player's weapons).
+void RestorePlayer(int player);
+
 // The game-play sub-state: back to 0 (play), or 5 (the game ends for
-// everyone).
+// everyone; its flag is set until play resumes).
 void GamePlayResetSubstate();
 void GamePlayEnterSubstate5();
-
-// The player's result into the rankings (stage score plus total score);
-// on success the player's ranked flag is set. Answers what the ranking did.
-int SubmitPlayerRanking(int player);
+bool GamePlaySubstate5Flag();
 
 // The play flow's test at every game frame of play (phases 12 and 19): a
 // player whose game-over flag is set and whose countdown is not running
 // (or no countdown task at all) enters the continue countdown or game over.
 void CheckPlayerGameEnds();
-
-// Entry-state steps of the player entry, once a frame for a player in that
-// state. State 5 waits for the name-entry overlay (which moves on to 6
-// itself); state 6 returns the player to idle once the game-over timer has
-// expired; state 7 waits for the end of the game.
-void EntryNameEntryStep(int player);
-void EntryGameOverStep(int player);
-void EntryFinishedStep(int player);
 
 // A new overlay of the kind with its work (bytes after the header) zeroed;
 // null, with a line naming the creator, when the overlay group is full.
@@ -71,10 +41,9 @@ TaskObject* LiveOverlay(TaskObject* task, uint32_t kind);
 // starts (a second call keeps the ones that live).
 void EntryOverlaysStart();
 // Once a frame from the player entry's slot: the overlay group's update,
-// the game-end test in play, then the entry-state steps.
+// then the game-end test in play.
 void EntryOverlaysFrame();
 
-struct GunInput;
 // A choosing player's request to move the cursor: with reload type 1 a
 // pump, else a pump or a trigger pulled off the screen.
 bool OverlayMoveRequest(const GunInput* gun);

@@ -12,7 +12,6 @@
 #include "effect/script_sprite.h"
 #include "framework/bitset.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
 #include "framework/player_walker.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"

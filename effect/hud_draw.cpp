@@ -10,7 +10,6 @@
 #include "enemy/enemy_spawn.h"
 #include "framework/bitset.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "framework/weapon.h"

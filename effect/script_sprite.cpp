@@ -11,7 +11,6 @@
 #include "effect/overlay_links.h"
 #include "enemy/enemy_query.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
 #include "framework/task.h"
 #include "render/draw2d.h"
 #include "render/render_init.h"

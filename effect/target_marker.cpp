@@ -13,7 +13,6 @@
 #include "enemy/enemy_spawn.h"
 #include "enemy/enemy_work.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
 #include "framework/task.h"
 #include "render/angle.h"
 #include "render/draw2d.h"

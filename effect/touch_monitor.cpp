@@ -19,7 +19,6 @@
 #include "framework/bitset.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
 #include "framework/player_walker.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"

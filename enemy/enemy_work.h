@@ -235,6 +235,8 @@ struct EnemyWork {
   int32_t fight_role;  // 0 none, 1 the one that asked, 2 the one asked
   int32_t target_egg;
   float jump_speed;
+  // The egg bonus stage's walk point of the wave the enemy was created in.
+  float bonus_walk_x, bonus_walk_z;
 };
 
 inline EnemyWork* AsEnemy(TaskObject* o) { return reinterpret_cast<EnemyWork*>(o); }

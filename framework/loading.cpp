@@ -7,7 +7,7 @@
 #include "cabinet/io_thread.h"
 #include "framework/bitset.h"
 #include "framework/fade.h"
-#include "framework/flow_standins.h"
+#include "framework/player_entry.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "framework/stage_table.h"

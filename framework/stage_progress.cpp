@@ -5,7 +5,7 @@
 #include "framework/bitset.h"
 #include "framework/boot.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
+#include "framework/task.h"
 #include "framework/stage_table.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_voices.h"

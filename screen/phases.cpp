@@ -8,11 +8,14 @@
 #include "cabinet/backup.h"
 #include "cabinet/credit.h"
 #include "framework/fade.h"
+#include "framework/bonus_stage.h"
 #include "framework/flow_standins.h"
 #include "framework/game_start.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/sequence.h"
 #include "framework/stage_setup_standin.h"
+#include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/text_overlay.h"
@@ -115,12 +118,20 @@ void RankingPhase(SequenceSlot* s) {
 }
 
 void WeaponSelectPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "WEAPON SELECT", false)) PhaseChange(StageSelectPhase, kPhaseStageSelect);
+  if (!PlaceholderPhase(s, "WEAPON SELECT", false)) return;
+  StartJoinedPlayers();
+  PhaseChange(StageSelectPhase, kPhaseStageSelect);
 }
 
 void StageSelectPhase(SequenceSlot* s) {
   if (!PlaceholderPhase(s, "STAGE SELECT", false)) return;
   ChooseStageStandIn();
+  // A bonus stage chosen with --stage is played as the bonus round.
+  const StageParams* chosen = CurrentStageParams();
+  if (chosen != nullptr && chosen->stage_kind != 0) {
+    PhaseChange(BonusTitlePhase, kPhaseBonusTitle);
+    return;
+  }
   PhaseChange(TipsPhase, kPhaseTips);
 }
 
@@ -148,7 +159,12 @@ void StageResultPhase(SequenceSlot* s) {
 }
 
 void BonusTitlePhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "BONUS TITLE", false)) SetSequenceStep(BonusStageBegin);
+  if (!PlaceholderPhase(s, "BONUS TITLE", false)) return;
+  // After three stages the bonus round picks its stage; one chosen with
+  // --stage stays.
+  const StageParams* current = CurrentStageParams();
+  if (current == nullptr || current->stage_kind == 0) BonusStageChoice();
+  SetSequenceStep(BonusStageBegin);
 }
 
 void BonusStageStartPhase(SequenceSlot* s) {

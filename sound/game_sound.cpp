@@ -6,7 +6,7 @@
 
 #include "enemy/enemy_spawn.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
+#include "framework/task.h"
 #include "render/angle.h"
 #include "sound/game_sound_view.h"
 #include "sound/sound_area.h"

@@ -11,7 +11,6 @@
 #include "framework/enemy_param.h"
 #include "framework/lua_runner.h"
 #include "framework/param_reader.h"
-#include "framework/player_standins.h"
 #include "framework/stage_table.h"
 #include "render/angle.h"
 #include "render/stage_hit.h"

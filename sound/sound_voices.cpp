@@ -7,7 +7,6 @@
 #include "enemy/enemy_spawn.h"
 #include "framework/enemy_param.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "enemy/enemy_work.h"

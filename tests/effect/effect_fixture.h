@@ -9,7 +9,6 @@
 #include "effect/effect_group.h"
 #include "effect/effect_links.h"
 #include "effect/hud.h"
-#include "framework/player_standins.h"
 #include "framework/task.h"
 #include "render/model_manager.h"
 #include "render/scene_render.h"

@@ -17,7 +17,6 @@
 #include "framework/enemy_param.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
-#include "framework/player_standins.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"

@@ -10,7 +10,6 @@
 #include "enemy/enemy_work.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
 #include "framework/player_walker.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"

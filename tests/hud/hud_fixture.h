@@ -13,7 +13,6 @@
 #include "effect/overlay_links.h"
 #include "effect/script_sprite.h"
 #include "framework/game_work.h"
-#include "framework/player_standins.h"
 #include "framework/player_walker.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"

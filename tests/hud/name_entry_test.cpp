@@ -60,12 +60,12 @@ class NameEntryTest : public OverlayTest {
     OverlayTest::TearDown();
   }
   static const NameEntryRecord& Rec() { return GetNameEntryWork()->record[0]; }
-  // One frame per letter of the script: 'p' pump, 't' trigger, 's' start,
-  // '.' nothing.
+  // One frame of the player entry per letter of the script: 'p' pump,
+  // 't' trigger, 's' start, '.' nothing.
   static void Run(const char* script) {
     for (const char* s = script; *s; ++s) {
       Gun(0)->pressed = *s == 'p' ? kGunPump : *s == 't' ? kGunTrigger : *s == 's' ? kGunStart : 0;
-      EntryOverlaysFrame();
+      PlayerEntryUpdate(nullptr);
     }
     Gun(0)->pressed = 0;
   }
@@ -140,6 +140,8 @@ TEST_F(NameEntryTest, FinishByEndStartOrTimeOut) {
 }
 
 TEST_F(NameEntryTest, TheHoldEndsInGameOverAndTheTimerExpires) {
+  // The other player plays on, so the game itself does not end.
+  gGameWork.player[1].entry_state = kEntryPlaying;
   Run("tttt");
   ASSERT_EQ(Rec().done, 1);
   for (int f = 0; f < kNameEntryHold; ++f) Run(".");

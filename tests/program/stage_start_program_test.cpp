@@ -52,15 +52,20 @@ TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
   std::string path = WriteTempFile("stage_" + std::to_string(stage) + ".png", "");
   std::vector<std::string> args = BaseArgs();
   // The stage start begins at frame 263; its camera reaches the start place
-  // by frame 465, and the stage start holds that view until frame 525.
-  args.insert(args.end(), {"--input-script", script, "--stage", std::to_string(stage), "--screenshot", "505:" + path});
+  // by frame 465, and the stage start holds that view until frame 525. A
+  // bonus stage is played as the bonus round: its bonus stage start begins
+  // at frame 263 too and holds the start view for 60 frames.
+  const bool bonus = stage >= 100;
+  const std::string shot = bonus ? "305:" : "505:";
+  args.insert(args.end(), {"--input-script", script, "--stage", std::to_string(stage), "--screenshot", shot + path});
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   for (const char* bad : {"cannot load", "missing", "not loaded", "holds no", "does not upload", "incomplete",
                           "LoadDdsTexture", "skipped", "not in the stage list", "full,"})
     EXPECT_EQ(r.output.find(bad), std::string::npos) << bad << "\n" << r.output;
-  EXPECT_NE(r.output.find("Phase: 11 STAGE START"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(bonus ? "Phase: 18 BONUS STAGE START" : "Phase: 11 STAGE START"), std::string::npos)
+      << r.output;
   Image im;
   ASSERT_TRUE(ReadPng(path, &im));
   // Clear of the phase name at the top left.
