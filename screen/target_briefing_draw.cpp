@@ -82,7 +82,9 @@ void DrawBackground(const TargetBriefingScreen* w) {
 void DrawPanel(const TargetBriefingScreen* w, int p) {
   const uint32_t c = White(w->panel_alpha);
   const int kind = w->weapon_kind[p] >= 0 && w->weapon_kind[p] < 3 ? w->weapon_kind[p] : 0;
-  for (int b = w->shown[p]; b < w->reserve[p]; ++b) {
+  // The rounds still to come fill the grid from its start; the count-up
+  // takes them off its end.
+  for (int b = 0; b < w->reserve[p] - w->shown[p]; ++b) {
     const int r = b / kBriefingBulletColumns, col = b % kBriefingBulletColumns;
     Cell(w, kSheetBullets, kBulletCell[kind], kBulletOrigin[p][0] + 16.0f * col, kBulletOrigin[p][1] + 88.0f * r, 88,
          16, -90.0f, c);
