@@ -9,6 +9,7 @@
 #include "enemy/enemy_spawn.h"
 #include "framework/fade.h"
 #include "framework/flow_standins.h"
+#include "framework/frame_tick.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "framework/stage_table.h"
@@ -80,6 +81,7 @@ bool StageStartExit() {
   FadeIn(kStageStartFadeFrames, 0);
   FadeIn(kStageStartFadeFrames, 1);
   EndStageStartJingle();
+  printf("StageStartExit: play from frame %llu\n", static_cast<unsigned long long>(FrameTick() + 1));
   PhaseChange(GamePlayStep, kPhaseGamePlay);
   return true;
 }

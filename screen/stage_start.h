@@ -43,5 +43,6 @@ CameraObject* StageStartCamera();
 bool StageStartCameraInUse();
 
 // A newly pressed trigger or start of a player in the game (entry state 3),
-// or a new touch with the TOUCH PANEL setting on.
+// or a new touch with the TOUCH PANEL setting on. Stand-in for the play
+// flow's AnyStartPressed until the play flow has it.
 bool StageStartSkipPressed();

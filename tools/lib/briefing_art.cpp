@@ -59,31 +59,39 @@ void Disc(DdsImage& img, float cx, float cy, float r, uint32_t c) {
       if ((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy) <= r * r) Put(img, x, y, c);
 }
 
-// A thick segment: discs along it.
-void Limb(DdsImage& img, float x0, float y0, float x1, float y1, float r, uint32_t c) {
+void Ellipse(DdsImage& img, float cx, float cy, float rx, float ry, uint32_t c) {
+  for (int y = static_cast<int>(cy - ry); y <= static_cast<int>(cy + ry); ++y)
+    for (int x = static_cast<int>(cx - rx); x <= static_cast<int>(cx + rx); ++x) {
+      const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+      if (dx * dx + dy * dy <= 1.0f) Put(img, x, y, c);
+    }
+}
+
+// A segment whose thickness runs from r0 to r1: discs along it.
+void Limb(DdsImage& img, float x0, float y0, float x1, float y1, float r0, float r1, uint32_t c) {
   const float len = std::hypot(x1 - x0, y1 - y0);
   const int steps = std::max(1, static_cast<int>(len / 2));
   for (int i = 0; i <= steps; ++i) {
     const float t = static_cast<float>(i) / steps;
-    Disc(img, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, r, c);
+    Disc(img, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, r0 + (r1 - r0) * t, c);
   }
 }
 
 // The silhouette through the kind's two marker points: a body around the
-// lower point, a neck to the higher one with the head there, two legs and
-// a tail pointing away from the head. Drawn twice: a light rim, then the body.
+// lower point, a neck up to the head at the higher one, a tail tapering
+// away from the head and two legs. Drawn twice: a light rim, then the body.
 void Silhouette(DdsImage& img, int kind, float grow, uint32_t c) {
   // The points the briefing puts its markers on.
   const float(*p)[2] = BriefingPoints(kind);
   const int low = p[0][1] > p[1][1] ? 0 : 1, high = 1 - low;
   const float bx = p[low][0], by = p[low][1], hx = p[high][0], hy = p[high][1];
   const float away = hx > bx ? -1.0f : 1.0f;
-  Limb(img, bx, by, hx, hy, 16 + grow, c);
-  Disc(img, hx, hy, 26 + grow, c);
-  Disc(img, bx, by, 44 + grow, c);
-  Limb(img, bx, by, bx + away * 120, by - 20, 12 + grow, c);
-  Limb(img, bx - 22, by + 20, bx - 26, by + 90, 9 + grow, c);
-  Limb(img, bx + 22, by + 20, bx + 26, by + 90, 9 + grow, c);
+  Limb(img, bx - away * 20, by - 10, hx, hy, 22 + grow, 12 + grow, c);
+  Ellipse(img, hx - away * 10, hy, 30 + grow, 18 + grow, c);
+  Ellipse(img, bx, by, 62 + grow, 38 + grow, c);
+  Limb(img, bx + away * 40, by - 6, bx + away * 150, by - 34, 20 + grow, 3 + grow, c);
+  for (int leg = -1; leg <= 1; leg += 2)
+    Limb(img, bx + leg * 28, by + 20, bx + leg * 32, by + 92, 13 + grow, 9 + grow, c);
 }
 
 DdsImage Background(int kind) {
