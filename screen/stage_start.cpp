@@ -14,7 +14,6 @@
 #include "framework/sequence.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
-#include "render/camera_object.h"
 #include "screen/stage_start_camera.h"
 #include "screen/target_briefing.h"
 #include "sound/game_sound.h"

@@ -17,7 +17,6 @@
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "framework/weapon.h"
-#include "render/dds_texture.h"
 #include "render/scene_render.h"
 #include "render/text_buffer.h"
 #include "render/texture_list.h"
@@ -40,7 +39,6 @@ class BriefingScreenTest : public GlTest {
     DataRootSet(DINO_DEMO_ROOT);
     // The game's own sheets first, as the game set-up loads them: the
     // briefing's numbers 5000 and 5001 are taken there too.
-    FreeSceneTextures();
     LoadStaticTextureList("lua/texture/texture_list_static.lua");
     LoadTextureList("lua/texture/texture_list_game_common.lua");
     StageDataInit();
@@ -60,7 +58,6 @@ class BriefingScreenTest : public GlTest {
     if (!IsSkipped()) {
       StageContextBind(nullptr, nullptr);
       ResetTaskSystem();
-      FreeSceneTextures();
       DataRootSet(kDefaultDataRoot);
     }
     GlTest::TearDown();
