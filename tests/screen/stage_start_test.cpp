@@ -279,6 +279,16 @@ TEST_F(StageStartPhaseTest, FirstStageRunsTheWholeBriefingThenFadesIntoPlay) {
   EXPECT_EQ(FadeGetState(1), static_cast<uint32_t>(kFadeIn));
 }
 
+TEST_F(StageStartPhaseTest, AFullSceneGroupSkipsTheBriefingAndStillHandsOnToPlay) {
+  while (CreateTask(kGroupSceneTasks, 0) != nullptr) {
+  }
+  Start(StageStartPhase);
+  // The init, the frame that finds nothing to wait for and starts the
+  // fades, 30 frames of monitor 1's fade and the exit's frame.
+  EXPECT_EQ(FramesUntil(GamePlayStep, 100), 33);
+  EXPECT_EQ(gGameWork.current_phase, kPhaseGamePlay);
+}
+
 TEST_F(StageStartPhaseTest, OnlyALaterStageCanBeSkipped) {
   struct Case {
     const char* name;
