@@ -18,6 +18,18 @@ void Colour(uint32_t c, float scale = 1.0f) {
             static_cast<float>((c >> 8) & 0xFF) / 255.0f * scale, static_cast<float>(c & 0xFF) / 255.0f * scale);
 }
 
+// uv and points in the order TL, TR, BR, BL; texturing as bound, then off.
+void TexturedQuad(const float points[8], const float uv[8], uint32_t colour) {
+  glBegin(GL_QUADS);
+  Colour(colour);
+  for (int i = 0; i < 4; ++i) {
+    glTexCoord2f(uv[2 * i], uv[2 * i + 1]);
+    glVertex2f(points[2 * i], points[2 * i + 1]);
+  }
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+}
+
 void Quad(float x0, float y0, float x1, float y1, float z, uint32_t colour) {
   glBegin(GL_QUADS);
   Colour(colour);
@@ -170,15 +182,19 @@ void DrawTexQuadCenteredScaled(float x, float y, float w, float h, float sx, flo
 void DrawTexQuadPoints(const float points[8], const float uv[8], int32_t texture, uint32_t colour,
                        bool static_table) {
   BindTextureNo(texture, static_table);
-  glBegin(GL_QUADS);
-  Colour(colour);
-  for (int i = 0; i < 4; ++i) {
-    glTexCoord2f(uv[2 * i], uv[2 * i + 1]);
-    glVertex2f(points[2 * i], points[2 * i + 1]);
-  }
-  glEnd();
-  glDisable(GL_TEXTURE_2D);
+  TexturedQuad(points, uv, colour);
 }
+
+void DrawTexNameQuadPoints(const float points[8], const float uv[8], uint32_t gl_name, uint32_t colour) {
+  if (gl_name == 0) {
+    glDisable(GL_TEXTURE_2D);
+  } else {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, gl_name);
+  }
+  TexturedQuad(points, uv, colour);
+}
+
 
 void RotatedRectCorners(float points[8], float x, float y, float w, float h, float degrees) {
   const zvAngle a = DegToAngle(degrees);

@@ -41,6 +41,9 @@ void DrawTexQuadCenteredScaled(float x, float y, float w, float h, float sx, flo
                                int32_t texture, uint32_t colour, bool static_table);
 // points and uv both in the order TL, TR, BR, BL.
 void DrawTexQuadPoints(const float points[8], const float uv[8], int32_t texture, uint32_t colour, bool static_table);
+// The same with a GL texture name (0: untextured), for a screen that keeps
+// the textures its own list loaded.
+void DrawTexNameQuadPoints(const float points[8], const float uv[8], uint32_t gl_name, uint32_t colour);
 // Corners TL, TR, BR, BL of the w x h rectangle centred on (x, y), turned
 // clockwise on the screen by a positive angle.
 void RotatedRectCorners(float points[8], float x, float y, float w, float h, float degrees);

@@ -19,7 +19,6 @@
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/text_overlay.h"
-#include "screen/stage_start_camera.h"
 #include "sound/sound_manager.h"
 
 namespace {
@@ -139,14 +138,6 @@ void TipsPhase(SequenceSlot* s) {
   if (PlaceholderPhase(s, "TIPS", false)) SetSequenceStep(GameStart);
 }
 
-void StageStartPhase(SequenceSlot* s) {
-  // The start camera flies over the stage first.
-  if (!StageStartCameraRun()) return;
-  if (!PlaceholderPhase(s, "STAGE START", false)) return;
-  StageStartCameraClose();
-  PhaseChange(GamePlayStep, kPhaseGamePlay);
-}
-
 void StageResultPhase(SequenceSlot* s) {
   if (!PlaceholderPhase(s, "STAGE RESULT", false)) return;
   StageProgress& progress = gGameWork.stage_progress;
@@ -165,10 +156,6 @@ void BonusTitlePhase(SequenceSlot* s) {
   const StageParams* current = CurrentStageParams();
   if (current == nullptr || current->stage_kind == 0) BonusStageChoice();
   SetSequenceStep(BonusStageBegin);
-}
-
-void BonusStageStartPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "BONUS STAGE START", false)) PhaseChange(BonusStageStart, kPhaseBonusStage);
 }
 
 void BonusResultPhase(SequenceSlot* s) {

@@ -14,12 +14,12 @@ void RankingPhase(SequenceSlot* slot);
 void WeaponSelectPhase(SequenceSlot* slot);
 void StageSelectPhase(SequenceSlot* slot);
 void TipsPhase(SequenceSlot* slot);
-void StageStartPhase(SequenceSlot* slot);
+void StageStartPhase(SequenceSlot* slot);  // screen/stage_start.h
 void StageResultPhase(SequenceSlot* slot);
 void NameEntryPhase(SequenceSlot* slot);
 void GameEndPhase(SequenceSlot* slot);
 void BonusTitlePhase(SequenceSlot* slot);
-void BonusStageStartPhase(SequenceSlot* slot);
+void BonusStageStartPhase(SequenceSlot* slot);  // screen/bonus_stage_start.h
 void BonusResultPhase(SequenceSlot* slot);
 void StaffRollPhase(SequenceSlot* slot);
 

@@ -1,7 +1,6 @@
 #include "screen/stage_start_camera.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "framework/data_root.h"
 #include "framework/frame_tick.h"
@@ -10,27 +9,31 @@
 #include "framework/sequence.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
+#include "render/camera_object.h"
 #include "render/camera_script.h"
-#include "render/model_manager.h"
-#include "render/scene_list.h"
-#include "render/stage_parts.h"
-#include "render/world_props.h"
 
 namespace {
+enum { kEndLogged = 2 };
 
-CameraObject* g_start_camera;
+// Stand-in: the stage scene update of the game set-up, until it lands.
+const uint32_t kSceneGroups[] = {kGroupCameras, kGroupStageParts, kGroupEnemies,
+                                 kGroupProps,   kGroupEffects,    kGroupSceneTasks};
+}  // namespace
 
-CameraObject* StartCamera(const StageRecord* stage) {
+CameraObject* StageStartCameraOpen(const StageRecord* stage, TaskObject* linked) {
   TaskObject* o = CreateTask(kGroupCameras, kCameraScene);
   if (o == nullptr) {
-    printf("StageStartCameraRun: camera group full\n");
+    printf("StageStartCameraOpen: camera group full\n");
     return nullptr;
   }
   CameraObject* c = AsCamera(o);
   InitSceneCamera(c);
-  if (!CameraSetName(c, kCameraNameScript, "%slua/stage/%s/st_start_script.lua", DataRoot(), stage->name)) {
-    DeleteTask(o);
-    return nullptr;
+  c->task.link = linked;
+  if (stage == nullptr ||
+      !CameraSetName(c, kCameraNameScript, "%slua/stage/%s/st_start_script.lua", DataRoot(), stage->name)) {
+    printf("StageStartCameraOpen: no start script, the presentation ends at once\n");
+    c->script.end_flag = 1;
+    return c;
   }
   printf("StageStartCameraRun: %s from frame %llu\n", c->name[kCameraNameScript],
          static_cast<unsigned long long>(FrameTick()));
@@ -38,39 +41,29 @@ CameraObject* StartCamera(const StageRecord* stage) {
   return c;
 }
 
-bool Alive(const CameraObject* c) { return c != nullptr && c->task.active && c->task.kind == kCameraScene; }
-
-}  // namespace
-
-int StageStartCameraRun() {
-  const StageRecord* stage = CurrentStageRecord();
-  if (stage == nullptr) return 1;
-  if (!Alive(g_start_camera)) {
-    g_start_camera = StartCamera(stage);
-    if (g_start_camera == nullptr) return 1;
-  }
-  UpdateTaskGroup(kGroupStageParts);
-  UpdateTaskGroup(kGroupCameras);
-  if (ScriptErrorText() != nullptr) {
-    SetSequenceStep(ScriptErrorStep);
-    return 0;
-  }
-  if (g_start_camera->script.end_flag == 0) return 0;
-  if (g_start_camera->script.end_flag == 1) {
-    g_start_camera->script.end_flag = 2;
-    printf("StageStartCameraRun: end camera at (%.2f, %.2f, %.2f) on frame %llu\n", g_start_camera->script_position.x,
-           g_start_camera->script_position.y, g_start_camera->script_position.z,
-           static_cast<unsigned long long>(FrameTick()));
-  }
-  return 1;
+bool StageStartSceneUpdate() {
+  for (uint32_t group : kSceneGroups) UpdateTaskGroup(group);
+  if (ScriptErrorText() == nullptr) return true;
+  SetSequenceStep(ScriptErrorStep);
+  return false;
 }
 
-void StageStartCameraClose() {
-  if (Alive(g_start_camera)) {
-    CameraScriptClose(g_start_camera);
-    DeleteTask(&g_start_camera->task);
+bool StageStartCameraRun(CameraObject* c) {
+  if (c == nullptr) return true;
+  if (c->script.end_flag == 0) return false;
+  if (c->script.end_flag == 1) {
+    c->script.end_flag = kEndLogged;
+    printf("StageStartCameraRun: end camera at (%.2f, %.2f, %.2f) on frame %llu\n", c->script_position.x,
+           c->script_position.y, c->script_position.z, static_cast<unsigned long long>(FrameTick()));
   }
-  g_start_camera = nullptr;
+  return true;
+}
+
+void StageStartCameraClose(CameraObject* c) {
+  if (c != nullptr && c->task.active && c->task.kind == kCameraScene) {
+    CameraScriptClose(c);
+    DeleteTask(&c->task);
+  }
   CameraObject* game = GetGameCamera();
   SetCamera(game != nullptr ? &game->record : nullptr);
 }

@@ -44,7 +44,7 @@ TEST(ProgramCamera, TheStageStartFliesItsCameraToTheStartPlace) {
   PrivateDataRoot dir;
   ASSERT_FALSE(dir.root.empty());
   const std::string shots = dir.dir + "/shots";
-  std::string script = WriteTempFile("camera_start.txt", "60 tap coin1\n70 tap start1\n640 tap test\n");
+  std::string script = WriteTempFile("camera_start.txt", "60 tap coin1\n70 tap start1\n720 tap test\n");
   std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--screenshot-dir", shots,
                                    "--screenshot-every", "10"};
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);

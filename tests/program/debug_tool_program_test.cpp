@@ -17,7 +17,7 @@ TEST(DebugToolProgram, TheStartMenuStartsTheChosenStageThroughTheGameStart) {
   // Player 1 only, the second stage, the first weapon, no time limit.
   std::string script = WriteTempFile("start_menu.txt",
                                      "100 tap z\n110 tap down\n120 tap z\n130 tap z\n140 tap z\n150 tap z\n"
-                                     "450 tap test\n");
+                                     "650 tap test\n");
   std::vector<std::string> args = BaseArgs();
   args.insert(args.end(), {"--debug-tool", "start-menu", "--input-script", script});
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);

@@ -9,7 +9,8 @@ namespace {
 
 // The stage start fades both monitors in from black over 30 updates: at the
 // start both halves are black, half way through they are about half as
-// bright as the picture after the fade.
+// bright as the picture after the fade. Monitor 0 is measured on the
+// briefing's heading, which stands at full strength from its first frame.
 TEST(ProgramFade, StageStartFadesBothHalvesInFromBlack) {
   std::string script = WriteTempFile("fade.txt", "60 tap coin1\n70 tap start1\n340 tap test\n");
   // The fade starts at frame 263 with this script (deterministic ticks).
@@ -25,15 +26,17 @@ TEST(ProgramFade, StageStartFadesBothHalvesInFromBlack) {
     EXPECT_EQ(r.status, 0) << r.output;
     Image im;
     ASSERT_TRUE(ReadPng(path, &im));
-    for (int half = 0; half < 2; ++half) value[i][half] = im.At(640 * half + 300, 400)[0];
+    value[i][0] = im.At(300, 400)[0];
+    value[i][1] = im.At(640 + 272, 24)[0];
     remove(path.c_str());
   }
   remove(script.c_str());
-  // Monitor 1 (left) shows its grey background, monitor 0 (right) the stage's ground.
+  // Monitor 1 (left) shows its grey background, monitor 0 (right) the
+  // briefing's red heading.
   for (int half = 0; half < 2; ++half) {
     SCOPED_TRACE(half);
     EXPECT_LE(value[0][half], 20);
-    EXPECT_GE(value[2][half], 60) << "nothing bright to fade in at (300, 400)";
+    EXPECT_GE(value[2][half], 60) << "nothing bright to fade in";
     EXPECT_NEAR(value[1][half], value[2][half] / 2, value[2][half] / 5);
   }
 }

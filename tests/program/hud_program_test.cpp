@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/program/program_support.h"
@@ -22,7 +23,7 @@ TEST(ProgramHud, GamePlayShowsTheTimerAndTheStageMapWithThePlayerMarker) {
   EXPECT_EQ(r.status, 0) << r.output;
   ASSERT_NE(r.output.find("Phase: 12 GAME PLAY"), std::string::npos) << r.output;
   // The stage start's camera ends at the first start place; game play
-  // follows 60 frames later and runs for 60.
+  // follows the briefing, fades in over 30 frames and runs for 60.
   const size_t at = r.output.find("StageStartCameraRun: end camera at");
   ASSERT_NE(at, std::string::npos) << r.output;
   float x = 0, y = 0, z = 0;
@@ -35,7 +36,9 @@ TEST(ProgramHud, GamePlayShowsTheTimerAndTheStageMapWithThePlayerMarker) {
   ASSERT_NE(made, std::string::npos) << r.output;
   float wx = 0, wy = 0, wz = 0;
   ASSERT_EQ(sscanf(r.output.c_str() + made, "CreatePlayerWalker: at (%f, %f, %f)", &wx, &wy, &wz), 3);
-  const long long frame = (end + 80 + 9) / 10 * 10;
+  const size_t play = r.output.find("StageStartExit: play from frame ");
+  ASSERT_NE(play, std::string::npos) << r.output;
+  const long long frame = (atoll(r.output.c_str() + play + 32) + 40 + 9) / 10 * 10;
   char name[32];
   snprintf(name, sizeof name, "/frame_%06lld.png", frame);
   const std::string shot = shots + name;

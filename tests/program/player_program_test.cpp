@@ -18,11 +18,12 @@
 
 namespace {
 
-// Frames of the phase chain: a start at 70 reaches game play at 527 and it
-// lasts 60 frames, the last few without the stage (the test checks them
-// against the program's text dump). The reload motion shows at 580.
-// Presses keep four frames between them.
-constexpr int kFirstPress = 529, kShotFrame = 580, kBeforeFrame = 528;
+// Frames of the phase chain: a start at 70 reaches game play at 699 and it
+// lasts 60 frames, the first 30 fading in, the last few without the stage
+// (the test checks them against the program's text dump). The reload
+// motion shows at 752; the picture before it is taken once the fade is
+// over, while the rounds are fired. Presses keep four frames between them.
+constexpr int kFirstPress = 701, kShotFrame = 752, kBeforeFrame = 732;
 
 std::string ReloadScript() {
   std::ostringstream s;
@@ -36,7 +37,7 @@ std::string ReloadScript() {
   s << f << " press trigger1\n" << f + 1 << " release trigger1\n"           // an empty magazine: the prompt
     << f + 4 << " press pump1\n" << f + 5 << " release pump1\n"             // the reload
     << f + 8 << " press trigger1\n" << f + 9 << " release trigger1\n"       // held back by the reload motion
-    << "700 tap test\n";
+    << "872 tap test\n";
   return s.str();
 }
 
@@ -93,7 +94,7 @@ TEST(PlayerProgram, AnEmptyMagazineBringsThePromptThenTheReloadMotionInFrontOfTh
   long long first = -1, last = -1;
   PhaseFrames(ReadFile(dump), "GAME PLAY", &first, &last);
   ASSERT_GE(first, 0) << r.output;
-  EXPECT_LE(first, kBeforeFrame);
+  EXPECT_LE(first, kFirstPress);
   EXPECT_GE(last, kShotFrame);
 
   std::vector<std::string> expected;

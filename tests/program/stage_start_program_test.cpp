@@ -1,7 +1,9 @@
 // The stage start of every demo stage, chosen with --stage: the stage loads
-// without a missing or broken file, and once the fade-in is done monitor 0
-// shows the stage's lit, textured ground below and its sky above, with the
-// phase's text drawn from our font sheet.
+// without a missing or broken file; during the stage start monitor 0 shows
+// the target briefing's heading and name over the live stage, darkened by
+// its shade; once play has faded in, monitor 0 shows the stage's lit,
+// textured ground below and its sky above, with the phase's text drawn
+// from our font sheet.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -48,40 +50,64 @@ class StageStart : public testing::TestWithParam<int> {};
 
 TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
   const int stage = GetParam();
-  std::string script = WriteTempFile("stage_start.txt", "60 tap coin1\n70 tap start1\n560 tap test\n");
-  std::string path = WriteTempFile("stage_" + std::to_string(stage) + ".png", "");
-  std::vector<std::string> args = BaseArgs();
-  // The stage start begins at frame 263; its camera reaches the start place
-  // by frame 465, and the stage start holds that view until frame 525. A
-  // bonus stage is played as the bonus round: its bonus stage start begins
-  // at frame 263 too and holds the start view for 60 frames.
+  PrivateDataRoot dir;
+  ASSERT_FALSE(dir.root.empty());
+  const std::string shots = dir.dir + "/shots";
+  std::string script = WriteTempFile("stage_start.txt", "60 tap coin1\n70 tap start1\n752 tap test\n");
+  // The stage start runs from frame 265 to 697 (its briefing 400 frames and
+  // a 30-frame fade-out); play fades in over 30 frames from 698 and lasts 60.
+  // A bonus stage is played as the bonus round: its bonus stage start is
+  // short, and by frame 500 the round is under way.
   const bool bonus = stage >= 100;
-  const std::string shot = bonus ? "305:" : "505:";
-  args.insert(args.end(), {"--input-script", script, "--stage", std::to_string(stage), "--screenshot", shot + path});
+  std::vector<std::string> args = {"--data-root", dir.root,      "--input-script",      script,
+                                   "--stage",     std::to_string(stage), "--screenshot-dir", shots,
+                                   "--screenshot-every", "250"};
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
+  remove(script.c_str());
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   for (const char* bad : {"cannot load", "missing", "not loaded", "holds no", "does not upload", "incomplete",
-                          "LoadDdsTexture", "skipped", "not in the stage list", "full,"})
+                          "LoadDdsTexture", "skipped", "not in the stage list", "full,", "does not fit"})
     EXPECT_EQ(r.output.find(bad), std::string::npos) << bad << "\n" << r.output;
-  EXPECT_NE(r.output.find(bonus ? "Phase: 18 BONUS STAGE START" : "Phase: 11 STAGE START"), std::string::npos)
-      << r.output;
-  Image im;
-  ASSERT_TRUE(ReadPng(path, &im));
-  // Clear of the phase name at the top left.
-  RegionLook sky = Look(im, 200, 10, 620, 60), ground = Look(im, 20, 400, 620, 470);
+  if (bonus) {
+    EXPECT_NE(r.output.find("Phase: 18 BONUS STAGE START"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("PhaseChange: 19"), std::string::npos) << r.output;
+  } else {
+    EXPECT_NE(r.output.find("Phase: 11 STAGE START"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Phase: 12 GAME PLAY"), std::string::npos) << r.output;
+  }
+  Image briefing, play;
+  ASSERT_TRUE(ReadPng(shots + (bonus ? "/frame_000500.png" : "/frame_000750.png"), &play));
+
+  // Play: clear of the HUD (timer, hearts, ammunition, targets, credit).
+  RegionLook sky = Look(play, 380, 50, 630, 90), ground = Look(play, 480, 360, 630, 470);
   EXPECT_LT(sky.background, 0.05) << "the sky leaves the background";
   EXPECT_LT(ground.background, 0.05) << "the ground leaves the background";
   EXPECT_GT(sky.mean[0] + sky.mean[1] + sky.mean[2], 120) << "an unlit sky";
   EXPECT_GT(ground.mean[0] + ground.mean[1] + ground.mean[2], 120) << "an unlit ground";
   EXPECT_GT(Distance(sky, ground), 60) << "sky and ground alike";
   // The phase name in our font over the sky (monitor 0 is half 1 of the window).
-  EXPECT_GT(BrightPixels(im, 1, 10, 10, 120, 28), 40) << "no text";
+  EXPECT_GT(BrightPixels(play, 1, 10, 10, 120, 28), 40) << "no text";
   // The ground's detail texture mottles it; the sky is one even colour.
   EXPECT_GT(ground.spread, 6.0);
   EXPECT_LT(sky.spread, ground.spread);
-  remove(path.c_str());
-  remove(script.c_str());
+
+  if (bonus) return;  // a bonus round has no briefing
+  ASSERT_TRUE(ReadPng(shots + "/frame_000500.png", &briefing));
+  // The briefing: the red heading and the white name; below its frame the
+  // same ground at about half its brightness under the shade.
+  int heading = 0;
+  for (int y = 22; y < 46; ++y)
+    for (int x = 270; x < 370; ++x) {
+      const uint8_t* p = briefing.At(640 + x, y);
+      heading += p[0] > 150 && p[1] < 80 && p[2] < 80;
+    }
+  EXPECT_GT(heading, 1000) << "no heading";
+  EXPECT_GT(BrightPixels(briefing, 1, 160, 54, 480, 82), 300) << "no target name";
+  RegionLook shaded = Look(briefing, 480, 400, 630, 470), lit = Look(play, 480, 400, 630, 470);
+  const double ratio = (shaded.mean[0] + shaded.mean[1] + shaded.mean[2]) / (lit.mean[0] + lit.mean[1] + lit.mean[2]);
+  EXPECT_GT(ratio, 0.3) << "the stage does not show through";
+  EXPECT_LT(ratio, 0.7) << "no shade over the stage";
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoStages, StageStart,
