@@ -82,8 +82,11 @@ class AiTest : public EnemyTest {
     }
   }
 
-  // A game camera at eye looking at target with a vertical field of view.
-  void Camera(const zvVec& eye, const zvVec& target, float fov_degrees = 80.0f) {
+  // A camera at eye looking at target with a vertical field of view: the
+  // current camera, and unless `game` is false the game camera's record too
+  // (created when there is none; no frame here runs its update). Without a
+  // game camera (deleted when `game` is false) nothing is pushed off its eye.
+  void Camera(const zvVec& eye, const zvVec& target, float fov_degrees = 80.0f, bool game = true) {
     camera_ = CameraRecord{};
     camera_.type = 383;
     camera_.data.fov = static_cast<zvAngle>(fov_degrees * 182.04443f);
@@ -95,6 +98,14 @@ class AiTest : public EnemyTest {
     camera_.data.look.target[2] = target.z;
     camera_.data.look.up[1] = 1.0f;
     GetModelManager()->camera = &camera_;
+    CameraObject* object = GetGameCamera();
+    if (!game) {
+      if (object != nullptr) DeleteTask(&object->task);
+      return;
+    }
+    if (object == nullptr) object = CreateGameCamera();
+    ASSERT_NE(object, nullptr);
+    object->record = camera_;
   }
   static void Player(float x, float y, float z) { SetTestWalkerPosition(zvVec{x, y, z}); }
   // Turns the enemy to face the heading (degrees, atan2(z, x)).

@@ -22,9 +22,12 @@ TEST_F(AiMoveTest, AWalkReachesItsTargetWithinTheArriveDistanceTurningNoFasterTh
   EnemyWork* e = One();
   Player(0.0f, 0.0f, -80.0f);
   Face(e, 0.0f);
-  ASSERT_TRUE(Do(e, "walk_to_target_pos(-15, 0, 20, 2)"));
+  // Well behind its left side, and beyond the circle its walk turns on (its
+  // speed over its turn-rate limit, some 19 units): a point inside that
+  // circle is circled for ever.
+  ASSERT_TRUE(Do(e, "walk_to_target_pos(-15, 0, 45, 2)"));
   EXPECT_EQ(EnemyAction(e), kActWalk);
-  const zvVec target = {-15.0f, 0.0f, 20.0f};
+  const zvVec target = {-15.0f, 0.0f, 45.0f};
   float max_turn = 0.0f;
   int arrived_at = -1;
   for (int f = 0; f < 2000 && EnemyAction(e) == kActWalk; ++f) {

@@ -1,4 +1,4 @@
-// The demo data set's AI scripts, one a kind, against a stand-in player:
+// The demo data set's AI scripts, one a kind, against the test walker:
 // each dinosaur wanders while the player is far, notices him once he comes
 // close, approaches and attacks in its kind's way.
 #include <cstdio>
@@ -58,8 +58,7 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
     const char* script;
     bool flees;  // the Parasaurolophus shouts and runs off instead
     // The Stegosaurus turns its tail on a player at its side where it
-    // stands: no approach, and the swing reaches the walker's own damage
-    // code, not the link's count.
+    // stands: no approach; its swing is seen by its phase.
     bool tail = false;
   };
   const Case cases[] = {
@@ -97,7 +96,12 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
     EnemyWork* e = Spawn(0);
     ASSERT_NE(e->lua, nullptr) << (ScriptErrorText() ? ScriptErrorText() : "");
     Player(0.0f, 0.0f, -85.0f);
-    Camera(zvVec{0.0f, 1.6f, -85.0f}, e->task.position);
+    // The Pteranodon's swoop aims at the game camera's eye. The others run
+    // without a game camera: with one the settle pushes them off its eye,
+    // and an Oviraptor that has run up against the player is pushed out of
+    // its claw's angle.
+    const bool game_camera = c.kind == kEnemyPtera;
+    Camera(zvVec{0.0f, 1.6f, -85.0f}, e->task.position, 80.0f, game_camera);
     Seen seen;
     SetEnemyStepHook(TakeRunning);
     for (int f = 0; f < kFarFrames + kNearFrames; ++f) {
@@ -106,7 +110,7 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
         Player(e->task.position.x, 0.0f, e->task.position.z - (c.tail ? kTailNear : kNear));
       }
       const zvVec p = GetWalkerPosition();
-      Camera(zvVec{p.x, p.y + 1.6f, p.z}, e->task.position);
+      Camera(zvVec{p.x, p.y + 1.6f, p.z}, e->task.position, 80.0f, game_camera);
       Frame();
       ASSERT_EQ(ScriptErrorText(), nullptr) << ScriptErrorText();
       const int a = g_running.action;

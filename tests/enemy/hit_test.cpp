@@ -204,8 +204,9 @@ TEST_F(HitTest, AKillIsLoggedOnceAndTheCorpseFadesAndFreesItsSlot) {
   EXPECT_EQ(GetPlayerPlayLog(1)->kills, 1u);
   Update(e);  // the hit slot still holds the part: a dying enemy logs nothing more
   EXPECT_EQ(GetPlayerPlayLog(1)->kills, 1u);
-  // The death motion runs to its end: the kill marker, then the dead byte.
-  for (int i = 0; i < 40 && !EnemyDead(e); ++i) Update(e);
+  // The death motion (the Stegosaurus's own, some hundred frames) runs to
+  // its end: the kill marker, then the dead byte.
+  for (int i = 0; i < 400 && !EnemyDead(e); ++i) Update(e);
   EXPECT_TRUE(EnemyDead(e));
   // The kill marker asked for from half the death motion on is checked by
   // the effect tests (it flies only on a normal stage with targets left).
@@ -230,7 +231,7 @@ TEST_F(HitTest, ACorpseNearThePlayerFadesAtOnce) {
   EnemyWork* e = Dino(10);
   e->task.model.far_fade_distance = 100.0f;
   Shoot(e, 0, 20, 1, kNodeHip);
-  for (int i = 0; i < 40 && !EnemyDead(e); ++i) Update(e);
+  for (int i = 0; i < 400 && !EnemyDead(e); ++i) Update(e);
   ASSERT_TRUE(EnemyDead(e));
   Pose(&e->task);
   // The walker stands at the enemy's waist: inside 1.5 body lengths.

@@ -17,7 +17,7 @@ namespace {
 constexpr float kFacing = 90.0f;  // +z
 
 // Whether a Tyrannosaurus ran its struck action (14) since the last reset:
-// the stage's stand-in Tyrannosaurus may leave it within the same frame.
+// the action's exec ran, not only its request.
 bool g_trex_struck = false;
 void SeeTRexStruck(EnemyWork* e, EnemyFrameStep step) {
   if (step == kStepExec && e->kind == kEnemyTRex && EnemyAction(e) == 14) g_trex_struck = true;
@@ -137,6 +137,10 @@ TEST_F(KindAnkyloTest, TheStrikeOnATyrannosaurusTakesItsPreyOnlyWhileItIsStillTh
   };
   const Case cases[] = {
       {"plain", 0, true}, {"dying", 1, false}, {"slot reused", 2, false}, {"holding a carcass", 3, true}};
+  // The Tyrannosaurus plays its own struck motion: without one the action
+  // would end at once and its idle would let go of the prey.
+  Dino(kEnemyAnkylo);
+  ASSERT_TRUE(LoadKindArt(kEnemyTRex));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearTaskGroup(kGroupEnemies);

@@ -1,8 +1,8 @@
-// The kind tests' fixture: the AI fixture's stage with one kind's own demo
-// models and every motion of its motion-name table, copied from the demo
-// data set, so that the kind's action table plays the motions it names at
-// the lengths the data holds. The sound log and the dust pool show what the
-// motion events started.
+// The kind fixture (kind_fixture.h) for the kinds whose descriptors are
+// filled at start-up: they are filled again after the AI fixture's reset,
+// one kind's demo art is loaded on the first dinosaur, and player 1 may
+// play so that attacks that reach him count. The sound log and the dust
+// pool show what the motion events started.
 #pragma once
 #include <cctype>
 #include <cstdio>
@@ -21,14 +21,9 @@
 #include "render/model_instance.h"
 #include "sound/sound_log.h"
 #include "tests/enemy/ai_fixture.h"
+#include "tests/enemy/kind_fixture.h"
 
 namespace enemy_test {
-
-inline std::string Lower(const char* s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 inline bool ReadFile(const std::string& path, std::string* out) {
   FILE* fp = fopen(path.c_str(), "rb");
@@ -40,16 +35,12 @@ inline bool ReadFile(const std::string& path, std::string* out) {
   fclose(fp);
   return true;
 }
-inline bool ReadDemoFile(const std::string& relative, std::string* out) {
-  return ReadFile(std::string(DINO_DEMO_ROOT) + relative, out);
-}
-
-class KindArtTest : public AiTest {
+class KindArtTest : public KindTest {
  protected:
   // The AI fixture puts every descriptor back to its default; the kinds'
   // own come back here, as at start-up.
   void SetUp() override {
-    AiTest::SetUp();
+    KindTest::SetUp();
     PachyceKindDescRegister();
     AnkyloKindDescRegister();
     ApatoKindDescRegister();
@@ -59,7 +50,7 @@ class KindArtTest : public AiTest {
   }
   void TearDown() override {
     for (PlayerRecord& p : gGameWork.player) p.flags &= ~static_cast<uint32_t>(kPlayerPlaying);
-    AiTest::TearDown();
+    KindTest::TearDown();
   }
   // Player 1 plays, so that attacks that reach him count.
   static void PlayerOnePlays() { gGameWork.player[0].flags |= kPlayerPlaying; }
@@ -70,27 +61,11 @@ class KindArtTest : public AiTest {
     return hit;
   }
 
-  // The kind's models and motions below the test's data root, loaded after
-  // the stage's own; false when the demo data set lacks a file.
-  bool LoadKindArt(int32_t kind) {
-    ModelManager* m = GetModelManager();
-    const DinoKindAssets& a = kDinoKindAssets[kind];
-    for (int i = 0; a.models[i] != nullptr; ++i) {
-      const std::string base = "model/dino/" + Lower(a.models[i]);
-      std::string bytes, names;
-      if (!ReadDemoFile(base + ".bin", &bytes) || !ReadDemoFile(base + "_node_name.bin", &names)) return false;
-      root_.Write(base + ".bin", bytes);
-      root_.Write(base + "_node_name.bin", names);
-      LoadModel(&m->models[m->modelCount++], (base + ".bin").c_str(), (base + "_node_name.bin").c_str(), a.models[i]);
-    }
-    for (uint32_t i = 0; i < a.motion_rows; ++i) {
-      const std::string path = "motion/dino/" + Lower(a.motions[i].name) + ".bin";
-      std::string bytes;
-      if (!ReadDemoFile(path, &bytes)) return false;
-      root_.Write(path, bytes);
-      LoadMotionEntry(&m->motions[m->motionCount++], path.c_str(), a.motions[i].name, false);
-    }
-    return true;
+  // The kind's models and motions of the demo data set in place of the
+  // stage's (kind_fixture.h); false when the demo data set lacks a file.
+  static bool LoadKindArt(int32_t kind) {
+    LoadDemoKindArt(kind);
+    return !HasFatalFailure();
   }
 
   // The demo data set's AI script of the name (and the part every demo
@@ -118,10 +93,6 @@ class KindArtTest : public AiTest {
     return e;
   }
 
-  // The motion name the enemy plays.
-  static std::string MotionName(const EnemyWork* e) {
-    return e->motion_names != nullptr && e->motion_no >= 0 ? e->motion_names[e->motion_no] : "";
-  }
   // Runs frames until the motion's name changes or the frame budget ends;
   // the frames it took.
   int UntilMotionChanges(EnemyWork* e, int budget = 2000) {

@@ -4,6 +4,7 @@
 // lengths. Shots, the game camera and the players come from the AI fixture.
 #pragma once
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "enemy/enemy_kind_assets.h"
@@ -18,8 +19,11 @@ inline std::string LowerCase(const char* s) {
   return out;
 }
 
-// The kind's models and motions of the demo data set: a model row of the
-// same name is replaced, a motion is added after the loaded ones.
+// The kind's models and motions of the demo data set: a model row or a
+// motion of the same name (the test stage holds every kind's motions at
+// their lengths) is replaced, any other is added after the loaded ones. A
+// name held twice would make the motion set again by its name switch
+// between the two and start over.
 inline void LoadDemoKindArt(int32_t kind) {
   const std::string saved = DataRoot();
   ASSERT_TRUE(DataRootSet(DINO_DEMO_ROOT));
@@ -38,9 +42,16 @@ inline void LoadDemoKindArt(int32_t kind) {
     ASSERT_NE(FindModelByName(*name), nullptr) << *name;
   }
   for (uint32_t i = 0; i < a.motion_rows; ++i) {
-    ASSERT_LT(m->motionCount, kMaxMotions);
     const char* name = a.motions[i].name;
-    LoadMotionEntry(&m->motions[m->motionCount++], ("motion/dino/" + LowerCase(name) + ".bin").c_str(), name, false);
+    MotionEntry* row = nullptr;
+    for (uint32_t j = 0; j < m->motionCount && row == nullptr; ++j)
+      if (strcmp(m->motions[j].name, name) == 0) row = &m->motions[j];
+    if (row == nullptr) {
+      ASSERT_LT(m->motionCount, kMaxMotions);
+      row = &m->motions[m->motionCount++];
+    }
+    LoadMotionEntry(row, ("motion/dino/" + LowerCase(name) + ".bin").c_str(), name, false);
+    ASSERT_NE(row->motion, nullptr) << name;
   }
   DataRootSet(saved.c_str());
 }

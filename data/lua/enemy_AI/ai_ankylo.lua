@@ -33,8 +33,13 @@ demo_dinosaur({
     end
   end,
   attack = function(distance)
+    local px, py, pz = get_player_pos()
     if distance < get_front_length() then
       tail_strike_attack()
+    elseif math.abs(get_target_direction(px, py, pz)) > 20.0 then
+      -- Its run to him turns no faster than its turn-rate limit: off its
+      -- heading it would run round him, so it faces him first.
+      rotate_to_target_pos(px, py, pz)
     else
       lock_move_tail_attack_S(1.0, 240)
     end
