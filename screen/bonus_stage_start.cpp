@@ -7,7 +7,7 @@
 #include "effect/overlay_links.h"
 #include "enemy/enemy_spawn.h"
 #include "framework/fade.h"
-#include "framework/flow_standins.h"
+#include "framework/bonus_stage.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "framework/stage_table.h"
