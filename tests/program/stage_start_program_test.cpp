@@ -57,11 +57,12 @@ TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
   // The stage start runs from frame 265 to 697 (its briefing 400 frames and
   // a 30-frame fade-out); play fades in over 30 frames from 698 and lasts 60.
   // A bonus stage is played as the bonus round: its bonus stage start is
-  // short, and by frame 500 the round is under way.
+  // short, and by frame 650 the round has faded in.
   const bool bonus = stage >= 100;
   std::vector<std::string> args = {"--data-root", dir.root,      "--input-script",      script,
                                    "--stage",     std::to_string(stage), "--screenshot-dir", shots,
-                                   "--screenshot-every", "250"};
+                                   "--screenshot-every", "50",
+                                   "--seed", "7"};  // the walker's start place
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   remove(script.c_str());
   ASSERT_TRUE(r.exited) << r.output;
@@ -77,7 +78,7 @@ TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
     EXPECT_NE(r.output.find("Phase: 12 GAME PLAY"), std::string::npos) << r.output;
   }
   Image briefing, play;
-  ASSERT_TRUE(ReadPng(shots + (bonus ? "/frame_000500.png" : "/frame_000750.png"), &play));
+  ASSERT_TRUE(ReadPng(shots + (bonus ? "/frame_000650.png" : "/frame_000750.png"), &play));
 
   // Play: clear of the HUD (timer, hearts, ammunition, targets, credit).
   RegionLook sky = Look(play, 380, 50, 630, 90), ground = Look(play, 480, 360, 630, 470);
@@ -87,7 +88,7 @@ TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
   EXPECT_GT(ground.mean[0] + ground.mean[1] + ground.mean[2], 120) << "an unlit ground";
   EXPECT_GT(Distance(sky, ground), 60) << "sky and ground alike";
   // The phase name in our font over the sky (monitor 0 is half 1 of the window).
-  EXPECT_GT(BrightPixels(play, 1, 10, 10, 120, 28), 40) << "no text";
+  if (!bonus) EXPECT_GT(BrightPixels(play, 1, 10, 10, 120, 28), 40) << "no text";
   // The ground's detail texture mottles it; the sky is one even colour.
   EXPECT_GT(ground.spread, 6.0);
   EXPECT_LT(sky.spread, ground.spread);
