@@ -47,9 +47,6 @@ void PlayerGameOverStart(PlayerRecord* record) {
   StartGameOverTimer(p);
 }
 
-void GamePlayResetSubstate() { GetOverlayPlayFlags()->substate = 0; }
-void GamePlayEnterSubstate5() { GetOverlayPlayFlags()->substate = 5; }
-
 int SubmitPlayerRanking(int player) {
   const PlayerStageStats* s = GetPlayerStageStats(player);
   if (s == nullptr) return 0;
@@ -61,12 +58,6 @@ int SubmitPlayerRanking(int player) {
 bool OverlayMoveRequest(const GunInput* gun) {
   if (GetGameSettings()[kSettingReloadType] == 1) return gun->pressed & kGunPump;
   return ((gun->pressed & kGunTrigger) && (gun->held & kGunOffScreen)) || (gun->pressed & kGunPump);
-}
-
-void CheckPlayerGameEnds() {
-  if (gGameWork.current_phase != kPhaseGamePlay && gGameWork.current_phase != kPhaseBonusStage) return;
-  for (int p = 0; p < 2; ++p)
-    if (gGameWork.player[p].game_over && ContinueIsRunning(p) <= 0) EnterContinueOrGameOver(p);
 }
 
 void EntryNameEntryStep(int) {}

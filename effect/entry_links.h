@@ -4,11 +4,14 @@
 // two calls that put the overlays into the player entry's slot.
 //
 // Stand-in: the play-flow services below (credit start, player start,
-// game-over start, game-play sub-states) live here
+// game-over start) live here
 // until the player entry and the game play carry them; each keeps the name
 // and the contract the overlays rely on.
 #pragma once
 #include <cstdint>
+
+// The game-play sub-states and the game-end test the overlays call.
+#include "framework/game_play.h"
 
 struct PlayerRecord;
 struct TaskObject;
@@ -39,19 +42,11 @@ void RestorePlayer(int player);
 void PlayerGameOverStart(PlayerRecord* record);
 // The walker's own stop.
 void WalkerStop();
-// The game-play sub-state: back to 0 (play), or 5 (the game ends for
-// everyone).
-void GamePlayResetSubstate();
-void GamePlayEnterSubstate5();
 
 // The player's result into the rankings (stage score plus total score);
 // on success the player's ranked flag is set. Answers what the ranking did.
 int SubmitPlayerRanking(int player);
 
-// The play flow's test at every game frame of play (phases 12 and 19): a
-// player whose game-over flag is set and whose countdown is not running
-// (or no countdown task at all) enters the continue countdown or game over.
-void CheckPlayerGameEnds();
 
 // Entry-state steps of the player entry, once a frame for a player in that
 // state. State 5 waits for the name-entry overlay (which moves on to 6

@@ -1,21 +1,17 @@
-// Stand-ins for the play flow until player entry, game set-up, play and the
-// bonus stage land: each step shows its name for a while and hands on, so
-// that the whole phase chain runs.
+// Stand-ins for the play flow until player entry and the bonus stage land:
+// each step shows its name for a while and hands on, so that the whole
+// phase chain runs.
 #include "framework/flow_standins.h"
+
+#include <cstring>
 
 #include "cabinet/credit.h"
 #include "cabinet/gun_input.h"
 #include "effect/entry_links.h"
-#include "effect/hud.h"
-#include "effect/overlay_stage.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
-#include "framework/play_frame_standin.h"
 #include "framework/sequence.h"
-#include "framework/stage_setup_standin.h"
-#include "framework/task.h"
 #include "screen/phases.h"
-#include "sound/game_sound.h"
 
 namespace {
 struct StartHandler {
@@ -61,17 +57,13 @@ void GoWeaponSelect() {
   gGameWork.current_phase = kPhaseWeaponSelect;
 }
 
-void GamePlayStep(SequenceSlot* slot) {
-  StageSceneUpdateStandIn();
-  PlayersFrameUpdate();
-  UpdateTaskGroup(kGroupCameras);
-  if (GetGameHud() == nullptr) OverlaysStageSetUp();
-  OverlaysStageFrame();
-  GameSoundUpdate();
-  if (!PlaceholderPhase(slot, "GAME PLAY", false)) return;
-  OverlaysStageEnd();
-  StageCleanupStandIn();
-  PhaseChange(StageResultPhase, kPhaseStageResult);
+void ClearPlayerFlags(int player, uint8_t bits) {
+  PlayerRecord* r = GetPlayerRecord(player);
+  if (r != nullptr) r->flags &= static_cast<uint8_t>(~bits);
+}
+
+void ClearPlayerItems() {
+  for (PlayerRecord& r : gGameWork.player) memset(r.items, 0, sizeof r.items);
 }
 
 void BonusStageBegin(SequenceSlot*) { PhaseChange(BonusStageStartPhase, kPhaseBonusStageStart); }

@@ -9,6 +9,7 @@
 #include "cabinet/credit.h"
 #include "framework/fade.h"
 #include "framework/flow_standins.h"
+#include "framework/game_play.h"
 #include "framework/game_start.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
@@ -133,6 +134,10 @@ void StageStartPhase(SequenceSlot* s) {
   if (!StageStartCameraRun()) return;
   if (!PlaceholderPhase(s, "STAGE START", false)) return;
   StageStartCameraClose();
+  // Stand-in for the stage-start briefing's hand-over: the enemies come and
+  // play begins.
+  SpawnFixedStageGroups();
+  gGameWork.play.head.play_start_frame = gGameWork.play.head.frames;
   PhaseChange(GamePlayStep, kPhaseGamePlay);
 }
 
