@@ -30,6 +30,7 @@
 #include "render/dds_texture.h"
 #include "render/placement.h"
 #include "render/scene_list.h"
+#include "render/scene_render.h"
 #include "screen/phases.h"
 #include "sound/game_sound.h"
 #include "sound/sound_area.h"
@@ -384,6 +385,7 @@ void GameEndCleanup() {
   o.shot_impact = nullptr;
   o.cut_in = nullptr;
   SetGameCamera(nullptr);
+  SetCamera(nullptr);
 }
 
 void GameEndCleanupAll() {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "effect/cut_in.h"
 #include "enemy/egg.h"
+#include "framework/bitset.h"
 #include "framework/enemy_param.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
@@ -19,6 +21,7 @@
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/camera_object.h"
+#include "render/scene_render.h"
 #include "render/world_props.h"
 #include "tests/data/data_test_util.h"
 
@@ -95,6 +98,59 @@ TEST_F(GamePlayTest, TheFrameRunsItsStepsInTheirFixedOrderAndAllDownFreezesAllBu
   GameFrameUpdate();
   EXPECT_EQ(g_steps, (std::vector<std::string>{"scene tasks", "sound"}));
   EXPECT_EQ(Head().frames, 1u) << "the world stands still";
+}
+
+struct BannerCase {
+  const char* name;
+  int32_t stage;
+  uint32_t played;  // stages played before this one
+  int32_t phase;
+  bool no_time_limit;  // DebugSwitches bit 14
+  int32_t key;         // -1: no banner
+};
+const BannerCase kBannerCases[] = {
+    {"a game's first stage", kNormal, 0, kPhaseGamePlay, false, 0},
+    {"the 13th stage", kNormal, 12, kPhaseGamePlay, false, 9},
+    {"a bonus stage", kEgg, 3, kPhaseGamePlay, false, 8},
+    {"the time limit held back", kNormal, 1, kPhaseGamePlay, true, 0},
+    {"the play demo shows none", kNormal, 0, kPhasePlayDemo, false, -1},
+};
+
+TEST_F(GamePlayTest, TheBannerPicksItsCutInByStageHoldsTheWalkerAndThenStartsTheTime) {
+  for (const BannerCase& c : kBannerCases) {
+    SCOPED_TRACE(c.name);
+    ResetTaskSystem();
+    UseStage(c.stage);
+    GamePlayStageReset();
+    gGameWork.current_phase = c.phase;
+    gGameWork.stage_progress.stages_played = c.played;
+    if (c.no_time_limit) BitSetOn(DebugSwitches, 14);
+    memset(&walker_, 0, sizeof walker_);
+    walker_.task.active = 1;
+    gGameWork.play.objects.walker = &walker_;
+    TaskObject* cut_in = CreateTask(kGroupSceneTasks, 15);
+    ASSERT_NE(cut_in, nullptr);
+    gGameWork.play.objects.cut_in = cut_in;
+    UpdateTaskGroup(kGroupSceneTasks);  // its set-up, as during the stage start
+
+    GameFrameUpdate();
+    if (c.key >= 0) {
+      EXPECT_TRUE(CutInIsActive(cut_in));
+      EXPECT_EQ(GetCutInWork(cut_in)->key, static_cast<uint32_t>(c.key));
+      EXPECT_EQ(Head().players_active, 1);
+      EXPECT_EQ(walker_.hold, 1) << "the walker waits for the banner";
+      EXPECT_EQ(Head().banner_done, 0);
+    } else {
+      EXPECT_FALSE(CutInIsActive(cut_in));
+      EXPECT_EQ(Head().players_active, 0);
+    }
+    for (int f = 0; f < kBannerFrames + 10 && !Head().banner_done; ++f) GameFrameUpdate();
+    EXPECT_EQ(Head().banner_done, 1);
+    EXPECT_EQ(walker_.hold, 0);
+    EXPECT_EQ(Head().time_running, c.no_time_limit ? 0 : 1);
+    EXPECT_EQ(Head().banner_end_frame, Head().frames);
+    BitSetOff(DebugSwitches, 14);
+  }
 }
 
 struct JudgeCase {
@@ -230,6 +286,7 @@ TEST_F(GamePlayTest, CleanupNullsEveryObjectPointerOfTheGamePlayBlock) {
   GamePlayObjects& o = gGameWork.play.objects;
   o.walker = reinterpret_cast<PlayerWalker*>(CreateTask(kGroupPlayer, 0));
   o.game_camera = CreateTask(kGroupCameras, 3);
+  SetCamera(&reinterpret_cast<CameraObject*>(o.game_camera)->record);
   o.hud = CreateTask(kGroupSceneTasks, 0);
   o.cut_in = CreateTask(kGroupSceneTasks, 1);
   o.shot_impact = CreateTask(kGroupEffects, 3);
@@ -243,6 +300,7 @@ TEST_F(GamePlayTest, CleanupNullsEveryObjectPointerOfTheGamePlayBlock) {
   EXPECT_EQ(o.shot_impact, nullptr);
   EXPECT_EQ(GetPlayerWalker(), nullptr);
   EXPECT_EQ(GetGameCamera(), nullptr);
+  EXPECT_EQ(GetCurrentCamera(), nullptr) << "the scene render keeps no view from a cleared camera";
 }
 
 }  // namespace
