@@ -12,30 +12,9 @@
 #include "framework/game_work.h"
 #include "framework/task.h"
 
-namespace {
-// Stand-in: the game-play step's sub-state-5 flag.
-bool g_substate5_flag = false;
-}  // namespace
-
-void GamePlayResetSubstate() {
-  GetOverlayPlayFlags()->substate = 0;
-  g_substate5_flag = false;
-}
-void GamePlayEnterSubstate5() {
-  GetOverlayPlayFlags()->substate = 5;
-  g_substate5_flag = true;
-}
-bool GamePlaySubstate5Flag() { return g_substate5_flag; }
-
 bool OverlayMoveRequest(const GunInput* gun) {
   if (GetGameSettings()[kSettingReloadType] == 1) return gun->pressed & kGunPump;
   return ((gun->pressed & kGunTrigger) && (gun->held & kGunOffScreen)) || (gun->pressed & kGunPump);
-}
-
-void CheckPlayerGameEnds() {
-  if (gGameWork.current_phase != kPhaseGamePlay && gGameWork.current_phase != kPhaseBonusStage) return;
-  for (int p = 0; p < 2; ++p)
-    if (gGameWork.player[p].game_over && ContinueIsRunning(p) <= 0) EnterContinueOrGameOver(p);
 }
 
 TaskObject* CreateOverlayTask(int32_t kind, uint32_t work_bytes, const char* creator) {

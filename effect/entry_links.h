@@ -4,12 +4,11 @@
 // creation and liveness checks, and the two calls that put the overlays
 // into the player entry's slot.
 //
-// Stand-in: the game-play sub-state below lives here until the game-play
-// step carries it; each call keeps the name and the contract the overlays
-// rely on.
 #pragma once
 #include <cstdint>
 
+// The game-play sub-states and the game-end test the overlays call.
+#include "framework/game_play.h"
 #include "framework/player_entry.h"
 
 struct GunInput;
@@ -19,17 +18,6 @@ struct TaskObject;
 void WalkerStop();
 // Lives back to the NUMBER OF LIVES setting (the player's weapons).
 void RestorePlayer(int player);
-
-// The game-play sub-state: back to 0 (play), or 5 (the game ends for
-// everyone; its flag is set until play resumes).
-void GamePlayResetSubstate();
-void GamePlayEnterSubstate5();
-bool GamePlaySubstate5Flag();
-
-// The play flow's test at every game frame of play (phases 12 and 19): a
-// player whose game-over flag is set and whose countdown is not running
-// (or no countdown task at all) enters the continue countdown or game over.
-void CheckPlayerGameEnds();
 
 // A new overlay of the kind with its work (bytes after the header) zeroed;
 // null, with a line naming the creator, when the overlay group is full.

@@ -22,6 +22,7 @@
 #include "framework/debug_input.h"
 #include "framework/frame.h"
 #include "framework/game_param.h"
+#include "framework/game_random.h"
 #include "framework/game_work.h"
 #include "framework/loading.h"
 #include "framework/options.h"
@@ -101,7 +102,7 @@ void SetRandomSeed(bool fixed, unsigned seed) {
   g_seed = seed;
 }
 
-void SeedRandomNow() { srand(g_seed_fixed ? g_seed : GetTimeMicros()); }
+void SeedRandomNow() { GameRandomSeed(g_seed_fixed ? g_seed : static_cast<uint32_t>(GetTimeMicros())); }
 
 void GameInit() {
   SeedRandomNow();

@@ -3,9 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "enemy/enemy_spawn.h"
+#include "enemy/enemy_work.h"
 #include "framework/datafile.h"
 #include "framework/lua_runner.h"
 #include "framework/param_reader.h"
+#include "framework/player_record.h"
+#include "framework/player_walker.h"
+#include "render/angle.h"
+#include "render/camera_object.h"
 
 namespace {
 DeathCameraParams g_death;
@@ -117,3 +123,44 @@ int DieCameraPos(float* out_xyz, uint32_t index) {
 
 void SetDeathCameraFlag(uint32_t word) { g_death.state = word; }
 uint32_t GetDeathCameraFlag() { return g_death.state; }
+
+void DeathCameraPlace() {
+  PlayerWalker* w = GetPlayerWalker();
+  float pos[3];
+  if (w == nullptr || !DieCameraPos(pos, 0)) return;
+  w->task.position = zvVec{pos[0], pos[1], pos[2]};
+  PlayerSnapToGround(&w->task);
+  float angle = 0.0f;
+  if (DieScriptFindValue(&angle, static_cast<uint32_t>(w->target_number))) ObjRotateWorldY(&w->task, angle);
+  if (g_death.camera_object != nullptr) {
+    const float at[3] = {w->task.position.x, w->task.position.y, w->task.position.z};
+    SetCameraLookAt(static_cast<CameraObject*>(g_death.camera_object), at);
+  }
+}
+
+void DeathScenePlaceEnemies() {
+  const PlayerWalker* w = GetPlayerWalker();
+  if (w == nullptr || g_death.script_count == 0) return;
+  const TaskObject* camera = static_cast<const TaskObject*>(g_death.camera_object);
+  g_death.chosen_enemy = nullptr;
+  for (uint32_t i = 0; i < EnemyScanCount(); ++i) {
+    EnemyWork* e = EnemySlot(i);
+    if (e == nullptr || !e->task.active || e->task.group_byte1) continue;
+    if (e->spawn_type == kSpawnNormal) {
+      EnemySetAppear(e, 0);
+      continue;
+    }
+    if (e->spawn_type != kSpawnDeathScene || e->target_no != w->target_number) continue;
+    EnemySetAppear(e, 1);
+    if (camera != nullptr) {
+      e->task.position.x += camera->position.x;
+      e->task.position.y += camera->position.y;
+      e->task.position.z += camera->position.z;
+    }
+    EnemySnapToGround(e);
+    float facing = 0.0f;
+    if (DieScriptFindAngle(&facing, static_cast<uint32_t>(e->id)))
+      ObjRotateWorldY(&e->task, AngleDiffDeg(facing, ObjYawDeg(&e->task)));
+    if (g_death.chosen_enemy == nullptr) g_death.chosen_enemy = e;
+  }
+}

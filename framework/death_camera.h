@@ -38,3 +38,15 @@ int DieCameraPos(float* out_xyz, uint32_t index);
 
 void SetDeathCameraFlag(uint32_t word);
 uint32_t GetDeathCameraFlag();
+
+// The death scene. Neither has a caller: the reader never runs, so the
+// block stays empty and both do nothing.
+// The walker to camera position 0 on the ground, turned by the second angle
+// of the script row whose id is the walker's target number; the camera
+// object then looks at it.
+void DeathCameraPlace();
+// Every live death-scene enemy (spawn type 1) of the walker's target number
+// appears, moves by the camera object's position onto the ground and turns
+// to its row's facing angle (its row: key = enemy id); the first becomes the
+// chosen enemy. Normal enemies (spawn type 0) are erased.
+void DeathScenePlaceEnemies();

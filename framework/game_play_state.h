@@ -30,11 +30,15 @@ static_assert(sizeof(GamePlayStateHead) == 44, "GamePlayStateHead size");
 struct PlayerWalker;
 struct TaskObject;
 
-// The objects every play Part reaches: the walker and the game camera riding
-// on it (null: none).
+// The objects the game set-up makes and every part of the play reaches: the
+// walker, the game camera riding on it, the HUD, the shot-impact effect and
+// the cut-in player (null: none; the stage's clean-up nulls them all).
 struct GamePlayObjects {
   PlayerWalker* walker;
   TaskObject* game_camera;
+  TaskObject* hud;
+  TaskObject* shot_impact;
+  TaskObject* cut_in;
 };
 
 // Placeholder: the fields after the head, the enemy scripts' blackboard and

@@ -9,6 +9,7 @@
 #include "framework/fade.h"
 #include "framework/bonus_stage.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/sequence.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
@@ -96,7 +97,7 @@ bool BonusStageStartExit() {
 void BonusStageStartStep(SequenceSlot*) {
   BonusStageStartState& s = g_bonus_start;
   if (!StageStartSceneUpdate()) return;
-  if (!BonusStageStartDecide(StageStartSkipPressed())) return;
+  if (!BonusStageStartDecide(AnyStartPressed())) return;
   if (s.step == 0) {
     if (s.overlay != nullptr) FadeOverlayStart(s.overlay, kBonusStartFadeFrames);
     FadeOut(kBonusStartFadeFrames, 1);

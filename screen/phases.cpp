@@ -9,7 +9,7 @@
 #include "cabinet/credit.h"
 #include "framework/fade.h"
 #include "framework/bonus_stage.h"
-#include "framework/flow_standins.h"
+#include "framework/game_play.h"
 #include "framework/game_start.h"
 #include "framework/game_work.h"
 #include "framework/player_entry.h"

@@ -8,9 +8,10 @@
 #include "cabinet/touch_panel.h"
 #include "enemy/enemy_spawn.h"
 #include "framework/fade.h"
-#include "framework/flow_standins.h"
 #include "framework/frame_tick.h"
+#include "framework/game_start.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/sequence.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
@@ -25,21 +26,8 @@ const int32_t kPresentationSpawns[] = {3, -1};
 StageStartState g_stage_start;
 
 bool StageClearedThisGame() { return gGameWork.stage_progress.stages_played > 0; }
-
-// Stand-in: the game set-up's fixed spawn groups, walker and HUD are not
-// in the program yet; the stand-in play step makes its HUD itself.
-void SpawnFixedGroupsStandIn() {}
 }  // namespace
 
-bool StageStartSkipPressed() {
-  for (int p = 0; p < 2; ++p) {
-    if (gGameWork.player[p].entry_state != kPlayingEntryState) continue;
-    const GunInput* gun = GetGunInput(p);
-    if (gun != nullptr && (gun->pressed & (kGunTrigger | kGunStart)) != 0) return true;
-  }
-  const TouchInput* touch = GetTouchInput();
-  return GetGameSettings()[kSettingTouchPanel] != 0 && touch != nullptr && touch->pressed != 0;
-}
 
 void StageStartPhase(SequenceSlot*) {
   memset(&g_stage_start, 0, sizeof g_stage_start);
@@ -76,7 +64,7 @@ bool StageStartExit() {
   head.play_start_frame = head.frames;
   head.banner_end_frame = head.frames;
   memset(&s, 0, sizeof s);
-  SpawnFixedGroupsStandIn();
+  SpawnFixedStageGroups();
   FadeIn(kStageStartFadeFrames, 0);
   FadeIn(kStageStartFadeFrames, 1);
   EndStageStartJingle();
@@ -87,7 +75,7 @@ bool StageStartExit() {
 
 void StageStartStep(SequenceSlot*) {
   StageStartState& s = g_stage_start;
-  StageStartDecide(StageStartSkipPressed());
+  StageStartDecide(AnyStartPressed());
   if (!StageStartSceneUpdate()) return;
   StageStartCameraRun(s.camera);
   switch (s.decision) {

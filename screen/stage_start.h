@@ -42,7 +42,3 @@ CameraObject* StageStartCamera();
 // Always false: the screen markers follow the game camera.
 bool StageStartCameraInUse();
 
-// A newly pressed trigger or start of a player in the game (entry state 3),
-// or a new touch with the TOUCH PANEL setting on. Stand-in for the play
-// flow's AnyStartPressed until the play flow has it.
-bool StageStartSkipPressed();

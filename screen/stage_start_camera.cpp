@@ -7,6 +7,7 @@
 #include "framework/game_start.h"
 #include "framework/lua_runner.h"
 #include "framework/sequence.h"
+#include "framework/game_play.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/camera_object.h"
@@ -15,9 +16,6 @@
 namespace {
 enum { kEndLogged = 2 };
 
-// Stand-in: the stage scene update of the game set-up, until it lands.
-const uint32_t kSceneGroups[] = {kGroupCameras, kGroupStageParts, kGroupEnemies,
-                                 kGroupProps,   kGroupEffects,    kGroupSceneTasks};
 }  // namespace
 
 CameraObject* StageStartCameraOpen(const StageRecord* stage, TaskObject* linked) {
@@ -42,10 +40,8 @@ CameraObject* StageStartCameraOpen(const StageRecord* stage, TaskObject* linked)
 }
 
 bool StageStartSceneUpdate() {
-  for (uint32_t group : kSceneGroups) UpdateTaskGroup(group);
-  if (ScriptErrorText() == nullptr) return true;
-  SetSequenceStep(ScriptErrorStep);
-  return false;
+  StageSceneUpdate();
+  return ScriptErrorText() == nullptr;
 }
 
 bool StageStartCameraRun(CameraObject* c) {

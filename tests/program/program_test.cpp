@@ -140,7 +140,8 @@ TEST(Program, AttractChainWalksItsPhasesAndAStartLeadsIntoTheGame) {
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   std::vector<int> phases = PhasesSeen(r.output);
-  const std::vector<int> expected = {1, 3, 5, 15, 1, 2, 9, 8, 10, 11, 12, 13};
+  // Play goes on until the stage ends, past the end of the run.
+  const std::vector<int> expected = {1, 3, 5, 15, 1, 2, 9, 8, 10, 11, 12};
   ASSERT_GE(phases.size(), expected.size()) << r.output;
   EXPECT_EQ(std::vector<int>(phases.begin(), phases.begin() + expected.size()), expected) << r.output;
   remove(script.c_str());

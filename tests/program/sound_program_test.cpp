@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -84,18 +85,19 @@ class SoundProgram : public ::testing::Test {
 // cuts the logo to the title (music), a start at 100 goes to weapon select,
 // stage select and the tips (silent: a second coin is heard alone), then the
 // game start, the stage start's camera flight under the briefing and play
-// (the stage ambience under a shot, after play's 30-frame fade-in).
+// (the stage ambience under a shot once the stage's banner and its
+// announcement are over).
 TEST_F(SoundProgram, TitleMusicCoinAndShotAreInTheRecordingAtTheirFrames) {
   ProgramResult r = Run(
       "70 tap coin1\n100 tap start1\n240 tap coin1\n"
-      "732 aim 1 320 240\n752 tap trigger1\n812 tap test\n",
+      "932 aim 1 320 240\n972 tap trigger1\n1032 tap test\n",
       // Seeded: the walker's start place, and with it the ambience, is drawn.
       {"--sound-fallback", "wav", "--sound-clock", "frames", "--seed", "7"}, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   Recording rec;
   ASSERT_TRUE(ReadWav(WavPath(), &rec)) << WavPath();
-  ASSERT_GE(rec.Frames(), 792);
+  ASSERT_GE(rec.Frames(), 1012);
   std::vector<int> phases = PhasesSeen(r.output);
   ASSERT_GE(phases.size(), 3u) << r.output;
   EXPECT_EQ(phases[1], 3) << r.output;
@@ -118,11 +120,11 @@ TEST_F(SoundProgram, TitleMusicCoinAndShotAreInTheRecordingAtTheirFrames) {
 
   // The shot over the stage ambience; the trigger too comes through the
   // I/O thread.
-  float ambience = rec.Rms(737, 746);
+  float ambience = rec.Rms(957, 966);
   EXPECT_GT(ambience, 0.001f) << "the stage ambience plays";
-  int shot = rec.Onset(737, 772, 2 * ambience);
-  EXPECT_GE(shot, 748) << r.output;
-  EXPECT_LE(shot, 762);
+  int shot = rec.Onset(957, 992, 2 * ambience);
+  EXPECT_GE(shot, 968) << r.output;
+  EXPECT_LE(shot, 982);
 }
 
 // Scripted play with coins, starts, shots and reloads while the sound
@@ -142,8 +144,7 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
   for (int f = 29; f < frames; f += 45) script += std::to_string(f) + " tap pump1\n";
   script += std::to_string(frames) + " tap test\n";
 
-  // The watchdog: output (phase lines, at least one in every 450 frames:
-  // the stage start is the longest phase) must keep coming.
+  // The watchdog: output (phase and weapon lines) must keep coming.
   auto last_change = std::chrono::steady_clock::now();
   size_t last_size = 0;
   bool hung = false;
@@ -161,6 +162,8 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
   EXPECT_FALSE(hung) << "no output for a minute: a deadlock\n" << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0);
-  EXPECT_GT(PhasesSeen(r.output).size(), size_t(frames / 150));
+  // The phase chain reaches play, which lasts until its stage ends.
+  const std::vector<int> phases = PhasesSeen(r.output);
+  EXPECT_NE(std::find(phases.begin(), phases.end(), 12), phases.end()) << r.output.substr(0, 4000);
 }
 }  // namespace

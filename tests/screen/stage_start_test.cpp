@@ -11,7 +11,6 @@
 #include "effect/target_marker.h"
 #include "framework/fade.h"
 #include "framework/bonus_stage.h"
-#include "framework/flow_standins.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
