@@ -8,9 +8,9 @@
 #include "cabinet/debug_start_menu.h"
 #include "effect/cut_in.h"
 #include "effect/hud.h"
-#include "effect/overlay_stage.h"
 #include "effect/world_icon.h"
 #include "enemy/egg.h"
+#include "enemy/kind_veloci.h"
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_spawn.h"
@@ -22,14 +22,14 @@
 #include "framework/fade.h"
 #include "framework/game_param.h"
 #include "framework/game_start.h"
+#include "framework/game_play.h"
 #include "framework/game_work.h"
+#include "framework/stage_end.h"
 #include "framework/lua_runner.h"
 #include "framework/param_reader.h"
-#include "framework/play_frame_standin.h"
 #include "framework/player_walker.h"
 #include "framework/sequence.h"
 #include "framework/stage_progress.h"
-#include "framework/stage_setup_standin.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "framework/walker_query.h"
@@ -63,9 +63,6 @@ enum {
 constexpr float kReachDistance = 7.0f;
 
 BonusStageState g_bonus;
-// Stand-in: frames an egg was carried, for the egg stage's failed test.
-uint32_t g_egg_carried_frames;
-constexpr uint32_t kEggCarryLimit = 60;
 
 GamePlayStateHead& Head() { return gGameWork.play.head; }
 
@@ -74,103 +71,9 @@ int32_t StageKindNow() {
   return s != nullptr ? s->stage_kind : kKindNormal;
 }
 
-uint32_t StageKills() { return GetKillOrderList(0)->count + GetKillOrderList(1)->count; }
 
 bool Playing(int p) { return (gGameWork.player[p].flags & kPlayerPlaying) != 0; }
 
-// Stand-ins for the game set-up, the game frame, the stage end judgement
-// and its presentation, until they land: the stage, the walker, the camera,
-// the eggs and the enemy scripts; a frame of the players, the enemies and
-// the overlays with the time limit running from the first frame; the bonus
-// kinds' clear and fail tests; the bonus cut-in and the jingle.
-void GameSetupStandIn() {
-  Head().start_frame = static_cast<uint32_t>(gGameWork.FrameCounter);
-  ClearBothPlayLogs();
-  StageSetUpStandIn();
-  PlayersStageStart();
-  CreateGameCamera();
-  SoundAreaRelease();
-  SoundAreaLoad();
-  PlayStageAmbience();
-  const char* name = StageNameById(gGameWork.stage_progress.current_stage);
-  if (name != nullptr) EnemyScriptLoad(name);
-  EggSpawnAll();
-  StartTimeLimit();
-}
-
-void GameFrameUpdateStandIn() {
-  GamePlayStateHead& head = Head();
-  if (head.end_result != kResultAllDown) {
-    head.frames += 1;
-    TimeLimitCountdown();
-    StageSceneUpdateStandIn();
-    PlayersFrameUpdate();
-    UpdateTaskGroup(kGroupCameras);
-    if (!head.banner_done) {
-      head.banner_done = 1;
-      head.banner_end_frame = head.frames;
-      if (!BitSetTest(DebugSwitches, kDebugTimeLimit)) SetGamePlayFlag(1);
-    }
-  }
-  if (GetGameHud() == nullptr) OverlaysStageSetUp();
-  OverlaysStageFrame();
-  GameSoundUpdate();
-  if (ScriptErrorText() != nullptr) SetSequenceStep(ScriptErrorStep);
-}
-
-uint8_t StageEndJudgeStandIn() {
-  const GamePlayStateHead& head = Head();
-  if (head.end_result != 0) return head.end_result;
-  const bool time_up = !IsTimeLeft();
-  const uint32_t kills = StageKills();
-  switch (StageKindNow()) {
-    case kKindEgg:
-      // Any egg carried counts here, for all eggs together.
-      if (EggCheckAnyCaught() && ++g_egg_carried_frames > kEggCarryLimit) return kResultFailed;
-      if (g_bonus.clearable && (time_up || kills >= kBonusKillsToClear)) return kResultCleared;
-      return 0;
-    case kKindHunt: {
-      const StageParams* s = CurrentStageParams();
-      const uint32_t need = s != nullptr ? static_cast<uint32_t>(s->stage_tree_hunting_clear_kill_num) : 0;
-      if (EnemyCountActive() == 0) return kResultCleared;
-      if (!time_up) return 0;
-      return kills >= need ? kResultCleared : kResultFailed;
-    }
-    case kKindBridge:
-      if (IsBridgeEndDone()) return kResultCleared;
-      if (CountBridgeRopesLeft() > 0 && (g_bonus.bridge_reached || time_up)) return kResultFailed;
-      return 0;
-    default:
-      return 0;
-  }
-}
-
-void StageEndStopStandIn() { SetGamePlayFlag(0); }
-
-void StageEndPresentationStandIn(uint8_t result) {
-  if (result == kResultCleared) CutInStart(StageCutInTask(), 7, kCutInPresent, kCutInLength);
-  else if (result == kResultFailed) CutInStart(StageCutInTask(), 2, kCutInPresent, kCutInLength);
-  if (JingleIsIdle()) JingleRequest();
-}
-
-void GameEndCleanupStandIn() {
-  EnemyScriptRelease();
-  OverlaysStageEnd();
-  StageCleanupStandIn();
-  SoundAreaRelease();
-}
-
-void ClearPlayersActiveStandIn() { Head().players_active = 0; }
-
-// Stand-ins for the Velociraptor's services and its bridge-fall words
-// (words 10 to 13 of its kind work: fall flag, splashed, call delay,
-// called) until the kind lands.
-void VelociResetSoundCountStandIn() {}
-void VelociResetShakeFrameStandIn() {}
-void VelociStartFallStandIn(EnemyWork* e, int32_t delay) {
-  int32_t words[4] = {1, 0, delay, 0};
-  memcpy(e->kind_work + 10 * 4, words, sizeof words);
-}
 
 // The row's walk point for the egg stage: the timetable row before the
 // current index, (0, 0) without one.
@@ -281,7 +184,7 @@ void DropBridge() {
   SetGamePlayFlag(0);
   DisablePlayerTriggers();
   HideBridge();
-  VelociResetSoundCountStandIn();
+  VelociResetSoundCount();
   const uint32_t n = EnemyScanCount();
   for (uint32_t i = 0; i < n; ++i) {
     EnemyWork* e = EnemySlot(i);
@@ -293,13 +196,13 @@ void DropBridge() {
       log = true;
     }
     if (log) LogBonusKill(&g_bonus.fallen, e);
-    VelociStartFallStandIn(e, rand() % kFallDelayRange + kFallDelayBase);
+    VelociStartBridgeFall(e, rand() % kFallDelayRange + kFallDelayBase);
   }
   WalkerHold(1);
 }
 
 void ShakeOnBridge() {
-  VelociResetShakeFrameStandIn();
+  VelociResetShakeFrame();
   const uint32_t n = EnemyScanCount();
   for (uint32_t i = 0; i < n; ++i) {
     EnemyWork* e = EnemySlot(i);
@@ -348,7 +251,7 @@ void FadeOutBoth() {
 
 void EndFirst() {
   const uint8_t result = Head().end_result;
-  StageEndStopStandIn();
+  StageEndStop();
   WalkerHold(1);
   // The result hooks of 2, 3 and 4 do nothing; the clear bonus is booked on
   // normal stages only.
@@ -357,7 +260,7 @@ void EndFirst() {
     g_bonus.end_substate = 1;
     return;
   }
-  StageEndPresentationStandIn(result);
+  StageEndPresentation(result);
   g_bonus.end_substate = 3;
 }
 
@@ -395,7 +298,6 @@ const EndHandler kEndHandlers[] = {EndFirst, EndAllDownWait, EndJingleFade, EndC
 const BonusStageState* GetBonusStageState() { return &g_bonus; }
 
 void BonusStateClear() {
-  g_egg_carried_frames = 0;
   MemFree(g_bonus.timetable);
   memset(&g_bonus, 0, sizeof g_bonus);
   g_bonus.clearable = 1;
@@ -410,7 +312,7 @@ void BonusStageBegin(SequenceSlot*) {
   for (int p = 0; p < 2; ++p)
     if (Playing(p) && weapon >= 0) PushPlayerStatus(&gGameWork.player[p], static_cast<uint8_t>(weapon));
   BonusStateClear();
-  GameSetupStandIn();
+  GameSetup();
   if (StageKindNow() == kKindBridge) {
     BitSetOn(DebugSwitches, kNoLifeLoss);
     CreateRopeBridge();
@@ -462,7 +364,7 @@ EnemyWork* BonusCreateNextEnemy() {
 
 void BonusEggWaves() {
   if (EggCheckAnyCaught()) {
-    ClearPlayersActiveStandIn();
+    ClearPlayersActive();
     g_bonus.clearable = 0;
     return;
   }
@@ -500,7 +402,10 @@ void BonusBridgeStep() {
 void BonusStageStep(SequenceSlot*) {
   GamePlayStateHead& head = Head();
   if (head.end_result == 0) {
-    head.end_result = StageEndJudgeStandIn();
+    BonusJudgeFlags* flags = GetBonusJudgeFlags();
+    flags->clearable = static_cast<uint8_t>(g_bonus.clearable);
+    flags->bridge_reached = g_bonus.bridge_reached;
+    head.end_result = StageEndJudge();
     if (head.end_result != 0) {
       printf("BonusStageStep: stage %d ends with result %u after %u play frames\n",
              gGameWork.stage_progress.current_stage, head.end_result, head.frames - head.play_start_frame);
@@ -511,7 +416,7 @@ void BonusStageStep(SequenceSlot*) {
   const int32_t kind = StageKindNow();
   if (kind == kKindEgg) BonusEggWaves();
   if (kind == kKindBridge) BonusBridgeStep();
-  GameFrameUpdateStandIn();
+  GameFrameUpdate();
 }
 
 void BonusEndStep() {
@@ -526,7 +431,7 @@ void BonusStageExit(SequenceSlot*) {
   for (int p = 0; p < 2; ++p)
     if (Playing(p)) RestorePlayerStatus(&gGameWork.player[p]);
   if (StageKindNow() == kKindBridge) BitSetOff(DebugSwitches, kNoLifeLoss);
-  GameEndCleanupStandIn();
+  GameEndCleanup();
   PhaseChange(BonusResultPhase, kPhaseBonusResult);
 }
 

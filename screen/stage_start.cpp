@@ -9,6 +9,7 @@
 #include "enemy/enemy_spawn.h"
 #include "framework/fade.h"
 #include "framework/frame_tick.h"
+#include "framework/game_play.h"
 #include "framework/game_start.h"
 #include "framework/game_work.h"
 #include "framework/player_entry.h"

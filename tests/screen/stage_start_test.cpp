@@ -11,6 +11,7 @@
 #include "effect/target_marker.h"
 #include "framework/fade.h"
 #include "framework/bonus_stage.h"
+#include "framework/game_play.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
@@ -267,8 +268,9 @@ TEST_F(StageStartPhaseTest, FirstStageRunsTheWholeBriefingThenFadesIntoPlay) {
   EXPECT_EQ(GetStageStartState()->briefing, nullptr);
   EXPECT_EQ(GetStageStartState()->camera, nullptr);
   EXPECT_FALSE(StageStartCameraInUse());
-  EXPECT_EQ(gGameWork.play.head.play_start_frame, 77u);
-  EXPECT_EQ(gGameWork.play.head.banner_end_frame, 77u);
+  // The stage's frame count runs on through the stage start's scene updates.
+  EXPECT_EQ(gGameWork.play.head.play_start_frame, 77u + 432u);
+  EXPECT_EQ(gGameWork.play.head.banner_end_frame, 77u + 432u);
   for (uint32_t i = 0; i < GetTaskGroup(kGroupSceneTasks)->count; ++i)
     EXPECT_FALSE(TaskGroupObject(kGroupSceneTasks, i)->active);
   for (uint32_t i = 0; i < GetTaskGroup(kGroupCameras)->count; ++i) {
