@@ -15,7 +15,6 @@
 #include "render/texture_list.h"
 
 namespace {
-int32_t g_choice = -1;
 // The order in which the game set-up empties the groups.
 const uint32_t kClearOrder[] = {5, 0, 1, 2, 3, 7, 4, 6};
 CameraRecord g_view;
@@ -58,21 +57,6 @@ void SetStartView() {
   SetCamera(&g_view);
 }
 }  // namespace
-
-void SetStageChoiceStandIn(int32_t stage) { g_choice = stage; }
-
-void ChooseStageStandIn() {
-  int32_t stage = g_choice;
-  if (stage < 0) {
-    stage = kStageOrder[0];
-    for (int32_t id : kStageOrder) {
-      if (IsStageCleared(id)) continue;
-      stage = id;
-      break;
-    }
-  }
-  gGameWork.stage_progress.current_stage = stage;
-}
 
 void StageSetUpStandIn() {
   SetScreenBgColor(0xccccccffu, 0);

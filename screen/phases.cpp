@@ -1,5 +1,7 @@
-// Stand-ins for the front-end screens until they land: every phase shows its
-// name for a while and hands on along the attract and game chains.
+// Stand-ins for the front-end screens still to come (the demos, the ranking,
+// the stage start and the result, name-entry, game-end and staff-roll
+// phases): every one shows its name for a while and hands on along the
+// attract and game chains.
 #include "screen/phases.h"
 
 #include <cstdio>
@@ -12,10 +14,10 @@
 #include "framework/game_start.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
-#include "framework/stage_setup_standin.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/text_overlay.h"
+#include "screen/front_common.h"
 #include "screen/stage_start_camera.h"
 #include "sound/sound_manager.h"
 
@@ -37,13 +39,6 @@ bool InAttract() {
   }
 }
 
-enum { kTitleSheet = 6, kTitleMusicCue = 1536, kTitleStartCue = 1537 };
-
-void StartToWeaponSelect(SequenceSlot*) {
-  ClearTaskGroup(kGroupSceneTasks);
-  SoundUnloadSheet(kTitleSheet);
-  GoWeaponSelect();
-}
 }  // namespace
 
 bool PlaceholderPhase(SequenceSlot* slot, const char* name, bool coin_to_title) {
@@ -51,8 +46,7 @@ bool PlaceholderPhase(SequenceSlot* slot, const char* name, bool coin_to_title) 
   if (w->name != name) {
     w->name = name;
     w->frames = 0;
-    printf("Phase: %d %s\n", gGameWork.current_phase, name);
-    fflush(stdout);
+    LogPhase(name);
   }
   w->frames += 1;
   for (int screen = 0; screen < 2; ++screen) {
@@ -72,39 +66,12 @@ bool PlaceholderPhase(SequenceSlot* slot, const char* name, bool coin_to_title) 
   return true;
 }
 
-void LogoPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "LOGO", true)) PhaseChange(OpeningDemoPhase, kPhaseOpeningDemo);
-}
 
 void OpeningDemoPhase(SequenceSlot* s) {
   if (PlaceholderPhase(s, "OPENING DEMO", true)) PhaseChange(TitlePhase, kPhaseTitle);
 }
 
-void TitlePhase(SequenceSlot* s) {
-  gGameWork.play.head.title_byte = 1;
-  if (Work(s)->name == nullptr) {
-    SoundLoadSheet(kTitleSheet, "sound/atr.csf");
-    SoundPlay(kTitleMusicCue, 1.0f);
-  }
-  if (!PlaceholderPhase(s, "TITLE", false)) return;
-  SoundUnloadSheet(kTitleSheet);
-  if (GetSysDataKind() == 1) {
-    PhaseChange(StillImagePhase, kPhaseStillImage);
-  } else {
-    PhaseChange(PlayDemoPhase, kPhasePlayDemo);
-  }
-}
 
-void StillImagePhase(SequenceSlot* s) {
-  if (gGameWork.play.head.title_byte == 0) gGameWork.play.head.title_byte = 1;
-  if (!PlaceholderPhase(s, "STILL IMAGE", true)) return;
-  gGameWork.play.head.title_byte = 0;
-  if (gGameWork.previous_phase == kPhaseGameEnd) {
-    PhaseChange(RankingPhase, kPhaseRanking);
-  } else {
-    PhaseChange(PlayDemoPhase, kPhasePlayDemo);
-  }
-}
 
 void PlayDemoPhase(SequenceSlot* s) {
   if (PlaceholderPhase(s, "PLAY DEMO", true)) PhaseChange(RankingPhase, kPhaseRanking);
@@ -114,19 +81,8 @@ void RankingPhase(SequenceSlot* s) {
   if (PlaceholderPhase(s, "RANKING", true)) PhaseChange(LogoPhase, kPhaseLogo);
 }
 
-void WeaponSelectPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "WEAPON SELECT", false)) PhaseChange(StageSelectPhase, kPhaseStageSelect);
-}
 
-void StageSelectPhase(SequenceSlot* s) {
-  if (!PlaceholderPhase(s, "STAGE SELECT", false)) return;
-  ChooseStageStandIn();
-  PhaseChange(TipsPhase, kPhaseTips);
-}
 
-void TipsPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "TIPS", false)) SetSequenceStep(GameStart);
-}
 
 void StageStartPhase(SequenceSlot* s) {
   // The start camera flies over the stage first.
@@ -147,9 +103,6 @@ void StageResultPhase(SequenceSlot* s) {
   }
 }
 
-void BonusTitlePhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "BONUS TITLE", false)) SetSequenceStep(BonusStageBegin);
-}
 
 void BonusStageStartPhase(SequenceSlot* s) {
   if (PlaceholderPhase(s, "BONUS STAGE START", false)) PhaseChange(BonusStageStart, kPhaseBonusStage);
@@ -177,18 +130,4 @@ void GameEndPhase(SequenceSlot* s) {
   }
 }
 
-void StillImagePhaseStart(SequenceSlot*) {
-  if (FadeIsBusy(0) || FadeIsBusy(1)) return;
-  ClearTaskGroup(kGroupSceneTasks);
-  gGameWork.current_phase = kPhaseStillImage;
-  GoWeaponSelect();
-}
 
-void LogoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
-void OpeningDemoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
-void TitlePlayerStart() {
-  SoundPlayOnVoice(kVoiceAmbience, kTitleStartCue, 1.0f);
-  SetSlotStep(StartToWeaponSelect, 0);
-}
-void PlayDemoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
-void RankingPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
