@@ -48,12 +48,22 @@ class StageStart : public testing::TestWithParam<int> {};
 
 TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
   const int stage = GetParam();
-  std::string script = WriteTempFile("stage_start.txt", "60 tap coin1\n70 tap start1\n560 tap test\n");
+  // The normal stages through the start menu (stage list rows 0 to 12), the
+  // bonus stages through the front end with --stage choosing them.
+  const bool normal = stage >= 10 && stage <= 22;
+  const int start = normal ? kStartMenuStageStart + 10 * (stage - 10) : kFrontEndWalkStageStart;
+  std::string script = WriteTempFile("stage_start.txt", (normal ? StartMenuScript(stage - 10) : FrontEndWalkScript()) +
+                                                            std::to_string(start + 297) + " tap test\n");
   std::string path = WriteTempFile("stage_" + std::to_string(stage) + ".png", "");
   std::vector<std::string> args = BaseArgs();
-  // The stage start begins at frame 263; its camera reaches the start place
-  // by frame 465, and the stage start holds that view until frame 525.
-  args.insert(args.end(), {"--input-script", script, "--stage", std::to_string(stage), "--screenshot", "505:" + path});
+  if (normal) {
+    for (const std::string& a : StartMenuArgs()) args.push_back(a);
+  } else {
+    args.insert(args.end(), {"--stage", std::to_string(stage)});
+  }
+  // The camera reaches the start place 202 frames after the stage start
+  // begins, and the stage start holds that view for 60 frames.
+  args.insert(args.end(), {"--input-script", script, "--screenshot", std::to_string(start + 242) + ":" + path});
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;

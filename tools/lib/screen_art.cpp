@@ -7,6 +7,7 @@
 
 #include "tools/lib/bitmap_font.h"
 #include "tools/lib/chunk_writer.h"
+#include "tools/lib/dino_models.h"
 
 namespace {
 
@@ -204,9 +205,9 @@ DdsImage TitleSheet() {
   DinoSilhouette(img, 470, 300, 190, 0x080808FFu);
   // Cell 1: the game's name.
   Box(img, {4, 492, 640, 168}, 0x00000000u, 0, 0);
-  Caption(img, {14, 500, 620, 110}, "DINO HUNTERS", kGold, 54, 0x401000FFu);
-  FillRect(img, 84, 618, 480, 6, 0xE04020FFu);
-  Caption(img, {14, 626, 620, 30}, "TWO GUNS  TEN KINDS", kWhite, 22);
+  Caption(img, {44, 522, 560, 84}, "DINO HUNTERS", kGold, 44, 0x401000FFu);
+  FillRect(img, 104, 614, 440, 5, 0xE04020FFu);
+  Caption(img, {44, 624, 560, 30}, "TWO GUNS  TEN KINDS", kWhite, 20);
   // Cell 2: the shine laid over the name (layer 1).
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 640; ++x) {
@@ -425,13 +426,14 @@ DdsImage BonusTitleSheet() {
   for (int k = 0; k < 3; ++k) {
     Caption(img, title_cells[k], kTitles[k], kGold, 30);
     Landscape(img, pictures[k], 0x6090C0FFu, 0xC0E0F0FFu, k == 2 ? 0x706050FFu : 0x3A8A30FFu, 11 + k);
+    const int py = pictures[k].y;
     if (k == 0)
-      for (int e = 0; e < 5; ++e) Disc(img, 560 + 40 * e, 330, 14, 0xF0E8D0FFu);
+      for (int e = 0; e < 5; ++e) Disc(img, 600 + 60 * e, py + 200, 16, 0xF0E8D0FFu);
     if (k == 1)
       for (int t = 0; t < 3; ++t) {
-        Disc(img, 560 + 120 * t, 290, 30, kWhite);
-        Disc(img, 560 + 120 * t, 290, 20, 0xE03030FFu);
-        Disc(img, 560 + 120 * t, 290, 8, kWhite);
+        Disc(img, 600 + 140 * t, py + 170, 30, kWhite);
+        Disc(img, 600 + 140 * t, py + 170, 20, 0xE03030FFu);
+        Disc(img, 600 + 140 * t, py + 170, 8, kWhite);
       }
     if (k == 2) {
       FillRect(img, 456, 720, 568, 8, 0x8A6030FFu);
@@ -495,9 +497,20 @@ bool AddRow(const std::string& path, uint32_t number, const std::string& file) {
   return WriteText(path, s);
 }
 
-// The screens' scene sets: lighting for the 3D models they show, no models
-// or motions of their own.
+// The screens' scene sets: lighting for the 3D models they show and the
+// scene models among them (the bonus title's Oviraptor: kind 4's first
+// model with its idle motion); the weapons are static models.
 bool WriteScreenScene(const std::string& r, const std::string& scene) {
+  std::string models = "model_list = {\n", motions = "motion_list = { \"dummy\" }\n";
+  if (scene == "bonus_title") {
+    const DinoModelFile ovi = DinoModels(4).front();
+    models += "  { \"" + ovi.name + "\", \"" + ovi.modelPath + "\", \"" + ovi.namePath + "\" },\n";
+    const std::string file = "lua/scene/" + scene + "/motion_file.lua";
+    motions = "motion_list = { \"" + file + "\", \"dummy\" }\n";
+    if (!WriteText(r + file, "motion_list = {\n  { \"OVI_IDLE_A\", \"" + DinoMotionPath("OVI_IDLE_A") +
+                                 "\" },\n  { \"MOT_END\" },\n}\n"))
+      return false;
+  }
   const std::string dir = r + "lua/scene/" + scene + "/";
   const std::string light =
       "-- Lighting of the " + scene + " screen's models.\n\n"
@@ -510,8 +523,8 @@ bool WriteScreenScene(const std::string& r, const std::string& scene) {
   std::string fog;
   for (int f = 1; f <= 5; ++f) fog += "fog" + std::to_string(f) + " = { 1000.0, 2000.0, 0.0, 0.0, 0.0 }\n";
   return WriteText(dir + "light_param.lua", light + fog) &&
-         WriteText(dir + "model_list.lua", "model_list = {\n  { \"MDL_END\" },\n}\n") &&
-         WriteText(dir + "motion_list.lua", "motion_list = { \"dummy\" }\n") &&
+         WriteText(dir + "model_list.lua", models + "  { \"MDL_END\" },\n}\n") &&
+         WriteText(dir + "motion_list.lua", motions) &&
          WriteText(dir + "mate_motion_list.lua", "motion_list = {\n  { \"MOT_END\" },\n}\n") &&
          WriteText(dir + "colision_file.lua", "colision_list = {\n  { \"COLISION_END\" },\n}\n");
 }
