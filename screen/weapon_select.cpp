@@ -68,7 +68,8 @@ TaskObject* g_overlay;
 
 bool Playing(int p) { return (GetPlayerRecord(p)->flags & kPlayerPlaying) != 0; }
 
-// The players who pressed start (entry state 1) play from here on.
+// Stand-in for the play flow's StartJoinedPlayers until player entry lands:
+// the players who pressed start (entry state 1) play from here on.
 void StartJoinedPlayersForSelect() {
   for (int p = 0; p < 2; ++p)
     if (GetPlayerRecord(p)->entry_state == 1) GetPlayerRecord(p)->flags |= kPlayerPlaying;
