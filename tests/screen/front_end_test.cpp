@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "cabinet/gun_input.h"
+#include "cabinet/touch_panel.h"
 #include "framework/game_work.h"
+#include "framework/player_record.h"
 #include "framework/stage_progress.h"
 #include "framework/task.h"
 #include "screen/attract.h"
@@ -193,6 +196,85 @@ TEST(WeaponSelectPanels, APointFindsItsPanel) {
   EXPECT_EQ(WeaponPanelAt(618, 401), 2);
   EXPECT_EQ(WeaponPanelAt(215, 262), -1) << "between the panels";
   EXPECT_EQ(WeaponPanelAt(319, 100), -1) << "above them";
+}
+
+// The weapon select screen on a scene task of its own, with the frame's
+// gun and touch inputs written by the test.
+class WeaponSelectScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (int p = 0; p < 2; ++p) {
+      memset(GetPlayerRecord(p), 0, sizeof(PlayerRecord));
+      *Gun(p) = GunInput{};
+    }
+    *Touch() = TouchInput{};
+    memset(&object_, 0, sizeof object_);
+  }
+  void TearDown() override {
+    for (int p = 0; p < 2; ++p) {
+      memset(GetPlayerRecord(p), 0, sizeof(PlayerRecord));
+      *Gun(p) = GunInput{};
+    }
+    *Touch() = TouchInput{};
+  }
+  static GunInput* Gun(int p) { return const_cast<GunInput*>(GetGunInput(p)); }
+  static TouchInput* Touch() { return const_cast<TouchInput*>(GetTouchInput()); }
+  void Start(int players) {
+    for (int p = 0; p < players; ++p) GetPlayerRecord(p)->flags |= kPlayerPlaying;
+    WeaponSelectScreenInit(&object_.task);
+  }
+  // One frame with gun p at (x, y), its trigger newly pressed when shoot.
+  void Frame(int p, int x, int y, bool shoot) {
+    Gun(p)->screen_x = static_cast<uint16_t>(x);
+    Gun(p)->screen_y = static_cast<uint16_t>(y);
+    Gun(p)->pressed = shoot ? kGunTrigger : 0;
+    object_.task.update(&object_.task);
+    Gun(p)->pressed = 0;
+  }
+  WeaponSelectScreenWork* Work() { return SceneTaskWork<WeaponSelectScreenWork>(&object_.task); }
+  SceneTaskObject object_;
+};
+
+TEST_F(WeaponSelectScreen, AShotOnAPanelConfirmsThatWeaponAndTheScreenEndsAfterTheFlash) {
+  Start(1);
+  EXPECT_EQ(Work()->prompted, 0);
+  Frame(0, 300, 100, true);  // above the panels: nothing
+  EXPECT_FALSE(Work()->player[0].confirmed);
+  Frame(0, 525, 260, true);  // the bow gun's panel
+  ASSERT_TRUE(Work()->player[0].confirmed);
+  EXPECT_EQ(Work()->player[0].method, kMethodShot);
+  EXPECT_EQ(GetPlayerStatus(0), 2);
+  EXPECT_EQ(Work()->prompted, -1);
+  Frame(0, 113, 260, true);  // confirmed: a later shot changes nothing
+  EXPECT_EQ(GetPlayerStatus(0), 2);
+  for (int f = 0; f < kWeaponFlashFrames + 2 && !WeaponSelectScreenDone(&object_.task); ++f) Frame(0, 0, 0, false);
+  EXPECT_TRUE(WeaponSelectScreenDone(&object_.task));
+}
+
+TEST_F(WeaponSelectScreen, ATouchConfirmsForThePromptedPlayerOnly) {
+  Start(2);
+  Frame(0, 113, 260, true);  // player 1 takes the shot gun
+  ASSERT_TRUE(Work()->player[0].confirmed);
+  EXPECT_EQ(Work()->prompted, 1) << "player 2's turn";
+  Touch()->pressed = 1;
+  Touch()->screen_x = 320;
+  Touch()->screen_y = 260;
+  Frame(0, 113, 260, false);
+  Touch()->pressed = 0;
+  ASSERT_TRUE(Work()->player[1].confirmed);
+  EXPECT_EQ(Work()->player[1].method, kMethodTouch);
+  EXPECT_EQ(GetPlayerStatus(1), 1);
+  EXPECT_EQ(GetPlayerStatus(0), 0);
+}
+
+TEST_F(WeaponSelectScreen, TheTimeOutGivesPlayerOneTheShotGunWithHisGunOffThePanels) {
+  Start(1);
+  Frame(0, 300, 100, false);
+  Work()->timer = 1;  // the last frame of the choice
+  Frame(0, 300, 100, false);
+  ASSERT_TRUE(Work()->player[0].confirmed);
+  EXPECT_EQ(Work()->player[0].method, kMethodTimeOut);
+  EXPECT_EQ(GetPlayerStatus(0), 0);
 }
 
 // The title screen's update on a scene task of its own.
