@@ -28,7 +28,7 @@
 #include "framework/options.h"
 #include "framework/screenshot.h"
 #include "framework/sequence.h"
-#include "framework/stage_setup_standin.h"
+#include "screen/stage_select.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "platform/input_script.h"
@@ -185,7 +185,7 @@ int DinoMain(int argc, char** argv) {
   if (options.screenshot_frame >= 0) ScreenshotSetOne(options.screenshot_frame, options.screenshot_file);
   ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every);
   IoForceBoardHealth(options.board_health);
-  SetStageChoiceStandIn(options.stage);
+  SetStageChoiceOverride(options.stage);
   if (!TextDumpOpen(options.text_dump)) return 2;
   if (options.jvs_serial) JvsSerialStart(options.jvs_serial);
   if (options.debug_tool) {

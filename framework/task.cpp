@@ -17,6 +17,7 @@
 #include "render/camera_object.h"
 #include "render/stage_parts.h"
 #include "render/world_props.h"
+#include "screen/screen_kinds.h"
 
 GameWork gGameWork;
 uint32_t DebugSwitches[kDebugSwitchWords];
@@ -73,10 +74,13 @@ const TaskKindEntry kCameraKinds[] = {
     {3, TaskEmptySetup},  // scene and script cameras: set up by their creator
 };
 const TaskKindEntry kSceneTaskKinds[] = {
-    {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {4, GameHudInit},  {5, TouchPanelMapInit},
-    {6, nullptr},  {7, nullptr},  {9, nullptr},  {10, nullptr}, {11, nullptr}, {12, nullptr},
-    {13, nullptr}, {14, MarkerInit}, {15, CutInInit}, {16, nullptr}, {17, nullptr}, {18, nullptr},
-    {19, StageMapModelCreate}, {20, nullptr}, {8, nullptr},  {21, nullptr}, {22, nullptr}, {23, nullptr},
+    {0, LogoScreenInit},  {1, TitleScreenInit},  {2, StageSelectScreenInit},  {3, WeaponSelectScreenInit},
+    {4, GameHudInit},  {5, TouchPanelMapInit},
+    {6, nullptr},  {7, nullptr},  {9, BonusTitleScreenInit},  {10, nullptr}, {11, StillImageScreenInit},
+    {12, TaskEmptySetup},  // weapon models: the list's operations step and draw them
+    {13, TaskEmptySetup},  // weapon select prompt: set up by its creator
+    {14, MarkerInit}, {15, CutInInit}, {16, nullptr}, {17, InterstitialModelSetup}, {18, nullptr},
+    {19, StageMapModelCreate}, {20, nullptr}, {8, nullptr},  {21, nullptr}, {22, TipsScreen}, {23, nullptr},
     {24, ScriptSpriteInit}, {25, nullptr}, {26, nullptr},
 };
 const TaskKindEntry kPropKinds[] = {

@@ -1,5 +1,7 @@
-// Stand-ins for the front-end screens until they land: every phase shows its
-// name for a while and hands on along the attract and game chains.
+// Stand-ins for the front-end screens still to come (the demos, the ranking,
+// the stage start and the result, name-entry, game-end and staff-roll
+// phases): every one shows its name for a while and hands on along the
+// attract and game chains.
 #include "screen/phases.h"
 
 #include <cstdio>
@@ -14,11 +16,11 @@
 #include "framework/game_work.h"
 #include "framework/player_entry.h"
 #include "framework/sequence.h"
-#include "framework/stage_setup_standin.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "render/text_overlay.h"
+#include "screen/front_common.h"
 #include "sound/sound_manager.h"
 
 namespace {
@@ -39,13 +41,6 @@ bool InAttract() {
   }
 }
 
-enum { kTitleSheet = 6, kTitleMusicCue = 1536, kTitleStartCue = 1537 };
-
-void StartToWeaponSelect(SequenceSlot*) {
-  ClearTaskGroup(kGroupSceneTasks);
-  SoundUnloadSheet(kTitleSheet);
-  GoWeaponSelect();
-}
 }  // namespace
 
 bool PlaceholderPhase(SequenceSlot* slot, const char* name, bool coin_to_title) {
@@ -53,8 +48,7 @@ bool PlaceholderPhase(SequenceSlot* slot, const char* name, bool coin_to_title) 
   if (w->name != name) {
     w->name = name;
     w->frames = 0;
-    printf("Phase: %d %s\n", gGameWork.current_phase, name);
-    fflush(stdout);
+    LogPhase(name);
   }
   w->frames += 1;
   for (int screen = 0; screen < 2; ++screen) {
@@ -74,38 +68,8 @@ bool PlaceholderPhase(SequenceSlot* slot, const char* name, bool coin_to_title) 
   return true;
 }
 
-void LogoPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "LOGO", true)) PhaseChange(OpeningDemoPhase, kPhaseOpeningDemo);
-}
-
 void OpeningDemoPhase(SequenceSlot* s) {
   if (PlaceholderPhase(s, "OPENING DEMO", true)) PhaseChange(TitlePhase, kPhaseTitle);
-}
-
-void TitlePhase(SequenceSlot* s) {
-  gGameWork.play.head.title_byte = 1;
-  if (Work(s)->name == nullptr) {
-    SoundLoadSheet(kTitleSheet, "sound/atr.csf");
-    SoundPlay(kTitleMusicCue, 1.0f);
-  }
-  if (!PlaceholderPhase(s, "TITLE", false)) return;
-  SoundUnloadSheet(kTitleSheet);
-  if (GetSysDataKind() == 1) {
-    PhaseChange(StillImagePhase, kPhaseStillImage);
-  } else {
-    PhaseChange(PlayDemoPhase, kPhasePlayDemo);
-  }
-}
-
-void StillImagePhase(SequenceSlot* s) {
-  if (gGameWork.play.head.title_byte == 0) gGameWork.play.head.title_byte = 1;
-  if (!PlaceholderPhase(s, "STILL IMAGE", true)) return;
-  gGameWork.play.head.title_byte = 0;
-  if (gGameWork.previous_phase == kPhaseGameEnd) {
-    PhaseChange(RankingPhase, kPhaseRanking);
-  } else {
-    PhaseChange(PlayDemoPhase, kPhasePlayDemo);
-  }
 }
 
 void PlayDemoPhase(SequenceSlot* s) {
@@ -114,28 +78,6 @@ void PlayDemoPhase(SequenceSlot* s) {
 
 void RankingPhase(SequenceSlot* s) {
   if (PlaceholderPhase(s, "RANKING", true)) PhaseChange(LogoPhase, kPhaseLogo);
-}
-
-void WeaponSelectPhase(SequenceSlot* s) {
-  if (!PlaceholderPhase(s, "WEAPON SELECT", false)) return;
-  StartJoinedPlayers();
-  PhaseChange(StageSelectPhase, kPhaseStageSelect);
-}
-
-void StageSelectPhase(SequenceSlot* s) {
-  if (!PlaceholderPhase(s, "STAGE SELECT", false)) return;
-  ChooseStageStandIn();
-  // A bonus stage chosen with --stage is played as the bonus round.
-  const StageParams* chosen = CurrentStageParams();
-  if (chosen != nullptr && chosen->stage_kind != 0) {
-    PhaseChange(BonusTitlePhase, kPhaseBonusTitle);
-    return;
-  }
-  PhaseChange(TipsPhase, kPhaseTips);
-}
-
-void TipsPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "TIPS", false)) SetSequenceStep(GameStart);
 }
 
 void StageResultPhase(SequenceSlot* s) {
@@ -147,15 +89,6 @@ void StageResultPhase(SequenceSlot* s) {
   } else {
     PhaseChange(StageSelectPhase, kPhaseStageSelect);
   }
-}
-
-void BonusTitlePhase(SequenceSlot* s) {
-  if (!PlaceholderPhase(s, "BONUS TITLE", false)) return;
-  // After three stages the bonus round picks its stage; one chosen with
-  // --stage stays.
-  const StageParams* current = CurrentStageParams();
-  if (current == nullptr || current->stage_kind == 0) BonusStageChoice();
-  SetSequenceStep(BonusStageBegin);
 }
 
 void BonusResultPhase(SequenceSlot* s) {
@@ -180,18 +113,3 @@ void GameEndPhase(SequenceSlot* s) {
   }
 }
 
-void StillImagePhaseStart(SequenceSlot*) {
-  if (FadeIsBusy(0) || FadeIsBusy(1)) return;
-  ClearTaskGroup(kGroupSceneTasks);
-  gGameWork.current_phase = kPhaseStillImage;
-  GoWeaponSelect();
-}
-
-void LogoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
-void OpeningDemoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
-void TitlePlayerStart() {
-  SoundPlayOnVoice(kVoiceAmbience, kTitleStartCue, 1.0f);
-  SetSlotStep(StartToWeaponSelect, 0);
-}
-void PlayDemoPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }
-void RankingPlayerStart() { SetSlotStep(StartToWeaponSelect, 0); }

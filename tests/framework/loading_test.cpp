@@ -209,8 +209,12 @@ TEST_F(LoadingTest, LastShaderSetSetsThirtyFpsAndTheLogoStartsAtTheNextUpdate) {
   EXPECT_EQ(gGameWork.current_phase, kPhaseLogo);
   EXPECT_TRUE(IsSlotActive(1));
   EXPECT_TRUE(IsSlotActive(2));
-  texts = Update();
-  EXPECT_TRUE(Queued(texts, "LOGO"));
+  Update();
+  // The logo phase's first step made the logo screen (scene task 0).
+  const TaskObject* logo = TaskGroupObject(kGroupSceneTasks, 0);
+  ASSERT_NE(logo, nullptr);
+  EXPECT_TRUE(logo->active);
+  EXPECT_EQ(logo->kind, 0u);
 }
 
 }  // namespace

@@ -65,11 +65,11 @@ TEST_F(CabinetProgram, LeavesTheErrorScreenAndACoinFromTheScriptAddsACredit) {
   ASSERT_GE(phases.size(), 2u) << r.output;
   EXPECT_EQ(phases[0], 1);
   EXPECT_EQ(phases[1], 3) << "the coin cut the logo to the title";
-  // The game's picture with its phase text at the top left, not the error
-  // screen's text at cell (10, 10).
+  // The title with its credit line at the bottom, not the error screen's
+  // text at cell (10, 10).
   Image im;
   ASSERT_TRUE(ReadPng(shot, &im));
-  EXPECT_GT(BrightPixels(im, 1, 16, 16, 120, 24), 20);
+  EXPECT_GT(BrightPixels(im, 1, 260, 456, 380, 476), 20);
   EXPECT_EQ(BrightPixels(im, 1, 80, 74, 160, 90), 0);
   EXPECT_EQ(StoredCredits(), 1);
 }

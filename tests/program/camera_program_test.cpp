@@ -44,9 +44,11 @@ TEST(ProgramCamera, TheStageStartFliesItsCameraToTheStartPlace) {
   PrivateDataRoot dir;
   ASSERT_FALSE(dir.root.empty());
   const std::string shots = dir.dir + "/shots";
-  std::string script = WriteTempFile("camera_start.txt", "60 tap coin1\n70 tap start1\n720 tap test\n");
+  std::string script = WriteTempFile(
+      "camera_start.txt", StartMenuScript(0) + std::to_string(kStartMenuStageStart + 377) + " tap test\n");
   std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--screenshot-dir", shots,
                                    "--screenshot-every", "10"};
+  for (const std::string& a : StartMenuArgs()) args.push_back(a);
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
@@ -95,9 +97,10 @@ TEST(ProgramCamera, AnErrorInTheStartScriptShowsError10) {
         f);
   fclose(f);
   std::string shot = WriteTempFile("camera_error.png", "");
-  std::string script = WriteTempFile("camera_error.txt", "60 tap coin1\n70 tap start1\n400 tap test\n");
-  ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--input-script", script, "--screenshot",
-                                "350:" + shot},
+  std::string script = WriteTempFile(
+      "camera_error.txt", StartMenuScript(0) + std::to_string(kStartMenuStageStart + 137) + " tap test\n");
+  ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--debug-tool", "start-menu", "--input-script",
+                                script, "--screenshot", std::to_string(kStartMenuStageStart + 87) + ":" + shot},
                                kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;

@@ -12,14 +12,16 @@ namespace {
 // bright as the picture after the fade. Monitor 0 is measured on the
 // briefing's heading, which stands at full strength from its first frame.
 TEST(ProgramFade, StageStartFadesBothHalvesInFromBlack) {
-  std::string script = WriteTempFile("fade.txt", "60 tap coin1\n70 tap start1\n340 tap test\n");
-  // The fade starts at frame 263 with this script (deterministic ticks).
-  const int frames[3] = {264, 278, 310};
+  const int start = kStartMenuStageStart;  // the fade starts with the stage start
+  std::string script =
+      WriteTempFile("fade.txt", StartMenuScript(0) + std::to_string(start + 77) + " tap test\n");
+  const int frames[3] = {start + 1, start + 15, start + 47};
   int value[3][2] = {};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(frames[i]);
     std::string path = WriteTempFile("fade_" + std::to_string(frames[i]) + ".png", "");
     std::vector<std::string> args = BaseArgs();
+    for (const std::string& a : StartMenuArgs()) args.push_back(a);
     args.insert(args.end(), {"--input-script", script, "--screenshot", std::to_string(frames[i]) + ":" + path});
     ProgramResult r = RunProgram(args, kProgramTimeoutMs);
     ASSERT_TRUE(r.exited) << r.output;

@@ -15,9 +15,11 @@ TEST(ProgramHud, GamePlayShowsTheTimerAndTheStageMapWithThePlayerMarker) {
   PrivateDataRoot dir;
   ASSERT_FALSE(dir.root.empty());
   const std::string shots = dir.dir + "/shots";
-  std::string script = WriteTempFile("hud.txt", "60 tap coin1\n70 tap start1\n800 tap test\n");
+  std::string script =
+      WriteTempFile("hud.txt", StartMenuScript(0) + std::to_string(kStartMenuStageStart + 537) + " tap test\n");
   std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--screenshot-dir", shots,
                                    "--screenshot-every", "10"};
+  for (const std::string& a : StartMenuArgs()) args.push_back(a);
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;

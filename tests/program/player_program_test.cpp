@@ -17,24 +17,28 @@
 
 namespace {
 
-// Frames of the phase chain: a start at 70 reaches game play at 699, and
-// play goes on past the last press. The reload motion shows at 752.
-// Presses keep four frames between them.
-constexpr int kFirstPress = 701, kShotFrame = 752, kBeforeFrame = 732;
+// Frames of the start menu's way in (the shot gun): game play begins 434
+// frames after the stage start (its briefing and fade-out) and fades in over
+// 30 frames; play goes on past the last press. The pictures fall on the
+// fours: the one before the presses once play has faded in, the reload
+// motion's 52 frames after it. Presses are held two frames (a press and its
+// release on one drawn frame can be lost) and keep four frames between them.
+constexpr int kBeforeFrame = (kStartMenuStageStart + 434 + 33 + 3) / 4 * 4;
+constexpr int kFirstPress = kBeforeFrame + 1, kShotFrame = kBeforeFrame + 52;
 
 std::string ReloadScript() {
   std::ostringstream s;
-  s << "60 tap coin1\n70 tap start1\n" << kFirstPress - 6 << " aim 1 320 240\n";
+  s << StartMenuScript(0) << kFirstPress - 6 << " aim 1 320 240\n";
   for (int i = 0; i < 6; ++i) {
     int f = kFirstPress + 8 * i;
-    s << f << " press trigger1\n" << f + 1 << " release trigger1\n";
-    if (i < 5) s << f + 4 << " press pump1\n" << f + 5 << " release pump1\n";
+    s << f << " press trigger1\n" << f + 2 << " release trigger1\n";
+    if (i < 5) s << f + 4 << " press pump1\n" << f + 6 << " release pump1\n";
   }
   const int f = kFirstPress + 44;
-  s << f << " press trigger1\n" << f + 1 << " release trigger1\n"           // an empty magazine: the prompt
-    << f + 4 << " press pump1\n" << f + 5 << " release pump1\n"             // the reload
-    << f + 8 << " press trigger1\n" << f + 9 << " release trigger1\n"       // held back by the reload motion
-    << "872 tap test\n";
+  s << f << " press trigger1\n" << f + 2 << " release trigger1\n"           // an empty magazine: the prompt
+    << f + 4 << " press pump1\n" << f + 6 << " release pump1\n"             // the reload
+    << f + 8 << " press trigger1\n" << f + 10 << " release trigger1\n"      // held back by the reload motion
+    << kShotFrame + 120 << " tap test\n";
   return s.str();
 }
 
@@ -63,6 +67,7 @@ TEST(PlayerProgram, AnEmptyMagazineBringsThePromptThenTheReloadMotionInFrontOfTh
   // Both pictures are on the fours.
   std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--seed", "5",
                                    "--screenshot-dir", shots, "--screenshot-every", "4"};
+  for (const std::string& a : StartMenuArgs()) args.push_back(a);
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;

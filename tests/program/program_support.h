@@ -100,3 +100,38 @@ inline void ExpectError10Screen(const Image& im) {
     EXPECT_GT(BrightPixels(im, half, 80, 90, 330, 106), 100);
   }
 }
+
+// The short way into a stage for the tests that are not about the front
+// end: the developer start menu (--debug-tool start-menu, keyed from frame
+// 100) begins row `row` of the stage list (row 0 stage 10) with player 1
+// alone, his first weapon (the shot gun) and no time limit, through the
+// game's own start. Append the test's own lines to the script.
+inline std::vector<std::string> StartMenuArgs() { return {"--debug-tool", "start-menu"}; }
+inline std::string StartMenuScript(int row) {
+  std::string s = "100 tap z\n";  // player 1 only
+  int f = 110;
+  for (int i = 0; i < row; ++i, f += 10) s += std::to_string(f) + " tap down\n";
+  for (int i = 0; i < 4; ++i, f += 10) s += std::to_string(f) + " tap z\n";  // stage, weapon, time limit, start
+  return s;
+}
+// The stage start (phase 11) begins on this frame after StartMenuScript
+// with a row below 10 (each row further down comes 10 frames later).
+constexpr int kStartMenuStageStart = 142;
+
+// The front end walked by shots, as early as its screens allow: a coin
+// cuts the logo to the title, a start leaves it, and gun 1 shoots every 10
+// frames through the weapon select, held over the panel of `weapon` (0 shot
+// gun, 1 rifle, 2 bow gun), and through the stage select, held at
+// (230, 260) over the first stage button of any button layout (the first
+// shot after the hover decides). The first tips follow (TOUCH PANEL on),
+// then the game start.
+inline std::string FrontEndWalkScript(int weapon = 1) {
+  const int panel_x[3] = {113, 230, 525};
+  std::string s = "60 tap coin1\n70 tap start1\n200 aim 1 " + std::to_string(panel_x[weapon % 3]) + " 260\n";
+  for (int f = 260; f <= 300; f += 10) s += std::to_string(f) + " tap trigger1\n";
+  s += "400 aim 1 230 260\n";
+  for (int f = 560; f <= 680; f += 10) s += std::to_string(f) + " tap trigger1\n";
+  return s;
+}
+// The stage start begins on this frame after FrontEndWalkScript.
+constexpr int kFrontEndWalkStageStart = 1005;

@@ -9,6 +9,8 @@
 
 #include "tests/program/program_support.h"
 #include "tests/program/run_program.h"
+#include "screen/attract.h"
+#include "screen/logo_title.h"
 
 namespace {
 
@@ -51,12 +53,10 @@ TEST(Program, TestAtFrame120EndsWithStatusZeroAndAnEmptyMarkerFile) {
   ASSERT_EQ(stat(kMarker, &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_size, 0);
-  // It ran until the script ended it: the logo passed, the play demo never came.
+  // It ran until the script ended it, in the logo's first page.
   std::vector<int> phases = PhasesSeen(r.output);
-  ASSERT_GE(phases.size(), 2u) << r.output;
+  ASSERT_EQ(phases.size(), 1u) << r.output;
   EXPECT_EQ(phases[0], 1);
-  EXPECT_EQ(phases[1], 2);
-  for (int p : phases) EXPECT_NE(p, 5) << r.output;
   remove(script.c_str());
 }
 
@@ -129,21 +129,91 @@ TEST(Program, BoardHealth11ShowsTheErrorScreenOnBothHalves) {
   remove(script.c_str());
 }
 
-TEST(Program, AttractChainWalksItsPhasesAndAStartLeadsIntoTheGame) {
-  std::string script = WriteTempFile("attract.txt",
-                                     "70 tap coin1     # cuts the logo to the title\n"
-                                     "340 tap start1   # in the second opening demo\n"
-                                     "1170 tap test\n");  // the stage start's briefing runs 400 frames
+// The frame of each "Phase: N NAME at frame F" line, in order.
+std::vector<std::pair<int, long long>> PhaseFrames(const std::string& output) {
+  std::vector<std::pair<int, long long>> out;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    int id = 0;
+    long long frame = 0;
+    char name[64];
+    if (sscanf(line.c_str(), "Phase: %d %63[A-Z ] at frame %lld", &id, name, &frame) == 3) out.push_back({id, frame});
+  }
+  return out;
+}
+
+// With no input the attract loop goes logo, opening demo, title, play demo,
+// ranking and back to the logo. The logo shows two pages of 30 + 180 + 30
+// frames (each fade waited for); the title's wait ends on its 601st step and
+// its 30-frame fade-out is waited for; the demos and the ranking are still
+// their 60-frame stand-ins.
+TEST(Program, TheAttractLoopWithoutInputWalksItsPhasesWithTheirFrameCounts) {
+  std::string script = WriteTempFile("attract_loop.txt", "1400 tap test\n");
   std::vector<std::string> args = BaseArgs();
   args.insert(args.end(), {"--input-script", script});
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
-  std::vector<int> phases = PhasesSeen(r.output);
-  // Play goes on until the stage ends, past the end of the run.
-  const std::vector<int> expected = {1, 3, 5, 15, 1, 2, 9, 8, 10, 11, 12};
-  ASSERT_GE(phases.size(), expected.size()) << r.output;
-  EXPECT_EQ(std::vector<int>(phases.begin(), phases.begin() + expected.size()), expected) << r.output;
+  const std::vector<std::pair<int, long long>> seen = PhaseFrames(r.output);
+  const std::vector<int> expected = {1, 2, 3, 5, 15, 1};
+  ASSERT_GE(seen.size(), expected.size()) << r.output;
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(seen[i].first, expected[i]) << i << "\n" << r.output;
+  // Per page: the fade-in's update, 180 held, 30 fading out and the update
+  // that sees both fades done; one more update sets done, the next leaves.
+  EXPECT_EQ(seen[1].second - seen[0].second, 2 * (1 + kLogoHoldFrames + kLogoFadeFrames + 1) + 2) << "the logo";
+  // 601 steps, the 30-frame fade, the exit that sees it done, the init.
+  EXPECT_EQ(seen[3].second - seen[2].second, kTitleFrames + 1 + 30 + 2) << "the title";
+  EXPECT_EQ(seen[2].second - seen[1].second, 60) << "the opening demo stand-in";
+  remove(script.c_str());
+}
+
+// The front end walked by shots: a coin cuts the logo to the title on the
+// next frame, the start holds the title 181 more steps, the gun's shots take
+// the rifle and the first stage, and the first tips lead to the stage start.
+// The screens show their art where they draw it.
+TEST(Program, ACoinAndShotsWalkTheFrontEndIntoTheStageStart) {
+  PrivateDataRoot dir;
+  ASSERT_FALSE(dir.root.empty());
+  const std::string shots = dir.dir + "/shots";
+  std::string script = WriteTempFile(
+      "front_end.txt", FrontEndWalkScript() + std::to_string(kFrontEndWalkStageStart + 10) + " tap test\n");
+  ProgramResult r = RunProgram({"--data-root", dir.root, "--input-script", script, "--screenshot-dir", shots,
+                                "--screenshot-every", "50"},
+                               kProgramTimeoutMs);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::vector<std::pair<int, long long>> seen = PhaseFrames(r.output);
+  const std::vector<int> expected = {1, 3, 9, 8, 10};
+  ASSERT_GE(seen.size(), expected.size()) << r.output;
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(seen[i].first, expected[i]) << i << "\n" << r.output;
+  EXPECT_LE(seen[1].second, 64) << "the coin at 60 cuts the logo at once";
+  EXPECT_GE(seen[2].second, 70 + kTitleStartFrames) << "the title holds after the start";
+  EXPECT_NE(r.output.find("jungle_a_01/st_start_script.lua from frame " + std::to_string(kFrontEndWalkStageStart)),
+            std::string::npos)
+      << r.output;
+  struct Region {
+    const char* name;
+    int frame, x0, y0, x1, y1;
+  };
+  // Monitor 0 is the window's right half.
+  const Region regions[] = {
+      {"title: the name", 150, 640 + 60, 0, 640 + 580, 120},
+      {"weapon select: the rifle's panel", 400, 640 + 226, 122, 640 + 413, 402},
+      {"stage select: the first stage's button", 700, 640 + 192, 180, 640 + 448, 348},
+      {"tips: the picture's caption", 850, 640 + 20, 372, 640 + 620, 454},
+  };
+  for (const Region& g : regions) {
+    SCOPED_TRACE(g.name);
+    char name[32];
+    snprintf(name, sizeof name, "/frame_%06d.png", g.frame);
+    Image im;
+    ASSERT_TRUE(ReadPng(shots + name, &im));
+    int lit = 0;
+    for (int y = g.y0; y < g.y1; ++y)
+      for (int x = g.x0; x < g.x1; ++x) lit += im.Sum(x, y) > 150;
+    EXPECT_GT(lit, (g.x1 - g.x0) * (g.y1 - g.y0) / 10);
+  }
   remove(script.c_str());
 }
 

@@ -21,18 +21,17 @@ TEST(ProgramScriptError, MissingStageFileShowsError10AtTheGameStart) {
   ASSERT_TRUE(fs::remove(root / "lua/stage/jungle_a_01/player_param.lua"));
 
   std::string shot = WriteTempFile("script_error.png", "");
-  std::string script = WriteTempFile("script_error.txt",
-                                     "60 tap coin1\n"
-                                     "70 tap start1\n"
-                                     "540 tap test\n");
-  ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--input-script", script,
-                                "--screenshot", "490:" + shot},
+  // The start menu's game start comes 11 frames before its stage start would.
+  const int start = kStartMenuStageStart - 11;
+  std::string script =
+      WriteTempFile("script_error.txt", StartMenuScript(0) + std::to_string(start + 100) + " tap test\n");
+  ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--debug-tool", "start-menu", "--input-script",
+                                script, "--screenshot", std::to_string(start + 50) + ":" + shot},
                                kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   std::vector<int> phases = PhasesSeen(r.output);
-  // Weapon select, stage select and tips run; the stage start never comes.
-  EXPECT_NE(std::find(phases.begin(), phases.end(), 10), phases.end()) << r.output;
+  // The stage start never comes.
   EXPECT_EQ(std::find(phases.begin(), phases.end(), 11), phases.end()) << r.output;
 
   Image im;

@@ -81,50 +81,52 @@ class SoundProgram : public ::testing::Test {
   PrivateDataRoot root_;
 };
 
-// The phases of the placeholder screens last 60 frames each: a coin at 70
-// cuts the logo to the title (music), a start at 100 goes to weapon select,
-// stage select and the tips (silent: a second coin is heard alone), then the
-// game start, the stage start's camera flight under the briefing and play
-// (the stage ambience under a shot once the stage's banner and its
-// announcement are over).
+// The front end walked by shots (FrontEndWalkScript): a coin at 60 cuts the
+// logo to the title (music); the tips are quiet under the announcer's tip,
+// so a second coin late in them is heard alone; then the game start, the
+// stage start's camera flight under the briefing and play (the stage
+// ambience under a shot once the stage's banner and its announcement are
+// over).
 TEST_F(SoundProgram, TitleMusicCoinAndShotAreInTheRecordingAtTheirFrames) {
-  ProgramResult r = Run(
-      "70 tap coin1\n100 tap start1\n240 tap coin1\n"
-      "932 aim 1 320 240\n972 tap trigger1\n1032 tap test\n",
-      // Seeded: the walker's start place, and with it the ambience, is drawn.
-      {"--sound-fallback", "wav", "--sound-clock", "frames", "--seed", "7"}, kProgramTimeoutMs);
+  const int start = kFrontEndWalkStageStart, play = start + 434;
+  const int coin_frame = start - 50, shot_frame = play + 273;  // the coin in the tips' last frames
+  ProgramResult r = Run(FrontEndWalkScript() + std::to_string(coin_frame) + " tap coin1\n" +
+                            std::to_string(shot_frame) + " tap trigger1\n" + std::to_string(play + 333) +
+                            " tap test\n",
+                        // Seeded: the walker's start place, and with it the ambience, is drawn.
+                        {"--sound-fallback", "wav", "--sound-clock", "frames", "--seed", "7"}, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   Recording rec;
   ASSERT_TRUE(ReadWav(WavPath(), &rec)) << WavPath();
-  ASSERT_GE(rec.Frames(), 1012);
+  ASSERT_GE(rec.Frames(), play + 313);
   std::vector<int> phases = PhasesSeen(r.output);
   ASSERT_GE(phases.size(), 3u) << r.output;
   EXPECT_EQ(phases[1], 3) << r.output;
 
-  EXPECT_LT(rec.Rms(0, 68), 0.001f) << "the loading and the logo are silent";
+  EXPECT_LT(rec.Rms(0, 55), 0.001f) << "the loading and the logo are silent";
   // The title music: loud, with its held A.
   EXPECT_GT(rec.Rms(76, 98), 0.05f);
   float a = rec.Tone(76, 98, 440.0f);
   EXPECT_GT(a, 20 * rec.Tone(76, 98, 400.0f));
   EXPECT_GT(a, 20 * rec.Tone(76, 98, 480.0f));
 
-  // The coin, alone in the tips: near its frame, with its high chime note.
-  // It passes through the I/O thread, whose poll is not tied to the game
-  // frames, so it may sound a few frames before or after its frame.
-  EXPECT_LT(rec.Rms(215, 234), 0.001f);
-  int coin = rec.Onset(215, 270, 0.01f);
-  EXPECT_GE(coin, 236);
-  EXPECT_LE(coin, 250);
+  // The coin, alone late in the tips: near its frame, with its high chime
+  // note. It passes through the I/O thread, whose poll is not tied to the
+  // game frames, so it may sound a few frames before or after its frame.
+  EXPECT_LT(rec.Rms(coin_frame - 25, coin_frame - 6), 0.001f);
+  int coin = rec.Onset(coin_frame - 25, coin_frame + 30, 0.01f);
+  EXPECT_GE(coin, coin_frame - 4);
+  EXPECT_LE(coin, coin_frame + 10);
   EXPECT_GT(rec.Tone(coin, coin + 10, 1318.5f), 20 * rec.Tone(coin, coin + 10, 1100.0f));
 
   // The shot over the stage ambience; the trigger too comes through the
   // I/O thread.
-  float ambience = rec.Rms(957, 966);
+  float ambience = rec.Rms(shot_frame - 15, shot_frame - 6);
   EXPECT_GT(ambience, 0.001f) << "the stage ambience plays";
-  int shot = rec.Onset(957, 992, 2 * ambience);
-  EXPECT_GE(shot, 968) << r.output;
-  EXPECT_LE(shot, 982);
+  int shot = rec.Onset(shot_frame - 15, shot_frame + 20, 2 * ambience);
+  EXPECT_GE(shot, shot_frame - 4) << r.output;
+  EXPECT_LE(shot, shot_frame + 10);
 }
 
 // Scripted play with coins, starts, shots and reloads while the sound
@@ -162,8 +164,10 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
   EXPECT_FALSE(hung) << "no output for a minute: a deadlock\n" << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0);
-  // The phase chain reaches play, which lasts until its stage ends.
+  // The phase chain walks the front-end screens, a few hundred frames each,
+  // or reaches play, which lasts until its stage ends.
   const std::vector<int> phases = PhasesSeen(r.output);
-  EXPECT_NE(std::find(phases.begin(), phases.end(), 12), phases.end()) << r.output.substr(0, 4000);
+  const bool played = std::find(phases.begin(), phases.end(), 12) != phases.end();
+  EXPECT_TRUE(played || phases.size() > size_t(frames / 300)) << r.output.substr(0, 4000);
 }
 }  // namespace

@@ -46,23 +46,47 @@ double Distance(const RegionLook& a, const RegionLook& b) {
   return std::abs(a.mean[0] - b.mean[0]) + std::abs(a.mean[1] - b.mean[1]) + std::abs(a.mean[2] - b.mean[2]);
 }
 
+// Frames after the stage start begins: the briefing's picture, and play once
+// it has faded in; the bonus round's picture by frame number.
+// The briefing's picture is the first of the regular screenshots from
+// kBriefingShown on, well inside its 400 frames.
+constexpr int kBriefingShown = 200, kPlayShown = 485, kBonusPlayShown = 1500, kShotEvery = 50;
+
+std::string ShotName(int frame) {
+  char name[32];
+  snprintf(name, sizeof name, "/frame_%06d.png", frame);
+  return name;
+}
+
 class StageStart : public testing::TestWithParam<int> {};
 
 TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
   const int stage = GetParam();
+  // The normal stages through the start menu (stage list rows 0 to 12), the
+  // bonus stages through the front end with --stage choosing them.
+  const bool normal = stage >= 10 && stage <= 22;
+  const bool bonus = !normal;
+  const int start = normal ? kStartMenuStageStart + 10 * (stage - 10) : kFrontEndWalkStageStart;
+  // The stage start runs for 432 frames (its briefing 400 frames and a
+  // 30-frame fade-out); play fades in over the next 30. A bonus stage is
+  // played as the bonus round: its title and its short stage start come
+  // first, and by kBonusPlayShown the round has faded in.
+  const int briefing_frame = (start + kBriefingShown + kShotEvery - 1) / kShotEvery * kShotEvery;
+  const int play_frame = normal ? start + kPlayShown : kBonusPlayShown;
   PrivateDataRoot dir;
   ASSERT_FALSE(dir.root.empty());
   const std::string shots = dir.dir + "/shots";
-  std::string script = WriteTempFile("stage_start.txt", "60 tap coin1\n70 tap start1\n752 tap test\n");
-  // The stage start runs from frame 265 to 697 (its briefing 400 frames and
-  // a 30-frame fade-out); play fades in over 30 frames from 698 and lasts 60.
-  // A bonus stage is played as the bonus round: its bonus stage start is
-  // short, and by frame 650 the round has faded in.
-  const bool bonus = stage >= 100;
-  std::vector<std::string> args = {"--data-root", dir.root,      "--input-script",      script,
-                                   "--stage",     std::to_string(stage), "--screenshot-dir", shots,
-                                   "--screenshot-every", "50",
+  std::string script = WriteTempFile("stage_start.txt", (normal ? StartMenuScript(stage - 10) : FrontEndWalkScript()) +
+                                                            std::to_string(play_frame + 2) + " tap test\n");
+  std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--screenshot-dir", shots,
+                                   "--screenshot-every", std::to_string(kShotEvery),
+                                   "--screenshot", std::to_string(play_frame) + ":" + shots + "_play.png",
                                    "--seed", "7"};  // the walker's start place
+  if (normal) {
+    for (const std::string& a : StartMenuArgs()) args.push_back(a);
+  } else {
+    args.insert(args.end(), {"--stage", std::to_string(stage)});
+  }
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   remove(script.c_str());
   ASSERT_TRUE(r.exited) << r.output;
@@ -78,7 +102,7 @@ TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
     EXPECT_NE(r.output.find("Phase: 12 GAME PLAY"), std::string::npos) << r.output;
   }
   Image briefing, play;
-  ASSERT_TRUE(ReadPng(shots + (bonus ? "/frame_000650.png" : "/frame_000750.png"), &play));
+  ASSERT_TRUE(ReadPng(shots + "_play.png", &play));
 
   // Play: clear of the HUD (timer, hearts, ammunition, targets, credit).
   RegionLook sky = Look(play, 380, 50, 630, 90), ground = Look(play, 480, 360, 630, 470);
@@ -94,7 +118,7 @@ TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
   EXPECT_LT(sky.spread, ground.spread);
 
   if (bonus) return;  // a bonus round has no briefing
-  ASSERT_TRUE(ReadPng(shots + "/frame_000500.png", &briefing));
+  ASSERT_TRUE(ReadPng(shots + ShotName(briefing_frame), &briefing));
   // The briefing: the red heading and the white name; below its frame the
   // same ground at about half its brightness under the shade.
   int heading = 0;

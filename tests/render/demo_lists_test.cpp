@@ -58,12 +58,20 @@ TEST_F(DemoListsTest, EveryListedModelMotionAndCollisionFileExists) {
   for (uint32_t s = 0; s < CountScenes(); s++) {
     const SceneEntry& e = GetSceneTable()[s];
     SCOPED_TRACE(e.name);
-    EXPECT_NE(e.models[0].file, nullptr);
+    // The front-end screens' scene sets only light the models they show:
+    // they hold no ground or walls, and their models may all be static.
+    const std::string name = e.name;
+    const bool screen = name == "weapon_select" || name == "stage_select" || name == "bonus_title";
+    if (!screen) {
+      EXPECT_NE(e.models[0].file, nullptr);
+    }
     for (const StaticModelRow* r = e.models; r->file; r++) ExpectFile(r->file);
     for (const StaticMotionRow* r = e.motions; r->file; r++) ExpectFile(r->file);
     for (const StaticMotionRow* r = e.materialMotions; r->file; r++) ExpectFile(r->file);
-    ExpectFile(e.collision[0].file);
-    ExpectFile(e.collision[1].file);
+    if (!screen) {
+      ExpectFile(e.collision[0].file);
+      ExpectFile(e.collision[1].file);
+    }
     EXPECT_GT(e.fog[0].end, e.fog[0].start);
   }
 }
