@@ -7,7 +7,7 @@
 #include "cabinet/credit.h"
 #include "cabinet/ranking.h"
 #include "cabinet/settings.h"
-#include "framework/flow_standins.h"
+#include "framework/player_entry.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
 #include "framework/sequence.h"
