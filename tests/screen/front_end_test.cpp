@@ -11,6 +11,7 @@
 #include "cabinet/gun_input.h"
 #include "cabinet/touch_panel.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/player_record.h"
 #include "framework/stage_progress.h"
 #include "framework/task.h"
@@ -219,8 +220,9 @@ class WeaponSelectScreen : public testing::Test {
   }
   static GunInput* Gun(int p) { return const_cast<GunInput*>(GetGunInput(p)); }
   static TouchInput* Touch() { return const_cast<TouchInput*>(GetTouchInput()); }
+  // The players started in the attract loop (joined, not yet playing).
   void Start(int players) {
-    for (int p = 0; p < players; ++p) GetPlayerRecord(p)->flags |= kPlayerPlaying;
+    for (int p = 0; p < players; ++p) GetPlayerRecord(p)->entry_state = kEntryJoined;
     WeaponSelectScreenInit(&object_.task);
   }
   // One frame with gun p at (x, y), its trigger newly pressed when shoot.

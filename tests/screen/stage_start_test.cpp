@@ -282,7 +282,8 @@ TEST_F(StageStartPhaseTest, FirstStageRunsTheWholeBriefingThenFadesIntoPlay) {
 }
 
 TEST_F(StageStartPhaseTest, AFullSceneGroupSkipsTheBriefingAndStillHandsOnToPlay) {
-  while (CreateTask(kGroupSceneTasks, 0) != nullptr) {
+  // Filled with tasks of a kind that has no set-up and does nothing.
+  while (CreateTask(kGroupSceneTasks, 6) != nullptr) {
   }
   Start(StageStartPhase);
   // The init, the frame that finds nothing to wait for and starts the
