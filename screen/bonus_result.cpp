@@ -280,6 +280,7 @@ void StateAward(BonusResultWork* w) {
   }
   uint32_t round = gGameWork.stage_progress.bonus_stage_count;
   if (award && round >= 3) {
+    // A won flag alone gives no item: the end hands out only what was awarded.
     printf("BonusResult: bonus round %u has no item\n", round);
     award = false;
   }
@@ -288,6 +289,7 @@ void StateAward(BonusResultWork* w) {
     return;
   }
   w->item_kind = static_cast<uint8_t>(items->item_get_stage[round]);
+  w->awarded = 1;
   memset(g_award, 0, sizeof g_award);
   SpriteAnimStart(&g_award[0], &kAwardRows[0]);
   SpriteAnimStart(&g_award[1], &kAwardRows[1]);
@@ -309,7 +311,7 @@ void StateNotice(BonusResultWork* w) {
 void StateDone(BonusResultWork* w) {
   int p = FirstWinner(w);
   const ItemParam* items = GetItemParam();
-  if (Cleared() && p >= 0 && items != nullptr) {
+  if (w->awarded && Cleared() && p >= 0 && items != nullptr) {
     PlayerRecord& r = gGameWork.player[p];
     uint32_t record = w->item_kind == 2 ? 3u : r.previous_status;
     if (record < 4) {

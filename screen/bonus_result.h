@@ -58,6 +58,7 @@ struct BonusResultWork {
   uint8_t ninth_stage;
   int32_t stage_kind;
   uint8_t skip_ended;  // the skip finished the state; it ends next frame
+  uint8_t awarded;     // the item goes to the first winner at the end
 };
 
 // The bridge stage's fallen dinosaurs (weights in kg), filled by its play.
