@@ -204,7 +204,7 @@ void GameEndScreenDraw(TaskObject* task) {
   ResultBegin2D(1);
   DrawMenuBackgroundStandIn();
   DrawResultCell(kAtlasPanels, kCellTopBand, 0, 0, 0xFFFFFFFFu);
-  DrawResultCell(kAtlasPanels, kCellTitleHeading, 23, 44, 0xFFFFFFFFu);
+  DrawResultCell(kAtlasPanels, kCellGameOverHeading, 23, 44, 0xFFFFFFFFu, 0.5f, 0.5f);
   ResultItemsDrawShine();
   float f = w->frame < kGameEndCountFrom ? 0.0f : w->frame >= kGameEndGradeFrame ? 1.0f : (w->frame - 20) / 60.0f;
   if (f > 1.0f) f = 1.0f;

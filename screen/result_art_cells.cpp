@@ -10,6 +10,11 @@ constexpr UVRect kIcons[kResultIconCount] = {
     ResultIconCell(20), ResultIconCell(21),
 };
 
+constexpr UVRect kTitles[kResultTitleCells] = {
+    ResultTitleCell(0), ResultTitleCell(1), ResultTitleCell(2), ResultTitleCell(3), ResultTitleCell(4),
+    ResultTitleCell(5), ResultTitleCell(6), ResultTitleCell(7), ResultTitleCell(8),
+};
+
 const ResultCellSet kSets[] = {
     {kAtlasDigits, kResultCellsDigits, kResultDigitCellCount, 1024, 1024},
     {kAtlasPanels, kResultCellsPanels, kResultPanelCellCount, 1024, 1024},
@@ -18,6 +23,7 @@ const ResultCellSet kSets[] = {
     {kAtlasResult, kResultCellsMain, kResultCellsMainCount, 1024, 1024},
     {kAtlasStagePictures, kResultCellsPictures, kResultPictureCount, 1024, 1024},
     {kAtlasIcons, kIcons, kResultIconCount, 1024, 256},
+    {kAtlasTitles, kTitles, kResultTitleCells, 256, 512},
 };
 }  // namespace
 

@@ -106,6 +106,10 @@ constexpr UVRect kResultCellsTie[kResultTieCellCount] = {{0, 0, 308, 108}, {0, 1
 enum { kResultIconSpecies = 11, kResultIconCount = 22 };
 constexpr UVRect ResultIconCell(int i) { return {(i % 11) * 88, (i / 11) * 72, 80, 64}; }
 
+// The game end list's player titles: one 248 x 24 image per title index.
+enum { kAtlasTitles = kResultAtlasCount, kResultTitleCells = 9 };
+constexpr UVRect ResultTitleCell(int i) { return {4, 4 + 28 * i, 248, 24}; }
+
 struct ResultCellSet {
   int32_t texture;
   const UVRect* cells;

@@ -1,8 +1,6 @@
 // The result screens' shared drawing.
 #include "screen/result_draw.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 
 #include "effect/overlay_links.h"
@@ -49,13 +47,13 @@ void RatingChartPoints(const float ratings[5], float cx, float cy, float scale, 
 void DrawRatingChart(const float ratings[5], float cx, float cy, float scale, int count) {
   float p[10];
   RatingChartPoints(ratings, cx, cy, scale, count, p);
-  glDisable(GL_TEXTURE_2D);
-  glColor4f(0.5f, 1.0f, 0.0f, 0.8f);
-  glBegin(GL_TRIANGLE_FAN);
-  glVertex3f(cx, cy, 0.5f);
-  for (int i = 0; i <= 5; ++i) glVertex3f(p[2 * (i % 5)], p[2 * (i % 5) + 1], 0.5f);
-  glEnd();
-  glColor4f(1, 1, 1, 1);
+  const float uv[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 5; ++i) {
+    int j = (i + 1) % 5;
+    // One triangle of the fan as a quad whose last corner is the centre again.
+    const float tri[8] = {cx, cy, p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1], cx, cy};
+    DrawTexQuadPoints(tri, uv, -1, 0x80FF00CCu, false);
+  }
 }
 
 void DrawRatingChartFrame(float x, float y, int) {

@@ -5,8 +5,6 @@
 
 #include "screen/result_art_cells.h"
 
-// The game end list puts its title cells in this texture.
-enum { kAtlasTitles = kResultAtlasCount };
 enum { kChartRadius = 1235, kChartInner = 95 };  // tenths of a pixel
 
 // The 2D state on monitor 0 (main) or 1 (touch panel).

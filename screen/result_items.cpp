@@ -32,14 +32,16 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu, kClear = 0xFFFFFF00u;
 
 const SpriteAnimKey kGradeKeys[] = {POP_KEYS(0.0f, 0.0f)};
 const SpriteAnimKey kShineKeys[] = {
-    {0, 0, 0, 0, 1, 1, 1, 1, 0, 360, 0xFFF0A0A0u, 0xFFF0A0A0u, 240},
+    {0, 0, 0, 0, 1, 1, 1, 1, 0, 360, 0xFFF0A040u, 0xFFF0A040u, 240},
 };
 const SpriteAnimKey kShineGlowKeys[] = {
-    {192, 8, 192, 8, 1, 1, 1, 1, 0, 0, 0xFFFFFF60u, 0xFFFFFFC0u, 60},
-    {192, 8, 192, 8, 1, 1, 1, 1, 0, 0, 0xFFFFFFC0u, 0xFFFFFF60u, 60},
+    {192, 8, 192, 8, 1, 1, 1, 1, 0, 0, 0xFFF0C020u, 0xFFF0C060u, 60},
+    {192, 8, 192, 8, 1, 1, 1, 1, 0, 0, 0xFFF0C060u, 0xFFF0C020u, 60},
 };
-const SpriteAnimKey kWinnerKeys0[] = {POP_KEYS(120.0f, 150.0f)};
-const SpriteAnimKey kWinnerKeys1[] = {POP_KEYS(426.0f, 150.0f)};
+const SpriteAnimKey kWinnerKeys0[] = {POP_KEYS(32.0f, 150.0f)};
+const SpriteAnimKey kWinnerKeys1[] = {POP_KEYS(352.0f, 150.0f)};
+const SpriteAnimKey kWinnerTagKeys0[] = {POP_KEYS(96.0f, 94.0f)};
+const SpriteAnimKey kWinnerTagKeys1[] = {POP_KEYS(416.0f, 94.0f)};
 const SpriteAnimKey kWinnerTintKeys[] = {
     {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0xFFFFFFFFu, 0xFFD040FFu, 20},
     {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0xFFD040FFu, 0xFFFFFFFFu, 20},
@@ -73,12 +75,12 @@ const SpriteAnimDesc kShineRows[3] = {
 const SpriteAnimDesc kGradeRow = DESC(kGradeKeys, kCellGradeA, kAtlasResult, 0, kSpriteAnimHold);
 const SpriteAnimDesc kWinnerRows[2][5] = {
     {DESC(kWinnerKeys0, kCellWinner, kAtlasResult, 0, kSpriteAnimHold),
-     DESC(kWinnerKeys0, kCellWinner1P, kAtlasResult, 0, kSpriteAnimHold),
+     DESC(kWinnerTagKeys0, kCellWinner1P, kAtlasResult, 0, kSpriteAnimHold),
      DESC(kWinnerTintKeys, kCellWinnerRibbon, kAtlasResult, 0, kSpriteAnimLoop),
      DESC(kWinnerKeys0, kCellWinnerBurst, kAtlasResult, 0, kSpriteAnimStop),
      DESC(kWinnerKeys0, kCellWinnerRibbon, kAtlasResult, 0, kSpriteAnimHold)},
     {DESC(kWinnerKeys1, kCellWinner, kAtlasResult, 0, kSpriteAnimHold),
-     DESC(kWinnerKeys1, kCellWinner2P, kAtlasResult, 0, kSpriteAnimHold),
+     DESC(kWinnerTagKeys1, kCellWinner2P, kAtlasResult, 0, kSpriteAnimHold),
      DESC(kWinnerTintKeys, kCellWinnerRibbon, kAtlasResult, 0, kSpriteAnimLoop),
      DESC(kWinnerKeys1, kCellWinnerBurst, kAtlasResult, 0, kSpriteAnimStop),
      DESC(kWinnerKeys1, kCellWinnerRibbon, kAtlasResult, 0, kSpriteAnimHold)},
@@ -360,7 +362,10 @@ void ResultItemsDrawGrade(int player) {
 }
 
 void ResultItemsDrawWinner() {
-  for (int i = 0; i < 5; ++i) DrawItem(kItemWinnerFirst + i);
+  // Item 15 only carries the winner's tint; the ribbon and burst go under
+  // the sign.
+  static const int kOrder[] = {kItemWinnerFirst + 4, kItemWinnerFirst + 3, kItemWinnerFirst, kItemWinnerFirst + 1};
+  for (int item : kOrder) DrawItem(item);
 }
 
 void ResultItemsDrawComplete() {

@@ -143,7 +143,7 @@ void TallyMainKill(StageResultWork* w, bool skipping) {
   for (int i = 0; i < 3; ++i) w->value_slot[i] = StartFrom(g_value, kStageResultValueSlots, &kValuePopRows[i]);
   if (e->vital) {
     AddMark(w->kill_index, pl.main_index, p, 1);
-    if (!skipping) StartEffectSpawner(p);
+    // stand-in: StartEffectSpawner(p) once the result list holds its sheets.
   }
 }
 
@@ -222,7 +222,6 @@ void OtherKill(StageResultWork* w, int p, uint32_t index, bool sound) {
   if (flags && w->marks_made < kKillMarkRows) {
     AddMark(w->marks_made, index, p, flags);
     w->marks_made += 1;
-    if (e->vital && sound) StartEffectSpawner(p);
   }
 }
 

@@ -187,7 +187,8 @@ void StageResultDraw(TaskObject* task) {
       DrawKillValues(w->player[p].current, p == 0 ? 34.0f : 346.0f, 1.0f);
     }
   }
-  DrawEffectSprites();
+  // stand-in: the kill flourishes (DrawEffectSprites) wait for their label
+  // and flourish sheets (textures 0 and 100) in the result list.
   if (w->state > kResultTotals) ResultItemsDraw(1);
   ResultItemsDraw(0);
   if (w->state == kResultVersus && w->tie) {
