@@ -110,7 +110,12 @@ const SpriteAnimDesc kCompleteRows[2][2] = {
 };
 #undef DESC
 
-ResultItemsWork* Work() { return g_task ? SceneTaskWork<ResultItemsWork>(g_task) : nullptr; }
+// A cleared group leaves the pointer behind: a slot that is no longer this
+// task (idle, or reused by another kind) is no task.
+ResultItemsWork* Work() {
+  if (g_task == nullptr || !g_task->active || g_task->kind != kSceneKindResultItems) return nullptr;
+  return SceneTaskWork<ResultItemsWork>(g_task);
+}
 
 // The first idle pool entry, started on the row, into the item's slot.
 void StartItem(int item, const SpriteAnimDesc* desc) {
@@ -222,7 +227,7 @@ void DrawPlate(const SpriteAnimator* a, int32_t position, float px, float py, in
 
 }  // namespace
 
-TaskObject* GetResultSpriteItems() { return g_task; }
+TaskObject* GetResultSpriteItems() { return Work() ? g_task : nullptr; }
 ResultItemsWork* GetResultItemsWork() { return Work(); }
 const SpriteAnimator* GetResultItemsPool() { return g_pool; }
 
@@ -249,8 +254,8 @@ void ResultSpriteItemsInit(TaskObject* task) {
 }
 
 void ResultItemsUpdate(TaskObject* task) {
-  if (task != g_task) return;
   ResultItemsWork* w = Work();
+  if (task != g_task || w == nullptr) return;
   if (Running(kItemBonus1)) {
     if (w->item3_delay == kResultItem3Delay) StartItem(kItemBonus3, &kBonusRows[3]);
     w->item3_delay += 1;
