@@ -417,8 +417,9 @@ BonusKillLog* GetBridgeFallenLog() { return &g_fallen; }
 
 uint32_t BonusFallenShare(uint32_t ropes_shot, uint32_t fallen_count) {
   double share = ropes_shot * 0.25 * fallen_count;
-  uint32_t n = static_cast<uint32_t>(share);
-  return n < fallen_count ? n : fallen_count;
+  // Compared before the conversion, which a share beyond 32 bits would break.
+  if (share >= fallen_count) return fallen_count;
+  return static_cast<uint32_t>(share);
 }
 
 BonusResultWork* GetBonusResultWork(TaskObject* task) { return SceneTaskWork<BonusResultWork>(task); }

@@ -71,7 +71,7 @@ TEST_F(BonusResultTest, FallenShareIsAQuarterPerRopeTruncated) {
   struct Case {
     uint32_t ropes, fallen, due;
   };
-  const Case cases[] = {{2, 10, 5}, {4, 10, 10}, {1, 3, 0}, {3, 7, 5}, {0, 64, 0}, {9, 4, 4}};
+  const Case cases[] = {{2, 10, 5}, {4, 10, 10}, {1, 3, 0}, {3, 7, 5}, {0, 64, 0}, {9, 4, 4}, {0xFFFFFFFFu, 64, 64}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ropes << " ropes, " << c.fallen << " fallen");
     EXPECT_EQ(BonusFallenShare(c.ropes, c.fallen), c.due);

@@ -161,7 +161,7 @@ DdsImage TieAtlas() {
 
 DdsImage PlatesAtlas() {
   DdsImage img = MakeDdsImage(512, 1024);
-  Plate(img, kResultCellsPlates[kCellPlateText], "STAGE", kWhite);
+  Plate(img, kResultCellsPlates[kCellPlateText], "", kWhite);
   Glow(img, kResultCellsPlates[kCellPlateHighlight], 0xFFFFFFC0u);
   Glow(img, kResultCellsPlates[kCellPlateGlow], 0xFFE080FFu);
   Star(img, kResultCellsPlates[kCellStarFull], kGold, false);
