@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0x000000FFu, kInk = 0x202830FFu, kGold = 0xF0C030FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0x000000FFu, kGold = 0xF0C030FFu;
 constexpr uint32_t kPanel = 0x18283CE0u, kFrame = 0xC8D8E8FFu, kRed = 0xE04030FFu, kBlue = 0x3070F0FFu;
 constexpr int kDdsLayout4444 = 5;  // the uploader's A4R4G4B4 row
 
