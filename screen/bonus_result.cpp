@@ -579,6 +579,8 @@ void BonusResultPhase(SequenceSlot* s) {
   LoadScene("bonus_title");
   ClearTaskGroup(kGroupSceneTasks);
   for (int m = 0; m < 2; ++m) FadeSetColor(0xFFFFFFFFu, m);
+  // stand-in: both monitors' background colour (0x808080ff) waits for a call
+  // that sets it; the screen's own backdrop covers the monitor.
   CreateResultSpriteItems();
   PhaseWork(s)->screen = CreateBonusResultScreen();
   SoundLoadSheet(kEndSheet, "sound/end.csf");

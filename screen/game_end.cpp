@@ -267,6 +267,8 @@ void GameEndPhase(SequenceSlot* s) {
                       ? 0x000000FFu
                       : 0xFFFFFFFFu;
   for (int m = 0; m < 2; ++m) FadeSetColor(fade, m);
+  // stand-in: both monitors' background colour (black) waits for a call
+  // that sets it; the screen's own backdrop covers the monitor.
   SoundPlayOnVoice(kVoiceMusic, kCueGameEndMusic, 1.0f);
   SetSequenceStep(GameEndStartWait);
 }

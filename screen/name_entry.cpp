@@ -416,6 +416,8 @@ void NameEntryPhase(SequenceSlot* s) {
   PhaseWork(s)->screen = CreateNameEntryScreen();
   SoundLoadSheet(kEndSheet, "sound/end.csf");
   LoadTextureList("lua/texture/texture_list_name_entry.lua");
+  // stand-in: both monitors' background colour (black) waits for a call
+  // that sets it; the screen's own backdrop covers the monitor.
   SoundPlayOnVoice(kVoiceMusic, kCueMusic, 1.0f);
   SetSequenceStep(StartWait);
 }

@@ -55,7 +55,8 @@ void ExitToBonusTitle(SequenceSlot*) {
   if (FadesBusy()) return;
   Leave();
   BonusStageChoice();
-  // The bonus title reads the stage name from the phase work.
+  // stand-in: the bonus title's phase work takes the stage name once that
+  // screen lands; until then it is logged.
   const char* name = StageNameById(gGameWork.stage_progress.current_stage);
   printf("StageResult: bonus stage %s\n", name ? name : "?");
   PhaseChange(BonusTitlePhase, kPhaseBonusTitle);
@@ -233,6 +234,8 @@ void StageResultPhase(SequenceSlot* s) {
     SoundPlayOnVoice(kVoiceMusic, kCueJingle, 1.0f);
     SoundPlayOnVoice(kVoiceAnnouncer, kCueVoice, 1.0f);
   }
+  // stand-in: both monitors' background colour (0xe0e0e0ff) waits for a call
+  // that sets it; the screen's own backdrop covers the monitor.
   for (int m = 0; m < 2; ++m) FadeSetColor(0xFFFFFFFFu, m);
   SetSequenceStep(StartWait);
 }
