@@ -80,36 +80,7 @@ void RankingPhase(SequenceSlot* s) {
   if (PlaceholderPhase(s, "RANKING", true)) PhaseChange(LogoPhase, kPhaseLogo);
 }
 
-void StageResultPhase(SequenceSlot* s) {
-  if (!PlaceholderPhase(s, "STAGE RESULT", false)) return;
-  StageProgress& progress = gGameWork.stage_progress;
-  progress.stages_played += 1;
-  if (progress.stages_played % 3 == 0) {
-    PhaseChange(BonusTitlePhase, kPhaseBonusTitle);
-  } else {
-    PhaseChange(StageSelectPhase, kPhaseStageSelect);
-  }
-}
-
-void BonusResultPhase(SequenceSlot* s) {
-  // One bonus stage ends the placeholder game.
-  if (PlaceholderPhase(s, "BONUS RESULT", false)) PhaseChange(StaffRollPhase, kPhaseStaffRoll);
-}
-
 void StaffRollPhase(SequenceSlot* s) {
   if (PlaceholderPhase(s, "STAFF ROLL", false)) PhaseChange(NameEntryPhase, kPhaseNameEntry);
-}
-
-void NameEntryPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "NAME ENTRY", false)) PhaseChange(GameEndPhase, kPhaseGameEnd);
-}
-
-void GameEndPhase(SequenceSlot* s) {
-  if (!PlaceholderPhase(s, "GAME END", false)) return;
-  if (GetSysDataKind() == 1) {
-    PhaseChange(StillImagePhase, kPhaseStillImage);
-  } else {
-    PhaseChange(RankingPhase, kPhaseRanking);
-  }
 }
 

@@ -1,0 +1,63 @@
+// The result screens' shared drawing.
+#include "screen/result_draw.h"
+
+#include <cmath>
+
+#include "effect/overlay_links.h"
+#include "render/draw2d.h"
+#include "renderlib/scene/zv_math.h"
+
+void ResultBegin2D(int monitor) { BeginOverlay2D(monitor); }
+
+uint32_t ResultAlpha(float alpha) {
+  if (!(alpha > 0.0f)) alpha = 0.0f;
+  if (alpha > 1.0f) alpha = 1.0f;
+  return 0xFFFFFF00u | static_cast<uint32_t>(alpha * 255.0f);
+}
+
+int64_t TruncToInt64(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 9.0e18) return static_cast<int64_t>(9.0e18);
+  if (value <= -9.0e18) return static_cast<int64_t>(-9.0e18);
+  return static_cast<int64_t>(value);
+}
+
+void DrawMenuBackgroundStandIn() { FillRect(0, 0, 640, 480, 0.5f, 0xD8DCE0FFu); }
+
+void DrawResultCellCentred(int32_t atlas, uint32_t cell, float cx, float cy, uint32_t colour) {
+  const ResultCellSet* set = ResultCellSetFor(atlas);
+  if (set == nullptr || cell >= set->count) return;
+  const UVRect& r = set->cells[cell];
+  DrawResultCell(atlas, cell, cx - r.w / 2.0f, cy - r.h / 2.0f, colour);
+}
+
+void RatingChartPoints(const float ratings[5], float cx, float cy, float scale, int count, float out[10]) {
+  for (int i = 0; i < 5; ++i) {
+    float r = std::isfinite(ratings[i]) ? ratings[i] : 0.0f;
+    r *= scale;
+    if (count >= 2) r /= static_cast<float>(count);
+    float radius = r * 123.5f + 9.5f;
+    // Binary angle units: 65536 a full turn.
+    zvAngle a = static_cast<zvAngle>((72 * i - 90) * 65536 / 360);
+    out[2 * i] = cx + radius * zvCos(a);
+    out[2 * i + 1] = cy + radius * zvSin(a);
+  }
+}
+
+void DrawRatingChart(const float ratings[5], float cx, float cy, float scale, int count) {
+  float p[10];
+  RatingChartPoints(ratings, cx, cy, scale, count, p);
+  const float uv[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 5; ++i) {
+    int j = (i + 1) % 5;
+    // One triangle of the fan as a quad whose last corner is the centre again.
+    const float tri[8] = {cx, cy, p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1], cx, cy};
+    DrawTexQuadPoints(tri, uv, -1, 0x80FF00CCu, false);
+  }
+}
+
+void DrawRatingChartFrame(float x, float y, int) {
+  DrawResultCell(kAtlasPanels, kCellChartFrame, x, y, 0xFFFFFFFFu);
+  const float at[5][2] = {{x + 98, y - 8}, {x + 131, y + 71}, {x + 127, y + 215}, {x - 33, y + 215}, {x - 28, y + 71}};
+  for (uint32_t i = 0; i < 5; ++i) DrawResultCell(kAtlasPanels, kCellAxisHit + i, at[i][0], at[i][1], 0xFFFFFFFFu);
+}

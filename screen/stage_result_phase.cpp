@@ -1,0 +1,241 @@
+// The stage result's phase steps and its draw.
+#include <cstdio>
+
+#include "effect/world_icon.h"
+#include "framework/fade.h"
+#include "framework/game_work.h"
+#include "framework/player_record.h"
+#include "framework/sequence.h"
+#include "framework/stage_progress.h"
+#include "framework/stage_table.h"
+#include "framework/task.h"
+#include "render/dds_texture.h"
+#include "render/model_manager.h"
+#include "render/scene_list.h"
+#include "render/texture_list.h"
+#include "screen/phases.h"
+#include "screen/result_draw.h"
+#include "screen/result_items.h"
+#include "screen/stage_result.h"
+#include "sound/sound_manager.h"
+
+namespace {
+
+enum { kEndSheet = 9 };
+enum : int32_t { kCueFinalJingle = 6, kCueFinalVoice = 1193, kCueJingle = 5, kCueVoice = 1042 };
+
+struct StageResultPhaseWork {
+  TaskObject* screen;
+};
+StageResultPhaseWork* PhaseWork(SequenceSlot* s) { return reinterpret_cast<StageResultPhaseWork*>(s->work); }
+
+void Leave() {
+  ClearTaskGroup(kGroupSceneTasks);
+  FreeSceneTextures();
+  ReleaseScene();
+  SoundStopVoice(kVoiceMusic);
+  SoundUnloadSheet(kEndSheet);
+}
+
+bool FadesBusy() { return FadeIsBusy(0) || FadeIsBusy(1); }
+
+void ExitToStaffRoll(SequenceSlot*) {
+  if (FadesBusy()) return;
+  Leave();
+  PhaseChange(StaffRollPhase, kPhaseStaffRoll);
+}
+
+void ExitToStageSelect(SequenceSlot*) {
+  if (FadesBusy()) return;
+  Leave();
+  PhaseChange(StageSelectPhase, kPhaseStageSelect);
+}
+
+void ExitToBonusTitle(SequenceSlot*) {
+  if (FadesBusy()) return;
+  Leave();
+  BonusStageChoice();
+  // stand-in: the bonus title's phase work takes the stage name once that
+  // screen lands; until then it is logged.
+  const char* name = StageNameById(gGameWork.stage_progress.current_stage);
+  printf("StageResult: bonus stage %s\n", name ? name : "?");
+  PhaseChange(BonusTitlePhase, kPhaseBonusTitle);
+}
+
+void Run(SequenceSlot* s) {
+  TaskObject* screen = PhaseWork(s)->screen;
+  int32_t decision = StageResultDecision(screen);
+  if (screen != nullptr && decision < 0) {
+    UpdateTaskGroup(kGroupSceneTasks);
+    return;
+  }
+  uint32_t colour = StageResultWhiteFade(screen) ? 0xFFFFFFFFu : 0x000000FFu;
+  for (int m = 0; m < 2; ++m) {
+    FadeSetColor(colour, m);
+    FadeOut(30, m);
+  }
+  switch (decision) {
+    case kDecisionStaffRoll: SetSequenceStep(ExitToStaffRoll); break;
+    case kDecisionBonusTitle: SetSequenceStep(ExitToBonusTitle); break;
+    default: SetSequenceStep(ExitToStageSelect); break;
+  }
+}
+
+void StartWait(SequenceSlot*) {
+  if ((gGameWork.FrameCounter & 1) == 0) return;
+  SetSequenceStep(Run);
+  FadeIn(25, 0);
+  FadeIn(25, 1);
+}
+
+float PanelX(const StageResultWork* w, int p, float left, float right, float width) {
+  if (w->players_counted >= 2) return p == 0 ? left : right;
+  return 320.0f - width / 2.0f;
+}
+
+void DrawStageTitle(const StageResultWork* w) {
+  DrawResultCell(kAtlasDigits, kCellLabelStage, 25, 43, 0xFFFFFFFFu, 0.5f, 0.5f);
+  uint32_t n = w->stage_number;
+  if (n >= 10) {
+    DrawResultCell(kAtlasDigits, kCellDigitBig0 + (n / 10) % 10, 114, 43, 0xFFFFFFFFu);
+    DrawResultCell(kAtlasDigits, kCellDigitBig0 + n % 10, 138, 43, 0xFFFFFFFFu);
+  } else {
+    DrawResultCell(kAtlasDigits, kCellDigitBig0 + n % 10, 114, 43, 0xFFFFFFFFu);
+  }
+}
+
+void DrawKillValues(const KillValues& v, float x, float alpha) {
+  const int32_t values[4] = {v.weight, v.distance, v.vital, v.rare};
+  const uint32_t labels[4] = {kCellLabelWeight, kCellLabelDistance, kCellLabelVital, kCellLabelRare};
+  int shown = 0;
+  for (int32_t value : values) shown += value > 0;
+  static const float kRowY[4] = {224, 252, 280, 308};
+  int row = 4 - shown;
+  for (int i = 0; i < 4; ++i) {
+    if (values[i] <= 0) continue;
+    float y = kRowY[row++];
+    DrawResultCell(kAtlasDigits, labels[i], x, y, ResultAlpha(alpha));
+    DrawNumberRight(x + 235, y - 6, values[i], 0, ResultAlpha(alpha));
+  }
+}
+
+void DrawScorePanel(const StageResultWork* w, int p, float x, float y) {
+  const StageResultPlayer& pl = w->player[p];
+  if (w->state < kResultTotals) {
+    uint32_t colour = 0xFFFFFFFFu;
+    if (pl.winner) {
+      if (const SpriteAnimator* a = ResultItemsWinnerAnimator()) colour = SpriteAnimColour(a);
+    }
+    DrawResultCell(kAtlasPanels, kCellStagePanel, x, y, 0xFFFFFFFFu);
+    DrawNumberRight(x + 239, y + 37, w->state <= kResultOtherTally ? pl.shown_sum : pl.stage_sum, 1, colour);
+    return;
+  }
+  float f = 1.0f;
+  if (w->state == kResultTotals && w->state_countdown > kTotalsCountFrames)
+    f = (15.0f - (w->state_countdown - kTotalsCountFrames)) / 15.0f;
+  if (f < 1.0f) {
+    DrawResultCell(kAtlasPanels, kCellStagePanel, x, y - f * 77, ResultAlpha(1.0f - f), 1.0f, 1.0f + 0.9f * f);
+  }
+  float grow = 0.52f + 0.48f * f;
+  DrawResultCell(kAtlasPanels, kCellTotalPanel, x, y - 77 * f, ResultAlpha(f), 1.0f, grow);
+  int64_t shown = pl.running_total + (w->state == kResultTotals && w->state_countdown != 0 ? pl.shown_score : 0);
+  DrawNumberRight(x + 239, y - 77 * f + 37, shown, 1, 0xFFFFFFFFu);
+  int64_t left = pl.stage_sum - pl.shown_score;
+  DrawNumberRight(x + 239, y - 77 * f - 20, left > 0 ? left : 0, 0, 0xFFFFFFFFu);
+}
+
+}  // namespace
+
+void StageResultDraw(TaskObject* task) {
+  const StageResultWork* w = GetStageResultWork(task);
+  ResultBegin2D(0);
+  DrawMenuBackgroundStandIn();
+  // stand-in: the kill models and their marks are drawn here once the
+  // interstitial model list lands.
+  DrawResultCell(kAtlasPanels, kCellTopBand, 0, 0, 0xFFFFFFFFu);
+  DrawStageTitle(w);
+  ResultItemsDrawShine();
+  if (w->state >= kResultOtherTally) {
+    for (int p = 0; p < 2; ++p) {
+      if (!w->player[p].took_part) continue;
+      const PlayerPlayLog& log = gGameWork.player[p].play_log;
+      uint32_t n = log.other_count < kKillLogSize ? log.other_count : static_cast<uint32_t>(kKillLogSize);
+      if (n == 0 || !(log.other_log[0].weight > 0.0f)) continue;
+      uint32_t last = w->player[p].other_index < n ? w->player[p].other_index : n - 1;
+      for (uint32_t i = 0; i <= last; ++i) {
+        const KillLogEntry& e = log.other_log[i];
+        float x = w->players_counted >= 2 ? (p == 0 ? 16.0f : 332.0f) + (i % 5) * 56.0f : 136.0f + (i % 5) * 66.0f;
+        float y = 104.0f + (i / 5) * 60.0f;
+        uint32_t icon = (e.species <= kSpeciesKingTRex ? e.species : 0) + (e.rare ? kResultIconSpecies : 0);
+        DrawResultCell(kAtlasIcons, icon, x, y, 0xFFFFFFFFu, 0.6f, 0.6f);
+      }
+    }
+  }
+  for (int p = 0; p < 2; ++p) {
+    if (!w->player[p].took_part) continue;
+    DrawScorePanel(w, p, PanelX(w, p, 20, 332, 288), 335);
+  }
+  if (w->state == kResultMainTally) {
+    for (int p = 0; p < 2; ++p) {
+      if (!w->player[p].took_part || w->player[p].main_tallied == 0) continue;
+      int32_t c = w->step_countdown;
+      float a = c < 16 ? c / 15.0f : (w->step_length - c) < 15 ? (w->step_length - c) / 15.0f : 1.0f;
+      DrawKillValues(w->player[p].current, p == 0 ? 34.0f : 346.0f, a);
+    }
+  } else if (w->state == kResultOtherTally) {
+    for (int p = 0; p < 2; ++p) {
+      if (!w->player[p].took_part) continue;
+      DrawKillValues(w->player[p].current, p == 0 ? 34.0f : 346.0f, 1.0f);
+    }
+  }
+  // stand-in: the kill flourishes (DrawEffectSprites) wait for their label
+  // and flourish sheets (textures 0 and 100) in the result list.
+  if (w->state > kResultTotals) ResultItemsDraw(1);
+  ResultItemsDraw(0);
+  if (w->state == kResultVersus && w->tie) {
+    float c = static_cast<float>(w->state_countdown);
+    float a = c < 20 ? c / 20.0f : c > 100 ? 1.0f - (c - 100) / 20.0f : 1.0f;
+    DrawResultCell(kAtlasTie, kCellTie, 166, 186, ResultAlpha(a));
+  }
+  ResultItemsDrawWinner();
+  ResultItemsDrawComplete();
+  if (gGameWork.FrameCounter % 100 > 50) DrawResultCell(kAtlasTie, kCellPromptSkip, 20, 419, 0xFFFFFFFFu);
+
+  ResultBegin2D(1);
+  DrawMenuBackgroundStandIn();
+  DrawResultCell(kAtlasPanels, kCellTopBand, 0, 0, 0xFFFFFFFFu);
+  for (int p = 0; p < 2; ++p) {
+    if (!w->player[p].took_part) continue;
+    float x = PanelX(w, p, 39, 341, 260);
+    DrawResultCell(kAtlasPanels, kCellSummaryFrame, x - 11, 114 - 13, 0xFFFFFFFFu);
+    if (w->state >= kResultGrades) {
+      StageRatings r = StageRatingsCompute(p);
+      DrawRatingChart(r.value, x + 130, 114 + 135, 1.0f, 1);
+    }
+    DrawRatingChartFrame(x, 114, p);
+    ResultItemsDrawGrade(p);
+  }
+  if (gGameWork.FrameCounter % 100 > 50) DrawResultCell(kAtlasTie, kCellPromptTouch, 156, 81, 0xFFFFFFFFu);
+  DrawStageTitle(w);
+  ResultItemsDrawShine();
+}
+
+void StageResultPhase(SequenceSlot* s) {
+  ClearTaskGroup(kGroupSceneTasks);
+  LoadScene("result");
+  CreateResultSpriteItems();
+  PhaseWork(s)->screen = CreateStageResultScreen();
+  SoundLoadSheet(kEndSheet, "sound/end.csf");
+  LoadTextureList("lua/texture/texture_list_result.lua");
+  if (CheckFinalStageEnd()) {
+    SoundPlayOnVoice(kVoiceMusic, kCueFinalJingle, 1.0f);
+    SoundPlayOnVoice(kVoiceAnnouncer, kCueFinalVoice, 1.0f);
+  } else {
+    SoundPlayOnVoice(kVoiceMusic, kCueJingle, 1.0f);
+    SoundPlayOnVoice(kVoiceAnnouncer, kCueVoice, 1.0f);
+  }
+  // stand-in: both monitors' background colour (0xe0e0e0ff) waits for a call
+  // that sets it; the screen's own backdrop covers the monitor.
+  for (int m = 0; m < 2; ++m) FadeSetColor(0xFFFFFFFFu, m);
+  SetSequenceStep(StartWait);
+}

@@ -1,0 +1,130 @@
+// The game end: the time line's skips, the titles' reveal after the first
+// draw past frame 80, the tie, and the session statistics.
+#include <gtest/gtest.h>
+
+#include "screen/game_end.h"
+#include "tests/screen/result_fixture.h"
+
+namespace {
+
+class GameEndTest : public ResultTest {
+ protected:
+  TaskObject* Start() {
+    ClearTaskGroup(kGroupSceneTasks);
+    CreateResultSpriteItems();
+    TaskObject* t = CreateGameEndScreen();
+    t->update(t);
+    return t;
+  }
+};
+
+TEST_F(GameEndTest, SkipsLandOnTheMilestones) {
+  gGameWork.player[0].ranking.title = 3;
+  gGameWork.player[1].ranking.title = kTitleCount;  // none
+  TaskObject* t = Start();
+  GameEndWork* w = GetGameEndWork(t);
+  for (int i = 0; i < 10; ++i) GameEndStep(t, false);
+  EXPECT_EQ(w->frame, 10);
+  const int32_t landings[] = {80, 140, 420};
+  for (int32_t want : landings) {
+    GameEndStep(t, true);
+    EXPECT_EQ(w->frame, want);
+    EXPECT_EQ(w->done, 0u);
+    if (want == 80) {
+      EXPECT_EQ(w->title[0].active, 1u) << "the first skip shows the titles at once";
+      EXPECT_EQ(w->title[0].countdown, 0);
+      EXPECT_EQ(w->title[1].active, 0u) << "player 1 has no title";
+      EXPECT_NE(ResultItemAnimator(kItemGradeLetter0), nullptr) << "grades start at 80";
+    }
+  }
+  GameEndStep(t, true);
+  EXPECT_EQ(w->frame, 421);
+  EXPECT_EQ(w->done, 1u);
+  // From 100 the next milestone is 140.
+  t = Start();
+  w = GetGameEndWork(t);
+  for (int i = 0; i < 100; ++i) GameEndStep(t, false);
+  GameEndStep(t, true);
+  EXPECT_EQ(w->frame, 140);
+}
+
+TEST_F(GameEndTest, TitlesAppearThirtyFramesAfterTheFirstDrawPastEighty) {
+  struct Case {
+    const char* name;
+    uint32_t title[2];
+    bool shows[2];
+  };
+  const Case cases[] = {
+      {"both titled", {2, 7}, {true, true}},
+      {"player 1 untitled", {0, kTitleCount}, {true, false}},
+      {"index out of range", {40, 1}, {false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int p = 0; p < 2; ++p) gGameWork.player[p].ranking.title = c.title[p];
+    TaskObject* t = Start();
+    GameEndWork* w = GetGameEndWork(t);
+    int first_draw = -1, active_at[2] = {-1, -1};
+    while (!w->done) {
+      GameEndStep(t, false);
+      for (int p = 0; p < 2; ++p) {
+        if (w->title[p].active && active_at[p] < 0) active_at[p] = w->frame;
+      }
+      GameEndDrawTick(t);
+      if (first_draw < 0 && w->frame > kGameEndGradeFrame) first_draw = w->frame;
+    }
+    EXPECT_EQ(first_draw, 81);
+    for (int p = 0; p < 2; ++p) {
+      EXPECT_EQ(active_at[p], c.shows[p] ? first_draw + 30 : -1) << "player " << p;
+      EXPECT_EQ(w->title_started[p] != 0, c.shows[p]);
+      if (c.shows[p]) {
+        EXPECT_EQ(w->title[p].index, c.title[p]);
+        EXPECT_EQ(w->title[p].countdown, 0) << "fully shown 60 frames later";
+      }
+    }
+  }
+}
+
+TEST_F(GameEndTest, VersusAtFrame140) {
+  struct Case {
+    float total[2];
+    int32_t tie;
+    uint8_t winner[2];
+  };
+  const Case cases[] = {{{5000, 5000}, 1, {0, 0}}, {{5000, 7000}, -1, {0, 1}}, {{9000, 7000}, -1, {1, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total[1]);
+    for (int p = 0; p < 2; ++p) gGameWork.player_stats[p].total_score = c.total[p];
+    TaskObject* t = Start();
+    GameEndWork* w = GetGameEndWork(t);
+    for (int i = 0; i < 140; ++i) GameEndStep(t, false);
+    EXPECT_EQ(w->tie, c.tie);
+    EXPECT_EQ(w->winner[0], c.winner[0]);
+    EXPECT_EQ(w->winner[1], c.winner[1]);
+    EXPECT_EQ(w->tie_countdown, c.tie == 1 ? 60 : 0);
+  }
+}
+
+TEST_F(GameEndTest, SessionStatisticsAndTheFullGameDivisor) {
+  ResetPlayerStageStats();
+  const float a[5] = {0.5f, 0.25f, 1.0f, 0.0f, 0.75f};
+  AddStageRatings(a, 1);
+  AddStageRatings(a, 1);
+  AddStageRatings(a, 7);  // no such player
+  CountStageForStats(1);
+  CountStageForStats(-1);
+  EXPECT_FLOAT_EQ(gGameWork.player_stats[1].rating_sums[0], 1.0f);
+  EXPECT_FLOAT_EQ(gGameWork.player_stats[1].rating_sums[4], 1.5f);
+  EXPECT_FLOAT_EQ(gGameWork.player_stats[0].rating_sums[0], 0.0f);
+  EXPECT_EQ(gGameWork.player_stats[1].stages_counted, 1u);
+  gGameWork.stage_progress.game_complete = 1;
+  EXPECT_EQ(FullGameStageCount(), 12u);
+  gGameWork.stage_progress.game_complete = 2;
+  EXPECT_EQ(FullGameStageCount(), 13u);
+  gGameWork.stage_progress.game_complete = 0;
+  EXPECT_EQ(FullGameStageCount(), 13u);
+  ResetPlayerStageStats();
+  EXPECT_FLOAT_EQ(gGameWork.player_stats[1].rating_sums[4], 0.0f);
+}
+
+}  // namespace

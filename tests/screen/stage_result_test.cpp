@@ -1,0 +1,265 @@
+// The stage result: kill values, ratings, the count-up, the states'
+// totals with and without a skip, the decision, and the edge cases of the
+// kill order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "framework/stage_progress.h"
+#include "screen/result_draw.h"
+#include "screen/stage_result.h"
+#include "tests/screen/result_fixture.h"
+
+namespace {
+
+struct Outcome {
+  int64_t stage_sum[2];
+  int64_t running_total[2];
+  float session_total[2];
+  uint32_t appearance;
+  uint32_t stages_played;
+  int32_t decision;
+  bool white;
+  uint32_t frames;
+};
+
+class StageResultTest : public ResultTest {
+ protected:
+  // A fresh screen over the fixture; skip_state -2 never skips, -1 holds
+  // the skip on every frame, else presses it on each frame of that state.
+  Outcome Run(int skip_state, uint32_t played_before = 1) {
+    FillKills();
+    ClearTaskGroup(kGroupSceneTasks);
+    gGameWork.stage_progress.stages_played = played_before;
+    gGameWork.stage_progress.appearance_level = 0;
+    CreateResultSpriteItems();
+    TaskObject* t = CreateStageResultScreen();
+    EXPECT_NE(t, nullptr);
+    t->update(t);
+    StageResultWork* w = GetStageResultWork(t);
+    Outcome o = {};
+    while (StageResultDecision(t) < 0 && o.frames < 5000) {
+      bool skip = skip_state == -1 || w->state == skip_state;
+      StageResultStep(t, skip);
+      o.frames += 1;
+    }
+    for (int p = 0; p < 2; ++p) {
+      o.stage_sum[p] = w->player[p].stage_sum;
+      o.running_total[p] = w->player[p].running_total;
+      o.session_total[p] = gGameWork.player_stats[p].total_score;
+    }
+    o.appearance = gGameWork.stage_progress.appearance_level;
+    o.stages_played = gGameWork.stage_progress.stages_played;
+    o.decision = StageResultDecision(t);
+    o.white = StageResultWhiteFade(t);
+    return o;
+  }
+};
+
+TEST_F(StageResultTest, KillValuesTruncateAndTheKingScoresItsPoints) {
+  KillLogEntry normal = Kill(1, 100.0f, 1, 10.0f, 1);
+  KillValues v = KillValuesOf(&normal);
+  EXPECT_EQ(v.weight, 220);   // 220.46 lb
+  EXPECT_EQ(v.distance, 49);  // 10 m = 32.8 ft x 1.5
+  EXPECT_EQ(v.vital, 500);
+  EXPECT_EQ(v.rare, 1000);
+  EXPECT_EQ(v.Sum(), 220 + 49 + 500 + 1000);
+  KillLogEntry king = Kill(kSpeciesKingTRex, 6000.0f, 0, 0.0f, 0);
+  v = KillValuesOf(&king);
+  EXPECT_EQ(v.weight, 20000);
+  EXPECT_EQ(v.Sum(), 20000);
+  EXPECT_FLOAT_EQ(king.weight, 20000.0f) << "later displays show the king points";
+  KillLogEntry bad = Kill(1, NAN, 0, INFINITY, 0);
+  v = KillValuesOf(&bad);
+  EXPECT_EQ(v.weight, 0);
+  EXPECT_EQ(v.distance, 2147483647);
+}
+
+TEST_F(StageResultTest, RatingsStayFiniteWithinZeroAndOne) {
+  struct Case {
+    const char* name;
+    uint32_t shots, hits, kills, vital, enemies;
+    int32_t limit;
+    uint32_t clear;
+    float distance;
+    float want[5];
+  };
+  const Case cases[] = {
+      {"plain", 40, 20, 8, 2, 20, 90, 2700, 450.0f, {0.5f, 0.5f, 2700.0f / 3240.0f, 0.75f, 0.25f}},
+      {"no enemies counted", 10, 5, 3, 3, 0, 90, 5400, 30.0f, {0.5f, 0.0f, 0.0f, 0.2f, 1.0f}},
+      {"nothing done", 0, 0, 0, 0, 0, 0, 0, 0.0f, {0, 0, 0, 0, 0}},
+      {"over the top", 5, 9, 50, 60, 10, 90, 1, 1.0e9f, {1, 1, 1, 1, 1}},
+      {"no limit", 4, 4, 1, 0, 30, 0, 100, NAN, {1, 1.0f / 24.0f, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StageRatings r = StageRatingsFrom(c.shots, c.hits, c.kills, c.vital, c.enemies, c.limit, c.clear, c.distance);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_TRUE(std::isfinite(r.value[i]));
+      EXPECT_NEAR(r.value[i], c.want[i], 1e-5f) << "axis " << i;
+    }
+    EXPECT_LE(RankFromAverage(r.value, 1), 12u);
+    float points[10];
+    RatingChartPoints(r.value, 169, 249, 1.0f, 1, points);
+    for (float p : points) EXPECT_TRUE(std::isfinite(p));
+  }
+}
+
+TEST_F(StageResultTest, ChartAxisZeroPointsUpAndTheRestFollowClockwise) {
+  const float full[5] = {1, 1, 1, 1, 1};
+  float p[10];
+  RatingChartPoints(full, 100, 200, 1.0f, 1, p);
+  EXPECT_NEAR(p[0], 100, 0.01f);
+  EXPECT_NEAR(p[1], 200 - 133, 0.01f);
+  EXPECT_GT(p[2], 100);  // axis 1 to the right
+  EXPECT_LT(p[9], 200);  // axis 4 up on the left
+  const float none[5] = {0, 0, 0, 0, 0};
+  RatingChartPoints(none, 100, 200, 1.0f, 1, p);
+  EXPECT_NEAR(p[1], 200 - 9.5f, 0.01f);
+  RatingChartPoints(full, 100, 200, 1.0f, 2, p);
+  EXPECT_NEAR(p[1], 200 - (61.75f + 9.5f), 0.01f) << "a count of 2 halves the ratings";
+}
+
+TEST_F(StageResultTest, CountUpTakesATenthOfTheGapAtLeastTheLastStep) {
+  struct Case {
+    const char* name;
+    int64_t shown, target, step;
+    bool skip;
+    int64_t shown_after, step_after;
+    bool tick;
+  };
+  const Case cases[] = {
+      {"first tenth", 0, 1000, 0, false, 100, 100, true},
+      {"the step stays", 900, 1000, 100, false, 1000, 100, true},
+      {"overshoot clamps", 950, 1000, 100, false, 1000, 100, true},
+      {"small gap, no step", 0, 9, 0, false, 0, 0, false},
+      {"already there", 500, 500, 30, false, 500, 30, false},
+      {"skip jumps", 10, 777, 0, true, 777, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int64_t shown = c.shown, step = c.step;
+    EXPECT_EQ(CountUpShown(&shown, c.target, &step, c.skip), c.tick);
+    EXPECT_EQ(shown, c.shown_after);
+    EXPECT_EQ(step, c.step_after);
+  }
+}
+
+TEST_F(StageResultTest, SkippingInAnyStateGivesTheWatchedTotals) {
+  const Outcome watched = Run(-2);
+  // The fixture's stage sums by hand: main-target kills, then other kills.
+  int64_t want[2] = {0, 0};
+  for (int p = 0; p < 2; ++p) {
+    PlayerPlayLog& log = gGameWork.player[p].play_log;
+    for (uint32_t i = 0; i < log.main_target_count; ++i) want[p] += KillValuesOf(&log.main_target_log[i]).Sum();
+    for (uint32_t i = 0; i < log.other_count; ++i) want[p] += KillValuesOf(&log.other_log[i]).Sum();
+  }
+  EXPECT_EQ(watched.stage_sum[0], want[0]);
+  EXPECT_EQ(watched.stage_sum[1], want[1]);
+  EXPECT_EQ(watched.running_total[0], 1000 + want[0]);
+  EXPECT_FLOAT_EQ(watched.session_total[1], static_cast<float>(2000 + want[1]));
+  EXPECT_EQ(watched.appearance, static_cast<uint32_t>(want[0] + want[1]));
+  EXPECT_EQ(watched.stages_played, 2u);
+  for (int state = -1; state <= kResultCompleteNotice; ++state) {
+    SCOPED_TRACE(state);
+    const Outcome o = Run(state);
+    for (int p = 0; p < 2; ++p) {
+      EXPECT_EQ(o.stage_sum[p], watched.stage_sum[p]);
+      EXPECT_EQ(o.running_total[p], watched.running_total[p]);
+      EXPECT_EQ(o.session_total[p], watched.session_total[p]);
+    }
+    EXPECT_EQ(o.appearance, watched.appearance);
+    EXPECT_EQ(o.decision, watched.decision);
+    EXPECT_LE(o.frames, watched.frames);
+  }
+  EXPECT_LT(Run(-1).frames, watched.frames / 2) << "holding the skip shortens the screen";
+}
+
+TEST_F(StageResultTest, DecisionByTheStagesCleared) {
+  struct Case {
+    uint32_t played_before;
+    int32_t decision;
+    bool white;
+  };
+  const Case cases[] = {{1, kDecisionStageSelect, false}, {2, kDecisionBonusTitle, true},
+                        {5, kDecisionBonusTitle, true},   {8, kDecisionBonusTitle, true},
+                        {10, kDecisionStageSelect, false}, {11, kDecisionStageSelect, false},
+                        {12, kDecisionStaffRoll, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.played_before);
+    const Outcome o = Run(-1, c.played_before);
+    EXPECT_EQ(o.decision, c.decision);
+    EXPECT_EQ(o.white, c.white);
+    EXPECT_EQ(o.stages_played, c.played_before + 1);
+  }
+  EXPECT_TRUE(IsStageSelectable(kFinalStageId)) << "after the 12th stage the final stage is offered";
+}
+
+TEST_F(StageResultTest, EmptyKillOrderGoesStraightToTheOtherKills) {
+  GetKillOrderList(0)->count = 0;
+  CreateResultSpriteItems();
+  TaskObject* t = CreateStageResultScreen();
+  t->update(t);
+  // Keep the fixture's kill order out of the way of the refill in Run.
+  StageResultWork* w = GetStageResultWork(t);
+  StageResultStep(t, false);
+  EXPECT_EQ(w->state, kResultMainTally);
+  EXPECT_EQ(w->species, -1) << "no kill, no model";
+  StageResultStep(t, false);
+  EXPECT_EQ(w->state, kResultOtherSetUp) << "a 0-frame wait ends at once";
+}
+
+TEST_F(StageResultTest, KillOrderNamingAMissingEntryAddsNothing) {
+  KillOrderList* order = GetKillOrderList(0);
+  order->player[5] = 1;  // player 1 logged only two main-target kills
+  order->player[6] = 7;  // no such player
+  order->count = 7;
+  CreateResultSpriteItems();
+  TaskObject* t = CreateStageResultScreen();
+  t->update(t);
+  StageResultWork* w = GetStageResultWork(t);
+  for (int i = 0; i < 2000 && w->state <= kResultMainTally; ++i) StageResultStep(t, false);
+  EXPECT_EQ(w->player[0].main_tallied, 3u);
+  EXPECT_EQ(w->player[1].main_tallied, 2u);
+}
+
+TEST_F(StageResultTest, StepLengthByTheCourseAndTheFlightSlotClamps) {
+  for (uint8_t complete : {0, 2}) {
+    gGameWork.stage_progress.game_complete = complete;
+    ClearTaskGroup(kGroupSceneTasks);
+    TaskObject* t = CreateStageResultScreen();
+    t->update(t);
+    StageResultStep(t, false);
+    EXPECT_EQ(GetStageResultWork(t)->step_length, complete == 2 ? 180 : 70);
+  }
+  EXPECT_EQ(KillFlightSlot(0), 0);
+  EXPECT_EQ(KillFlightSlot(14), 14);
+  EXPECT_EQ(KillFlightSlot(15), 14);
+  EXPECT_EQ(KillFlightSlot(63), 14);
+}
+
+TEST_F(StageResultTest, EqualSumsTieWithoutAWinner) {
+  PlayerPlayLog& b = gGameWork.player[1].play_log;
+  gGameWork.player[1].play_log = gGameWork.player[0].play_log;
+  (void)b;
+  KillOrderList* order = GetKillOrderList(0);
+  const uint8_t kills[] = {0, 1, 0, 1, 0, 1};
+  memcpy(order->player, kills, sizeof kills);
+  order->count = sizeof kills;
+  CreateResultSpriteItems();
+  TaskObject* t = CreateStageResultScreen();
+  t->update(t);
+  StageResultWork* w = GetStageResultWork(t);
+  bool saw_versus = false;
+  for (int i = 0; i < 5000 && StageResultDecision(t) < 0; ++i) {
+    StageResultStep(t, w->state != kResultVersus);
+    saw_versus |= w->state == kResultVersus;
+  }
+  EXPECT_TRUE(saw_versus);
+  EXPECT_EQ(w->tie, 1);
+  EXPECT_EQ(w->player[0].winner + w->player[1].winner, 0);
+  EXPECT_EQ(ResultItemAnimator(kItemWinnerFirst), nullptr);
+}
+
+}  // namespace
