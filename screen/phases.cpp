@@ -110,10 +110,6 @@ void PlayDemoPhase(SequenceSlot* s) {
   if (PlaceholderPhase(s, "PLAY DEMO", true)) PhaseChange(RankingPhase, kPhaseRanking);
 }
 
-void RankingPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "RANKING", true)) PhaseChange(LogoPhase, kPhaseLogo);
-}
-
 void WeaponSelectPhase(SequenceSlot* s) {
   if (PlaceholderPhase(s, "WEAPON SELECT", false)) PhaseChange(StageSelectPhase, kPhaseStageSelect);
 }
@@ -158,10 +154,6 @@ void BonusStageStartPhase(SequenceSlot* s) {
 void BonusResultPhase(SequenceSlot* s) {
   // One bonus stage ends the placeholder game.
   if (PlaceholderPhase(s, "BONUS RESULT", false)) PhaseChange(StaffRollPhase, kPhaseStaffRoll);
-}
-
-void StaffRollPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "STAFF ROLL", false)) PhaseChange(NameEntryPhase, kPhaseNameEntry);
 }
 
 void NameEntryPhase(SequenceSlot* s) {
