@@ -326,13 +326,17 @@ void RankingScreenDraw(TaskObject* task) {
   SetCameraProjection();
 }
 
-bool RankingScreenDone() {
-  return g_ranking.screen && g_ranking.screen->active && SceneTaskWork<RankingScreen>(g_ranking.screen)->done;
+// The remembered screen while its slot still holds it (a start during the
+// ranking clears the scene tasks without the phase's exit).
+const RankingScreen* CurrentRankingScreen() {
+  const TaskObject* t = g_ranking.screen;
+  if (!t || !t->active || t->group != kGroupSceneTasks || t->kind != kSceneTaskRanking) return nullptr;
+  return SceneTaskWork<RankingScreen>(g_ranking.screen);
 }
 
-const RankingScreen* CurrentRankingScreen() {
-  if (!g_ranking.screen || !g_ranking.screen->active) return nullptr;
-  return SceneTaskWork<RankingScreen>(g_ranking.screen);
+bool RankingScreenDone() {
+  const RankingScreen* w = CurrentRankingScreen();
+  return w && w->done;
 }
 
 const SpriteAnimator* RankingAnimator(int slot) {

@@ -55,8 +55,10 @@ struct StaffRollModule {
 };
 StaffRollModule g_roll;
 
+// The remembered screen while its slot still holds it.
 StaffRollScreen* Screen() {
-  if (!g_roll.screen || !g_roll.screen->active) return nullptr;
+  const TaskObject* t = g_roll.screen;
+  if (!t || !t->active || t->group != kGroupSceneTasks || t->kind != kSceneTaskStaffRoll) return nullptr;
   return SceneTaskWork<StaffRollScreen>(g_roll.screen);
 }
 

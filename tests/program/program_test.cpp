@@ -132,8 +132,8 @@ TEST(Program, BoardHealth11ShowsTheErrorScreenOnBothHalves) {
 TEST(Program, AttractChainWalksItsPhasesAndAStartLeadsIntoTheGame) {
   std::string script = WriteTempFile("attract.txt",
                                      "70 tap coin1     # cuts the logo to the title\n"
-                                     "340 tap start1   # in the second opening demo\n"
-                                     "990 tap test\n");  // the stage start flies its camera first
+                                     "960 tap start1   # in the second opening demo\n"
+                                     "1610 tap test\n");  // the stage start flies its camera first
   std::vector<std::string> args = BaseArgs();
   args.insert(args.end(), {"--input-script", script});
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
