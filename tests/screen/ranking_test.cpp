@@ -6,8 +6,13 @@
 #include <cstring>
 
 #include "cabinet/touch_panel.h"
+#include "framework/data_root.h"
+#include "framework/fade.h"
 #include "framework/game_work.h"
+#include "framework/lua_runner.h"
+#include "framework/sequence.h"
 #include "framework/task.h"
+#include "screen/phases.h"
 #include "screen/ranking.h"
 
 namespace {
@@ -123,6 +128,46 @@ TEST_F(RankingScreenTest, AfterAGameTheMarkersRunAndEachTableFlashesOnlyOnItsFir
     }
   }
   memset(&gGameWork.player[0].ranking, 0, sizeof gGameWork.player[0].ranking);
+}
+
+TEST_F(RankingScreenTest, ThePhaseFadesInRunsBothTablesAndHandsOverToTheLogo) {
+  struct Case {
+    const char* name;
+    int32_t previous;
+    uint32_t after_game;
+  };
+  const Case cases[] = {{"from the play demo", kPhasePlayDemo, 0}, {"from the game end", kPhaseGameEnd, 1},
+                        {"from the still image", kPhaseStillImage, 1}};
+  DataRootSet("/nonexistent/");  // no texture list: nothing to upload without GL
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTaskSystem();
+    gGameWork.previous_phase = c.previous;
+    ClearSequenceSlots();
+    StartSequenceSlot(FadeTaskStart, 1);
+    StartSequenceSlot(RankingPhase, 0);
+    testing::internal::CaptureStdout();
+    int frames = 0;
+    uint32_t after_game = 99;
+    while (gGameWork.current_phase != kPhaseLogo && frames < 1000) {
+      ++gGameWork.FrameCounter;
+      RunSequenceSlots();
+      ++frames;
+      if (frames == 2) after_game = CurrentRankingScreen()->after_game;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(after_game, c.after_game);
+    EXPECT_EQ(gGameWork.current_phase, kPhaseLogo);
+    // 665 screen updates and the 10-frame fade-out, plus the init, the
+    // odd-frame wait, the exit and the frame the phase change takes.
+    EXPECT_GE(frames, 665 + 10);
+    EXPECT_LE(frames, 665 + 10 + 6);
+    EXPECT_EQ(CurrentRankingScreen(), nullptr);
+  }
+  ClearSequenceSlots();
+  ScriptErrorClearForTest();
+  DataRootSet(kDefaultDataRoot);
+  memset(&gGameWork, 0, sizeof gGameWork);
 }
 
 TEST(RankingArithmetic, SlidesCellsGradesAndFlash) {
