@@ -17,6 +17,7 @@
 #include "render/model_draw.h"
 #include "render/model_manager.h"
 #include "renderlib/scene/zv_math.h"
+#include "screen/staff_roll.h"
 
 namespace {
 PlayerWalker g_idle_walker;
@@ -66,7 +67,7 @@ void CameraSelectWeapon(int player, int weapon) {
   CameraWalker()->weapon_latch[player] = 1;
 }
 
-void CameraStaffRollStart() {}
+void CameraStaffRollStart() { StaffRollStart(); }
 
 int32_t CameraDebugFov() { return kDebugFov; }
 float CameraDebugEyeOffset() { return 0.0f; }

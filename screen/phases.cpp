@@ -76,11 +76,3 @@ void PlayDemoPhase(SequenceSlot* s) {
   if (PlaceholderPhase(s, "PLAY DEMO", true)) PhaseChange(RankingPhase, kPhaseRanking);
 }
 
-void RankingPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "RANKING", true)) PhaseChange(LogoPhase, kPhaseLogo);
-}
-
-void StaffRollPhase(SequenceSlot* s) {
-  if (PlaceholderPhase(s, "STAFF ROLL", false)) PhaseChange(NameEntryPhase, kPhaseNameEntry);
-}
-

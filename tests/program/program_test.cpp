@@ -146,10 +146,10 @@ std::vector<std::pair<int, long long>> PhaseFrames(const std::string& output) {
 // With no input the attract loop goes logo, opening demo, title, play demo,
 // ranking and back to the logo. The logo shows two pages of 30 + 180 + 30
 // frames (each fade waited for); the title's wait ends on its 601st step and
-// its 30-frame fade-out is waited for; the demos and the ranking are still
-// their 60-frame stand-ins.
+// its 30-frame fade-out is waited for; the demos are still their 60-frame
+// stand-ins; the ranking shows its two tables.
 TEST(Program, TheAttractLoopWithoutInputWalksItsPhasesWithTheirFrameCounts) {
-  std::string script = WriteTempFile("attract_loop.txt", "1400 tap test\n");
+  std::string script = WriteTempFile("attract_loop.txt", "2300 tap test\n");
   std::vector<std::string> args = BaseArgs();
   args.insert(args.end(), {"--input-script", script});
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
