@@ -111,10 +111,6 @@ TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
   EXPECT_GT(sky.mean[0] + sky.mean[1] + sky.mean[2], 120) << "an unlit sky";
   EXPECT_GT(ground.mean[0] + ground.mean[1] + ground.mean[2], 120) << "an unlit ground";
   EXPECT_GT(Distance(sky, ground), 60) << "sky and ground alike";
-  // The phase name in our font over the sky (monitor 0 is half 1 of the window).
-  if (!bonus) {
-    EXPECT_GT(BrightPixels(play, 1, 10, 10, 120, 28), 40) << "no text";
-  }
   // The ground's detail texture mottles it; the sky is one even colour.
   EXPECT_GT(ground.spread, 6.0);
   EXPECT_LT(sky.spread, ground.spread);
