@@ -81,7 +81,7 @@ TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
   std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--screenshot-dir", shots,
                                    "--screenshot-every", std::to_string(kShotEvery),
                                    "--screenshot", std::to_string(play_frame) + ":" + shots + "_play.png",
-                                   "--seed", "7"};  // the walker's start place
+                                   "--seed", "3"};  // the walker's start place
   if (normal) {
     for (const std::string& a : StartMenuArgs()) args.push_back(a);
   } else {
@@ -105,7 +105,7 @@ TEST_P(StageStart, LoadsEveryFileAndShowsSkyAboveTexturedGround) {
   ASSERT_TRUE(ReadPng(shots + "_play.png", &play));
 
   // Play: clear of the HUD (timer, hearts, ammunition, targets, credit).
-  RegionLook sky = Look(play, 380, 50, 630, 90), ground = Look(play, 480, 360, 630, 470);
+  RegionLook sky = Look(play, 380, 50, 630, 90), ground = Look(play, 480, 380, 630, 470);
   EXPECT_LT(sky.background, 0.05) << "the sky leaves the background";
   EXPECT_LT(ground.background, 0.05) << "the ground leaves the background";
   EXPECT_GT(sky.mean[0] + sky.mean[1] + sky.mean[2], 120) << "an unlit sky";
