@@ -1,15 +1,13 @@
-// The enemies' readings of the walker, the weapons and the game camera, and
-// the stand-in stage-end state (see the header).
+// The enemies' readings of the walker, the weapons, the game camera and the
+// game-play block's stage-end state.
 #include "enemy/enemy_player_link.h"
 
+#include "framework/game_work.h"
 #include "framework/player_walker.h"
 #include "framework/weapon.h"
 #include "render/camera_object.h"
 #include "render/scene_render.h"
 
-namespace {
-int32_t g_stage_end;
-}  // namespace
 
 uint8_t EnemyWalkerStateByte() { return GetWalkerState(GetPlayerWalker()); }
 
@@ -32,8 +30,7 @@ int32_t EnemyFiringPlayer(int32_t* percent) {
   return player;
 }
 
-int32_t EnemyStageEndState() { return g_stage_end; }
-void EnemySetStageEndStandin(int32_t state) { g_stage_end = state; }
+int32_t EnemyStageEndState() { return gGameWork.play.head.end_result; }
 
 int32_t EnemyCameraLookAtId() {
   const CameraObject* c = GetGameCamera();

@@ -21,10 +21,8 @@ float EnemyWalkerLookAtRange();
 // nobody fired.
 int32_t EnemyFiringPlayer(int32_t* percent);
 
-// Stand-in: the game-play block's stage-end state, kept here until the game
-// play carries it; 0 (going on) unless set.
+// The game-play block's stage-end state (0 while the stage goes on).
 int32_t EnemyStageEndState();
-void EnemySetStageEndStandin(int32_t state);
 
 // The game camera's look-at (lock-on) enemy ID; -1 without a game camera.
 // Setting it does nothing without one.

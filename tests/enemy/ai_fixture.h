@@ -19,13 +19,13 @@ class AiTest : public EnemyTest {
  protected:
   void SetUp() override {
     EnemyTest::SetUp();
-    EnemySetStageEndStandin(0);
+    gGameWork.play.head.end_result = 0;
     EnemyKindDescReset();
     Script("s", "function think() end\n");
   }
   void TearDown() override {
     GetModelManager()->camera = nullptr;
-    EnemySetStageEndStandin(0);
+    gGameWork.play.head.end_result = 0;
     EnemyKindDescReset();
     EnemyTest::TearDown();
   }

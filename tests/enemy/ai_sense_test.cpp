@@ -245,9 +245,10 @@ TEST_F(AiSenseTest, OtherEnemiesThePlayerAndTheLog) {
   }
   const int kEnd[][2] = {{0, 0}, {1, 1}, {2, 5}, {3, 3}, {4, 2}, {5, 4}, {6, 0}, {-1, 0}};
   for (const auto& m : kEnd) {
-    EnemySetStageEndStandin(m[0]);
+    gGameWork.play.head.end_result = static_cast<uint8_t>(m[0]);
     EXPECT_EQ(Num(a_, "get_player_end_status()"), m[1]) << m[0];
   }
+  gGameWork.play.head.end_result = 0;
   // The walker's state byte is its header's second byte.
   TestWalker()->task.group_byte2 = kWalkerWalk;
   EXPECT_TRUE(Truth(a_, "check_palyer_now_move()"));
