@@ -1,6 +1,7 @@
 #include "framework/stage_progress.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/bitset.h"
 #include "framework/boot.h"
@@ -84,6 +85,8 @@ uint32_t CountSelectableStages() {
 }
 
 int AnySelectableStage() { return CountSelectableStages() != 0; }
+
+void ClearSelectableStages() { memset(Progress().selectable, 0, sizeof Progress().selectable); }
 
 void OfferNextStages() {
   StageProgress& s = Progress();

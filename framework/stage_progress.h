@@ -39,6 +39,7 @@ int IsStageFresh(int32_t id);
 uint32_t CountOfferedStages();
 uint32_t CountSelectableStages();
 int AnySelectableStage();
+void ClearSelectableStages();
 void OfferNextStages();
 int CheckAllStagesDone();
 int IsBonusStageDue();

@@ -403,8 +403,7 @@ void StageSelectExit(SequenceSlot* slot) {
   progress.current_stage = stage;
   const char* name = StageNameById(stage);
   snprintf(reinterpret_cast<char*>(slot->work), kSequenceWorkSize, "%s", name != nullptr ? name : "");
-  // Stand-in for the play flow's ClearSelectableStages until it lands.
-  memset(progress.selectable, 0, sizeof progress.selectable);
+  ClearSelectableStages();
   if (stage >= 0 && stage < kStageIdCount) progress.offered[stage / 32] &= ~(1u << (stage % 32));
   LeaveScreens();
   g_screen = nullptr;
