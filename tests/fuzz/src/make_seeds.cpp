@@ -15,6 +15,7 @@
 #include "framework/data_root.h"
 #include "platform/sim_inputs.h"
 #include "platform/sim_jvs_board.h"
+#include "screen/demo_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -190,6 +191,32 @@ void ScriptSeeds() {
   for (const auto& s : scripts)
     Put("fuzz_input_script", s[0], std::vector<uint8_t>(s[1], s[1] + strlen(s[1])));
 }
+// Capture files as the capture writes them: a header, then one record a
+// frame (x86 memory order is the file's little-endian order).
+void DemoSeeds() {
+  struct Case {
+    const char* name;
+    uint32_t players, frames;
+  } cases[] = {{"one_player", 1, 3}, {"two_players", 2, 4}, {"no_frames", 1, 0}};
+  for (const Case& c : cases) {
+    DemoCaptureHeader h = {};
+    h.stage_index = 1;
+    h.player_count = c.players;
+    h.seed = 444444;
+    h.frame_count = c.frames;
+    h.weapon_kind[0] = 1;
+    h.weapon_kind[1] = 2;
+    h.weapon_num[0] = 10;
+    std::vector<uint8_t> file;
+    Append(&file, h, sizeof h);
+    for (uint32_t f = 0; f < c.frames; ++f) {
+      DemoInputRecord r = {};
+      for (uint32_t w = 0; w < kDemoRecordWords; ++w) r.word[w] = f * 97 + w * 13;
+      Append(&file, r, sizeof r);
+    }
+    Put("fuzz_demo_capture", c.name, file);
+  }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,5 +247,6 @@ int main(int argc, char** argv) {
   JvsLineSeeds();
   TouchSeeds();
   ScriptSeeds();
+  DemoSeeds();
   return 0;
 }
