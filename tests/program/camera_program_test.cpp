@@ -19,14 +19,30 @@ long long FrameAfter(const std::string& output, const std::string& marker) {
   return atoll(output.c_str() + at + marker.size());
 }
 
-// Pixels of monitor 0 (the right half) that differ clearly between two shots.
-int ChangedPixels(const Image& a, const Image& b) {
-  int n = 0;
+// Monitor 0 (the right half) outside the target briefing, which stands over
+// the whole start camera: its heading and target name, its panel, player 1's
+// reserve box and the credit line are left out.
+bool OutsideBriefing(int x, int y) {
+  const int box[4][4] = {{150, 18, 490, 90}, {5, 90, 635, 390}, {0, 388, 322, 468}, {260, 450, 375, 480}};
+  for (const auto& b : box)
+    if (x >= b[0] && x < b[2] && y >= b[1] && y < b[3]) return false;
+  return true;
+}
+
+// Of the sampled pixels of monitor 0 outside the briefing, how many there
+// are and how many differ clearly between two shots.
+struct Changed {
+  int sampled = 0, changed = 0;
+};
+Changed ChangedPixels(const Image& a, const Image& b) {
+  Changed n;
   for (int y = 0; y < 480; y += 2) {
-    for (int x = 640; x < 1280; x += 2) {
-      const uint8_t* p = a.At(x, y);
-      const uint8_t* q = b.At(x, y);
-      if (abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > 30) ++n;
+    for (int x = 0; x < 640; x += 2) {
+      if (!OutsideBriefing(x, y)) continue;
+      ++n.sampled;
+      const uint8_t* p = a.At(640 + x, y);
+      const uint8_t* q = b.At(640 + x, y);
+      if (abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > 30) ++n.changed;
     }
   }
   return n;
@@ -39,13 +55,15 @@ std::string Shot(const std::string& dir, long long frame) {
 }
 
 // The first stage's start camera comes in over the stage and ends at the
-// players' start place; the picture half-way differs from the end's.
+// players' start place; the picture half-way differs from the end's around
+// the target briefing. The run ends soon after game play begins (434 frames
+// after the stage start: the briefing and its fade-out).
 TEST(ProgramCamera, TheStageStartFliesItsCameraToTheStartPlace) {
   PrivateDataRoot dir;
   ASSERT_FALSE(dir.root.empty());
   const std::string shots = dir.dir + "/shots";
   std::string script = WriteTempFile(
-      "camera_start.txt", StartMenuScript(0) + std::to_string(kStartMenuStageStart + 377) + " tap test\n");
+      "camera_start.txt", StartMenuScript(0) + std::to_string(kStartMenuStageStart + 434 + 30) + " tap test\n");
   std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--screenshot-dir", shots,
                                    "--screenshot-every", "10"};
   for (const std::string& a : StartMenuArgs()) args.push_back(a);
@@ -74,7 +92,8 @@ TEST(ProgramCamera, TheStageStartFliesItsCameraToTheStartPlace) {
   Image a, b;
   ASSERT_TRUE(ReadPng(Shot(shots, mid), &a)) << mid;
   ASSERT_TRUE(ReadPng(Shot(shots, last), &b)) << last;
-  EXPECT_GT(ChangedPixels(a, b), 320 * 240 / 4) << "frames " << mid << " and " << last;
+  const Changed changed = ChangedPixels(a, b);
+  EXPECT_GT(changed.changed, changed.sampled / 4) << "frames " << mid << " and " << last;
   remove(script.c_str());
 }
 

@@ -9,8 +9,10 @@ namespace {
 
 // The stage start fades both monitors in from black over 30 updates: at the
 // start both halves are black, half way through they are about half as
-// bright as the picture after the fade. Monitor 0 is measured on the
-// briefing's heading, which stands at full strength from its first frame.
+// bright as the picture after the fade. Monitor 0 is measured on the red of
+// the briefing's heading, which stands at full strength from its first frame;
+// monitor 1 on the three channels together of the touch panel's grey
+// background, which the stage start shows dark (about 35 a channel).
 TEST(ProgramFade, StageStartFadesBothHalvesInFromBlack) {
   const int start = kStartMenuStageStart;  // the fade starts with the stage start
   std::string script =
@@ -28,7 +30,7 @@ TEST(ProgramFade, StageStartFadesBothHalvesInFromBlack) {
     EXPECT_EQ(r.status, 0) << r.output;
     Image im;
     ASSERT_TRUE(ReadPng(path, &im));
-    value[i][0] = im.At(300, 400)[0];
+    value[i][0] = im.Sum(300, 400);
     value[i][1] = im.At(640 + 272, 24)[0];
     remove(path.c_str());
   }

@@ -19,11 +19,13 @@ namespace {
 
 // Frames of the start menu's way in (the shot gun): game play begins 434
 // frames after the stage start (its briefing and fade-out) and fades in over
-// 30 frames; play goes on past the last press. The pictures fall on the
-// fours: the one before the presses once play has faded in, the reload
-// motion's 52 frames after it. Presses are held two frames (a press and its
-// release on one drawn frame can be lost) and keep four frames between them.
-constexpr int kBeforeFrame = (kStartMenuStageStart + 434 + 33 + 3) / 4 * 4;
+// 30 frames; the play start's cut-ins (the stage number with GO, then GET
+// READY!) cross the upper picture for about 240 frames more, and play goes
+// on past the last press. The pictures fall on the fours: the one before the
+// presses once the cut-ins have gone, the reload motion's 52 frames after
+// it. Presses are held two frames (a press and its release on one drawn
+// frame can be lost) and keep four frames between them.
+constexpr int kBeforeFrame = (kStartMenuStageStart + 434 + 264 + 3) / 4 * 4;
 constexpr int kFirstPress = kBeforeFrame + 1, kShotFrame = kBeforeFrame + 52;
 
 std::string ReloadScript() {
