@@ -11,6 +11,7 @@
 #include "tests/program/run_program.h"
 #include "screen/attract.h"
 #include "screen/logo_title.h"
+#include "screen/ranking.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ TEST(Program, BoardHealth11ShowsTheErrorScreenOnBothHalves) {
   remove(script.c_str());
 }
 
-// The frame of each "Phase: N NAME at frame F" line, in order.
+// Each "Phase: N NAME at frame F" line, in order, as (N, F); a phase line
+// without " at frame F" (the ranking prints none) gives F = -1.
 std::vector<std::pair<int, long long>> PhaseFrames(const std::string& output) {
   std::vector<std::pair<int, long long>> out;
   std::istringstream in(output);
@@ -138,7 +140,9 @@ std::vector<std::pair<int, long long>> PhaseFrames(const std::string& output) {
     int id = 0;
     long long frame = 0;
     char name[64];
-    if (sscanf(line.c_str(), "Phase: %d %63[A-Z ] at frame %lld", &id, name, &frame) == 3) out.push_back({id, frame});
+    const int n = sscanf(line.c_str(), "Phase: %d %63[A-Z ] at frame %lld", &id, name, &frame);
+    if (n == 3) out.push_back({id, frame});
+    else if (n == 2) out.push_back({id, -1});
   }
   return out;
 }
@@ -147,7 +151,7 @@ std::vector<std::pair<int, long long>> PhaseFrames(const std::string& output) {
 // ranking and back to the logo. The logo shows two pages of 30 + 180 + 30
 // frames (each fade waited for); the title's wait ends on its 601st step and
 // its 30-frame fade-out is waited for; the demos are still their 60-frame
-// stand-ins; the ranking shows its two tables.
+// stand-ins; the ranking shows its two tables and fades out.
 TEST(Program, TheAttractLoopWithoutInputWalksItsPhasesWithTheirFrameCounts) {
   std::string script = WriteTempFile("attract_loop.txt", "2300 tap test\n");
   std::vector<std::string> args = BaseArgs();
@@ -159,12 +163,23 @@ TEST(Program, TheAttractLoopWithoutInputWalksItsPhasesWithTheirFrameCounts) {
   const std::vector<int> expected = {1, 2, 3, 5, 15, 1};
   ASSERT_GE(seen.size(), expected.size()) << r.output;
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(seen[i].first, expected[i]) << i << "\n" << r.output;
+  for (size_t i : {0, 1, 2, 3, 5}) ASSERT_GE(seen[i].second, 0) << i << " logs no frame\n" << r.output;
   // Per page: the fade-in's update, 180 held, 30 fading out and the update
   // that sees both fades done; one more update sets done, the next leaves.
   EXPECT_EQ(seen[1].second - seen[0].second, 2 * (1 + kLogoHoldFrames + kLogoFadeFrames + 1) + 2) << "the logo";
   // 601 steps, the 30-frame fade, the exit that sees it done, the init.
   EXPECT_EQ(seen[3].second - seen[2].second, kTitleFrames + 1 + 30 + 2) << "the title";
   EXPECT_EQ(seen[2].second - seen[1].second, 60) << "the opening demo stand-in";
+  // The ranking's line carries no frame: it starts when the 60-frame play
+  // demo stand-in ends. Its init, the fade-in on the first odd frame after
+  // it, the screen's updates (three 20-frame slides, two 300-frame tables and
+  // a frame at each of the five changes of state), the update that sees it
+  // done, the 10-frame fade-out and the exit that sees the fade done.
+  const long long ranking_start = seen[3].second + 60;
+  const long long odd_wait = (ranking_start + 1) % 2 == 0 ? 1 : 0;
+  const int screen_updates = 3 * kRankingSlideFrames + 2 * kRankingTableFrames + 5;
+  EXPECT_EQ(seen[5].second - ranking_start, 1 + 1 + odd_wait + screen_updates + 1 + kRankingFadeFrames + 1)
+      << "the ranking\n" << r.output;
   remove(script.c_str());
 }
 

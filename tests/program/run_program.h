@@ -21,9 +21,10 @@ struct ProgramResult {
 };
 
 // Time allowed for one run: a run ends on its own input script after a few
-// hundred frames (seconds on an idle machine); this much only counts when
+// hundred to a few thousand frames (the attract loop, the front end walked
+// into play: about a minute on an idle machine); this much only counts when
 // the program hangs, so a machine under full load never fails a test.
-constexpr int kProgramTimeoutMs = 120000;
+constexpr int kProgramTimeoutMs = 300000;
 
 // Runs DINO_EXE_PATH with the arguments, kills it after timeout_ms, and
 // calls `during` (with the pid and the output so far) about every 50 ms

@@ -141,7 +141,9 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
     script += std::to_string(f) + " tap coin1\n" + std::to_string(f + 40) + " tap start1\n";
     script += std::to_string(f + 50) + " tap coin2\n";
   }
-  script += "20 aim 1 320 240\n20 aim 2 300 200\n";
+  // Gun 1 held over the rifle's panel and the first stage button of any
+  // layout, so its shots walk the front end into play.
+  script += "20 aim 1 230 260\n20 aim 2 300 200\n";
   for (int f = 25; f < frames; f += 7) script += std::to_string(f) + " tap trigger" + std::to_string(1 + (f / 7) % 2) + "\n";
   for (int f = 29; f < frames; f += 45) script += std::to_string(f) + " tap pump1\n";
   script += std::to_string(frames) + " tap test\n";
