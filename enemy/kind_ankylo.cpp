@@ -12,6 +12,7 @@
 #include "enemy/enemy_kind_desc.h"
 #include "enemy/enemy_player_link.h"
 #include "enemy/enemy_query.h"
+#include "enemy/kind_helpers.h"
 #include "framework/player_walker.h"
 #include "framework/walker_query.h"
 #include "render/angle.h"
@@ -596,29 +597,12 @@ void WalkExec(EnemyWork* e) {
   EnemyMoveExec(e, p, *EnemyDamageLevelRequestPtr(e, kStopByLevel));
 }
 void RunEnter(EnemyWork* e) { EnemyRunEnter(e, kRun1Start); }
-void RunExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyMoveExec(e, kRun1Move, kRun1End);
-  else
-    ToIdleAtEnd(e);
-}
+void RunExec(EnemyWork* e) { KindMoveThenIdle(e, kRun1Move, kRun1End); }
 void FullRunEnter(EnemyWork* e) { EnemyRunEnter(e, kRun2Start); }
-void FullRunExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyMoveExec(e, kRun2Move, kRun2End);
-  else
-    ToIdleAtEnd(e);
-}
+void FullRunExec(EnemyWork* e) { KindMoveThenIdle(e, kRun2Move, kRun2End); }
 
 void RotateEnter(EnemyWork* e) { EnemyRotateEnter(e, kRotateSpeed, kRotateThreshold, kRotateAngle, kRotateStart); }
-void RotateExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyRotateStartExec(e, kRotateAngle, kRotateTurn);
-  else if (e->phase == 1)
-    EnemyRotateTurnExec(e, kMoveAcceleration, kRotateEnd);
-  else
-    EnemyRotateEndExec(e);
-}
+void RotateExec(EnemyWork* e) { KindRotateExec(e, kRotateAngle, kRotateTurn, kMoveAcceleration, kRotateEnd); }
 
 // The game camera sees the enemy: it lies within the camera's field of view
 // about its facing, in the ground plane.
