@@ -12,6 +12,7 @@
 #include "enemy/enemy_kind_desc.h"
 #include "enemy/enemy_player_link.h"
 #include "enemy/enemy_query.h"
+#include "enemy/kind_helpers.h"
 #include "framework/player_walker.h"
 #include "framework/walker_query.h"
 #include "render/angle.h"
@@ -596,40 +597,12 @@ void WalkExec(EnemyWork* e) {
   EnemyMoveExec(e, p, *EnemyDamageLevelRequestPtr(e, kStopByLevel));
 }
 void RunEnter(EnemyWork* e) { EnemyRunEnter(e, kRun1Start); }
-void RunExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyMoveExec(e, kRun1Move, kRun1End);
-  else
-    ToIdleAtEnd(e);
-}
+void RunExec(EnemyWork* e) { KindMoveThenIdle(e, kRun1Move, kRun1End); }
 void FullRunEnter(EnemyWork* e) { EnemyRunEnter(e, kRun2Start); }
-void FullRunExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyMoveExec(e, kRun2Move, kRun2End);
-  else
-    ToIdleAtEnd(e);
-}
+void FullRunExec(EnemyWork* e) { KindMoveThenIdle(e, kRun2Move, kRun2End); }
 
 void RotateEnter(EnemyWork* e) { EnemyRotateEnter(e, kRotateSpeed, kRotateThreshold, kRotateAngle, kRotateStart); }
-void RotateExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyRotateStartExec(e, kRotateAngle, kRotateTurn);
-  else if (e->phase == 1)
-    EnemyRotateTurnExec(e, kMoveAcceleration, kRotateEnd);
-  else
-    EnemyRotateEndExec(e);
-}
-
-// The game camera sees the enemy: it lies within the camera's field of view
-// about its facing, in the ground plane.
-bool InGameCameraView(const EnemyWork* e) {
-  zvVec eye, facing;
-  float fov;
-  if (!EnemyGameCameraView(&eye, &facing, &fov)) return false;
-  const float to_enemy[3] = {e->task.position.x - eye.x, 0.0f, e->task.position.z - eye.z};
-  const float look[3] = {facing.x, 0.0f, facing.z};
-  return fabsf(AngleDiffDeg(VecYawDeg(to_enemy), VecYawDeg(look))) <= fov * 0.5f;
-}
+void RotateExec(EnemyWork* e) { KindRotateExec(e, kRotateAngle, kRotateTurn, kMoveAcceleration, kRotateEnd); }
 
 float FlatDistance(const zvVec& a, const zvVec& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
@@ -705,7 +678,7 @@ void TailSwing(EnemyWork* e, const AnkyloTailForm& form) {
   const float frame = Frame(e);
   const float hit_frame = static_cast<float>(form.swing_frames);
   if (frame < hit_frame) ObjRotateLocalY(&e->task, e->turn_step);
-  if (frame == hit_frame && InGameCameraView(e) && e->player_distance <= e->attack_range) {
+  if (frame == hit_frame && KindInCameraView(e) && e->player_distance <= e->attack_range) {
     const float a = EnemyAngleFromBack(e, GetWalkerPosition());
     if (fabsf(a) < form.swing_angle + kTailSlack) EnemyAttackHitsPlayerAlt(e);
   }

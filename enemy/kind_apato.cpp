@@ -8,6 +8,7 @@
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_kind_desc.h"
+#include "enemy/kind_helpers.h"
 #include "framework/player_walker.h"
 #include "framework/walker_query.h"
 #include "render/model_draw.h"
@@ -320,14 +321,7 @@ void WalkExec(EnemyWork* e) {
 }
 
 void RotateEnter(EnemyWork* e) { EnemyRotateEnter(e, kRotateSpeed, kRotateThreshold, kOneDegreeSteps, kRotateStart); }
-void RotateExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyRotateStartExec(e, kRotateAngle, kRotateTurn);
-  else if (e->phase == 1)
-    EnemyRotateTurnExec(e, kRotateAcceleration, kRotateEnd);
-  else
-    EnemyRotateEndExec(e);
-}
+void RotateExec(EnemyWork* e) { KindRotateExec(e, kRotateAngle, kRotateTurn, kRotateAcceleration, kRotateEnd); }
 
 const StampRow* StampOf(const EnemyWork* e) {
   const int32_t form = e->attack_kind & kAttackVariantMask;

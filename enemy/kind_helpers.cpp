@@ -47,3 +47,39 @@ float KindFlatDistanceSq(const zvVec& a, const zvVec& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
   return dx * dx + dz * dz;
 }
+
+void KindMoveThenIdle(EnemyWork* e, const EnemyMoveParams& move, const MotionRequest& stop) {
+  if (e->phase == 0)
+    EnemyMoveExec(e, move, stop);
+  else
+    EnemyActionAtMotionEnd(e, 0.0f, kActIdle);
+}
+
+void KindRotateExec(EnemyWork* e, float start_angle, const MotionRequest turn[kSides], float acceleration,
+                    const MotionRequest end[kSides]) {
+  if (e->phase == 0)
+    EnemyRotateStartExec(e, start_angle, turn);
+  else if (e->phase == 1)
+    EnemyRotateTurnExec(e, acceleration, end);
+  else
+    EnemyRotateEndExec(e);
+}
+
+void KindWalkByLevelEnter(EnemyWork* e, const MotionRequest* const walk_by_level[4]) {
+  const MotionRequest* r = EnemyDamageLevelRequestPtr(e, walk_by_level);
+  if (r != nullptr) EnemyWalkEnter(e, *r);
+}
+
+void KindWalkByLevelExec(EnemyWork* e, const MotionRequest* const walk_by_level[4],
+                         const MotionRequest* const stop_by_level[4], float acceleration, float turn_threshold,
+                         float turn_angle) {
+  if (e->phase != 0) {
+    EnemyActionAtMotionEnd(e, 0.0f, kActIdle);
+    return;
+  }
+  const MotionRequest* walk = EnemyDamageLevelRequestPtr(e, walk_by_level);
+  const MotionRequest* stop = EnemyDamageLevelRequestPtr(e, stop_by_level);
+  if (walk == nullptr || stop == nullptr) return;
+  const EnemyMoveParams p = {acceleration, turn_threshold, walk->motion, walk->motion, walk->motion, turn_angle};
+  EnemyMoveExec(e, p, *stop);
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "enemy/enemy_actions.h"
 #include "enemy/enemy_work.h"
 
 // Turns the enemy about its own vertical axis by its turn step.
@@ -25,3 +26,18 @@ void KindPlayDamage(EnemyWork* enemy, int32_t next_phase, int32_t motion, float 
 void KindPlayDie(EnemyWork* enemy, int32_t next_phase, int32_t motion, float blend);
 // Flat squared distance between two points.
 float KindFlatDistanceSq(const zvVec& a, const zvVec& b);
+// The run's body: the move while in phase 0, then the idle once the stop
+// motion has played out.
+void KindMoveThenIdle(EnemyWork* enemy, const EnemyMoveParams& move, const MotionRequest& stop);
+// The turn on the spot: the start motion up to the angle, the turn at the
+// acceleration, then the end motion.
+void KindRotateExec(EnemyWork* enemy, float start_angle, const MotionRequest turn[kSides], float acceleration,
+                    const MotionRequest end[kSides]);
+// The walk by damage level: the level's walk motion, the move at the
+// acceleration with big turns beyond the threshold (degrees) turning the
+// angle (degrees) a motion, the level's stop motion, then the idle once it
+// has played out. Nothing for a level without a row.
+void KindWalkByLevelEnter(EnemyWork* enemy, const MotionRequest* const walk_by_level[4]);
+void KindWalkByLevelExec(EnemyWork* enemy, const MotionRequest* const walk_by_level[4],
+                         const MotionRequest* const stop_by_level[4], float acceleration, float turn_threshold,
+                         float turn_angle);

@@ -12,6 +12,7 @@
 #include "enemy/enemy_kind_desc.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_spawn.h"
+#include "enemy/kind_helpers.h"
 #include "framework/stage_table.h"
 #include "framework/walker_query.h"
 #include "render/angle.h"
@@ -129,12 +130,7 @@ void FidgetEnter(EnemyWork* e) {
 }
 
 void WalkEnter(EnemyWork* e) { EnemyWalkEnter(e, MotionRequest{0, 6, 10.0f}); }
-void WalkExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyMoveExec(e, kWalkMove, MotionRequest{1, 7, 0.0f});
-  else
-    ToIdleAtEnd(e);
-}
+void WalkExec(EnemyWork* e) { KindMoveThenIdle(e, kWalkMove, MotionRequest{1, 7, 0.0f}); }
 
 int32_t RunMotion(EnemyWork* e) { return Carrying(e) ? kOviMotCarryDash : kOviMotRun; }
 void RunEnter(EnemyWork* e) { EnemyRunEnter(e, MotionRequest{0, RunMotion(e), 10.0f}); }

@@ -7,6 +7,7 @@
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_kind_desc.h"
+#include "enemy/kind_helpers.h"
 #include "framework/walker_query.h"
 #include "render/model_manager.h"
 
@@ -181,19 +182,9 @@ void IdleEnter(EnemyWork* e) { EnemyIdleEnter(e, kIdleByLevel); }
 void FidgetEnter(EnemyWork* e) { EnemyFidgetEnter(e, kFidget); }
 
 void WalkEnter(EnemyWork* e) { EnemyWalkEnter(e, kWalkStart); }
-void WalkExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyMoveExec(e, kWalkMove, kWalkEnd);
-  else
-    ToIdleAtEnd(e);
-}
+void WalkExec(EnemyWork* e) { KindMoveThenIdle(e, kWalkMove, kWalkEnd); }
 void RunEnter(EnemyWork* e) { EnemyRunEnter(e, kRunStart); }
-void RunExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyMoveExec(e, kRunMove, kRunEnd);
-  else
-    ToIdleAtEnd(e);
-}
+void RunExec(EnemyWork* e) { KindMoveThenIdle(e, kRunMove, kRunEnd); }
 
 void RotateEnter(EnemyWork* e) { EnemyRotateEnter(e, kRotateSpeed, kRotateThreshold, kRotateAngle, kRotateStart); }
 // It turns through the start motion until a degree is left, then goes back

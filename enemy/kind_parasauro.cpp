@@ -4,6 +4,7 @@
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_kind_desc.h"
+#include "enemy/kind_helpers.h"
 #include "render/model_manager.h"
 
 namespace {
@@ -365,14 +366,7 @@ void FullRunExec(EnemyWork* e) {
 }
 
 void RotateEnter(EnemyWork* e) { EnemyRotateEnter(e, kRotateSpeed, kRotateThreshold, kOneDegreeSteps, kRotateStart); }
-void RotateExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyRotateStartExec(e, kRotateAngle, kRotateTurn);
-  else if (e->phase == 1)
-    EnemyRotateTurnExec(e, kRotateAcceleration, kRotateEnd);
-  else
-    EnemyRotateEndExec(e);
-}
+void RotateExec(EnemyWork* e) { KindRotateExec(e, kRotateAngle, kRotateTurn, kRotateAcceleration, kRotateEnd); }
 
 void DieEnter(EnemyWork* e) {
   const int before = e->previous_action;

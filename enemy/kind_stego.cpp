@@ -183,48 +183,20 @@ float FromBack(const EnemyWork* e) { return EnemyAngleFromBack(e, GetWalkerPosit
 
 void IdleEnter(EnemyWork* e) { EnemyIdleEnter(e, kIdleByLevel); }
 void FidgetEnter(EnemyWork* e) { EnemyFidgetEnter(e, kFidget); }
-void WalkEnter(EnemyWork* e) {
-  const MotionRequest* r = EnemyDamageLevelRequestPtr(e, kWalkByLevel);
-  if (r != nullptr) EnemyWalkEnter(e, *r);
-}
+void WalkEnter(EnemyWork* e) { KindWalkByLevelEnter(e, kWalkByLevel); }
 void WalkExec(EnemyWork* e) {
-  if (e->phase != 0) {
-    ToIdleAtEnd(e);
-    return;
-  }
-  const MotionRequest* walk = EnemyDamageLevelRequestPtr(e, kWalkByLevel);
-  const MotionRequest* stop = EnemyDamageLevelRequestPtr(e, kStopByLevel);
-  if (walk == nullptr || stop == nullptr) return;
-  const EnemyMoveParams p = {0.015f, 10.0f, walk->motion, walk->motion, walk->motion, 40.0f};
-  EnemyMoveExec(e, p, *stop);
+  KindWalkByLevelExec(e, kWalkByLevel, kStopByLevel, 0.015f, 10.0f, 40.0f);
 }
 void RunEnter(EnemyWork* e) { EnemyRunEnter(e, MotionRequest{0, kRun1, 10}); }
-void RunExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyMoveExec(e, kRunParams, MotionRequest{1, kRun1Stop, 0});
-  else
-    ToIdleAtEnd(e);
-}
+void RunExec(EnemyWork* e) { KindMoveThenIdle(e, kRunParams, MotionRequest{1, kRun1Stop, 0}); }
 void FullRunEnter(EnemyWork* e) { EnemyRunEnter(e, MotionRequest{0, kRun2, 10}); }
-void FullRunExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyMoveExec(e, kFullRunParams, MotionRequest{1, kRun2Stop, 0});
-  else
-    ToIdleAtEnd(e);
-}
+void FullRunExec(EnemyWork* e) { KindMoveThenIdle(e, kFullRunParams, MotionRequest{1, kRun2Stop, 0}); }
 
 const MotionRequest kRotateStart[kSides] = {{0, kTurnRStart, 10}, {0, kTurnLStart, 10}, {0, kTurnRStart, 10}};
 const MotionRequest kRotateDuring[kSides] = {{1, kTurnRDuring, 0}, {1, kTurnLDuring, 0}, {1, kTurnRDuring, 0}};
 const MotionRequest kRotateEnd[kSides] = {{2, kTurnREnd, 0}, {2, kTurnLEnd, 0}, {2, kTurnREnd, 0}};
 void RotateEnter(EnemyWork* e) { EnemyRotateEnter(e, 0.002f, 10.0f, -1.0f, kRotateStart); }
-void RotateExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyRotateStartExec(e, 45.0f, kRotateDuring);
-  else if (e->phase == 1)
-    EnemyRotateTurnExec(e, 0.015f, kRotateEnd);
-  else
-    EnemyRotateEndExec(e);
-}
+void RotateExec(EnemyWork* e) { KindRotateExec(e, 45.0f, kRotateDuring, 0.015f, kRotateEnd); }
 
 // Turns the rear to the player first when he stands beyond half the swing,
 // else winds up at once.

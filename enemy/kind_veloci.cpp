@@ -14,6 +14,7 @@
 #include "enemy/enemy_player_link.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_spawn.h"
+#include "enemy/kind_helpers.h"
 #include "enemy/kind_ovi.h"
 #include "framework/player_walker.h"
 #include "framework/stage_table.h"
@@ -156,19 +157,9 @@ void FidgetEnter(EnemyWork* e) {
   EnemyFidgetEnter(e, r);
 }
 void WalkEnter(EnemyWork* e) { EnemyWalkEnter(e, MotionRequest{0, 6, 10.0f}); }
-void WalkExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyMoveExec(e, kWalkMove, MotionRequest{1, 7, 0.0f});
-  else
-    ToIdleAtEnd(e);
-}
+void WalkExec(EnemyWork* e) { KindMoveThenIdle(e, kWalkMove, MotionRequest{1, 7, 0.0f}); }
 void RunEnter(EnemyWork* e) { EnemyRunEnter(e, MotionRequest{0, 14, 10.0f}); }
-void RunExec(EnemyWork* e) {
-  if (e->phase == 0)
-    EnemyMoveExec(e, kRunMove, MotionRequest{1, 15, 0.0f});
-  else
-    ToIdleAtEnd(e);
-}
+void RunExec(EnemyWork* e) { KindMoveThenIdle(e, kRunMove, MotionRequest{1, 15, 0.0f}); }
 void RotateEnter(EnemyWork* e) {
   static const MotionRequest r[kSides] = {{0, 23, 10.0f}, {0, 26, 10.0f}, {0, 23, 10.0f}};
   EnemyRotateEnter(e, 0.001f, 5.0f, 45.0f, r);

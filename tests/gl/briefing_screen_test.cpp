@@ -70,10 +70,7 @@ class BriefingScreenTest : public GlTest {
     gGameWork.player[p].entry_state = 3;
     gGameWork.player[p].status = static_cast<uint8_t>(p);
   }
-  static void Save(const Pixels& p, const char* name) {
-    const char* dir = getenv("BRIEFING_SHOT_DIR");
-    if (dir != nullptr) SaveWindowPng(p, std::string(dir) + "/" + name);
-  }
+  static void Save(const Pixels& p, const char* name) { SaveWindowShot(p, "BRIEFING_SHOT_DIR", name); }
   // Pixels of monitor 0's region that are not the stage's colour.
   static int Drawn(const Pixels& p, int x0, int y0, int x1, int y1, const uint8_t stage[3]) {
     int n = 0;

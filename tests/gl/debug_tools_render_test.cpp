@@ -31,14 +31,6 @@
 
 namespace {
 
-// Pixels in [x0, x1) x [y0, y1) whose channels sum above a threshold.
-int Bright(const Pixels& p, int x0, int y0, int x1, int y1, int above = 300) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += p.At(x, y)[0] + p.At(x, y)[1] + p.At(x, y)[2] > above;
-  return n;
-}
-
 // Pixels that differ between two pictures by more than 24 in a channel.
 int Differ(const Pixels& a, const Pixels& b, int x0, int y0, int x1, int y1) {
   int n = 0;
@@ -51,10 +43,7 @@ int Differ(const Pixels& a, const Pixels& b, int x0, int y0, int x1, int y1) {
   return n;
 }
 
-void Save(const Pixels& p, const char* name) {
-  const char* dir = getenv("DEBUG_TOOL_SHOT_DIR");
-  if (dir != nullptr) SaveWindowPng(p, std::string(dir) + "/" + name);
-}
+void Save(const Pixels& p, const char* name) { SaveWindowShot(p, "DEBUG_TOOL_SHOT_DIR", name); }
 
 constexpr int kGame = 640;  // monitor 0 is the window's right half
 enum { kLoadingFrames = 400 };
@@ -126,7 +115,7 @@ class DebugToolRender : public GlTest {
 
 // Rows of 8-pixel text on monitor 0: lit pixels in a row's cells.
 int TextRow(const Pixels& p, int column, int row, int columns) {
-  return Bright(p, kGame + 8 * column, 8 * row, kGame + 8 * (column + columns), 8 * row + 8);
+  return p.Bright(kGame + 8 * column, 8 * row, kGame + 8 * (column + columns), 8 * row + 8);
 }
 
 TEST_F(DebugToolRender, TheViewerShowsItsListsAndThenTheSceneWithTheChosenModel) {
@@ -139,7 +128,7 @@ TEST_F(DebugToolRender, TheViewerShowsItsListsAndThenTheSceneWithTheChosenModel)
     SCOPED_TRACE(row);
     EXPECT_GT(TextRow(scenes, 3, row, 16), 20);
   }
-  EXPECT_EQ(Bright(scenes, 0, 0, 640, 480), 0) << "monitor 1 stays dark";
+  EXPECT_EQ(scenes.Bright(0, 0, 640, 480), 0) << "monitor 1 stays dark";
 
   const int jungle = SceneRow("jungle_a_01"), rig = ModelRow("demo_rig");
   ASSERT_GE(jungle, 0);
@@ -184,7 +173,7 @@ TEST_F(DebugToolRender, TheViewerShowsItsListsAndThenTheSceneWithTheChosenModel)
   Save(bare, "viewer_show_bare.png");
   EXPECT_GT(Differ(shown, bare, kGame, 0, kGame + 640, 480), 400) << "the model is in view";
   EXPECT_EQ(Differ(shown, bare, 0, 0, 640, 480), 0) << "monitor 1 does not show it";
-  EXPECT_GT(Bright(shown, 0, 0, 640, 480, 700), 640 * 400) << "monitor 1 is white";
+  EXPECT_GT(shown.Bright(0, 0, 640, 480, 700), 640 * 400) << "monitor 1 is white";
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 
   // a and s held together: fade out, then the scene goes and the scene list

@@ -2,9 +2,7 @@
 // demo art, read back as pixels: the timer's colour at its threshold, the
 // HUD regions of one and of two players, the stage map with the player
 // marker. HUD_SHOT_DIR, when set, receives the pictures as PNG files.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "tests/gl/window_pixels.h"
 
 #include <cstdlib>
 #include <string>
@@ -32,43 +30,10 @@
 
 namespace {
 
-struct Pixels {
-  std::vector<uint8_t> rgba;
-  const uint8_t* At(int x, int y) const { return &rgba[4 * ((479 - y) * 1280 + x)]; }  // y downward
-  // Mean of a channel over [x0, x1) x [y0, y1).
-  float Mean(int channel, int x0, int y0, int x1, int y1) const {
-    float sum = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) sum += At(x, y)[channel];
-    return sum / static_cast<float>((x1 - x0) * (y1 - y0));
-  }
-  // Pixels that differ from the background (black) in the region.
-  int Lit(int x0, int y0, int x1, int y1) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += At(x, y)[0] + At(x, y)[1] + At(x, y)[2] > 60;
-    return n;
-  }
-  void Save(const char* name) const {
-    const char* dir = getenv("HUD_SHOT_DIR");
-    if (!dir) return;
-    std::vector<uint8_t> rgb(1280 * 480 * 3);
-    for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 1280; ++x)
-        for (int c = 0; c < 3; ++c) rgb[(y * 1280 + x) * 3 + c] = At(x, y)[c];
-    WritePng((std::string(dir) + "/" + name).c_str(), rgb.data(), 1280, 480);
-  }
-};
+// Pixels that differ from the background (black) in the region.
+int Lit(const Pixels& p, int x0, int y0, int x1, int y1) { return p.Bright(x0, y0, x1, y1, 60); }
 
-Pixels ReadWindow() {
-  Pixels p;
-  p.rgba.resize(1280 * 480 * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glFinish();
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, 1280, 480, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
-  return p;
-}
+void Save(const Pixels& p, const char* name) { SaveWindowShot(p, "HUD_SHOT_DIR", name); }
 
 constexpr int kGame = 640;  // monitor 0 is the window's right half
 
@@ -154,7 +119,7 @@ TEST_F(HudScreenTest, TimerTurnsRedAtThirtySeconds) {
     } else {
       EXPECT_GT(g, r + 10) << r << " " << g;
     }
-    if (c.frames == 5 * 60) p.Save("hud_timer_red.png");
+    if (c.frames == 5 * 60) Save(p, "hud_timer_red.png");
   }
 }
 
@@ -178,10 +143,10 @@ TEST_F(HudScreenTest, OneAndTwoPlayersShowRoundsLivesTimerAndTheMap) {
     SCOPED_TRACE(players);
     Join(players - 1);
     Pixels p = Frame(3);
-    p.Save(players == 1 ? "hud_one_player.png" : "hud_two_players.png");
+    Save(p, players == 1 ? "hud_one_player.png" : "hud_two_players.png");
     for (const Region& r : regions) {
       SCOPED_TRACE(r.name);
-      int lit = p.Lit(r.x0, r.y0, r.x1, r.y1);
+      int lit = Lit(p, r.x0, r.y0, r.x1, r.y1);
       if (r.two_players_only && players == 1) {
         EXPECT_EQ(lit, 0);
       } else {
@@ -221,7 +186,7 @@ TEST_F(HudScreenTest, TheWalkersRouteShowsAsDotsOnTheMap) {
     // Halfway along, below the player marker and above the cursor.
     mean[c.shown] = p.Mean(1, static_cast<int>(mx) + 55, static_cast<int>(my) - 4, static_cast<int>(mx) + 65,
                            static_cast<int>(my) + 4);
-    if (c.shown) p.Save("hud_route.png");
+    if (c.shown) Save(p, "hud_route.png");
   }
   EXPECT_GT(mean[1], mean[0] + 40.0f) << mean[0] << " " << mean[1];
 }

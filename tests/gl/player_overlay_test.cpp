@@ -34,23 +34,7 @@ namespace {
 
 constexpr int kGame = 640;  // monitor 0 is the window's right half
 
-void Save(const Pixels& p, const char* name) {
-  const char* dir = getenv("OVERLAY_SHOT_DIR");
-  if (!dir) return;
-  std::vector<uint8_t> rgb(1280 * 480 * 3);
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 1280; ++x)
-      for (int c = 0; c < 3; ++c) rgb[(y * 1280 + x) * 3 + c] = p.At(x, y)[c];
-  WritePng((std::string(dir) + "/" + name).c_str(), rgb.data(), 1280, 480);
-}
-
-// Mean of a channel over [x0, x1) x [y0, y1).
-float Mean(const Pixels& p, int channel, int x0, int y0, int x1, int y1) {
-  float sum = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) sum += p.At(x, y)[channel];
-  return sum / static_cast<float>((x1 - x0) * (y1 - y0));
-}
+void Save(const Pixels& p, const char* name) { SaveWindowShot(p, "OVERLAY_SHOT_DIR", name); }
 
 class PlayerOverlayTest : public GlTest {
  protected:
@@ -151,7 +135,7 @@ TEST_F(PlayerOverlayTest, CountdownBigPanelWhiteThenRed) {
   Save(p, "continue_big.png");
   EXPECT_GT(p.Count(kGame + 132, 90, kGame + 132 + 376, 90 + 280), 20000) << "the panel";
   // The digits 1 and 9 (19 s) over the panel, white.
-  const float r = Mean(p, 0, kGame + 306, 184, kGame + 420, 316), b = Mean(p, 2, kGame + 306, 184, kGame + 420, 316);
+  const float r = p.Mean(0, kGame + 306, 184, kGame + 420, 316), b = p.Mean(2, kGame + 306, 184, kGame + 420, 316);
   EXPECT_GT(b, 60.0f);
   EXPECT_LT(r - b, 30.0f);
   ContinueWork* w = GetContinueWork();
@@ -160,7 +144,7 @@ TEST_F(PlayerOverlayTest, CountdownBigPanelWhiteThenRed) {
   w->block[0].count = 601;
   p = Frame(72);
   Save(p, "continue_red.png");
-  const float r2 = Mean(p, 0, kGame + 306, 184, kGame + 420, 316), g2 = Mean(p, 1, kGame + 306, 184, kGame + 420, 316);
+  const float r2 = p.Mean(0, kGame + 306, 184, kGame + 420, 316), g2 = p.Mean(1, kGame + 306, 184, kGame + 420, 316);
   EXPECT_GT(r2, g2 + 40.0f) << "red from ten seconds";
 }
 

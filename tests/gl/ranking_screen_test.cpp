@@ -3,9 +3,7 @@
 // marker bands on their monitors, the roll's rows on monitor 0 mirrored to
 // monitor 1, and the closing picture. RANKING_SHOT_DIR, when set, receives
 // the pictures as PNG files.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "tests/gl/window_pixels.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,41 +28,9 @@
 
 namespace {
 
-struct Pixels {
-  std::vector<uint8_t> rgba;
-  const uint8_t* At(int x, int y) const { return &rgba[4 * ((479 - y) * 1280 + x)]; }
-  float Mean(int channel, int x0, int y0, int x1, int y1) const {
-    float sum = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) sum += At(x, y)[channel];
-    return sum / static_cast<float>((x1 - x0) * (y1 - y0));
-  }
-  int Lit(int x0, int y0, int x1, int y1) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += At(x, y)[0] + At(x, y)[1] + At(x, y)[2] > 300;
-    return n;
-  }
-  void Save(const char* name) const {
-    const char* dir = getenv("RANKING_SHOT_DIR");
-    if (!dir) return;
-    std::vector<uint8_t> rgb(1280 * 480 * 3);
-    for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 1280; ++x)
-        for (int c = 0; c < 3; ++c) rgb[(y * 1280 + x) * 3 + c] = At(x, y)[c];
-    WritePng((std::string(dir) + "/" + name).c_str(), rgb.data(), 1280, 480);
-  }
-};
-
 Pixels Render() {
   SceneRender();
-  Pixels p;
-  p.rgba.resize(1280 * 480 * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glFinish();
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, 1280, 480, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
-  return p;
+  return ReadWindow();
 }
 
 constexpr int kGame = 640;  // monitor 0 is the window's right half
@@ -115,10 +81,10 @@ TEST_F(RankingScreenGlTest, TodayAndAllTimeTablesWithThePlayersBandsOnTheirMonit
   ASSERT_NE(CreateRankingScreen(1), nullptr);
   Updates(22 + 40);  // at rest, the flash over
   Pixels today = Render();
-  today.Save("ranking_today.png");
+  SaveWindowShot(today, "RANKING_SHOT_DIR", "ranking_today.png");
   // The heading at (42, 34) on both monitors.
-  EXPECT_GT(today.Lit(kGame + 60, 36, kGame + 580, 80), 500);
-  EXPECT_GT(today.Lit(60, 36, 580, 80), 500);
+  EXPECT_GT(today.Bright(kGame + 60, 36, kGame + 580, 80), 500);
+  EXPECT_GT(today.Bright(60, 36, 580, 80), 500);
   // Row 3 (y 73 + 32 + 64) carries player 1's red band on monitor 0 and
   // player 2's blue band on monitor 1; row 4 has none.
   const int y0 = 73 + 32 + 64, y1 = y0 + 32;
@@ -132,14 +98,14 @@ TEST_F(RankingScreenGlTest, TodayAndAllTimeTablesWithThePlayersBandsOnTheirMonit
   float plain = today.Mean(0, kGame + bx0, y1 + 2, kGame + bx1, y1 + 30);
   EXPECT_LT(plain, r0 - 20);
   // Names, grades and scores are drawn on every row of both monitors.
-  EXPECT_GT(today.Lit(kGame + 20 + 70, 105, kGame + 20 + 130, 425), 1000);
-  EXPECT_GT(today.Lit(20 + 400, 105, 20 + 564, 425), 1000);
+  EXPECT_GT(today.Bright(kGame + 20 + 70, 105, kGame + 20 + 130, 425), 1000);
+  EXPECT_GT(today.Bright(20 + 400, 105, 20 + 564, 425), 1000);
 
   // On to the all-time table by touch-free time: no band there.
   for (int i = 0; i < 400 && CurrentRankingScreen()->state != kRankingAllTimeShown; ++i) Updates(1);
   Updates(25);
   Pixels all_time = Render();
-  all_time.Save("ranking_all_time.png");
+  SaveWindowShot(all_time, "RANKING_SHOT_DIR", "ranking_all_time.png");
   EXPECT_EQ(CurrentRankingScreen()->table, 1);
   float r2 = all_time.Mean(0, kGame + bx0, y0 + 2, kGame + bx1, y1 - 2);
   EXPECT_LT(r2, r0 - 20);
@@ -156,16 +122,16 @@ TEST_F(RankingScreenGlTest, TheStaffRollScrollsOnMonitorZeroMirroredAndClosesOnT
   StaffRollStart();
   Updates(900);
   Pixels rolling = Render();
-  rolling.Save("staff_roll.png");
-  EXPECT_GT(rolling.Lit(kGame + 120, 0, kGame + 520, 480), 800);
-  EXPECT_GT(rolling.Lit(120, 0, 520, 480), 800) << "monitor 1 mirrors monitor 0";
+  SaveWindowShot(rolling, "RANKING_SHOT_DIR", "staff_roll.png");
+  EXPECT_GT(rolling.Bright(kGame + 120, 0, kGame + 520, 480), 800);
+  EXPECT_GT(rolling.Bright(120, 0, 520, 480), 800) << "monitor 1 mirrors monitor 0";
   const StaffRollScreen* w = CurrentStaffRoll();
   for (int i = 0; i < 5000 && !w->rolled_out; ++i) Updates(1);
   ASSERT_TRUE(w->rolled_out);
   Pixels closing;
   for (int i = 0; i < 150; ++i) closing = Render();
   EXPECT_TRUE(w->picture_shown);
-  closing.Save("staff_roll_picture.png");
+  SaveWindowShot(closing, "RANKING_SHOT_DIR", "staff_roll_picture.png");
   EXPECT_GT(closing.Mean(0, kGame + 100, 100, kGame + 540, 380), 150.0f);
   gGameWork.SettingsBits[0] &= ~(1u << kSettingMirrorMonitor);
 }

@@ -32,15 +32,7 @@ namespace {
 
 constexpr int kMain = 640;  // monitor 0 is the window's right half
 
-void Save(const Pixels& p, const char* name) {
-  const char* dir = getenv("RESULT_SHOT_DIR");
-  if (!dir) return;
-  std::vector<uint8_t> rgb(1280 * 480 * 3);
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 1280; ++x)
-      for (int c = 0; c < 3; ++c) rgb[(y * 1280 + x) * 3 + c] = p.At(x, y)[c];
-  WritePng((std::string(dir) + "/" + name).c_str(), rgb.data(), 1280, 480);
-}
+void Save(const Pixels& p, const char* name) { SaveWindowShot(p, "RESULT_SHOT_DIR", name); }
 
 // Pixels of the chart's green in the region.
 int ChartPixels(const Pixels& p, int x0, int y0, int x1, int y1) {

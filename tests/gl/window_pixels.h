@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,20 @@ struct Pixels {
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) n += Lit(x, y);
     return n;
+  }
+  // Pixels in [x0, x1) x [y0, y1) whose channels sum above a threshold.
+  int Bright(int x0, int y0, int x1, int y1, int above = 300) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += At(x, y)[0] + At(x, y)[1] + At(x, y)[2] > above;
+    return n;
+  }
+  // Mean of a channel over [x0, x1) x [y0, y1).
+  float Mean(int channel, int x0, int y0, int x1, int y1) const {
+    float sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += At(x, y)[channel];
+    return sum / static_cast<float>((x1 - x0) * (y1 - y0));
   }
 };
 
@@ -45,4 +60,11 @@ inline bool SaveWindowPng(const Pixels& p, const std::string& path) {
     for (int x = 0; x < 1280; ++x)
       for (int c = 0; c < 3; ++c) rgb[(y * 1280 + x) * 3 + c] = p.At(x, y)[c];
   return WritePng(path.c_str(), rgb.data(), 1280, 480);
+}
+
+// The picture as name in the folder that the environment variable dir_env
+// names; nothing when it is not set.
+inline void SaveWindowShot(const Pixels& p, const char* dir_env, const char* name) {
+  const char* dir = getenv(dir_env);
+  if (dir != nullptr) SaveWindowPng(p, std::string(dir) + "/" + name);
 }

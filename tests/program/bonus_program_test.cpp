@@ -17,19 +17,12 @@ namespace {
 
 // The demo data as a tree of links, with the egg stage's time limit cut to
 // five seconds so that the stage ends within a few hundred frames.
-struct ShortBonusRoot {
-  std::string dir, root;
-  ShortBonusRoot() {
-    const char* tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/dino_bonus_XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) return;
-    dir = buf.data();
-    std::string demo = DINO_DEMO_ROOT;
-    while (demo.size() > 1 && demo.back() == '/') demo.pop_back();
+struct ShortBonusRoot : TempFolder {
+  std::string root;  // the --data-root argument; empty when it could not be made
+  ShortBonusRoot() : TempFolder("dino_bonus") {
+    if (dir.empty()) return;
     const std::string param = dir + "/data_root/lua/stage/bonus_01/stage_param.lua";
-    const std::string cmd = "cp -rs '" + demo + "' '" + dir + "/data_root' && rm -f '" + param + "'";
+    const std::string cmd = "cp -rs '" + DemoDataFolder() + "' '" + dir + "/data_root' && rm -f '" + param + "'";
     if (system(cmd.c_str()) != 0) return;
     FILE* f = fopen(param.c_str(), "w");
     if (f == nullptr) return;
@@ -39,11 +32,6 @@ struct ShortBonusRoot {
           f);
     fclose(f);
     root = dir + "/data_root/";
-  }
-  ~ShortBonusRoot() {
-    if (dir.empty()) return;
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", dir.c_str());
   }
 };
 

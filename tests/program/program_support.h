@@ -13,28 +13,42 @@
 #include <string>
 #include <vector>
 
-// A data root of its own: a link to the demo data in a fresh folder, so the
-// simulated board's storage beside it (sim_state/) starts blank and is this
-// test's alone. The folder goes with the object.
-struct PrivateDataRoot {
-  std::string dir;   // the folder; empty when it could not be made
-  std::string root;  // the --data-root argument
-  PrivateDataRoot() {
+// A fresh folder under $TMPDIR (or /tmp) whose name starts with the prefix,
+// removed with everything in it when the object goes.
+struct TempFolder {
+  std::string dir;  // the folder; empty when it could not be made
+  explicit TempFolder(const char* prefix) {
     const char* tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/dino_program_XXXXXX";
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "_XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) return;
-    dir = buf.data();
-    std::string demo = DINO_DEMO_ROOT;
-    while (demo.size() > 1 && demo.back() == '/') demo.pop_back();
-    if (symlink(demo.c_str(), (dir + "/data_root").c_str()) != 0) return;
-    root = dir + "/data_root/";
+    if (mkdtemp(buf.data()) != nullptr) dir = buf.data();
   }
-  ~PrivateDataRoot() {
+  ~TempFolder() {
     if (dir.empty()) return;
     std::string cmd = "rm -rf '" + dir + "'";
     if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", dir.c_str());
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+};
+
+// The demo data folder without a trailing slash.
+inline std::string DemoDataFolder() {
+  std::string demo = DINO_DEMO_ROOT;
+  while (demo.size() > 1 && demo.back() == '/') demo.pop_back();
+  return demo;
+}
+
+// A data root of its own: a link to the demo data in a fresh folder, so the
+// simulated board's storage beside it (sim_state/) starts blank and is this
+// test's alone. The folder goes with the object.
+struct PrivateDataRoot : TempFolder {
+  std::string root;  // the --data-root argument; empty when it could not be made
+  PrivateDataRoot() : TempFolder("dino_program") {
+    if (dir.empty()) return;
+    if (symlink(DemoDataFolder().c_str(), (dir + "/data_root").c_str()) != 0) return;
+    root = dir + "/data_root/";
   }
   std::string StateFile(const char* name) const { return dir + "/sim_state/" + name; }
 };
