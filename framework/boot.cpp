@@ -187,6 +187,7 @@ int DinoMain(int argc, char** argv) {
   IoForceBoardHealth(options.board_health);
   SetStageChoiceOverride(options.stage);
   if (!TextDumpOpen(options.text_dump)) return 2;
+  if (options.jvs_reply_ms != 0) JvsSerialSetReplyMicros(options.jvs_reply_ms * 1000u);
   if (options.jvs_serial) JvsSerialStart(options.jvs_serial);
   if (options.debug_tool) {
     DebugToolStep tool = DebugToolFind(options.debug_tool);

@@ -44,6 +44,7 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
                  strcmp(opt, "--screenshot-dir") == 0 || strcmp(opt, "--screenshot-every") == 0 ||
                  strcmp(opt, "--board-health") == 0 || strcmp(opt, "--stage") == 0 ||
                  strcmp(opt, "--text-dump") == 0 || strcmp(opt, "--jvs-serial") == 0 ||
+                 strcmp(opt, "--jvs-reply-ms") == 0 ||
                  strcmp(opt, "--sound-fallback") == 0 || strcmp(opt, "--sound-clock") == 0 ||
                  strcmp(opt, "--debug-tool") == 0;
     if (!known) {
@@ -94,6 +95,9 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
       out->text_dump = value;
     } else if (strcmp(opt, "--jvs-serial") == 0) {
       out->jvs_serial = value;
+    } else if (strcmp(opt, "--jvs-reply-ms") == 0) {
+      if (!ParseUnsigned(value, 60000, &n) || n == 0) return Bad(opt, value);
+      out->jvs_reply_ms = static_cast<uint32_t>(n);
     } else if (strcmp(opt, "--debug-tool") == 0) {
       out->debug_tool = value;
     }

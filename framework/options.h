@@ -19,6 +19,7 @@ struct ProgramOptions {
   int32_t stage;               // --stage ID: the stage every game plays (-1 none)
   const char* text_dump;       // --text-dump FILE
   const char* jvs_serial;      // --jvs-serial DEVICE
+  uint32_t jvs_reply_ms;       // --jvs-reply-ms N: the serial reply time-out, 0 the default
   bool sound_wav;              // --sound-fallback wav|none: without a device
   bool sound_frames;           // --sound-clock frames|real: mix by game frames
   const char* debug_tool;      // --debug-tool NAME: a developer tool after loading

@@ -10,25 +10,27 @@ build() {
 }
 
 XVFB_PID=""
-# start_xvfb: a fresh Xvfb with one 1280x480 screen; sets DISPLAY.
+XVFB_NUMBER_FILE=""
+# start_xvfb: a fresh Xvfb with one 1280x480 screen; sets DISPLAY. Xvfb
+# picks a free display number itself and writes it to fd 3, so servers
+# started side by side never race for one.
 start_xvfb() {
-  local n
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      Xvfb ":${n}" -screen 0 1280x480x24 -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=":${n}"
-      local i
-      for i in $(seq 1 50); do
-        if xdpyinfo >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-      done
-      kill "$XVFB_PID" 2>/dev/null || true
+  XVFB_NUMBER_FILE="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1280x480x24 -nolisten tcp 3>"$XVFB_NUMBER_FILE" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local i
+  for i in $(seq 1 600); do
+    if grep -q '^[0-9][0-9]*$' "$XVFB_NUMBER_FILE" 2>/dev/null; then
+      export DISPLAY=":$(head -n1 "$XVFB_NUMBER_FILE")"
+      return 0
     fi
+    if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
+    sleep 0.05
   done
   echo "could not start Xvfb" >&2
   return 1
 }
 stop_xvfb() {
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+  if [ -n "$XVFB_NUMBER_FILE" ]; then rm -f "$XVFB_NUMBER_FILE"; fi
 }

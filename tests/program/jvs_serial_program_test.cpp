@@ -117,7 +117,10 @@ TEST_F(JvsSerialProgram, TheBoardOnTheLineDrivesTheInputTestAndComesBackAfterAPu
         break;
     }
   };
-  ProgramResult r = RunProgram({"-t", "--data-root", root_.root, "--jvs-serial", link_, "--text-dump", dump_},
+  // The board answers from a thread of this test: on a loaded machine it
+  // may be late, which is not what this test is about.
+  ProgramResult r = RunProgram({"-t", "--data-root", root_.root, "--jvs-serial", link_, "--jvs-reply-ms", "3000",
+                                "--text-dump", dump_},
                                kProgramTimeoutMs, during);
   ASSERT_TRUE(r.exited) << "at step " << step << " cursor " << cursor << "\n" << LastBlock() << r.output;
   EXPECT_EQ(r.status, 0);
