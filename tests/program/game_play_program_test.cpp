@@ -72,8 +72,10 @@ bool Has(const std::vector<std::string>& log, const std::string& text) {
 }
 
 // The two runs go side by side, each with its own data root: a run lasts up
-// to 2,500 frames, too long to take two in turn within a test's time on a
-// loaded machine.
+// to 2,400 frames, too long to take two in turn within a test's time on a
+// loaded machine. The bound only catches a hang: it stays inside the test's
+// own time limit of 300 seconds.
+constexpr int kRunBoundMs = 280000;
 std::vector<std::string> RunTwice(const std::string& name, const std::string& text) {
   const std::string script = WriteTempFile(name, text);
   PrivateDataRoot dirs[2];
@@ -84,7 +86,7 @@ std::vector<std::string> RunTwice(const std::string& name, const std::string& te
     std::vector<std::string> args = {"--data-root", dirs[i].root, "--input-script", script, "--seed", kSeed,
                                      "--sound-fallback", "none", "--sound-clock", "frames"};
     for (const std::string& a : StartMenuArgs()) args.push_back(a);
-    runs.emplace_back([args, &results, i] { results[i] = RunProgram(args, 2 * kProgramTimeoutMs); });
+    runs.emplace_back([args, &results, i] { results[i] = RunProgram(args, kRunBoundMs); });
   }
   for (std::thread& t : runs) t.join();
   std::vector<std::string> logs[2];
