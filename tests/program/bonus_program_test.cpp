@@ -1,13 +1,14 @@
-// A bonus stage played to its result: coin and start, the egg stage chosen
-// with --stage, its first wave from the timetable, the stage ending when its
-// time runs out and the bonus result following; two runs with one seed log
-// the same phases and the same end.
+// A bonus stage played to its result: the egg stage begun from the start
+// menu, its bonus title, its first wave from the timetable, the stage ending
+// when its time runs out and the bonus result handing back to the stage
+// select; two runs with one seed log the same phases and the same end.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/program/program_support.h"
@@ -46,28 +47,59 @@ std::vector<std::string> LinesStarting(const std::string& output, const std::vec
   return lines;
 }
 
+// The ids of the "PhaseChange: N" lines, in order.
+std::vector<int> PhaseChanges(const std::string& output) {
+  std::vector<int> ids;
+  for (const std::string& line : LinesStarting(output, {"PhaseChange: "})) ids.push_back(atoi(line.c_str() + 13));
+  return ids;
+}
+
+// Whether `want` appears in `seen` in order (other ids may come between).
+bool InOrder(const std::vector<int>& seen, const std::vector<int>& want) {
+  size_t at = 0;
+  for (int id : seen)
+    if (at < want.size() && id == want[at]) ++at;
+  return at == want.size();
+}
+
+// Row 13 of the start menu's stage list is stage 100, the egg stage. Its
+// five seconds of play end well before frame 1500 and the bonus result hands
+// back to the stage select on frame 1847.
+constexpr int kEggStageRow = 13;
+
 TEST(BonusProgram, TheEggStageRunsToItsResultTheSameWayTwice) {
-  std::string script = WriteTempFile("bonus_stage.txt", "60 tap coin1\n70 tap start1\n900 tap test\n");
+  std::string script = WriteTempFile("bonus_stage.txt", StartMenuScript(kEggStageRow) + "1870 tap test\n");
+  // The two runs go side by side, each with its own data: one after the
+  // other they take too long on a loaded machine.
+  ShortBonusRoot data[2];
+  ProgramResult results[2];
+  ASSERT_FALSE(data[0].root.empty());
+  ASSERT_FALSE(data[1].root.empty());
+  std::vector<std::thread> runs;
+  for (int run = 0; run < 2; ++run) {
+    std::vector<std::string> args = {"--data-root", data[run].root, "--input-script", script, "--seed", "31"};
+    for (const std::string& a : StartMenuArgs()) args.push_back(a);
+    runs.emplace_back([args, &results, run] { results[run] = RunProgram(args, 2 * kProgramTimeoutMs); });
+  }
+  for (std::thread& t : runs) t.join();
   std::vector<std::vector<std::string>> logs;
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
-    ShortBonusRoot data;
-    ASSERT_FALSE(data.root.empty());
-    ProgramResult r = RunProgram(
-        {"--data-root", data.root, "--input-script", script, "--stage", "100", "--seed", "31"}, kProgramTimeoutMs);
+    const ProgramResult& r = results[run];
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.status, 0) << r.output;
-    const std::vector<int> phases = PhasesSeen(r.output);
-    const std::vector<int> want = {17, 18, 20};
-    size_t at = 0;
-    for (int p : phases)
-      if (at < want.size() && p == want[at]) ++at;
-    EXPECT_EQ(at, want.size()) << "bonus title, bonus stage start, bonus result in order\n" << r.output;
-    EXPECT_NE(r.output.find("PhaseChange: 19"), std::string::npos) << r.output;
+    // The bonus title and the bonus stage start announce themselves; the
+    // stage select comes back after the result.
+    EXPECT_TRUE(InOrder(PhasesSeen(r.output), {17, 18, 8})) << "bonus title, bonus stage start, stage select\n"
+                                                             << r.output;
+    EXPECT_TRUE(InOrder(PhaseChanges(r.output), {17, 18, 19, 20, 8}))
+        << "bonus title, bonus stage start, bonus stage, bonus result, stage select in order\n"
+        << r.output;
     // Time up with no egg carried: cleared.
     EXPECT_NE(r.output.find("BonusStageStep: stage 100 ends with result 5"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("gave up waiting"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("missing, no timetable"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("BonusResult:"), std::string::npos) << "the result found all it shows\n" << r.output;
     logs.push_back(LinesStarting(r.output, {"Phase", "Bonus", "CreatePlayerWalker"}));
   }
   EXPECT_EQ(logs[0], logs[1]);

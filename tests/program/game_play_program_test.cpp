@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/program/program_support.h"
@@ -14,30 +15,40 @@
 
 namespace {
 
-// jungle_a_03: one start place with the Tyrannosaurus, its only main
-// target, a few steps ahead and facing the player.
-constexpr const char* kStage = "12";
+// jungle_a_03, row 2 of the start menu's stage list: one start place with
+// the Tyrannosaurus, its only main target, a few steps ahead and facing the
+// player, who has the shot gun.
+constexpr int kStageRow = 2;
 constexpr const char* kSeed = "11";
 
-// Game play starts near frame 530. Presses are held four frames: with two
-// updates to a drawn frame a one-frame press may fall between two polls.
+// Game play begins 434 frames after the stage start (its briefing and
+// fade-out).
+constexpr int kPlayStart = kStartMenuStageStart + 10 * kStageRow + 434;
+
+// Presses are held four frames: with two updates to a drawn frame a
+// one-frame press may fall between two polls. The main target falls within
+// the first shots; the clear hands over to the result about 380 frames
+// into play.
 std::string ShootScript() {
   std::ostringstream s;
-  s << "60 tap coin1\n70 tap start1\n500 aim 1 320 260\n";
-  for (int f = 540; f < 860; f += 16)
+  s << StartMenuScript(kStageRow) << kPlayStart - 30 << " aim 1 320 260\n";
+  for (int f = kPlayStart + 10; f < kPlayStart + 330; f += 16)
     s << f << " press trigger1\n" << f + 4 << " release trigger1\n" << f + 8 << " press pump1\n"
       << f + 12 << " release pump1\n";
-  s << "1000 tap test\n";
+  s << kPlayStart + 520 << " tap test\n";
   return s.str();
 }
 
-// Nobody shoots: the lives are gone near frame 1255, the continue starts
-// near 1500 and triggers count it down faster; the game ends near 1625.
+// Nobody shoots: the Tyrannosaurus takes the last life about 1400 frames
+// into play (the lives go one at a time, each bite followed by the damage
+// guard), the continue starts about 240 frames later and triggers count it
+// down faster; the game ends about 100 frames after that, near 1745.
 std::string StandStillScript() {
   std::ostringstream s;
-  s << "60 tap coin1\n70 tap start1\n500 aim 1 320 260\n";
-  for (int f = 1490; f < 1640; f += 10) s << f << " press trigger1\n" << f + 4 << " release trigger1\n";
-  s << "1700 tap test\n";
+  s << StartMenuScript(kStageRow) << kPlayStart - 30 << " aim 1 320 260\n";
+  for (int f = kPlayStart + 1630; f < kPlayStart + 1760; f += 8)
+    s << f << " press trigger1\n" << f + 4 << " release trigger1\n";
+  s << kPlayStart + 1785 << " tap test\n";
   return s.str();
 }
 
@@ -60,18 +71,30 @@ bool Has(const std::vector<std::string>& log, const std::string& text) {
   return false;
 }
 
+// The two runs go side by side, each with its own data root: a run lasts up
+// to 2,400 frames, too long to take two in turn within a test's time on a
+// loaded machine. The bound only catches a hang: it stays inside the test's
+// own time limit of 300 seconds.
+constexpr int kRunBoundMs = 280000;
 std::vector<std::string> RunTwice(const std::string& name, const std::string& text) {
   const std::string script = WriteTempFile(name, text);
+  PrivateDataRoot dirs[2];
+  ProgramResult results[2];
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(dirs[i].root.empty());
+    std::vector<std::string> args = {"--data-root", dirs[i].root, "--input-script", script, "--seed", kSeed,
+                                     "--sound-fallback", "none", "--sound-clock", "frames"};
+    for (const std::string& a : StartMenuArgs()) args.push_back(a);
+    runs.emplace_back([args, &results, i] { results[i] = RunProgram(args, kRunBoundMs); });
+  }
+  for (std::thread& t : runs) t.join();
   std::vector<std::string> logs[2];
-  for (auto& log : logs) {
-    PrivateDataRoot dir;
-    EXPECT_FALSE(dir.root.empty());
-    ProgramResult r = RunProgram({"--data-root", dir.root, "--input-script", script, "--stage", kStage, "--seed",
-                                  kSeed, "--sound-fallback", "none", "--sound-clock", "frames"},
-                                 kProgramTimeoutMs);
+  for (int i = 0; i < 2; ++i) {
+    const ProgramResult& r = results[i];
     EXPECT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.status, 0) << r.output;
-    log = FlowLog(r.output);
+    logs[i] = FlowLog(r.output);
   }
   remove(script.c_str());
   EXPECT_EQ(logs[0], logs[1]) << "the second run with the same seed went another way";
@@ -88,7 +111,8 @@ TEST(GamePlayProgram, ShootingTheMainTargetClearsTheStageAndTheResultFollows) {
   // The clear waits, shows its cut-in, fades and hands over to the result.
   EXPECT_TRUE(Has(log, "end sub-state 2 ")) << all.str();
   EXPECT_TRUE(Has(log, "end sub-state 7 ")) << all.str();
-  EXPECT_TRUE(Has(log, "Phase: 13 STAGE RESULT")) << all.str();
+  // The result screen logs no phase line of its own: its phase change.
+  EXPECT_TRUE(Has(log, "PhaseChange: 13")) << all.str();
   EXPECT_FALSE(Has(log, "gave up waiting")) << all.str();
 }
 
@@ -100,8 +124,10 @@ TEST(GamePlayProgram, LosingEveryLifeEndsTheGameAfterTheContinue) {
   EXPECT_TRUE(Has(log, "StageEnd: result 1")) << all.str();
   // The continue runs out and sub-state 5 fades the game out.
   EXPECT_TRUE(Has(log, "end sub-state 5 ")) << all.str();
-  EXPECT_TRUE(Has(log, "Phase: 16 GAME END")) << all.str();
-  EXPECT_FALSE(Has(log, "Phase: 13 STAGE RESULT")) << all.str();
+  // The game end and the result screens log no phase line of their own:
+  // their phase changes.
+  EXPECT_TRUE(Has(log, "PhaseChange: 16")) << all.str();
+  EXPECT_FALSE(Has(log, "PhaseChange: 13")) << all.str();
   EXPECT_FALSE(Has(log, "gave up waiting")) << all.str();
 }
 
