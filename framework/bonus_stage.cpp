@@ -36,6 +36,7 @@
 #include "framework/weapon.h"
 #include "render/camera_object.h"
 #include "render/world_props.h"
+#include "screen/bonus_result.h"
 #include "screen/phases.h"
 #include "sound/game_sound.h"
 #include "sound/sound_area.h"
@@ -432,6 +433,8 @@ void BonusStageExit(SequenceSlot*) {
     if (Playing(p)) RestorePlayerStatus(&gGameWork.player[p]);
   if (StageKindNow() == kKindBridge) BitSetOff(DebugSwitches, kNoLifeLoss);
   GameEndCleanup();
+  // The bonus result shares out the dinosaurs that fell with the bridge.
+  *GetBridgeFallenLog() = g_bonus.fallen;
   PhaseChange(BonusResultPhase, kPhaseBonusResult);
 }
 
