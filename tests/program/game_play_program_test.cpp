@@ -74,8 +74,8 @@ bool Has(const std::vector<std::string>& log, const std::string& text) {
 // The two runs go side by side, each with its own data root: a run lasts up
 // to 2,400 frames, too long to take two in turn within a test's time on a
 // loaded machine. The bound only catches a hang: it stays inside the test's
-// own time limit of 300 seconds.
-constexpr int kRunBoundMs = 280000;
+// own time limit of 900 seconds.
+constexpr int kRunBoundMs = 800000;
 std::vector<std::string> RunTwice(const std::string& name, const std::string& text) {
   const std::string script = WriteTempFile(name, text);
   PrivateDataRoot dirs[2];
