@@ -388,6 +388,12 @@ void BonusEggWaves() {
   }
 }
 
+uint8_t BridgeRopeKind(const PropObject* part) {
+  int n = GetBridgePartNumber(part);
+  if (part == nullptr || n < kBridgeRopeA || n > kBridgeRopeD) return 0;
+  return static_cast<uint8_t>('A' + (n - kBridgeRopeA));
+}
+
 void BonusBridgeStep() {
   if (Head().banner_done && !g_bonus.rope_icons_placed) {
     PlaceBridgeRopeIcons();

@@ -74,6 +74,11 @@ void BonusEggWaves();
 // The rope-bridge stage's frame: rope icons, the bridge fall once every
 // rope is done, the shake while its base falls and the reach timer.
 void BonusBridgeStep();
+// The letter a shot rope enters in the rope log ('A' to 'D' for the ropes
+// A to D, what the bonus result matches its rope rows by); 0 for another
+// bridge part or none.
+struct PropObject;
+uint8_t BridgeRopeKind(const PropObject* part);
 
 // One frame of the end sub-state of a stage with a result: 0 stops the
 // stage and presents the result, 1 counts the all-down wait, 2 and 3 wait

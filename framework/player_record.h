@@ -142,7 +142,7 @@ struct StageTotals {
 struct RopeLogEntry {
   uint32_t hit_word;  // first word of the player's hit slot on the rope
   uint8_t player;
-  uint8_t rope;
+  uint8_t rope;  // the rope's letter, 'A' to 'D'
 };
 
 struct RopeLog {

@@ -11,6 +11,7 @@
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_spawn.h"
+#include "framework/bonus_stage.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
@@ -455,11 +456,13 @@ void PropHitReactions() {
     ShotLog& log = g_shot.log[p];
     Impact(log.screen_x, log.screen_y, log.point, o->model.far_fade_distance,
                     g_shot.props.hit[i][p].weapon, 5, log.surface, p);
-    CutBridgeRope(reinterpret_cast<PropObject*>(o));
+    PropObject* prop = reinterpret_cast<PropObject*>(o);
+    CutBridgeRope(prop);
     DropBridgeBase(1);
     uint32_t word;
     memcpy(&word, &g_shot.props.hit[i][p], sizeof word);
-    LogPropHit(GetRopeLog(), word, static_cast<uint8_t>(p), static_cast<uint8_t>(i));
+    // The log names the rope by its letter, as the bonus result reads it.
+    LogPropHit(GetRopeLog(), word, static_cast<uint8_t>(p), BridgeRopeKind(prop));
     memset(&log, 0, sizeof log);
   }
 }

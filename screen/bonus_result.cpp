@@ -19,6 +19,9 @@
 #include "render/model_manager.h"
 #include "render/scene_list.h"
 #include "render/texture_list.h"
+#include "screen/front_common.h"
+#include "screen/interstitial.h"
+#include "screen/menu_background.h"
 #include "screen/phases.h"
 #include "screen/result_draw.h"
 #include "screen/result_items.h"
@@ -33,6 +36,9 @@ enum : int32_t {
   kCueGradeShow = 2309, kCueTie = 2310, kCueAward = 2304, kCueNotice = 2305, kCueOpen = 1067, kCueJingle = 5,
 };
 constexpr double kPoundsPerKg = 2.2046226218487757;
+constexpr zvAngle kBridgeCameraFov = 10922;  // 60 degrees
+const zvVec kBridgeModelAt = {-5.0f, 3.0f, 0.0f};
+constexpr float kBridgeModelYaw = 310.0f;
 
 struct RopeRow {
   uint8_t kind;  // the rope's letter
@@ -383,6 +389,8 @@ void Exit(SequenceSlot*) {
   if (FadeIsBusy(0) || FadeIsBusy(1)) return;
   gGameWork.stage_progress.bonus_stage_count += 1;
   ClearTaskGroup(kGroupSceneTasks);
+  ClearInterstitialModels();  // the list named tasks of the cleared group
+  SetCamera(nullptr);
   FreeSceneTextures();
   ReleaseScene();
   SoundStopVoice(kVoiceMusic);
@@ -452,10 +460,15 @@ void BonusResultScreenInit(TaskObject* task) {
   const StageParams* params = CurrentStageParams();
   w->stage_kind = params != nullptr ? params->stage_kind : 0;
   ClearWorldIcons();
-  // stand-in: the bridge model and its camera come with the interstitial
-  // models.
+  ClearInterstitialModels();
+  if (w->stage_kind == kBonusStageKindBridge) {
+    static CameraRecord camera;
+    ResultUseModelCamera(&camera, kBridgeCameraFov, 2.0f, 40.0f);
+    CreateBridgeModel(kBridgeModelAt, kBridgeModelYaw, 1.0f);
+  }
   w->speed = 1;
   w->state = kBonusSetUp;
+  MenuBackgroundInit();
   ResultItemsStartShine();
   task->visible = 1;
   SoundPlayOnVoice(kVoiceAnnouncer, kCueOpen, 1.0f);
@@ -468,6 +481,7 @@ void BonusResultScreenUpdate(TaskObject* task) { BonusResultStep(task, ResultAny
 void BonusResultStep(TaskObject* task, bool skip_pressed) {
   BonusResultWork* w = GetBonusResultWork(task);
   if (w->stage_kind == kBonusStageKindBridge) AgeWorldIcons();
+  MenuBackgroundUpdate();
   for (SpriteAnimator& a : g_award) {
     if (a.active) SpriteAnimStep(&a);
   }
@@ -540,7 +554,12 @@ void BonusResultScreenDraw(TaskObject* task) {
   const BonusResultWork* w = GetBonusResultWork(task);
   for (int m = 0; m < 2; ++m) {
     ResultBegin2D(m);
-    DrawMenuBackgroundStandIn();
+    MenuBackgroundDraw();
+    if (w->stage_kind == kBonusStageKindBridge) {
+      ResultBegin3D();
+      DrawBridgeModels(m);
+      ResultBegin2D(m);
+    }
     ResultItemsDrawShine();
     if (w->stage_kind == kBonusStageKindBridge) DrawWorldIcons();
     DrawResultCell(kAtlasPanels, kCellTopBand, 0, 43, 0xFFFFFFFFu, 1.0f, 0.5f);
@@ -578,9 +597,8 @@ void BonusResultScreenDraw(TaskObject* task) {
 void BonusResultPhase(SequenceSlot* s) {
   LoadScene("bonus_title");
   ClearTaskGroup(kGroupSceneTasks);
+  SetBothBgColours(0x808080FFu);
   for (int m = 0; m < 2; ++m) FadeSetColor(0xFFFFFFFFu, m);
-  // stand-in: both monitors' background colour (0x808080ff) waits for a call
-  // that sets it; the screen's own backdrop covers the monitor.
   CreateResultSpriteItems();
   PhaseWork(s)->screen = CreateBonusResultScreen();
   SoundLoadSheet(kEndSheet, "sound/end.csf");

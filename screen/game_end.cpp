@@ -14,6 +14,8 @@
 #include "framework/task.h"
 #include "render/dds_texture.h"
 #include "render/texture_list.h"
+#include "screen/front_common.h"
+#include "screen/menu_background.h"
 #include "screen/phases.h"
 #include "screen/result_art_cells.h"
 #include "screen/result_draw.h"
@@ -113,6 +115,7 @@ void GameEndScreenInit(TaskObject* task) {
   memset(w, 0, sizeof *w);
   w->tie = -1;
   for (int p = 0; p < 2; ++p) w->total[p] = gGameWork.player_stats[p].total_score;
+  MenuBackgroundInit();
   ResultItemsStartShine();
   task->visible = 1;
   task->draw_layer = 8;
@@ -143,6 +146,7 @@ void GameEndStep(TaskObject* task, bool skip_pressed) {
       break;
     }
   }
+  MenuBackgroundUpdate();
   for (GameEndTitle& t : w->title) {
     if (t.active && t.countdown > 0) t.countdown -= 1;
   }
@@ -202,7 +206,7 @@ void GameEndScreenDraw(TaskObject* task) {
   DrawResultCell(kAtlasPanels, kCellGameOverHeading, 320 - h.w / 2.0f, 240 - h.h / 2.0f, ResultAlpha(a));
   // Touch-panel monitor.
   ResultBegin2D(1);
-  DrawMenuBackgroundStandIn();
+  MenuBackgroundDraw();
   DrawResultCell(kAtlasPanels, kCellTopBand, 0, 0, 0xFFFFFFFFu);
   DrawResultCell(kAtlasPanels, kCellGameOverHeading, 23, 44, 0xFFFFFFFFu, 0.5f, 0.5f);
   ResultItemsDrawShine();
@@ -266,9 +270,8 @@ void GameEndPhase(SequenceSlot* s) {
   uint32_t fade = gGameWork.previous_phase == kPhaseStageResult || gGameWork.previous_phase == kPhaseEnding
                       ? 0x000000FFu
                       : 0xFFFFFFFFu;
+  SetBothBgColours(kOpaqueBlack);
   for (int m = 0; m < 2; ++m) FadeSetColor(fade, m);
-  // stand-in: both monitors' background colour (black) waits for a call
-  // that sets it; the screen's own backdrop covers the monitor.
   SoundPlayOnVoice(kVoiceMusic, kCueGameEndMusic, 1.0f);
   SetSequenceStep(GameEndStartWait);
 }

@@ -9,6 +9,7 @@
 #include "framework/task.h"
 #include "render/model_draw.h"
 #include "render/model_instance.h"
+#include "render/model_manager.h"
 #include "render/scene_render.h"
 #include "renderlib/scene/zv_math.h"
 #include "screen/front_common.h"
@@ -71,6 +72,9 @@ TaskObject* Append(const char* model, const char* motion, const zvVec& position,
     return nullptr;
   }
   InterstitialModelSetup(o);
+  // A model missing from the data leaves the instance unbound: it draws
+  // nothing and the screen goes on.
+  if (FindModelByName(model) == nullptr) printf("CreateInterstitialModel: no model %s is loaded\n", model);
   SetModel(&o->model, model);
   SetMotion(&o->model, motion);
   o->model.scale = scale;

@@ -17,7 +17,9 @@
 #include "render/draw2d.h"
 #include "render/text_buffer.h"
 #include "render/texture_list.h"
+#include "screen/front_common.h"
 #include "screen/game_end.h"
+#include "screen/menu_background.h"
 #include "screen/name_word_filter.h"
 #include "screen/phases.h"
 #include "screen/result_draw.h"
@@ -224,7 +226,9 @@ void StartWait(SequenceSlot*) {
 
 void DrawMonitor(const NameEntryScreenWork* w, int m) {
   ResultBegin2D(m);
-  FillRect(0, 0, 640, 480, 0.5f, 0x102030FFu);
+  MenuBackgroundDraw();
+  // The entry's own backdrop over it lets the bands show through.
+  FillRect(0, 0, 640, 480, 0.5f, 0x102030B0u);
   PrintText(0, m, 20, 52, 4, 0xFFFFFFFFu, "ENTER YOUR NAME");
   PrintText(0, m, 300, 52, 4, w->player == 0 ? 0xFF6060FFu : 0x60A0FFFFu, "%dP", w->player + 1);
   PrintText(0, m, 545, 33, 4, 0xFFFFFFFFu, "%2d", w->timer / 60);
@@ -319,6 +323,7 @@ void NameEntryScreenInit(TaskObject* task) {
     w->done = 1;
   }
   StartTurn(w);
+  MenuBackgroundInit();
   for (int i = 0; i < 5; ++i) SimpleSpriteAnimStart(&g_anims[i], &kDecoRow);
   w->track_slot[0] = StartTrack(true);
   task->visible = 1;
@@ -331,6 +336,7 @@ void NameEntryScreenUpdate(TaskObject* task) {
   if (w->done) return;
   const TouchInput* touch = GetTouchInput();
   if ((touch != nullptr && touch->pressed) || w->letters > 0) w->started = 1;
+  MenuBackgroundUpdate();
   for (SimpleSpriteAnimator& a : g_anims) {
     if (a.active) SimpleSpriteAnimStep(&a);
   }
@@ -416,8 +422,7 @@ void NameEntryPhase(SequenceSlot* s) {
   PhaseWork(s)->screen = CreateNameEntryScreen();
   SoundLoadSheet(kEndSheet, "sound/end.csf");
   LoadTextureList("lua/texture/texture_list_name_entry.lua");
-  // stand-in: both monitors' background colour (black) waits for a call
-  // that sets it; the screen's own backdrop covers the monitor.
+  SetBothBgColours(kOpaqueBlack);
   SoundPlayOnVoice(kVoiceMusic, kCueMusic, 1.0f);
   SetSequenceStep(StartWait);
 }

@@ -23,6 +23,7 @@
 #include "render/text_buffer.h"
 #include "render/text_overlay.h"
 #include "render/texture_list.h"
+#include "screen/menu_background.h"
 #include "screen/phases.h"
 #include "sound/sound_manager.h"
 
@@ -218,9 +219,6 @@ void DrawTable(const RankingScreen* w, int t, int monitor, float x, float y) {
   }
 }
 
-// stand-in: a plain dark backdrop until the shared menu background lands.
-void DrawBackdrop() { FillRect(0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 0x101830FFu); }
-
 }  // namespace
 
 RankingCell RankingSheetCell(int n) {
@@ -275,6 +273,7 @@ void RankingScreenInit(TaskObject* task) {
   RankingScreen* w = SceneTaskWork<RankingScreen>(task);
   memset(g_ranking.animators, 0, sizeof g_ranking.animators);
   w->heading = w->marker[0] = w->marker[1] = -1;
+  MenuBackgroundInit();
   w->heading = StartAnimator(&kHeadingAnim);
   if (w->after_game) {
     w->marker[0] = StartAnimator(&kMarkerAnim);
@@ -290,6 +289,7 @@ void RankingScreenInit(TaskObject* task) {
 void RankingScreenUpdate(TaskObject* task) {
   RankingScreen* w = SceneTaskWork<RankingScreen>(task);
   task->visible = 1;
+  MenuBackgroundUpdate();
   for (SpriteAnimator& a : g_ranking.animators)
     if (a.active) SpriteAnimStep(&a);
   if (w->flash_timer > 0) --w->flash_timer;
@@ -309,7 +309,7 @@ void RankingScreenDraw(TaskObject* task) {
   else if (w->sliding_out) f = w->slide_step;
   for (int m = 0; m < 2; ++m) {
     BeginOverlay2D(m == 0 ? kViewMonitor0 : kViewMonitor1);
-    DrawBackdrop();
+    MenuBackgroundDraw();
     if (w->heading >= 0) {
       const SpriteAnimator& h = g_ranking.animators[w->heading];
       RankingCell c = RankingSheetCell(0);

@@ -16,7 +16,7 @@ constexpr UVRect kTitles[kResultTitleCells] = {
 };
 
 const ResultCellSet kSets[] = {
-    {kAtlasDigits, kResultCellsDigits, kResultDigitCellCount, 1024, 1024},
+    {kAtlasDigits, kResultCellsDigits, kResultDigitCellCount, 1024, 512},
     {kAtlasPanels, kResultCellsPanels, kResultPanelCellCount, 1024, 1024},
     {kAtlasTie, kResultCellsTie, kResultTieCellCount, 512, 256},
     {kAtlasPlates, kResultCellsPlates, kResultPlateCellCount, 512, 1024},

@@ -79,8 +79,19 @@ constexpr UVRect kResultCellsDigits[kResultDigitCellCount] = {
     ResultDigitCell(10), ResultDigitCell(11), ResultDigitCell(12), ResultDigitCell(13), ResultDigitCell(14),
     ResultDigitCell(15), ResultDigitCell(16), ResultDigitCell(17), ResultDigitCell(18), ResultDigitCell(19),
     {0, 80, 160, 24},    {0, 108, 160, 24},   {0, 136, 160, 24},   {0, 164, 160, 24},
-    {0, 200, 240, 48},   {0, 256, 240, 48},   {0, 312, 300, 32},   {0, 352, 96, 24},
+    {300, 80, 240, 48},  {300, 136, 240, 48}, {0, 312, 300, 32},   {0, 352, 96, 24},
 };
+
+// The kill flourish of the effect spawners reads two sheets of 1024 x 512
+// in the result list: texture 0 (the digit atlas) carries its four labels
+// and its icon, texture 100 its band, panel and glow, at the cells the
+// spawners address in every list.
+enum { kResultFlourishSheet = 100 };
+constexpr UVRect kFlourishLabelCells[4] = {{4, 244, 128, 28}, {136, 244, 128, 28}, {268, 244, 128, 28},
+                                           {400, 244, 128, 28}};
+constexpr UVRect kFlourishIconCell = {900, 4, 40, 32};
+constexpr UVRect kFlourishPanelCell = {636, 448, 320, 60}, kFlourishGlowCell = {636, 384, 320, 60},
+                 kFlourishBandCell = {488, 500, 144, 8};
 
 // kAtlasPanels: the score panel, the total panel, the summary frame, the
 // chart frame and the axis labels, the game end heading.
@@ -99,8 +110,17 @@ constexpr UVRect kResultCellsPanels[kResultPanelCellCount] = {
 };
 
 // kAtlasTie.
-enum ResultTieCell : uint32_t { kCellTie = 0, kCellPromptSkip = 1, kCellPromptTouch = 2, kResultTieCellCount = 3 };
-constexpr UVRect kResultCellsTie[kResultTieCellCount] = {{0, 0, 308, 108}, {0, 128, 300, 32}, {0, 176, 328, 32}};
+// The kill marks: a burst ring, the vital and the rare sign, and the glow
+// behind them.
+enum ResultTieCell : uint32_t {
+  kCellTie = 0, kCellPromptSkip = 1, kCellPromptTouch = 2,
+  kCellMarkBurst = 3, kCellMarkVital = 4, kCellMarkRare = 5, kCellMarkGlow = 6,
+  kResultTieCellCount = 7,
+};
+constexpr UVRect kResultCellsTie[kResultTieCellCount] = {
+    {0, 0, 308, 108}, {0, 128, 300, 32}, {0, 176, 328, 32},
+    {344, 0, 96, 96}, {344, 104, 64, 64}, {416, 104, 64, 64}, {344, 176, 80, 80},
+};
 
 // kAtlasIcons: an 80 x 64 icon per species (0..10), then the rare set.
 enum { kResultIconSpecies = 11, kResultIconCount = 22 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effect/overlay_links.h"
+#include "effect/sprite_anim.h"
 #include "render/draw2d.h"
 #include "renderlib/scene/zv_math.h"
 
@@ -15,6 +16,21 @@ uint32_t ResultAlpha(float alpha) {
   return 0xFFFFFF00u | static_cast<uint32_t>(alpha * 255.0f);
 }
 
+void ResultUseModelCamera(CameraRecord* c, zvAngle fov, float eye_y, float eye_z) {
+  *c = CameraRecord{};
+  c->type = kZvCameraUpVector;
+  c->data.fov = fov;
+  c->data.aspect = 4.0f / 3.0f;
+  c->data.near = 0.01f;
+  c->data.far = 10000.0f;
+  c->data.eye[1] = eye_y;
+  c->data.eye[2] = eye_z;
+  c->data.look.up[1] = 1.0f;
+  SetCamera(c);
+}
+
+void ResultBegin3D() { SetCameraProjection(); }
+
 int64_t TruncToInt64(double value) {
   if (!(value == value)) return 0;
   if (value >= 9.0e18) return static_cast<int64_t>(9.0e18);
@@ -22,13 +38,21 @@ int64_t TruncToInt64(double value) {
   return static_cast<int64_t>(value);
 }
 
-void DrawMenuBackgroundStandIn() { FillRect(0, 0, 640, 480, 0.5f, 0xD8DCE0FFu); }
-
 void DrawResultCellCentred(int32_t atlas, uint32_t cell, float cx, float cy, uint32_t colour) {
   const ResultCellSet* set = ResultCellSetFor(atlas);
   if (set == nullptr || cell >= set->count) return;
   const UVRect& r = set->cells[cell];
   DrawResultCell(atlas, cell, cx - r.w / 2.0f, cy - r.h / 2.0f, colour);
+}
+
+void DrawResultSprite(int32_t atlas, uint32_t cell, float cx, float cy, const SpriteAnimator* a) {
+  const ResultCellSet* set = ResultCellSetFor(atlas);
+  if (a == nullptr || set == nullptr || cell >= set->count) return;
+  const UVRect& r = set->cells[cell];
+  float uv[8];
+  MakeQuadUV(uv, r, static_cast<float>(set->width), static_cast<float>(set->height));
+  DrawTexRotatedUV(cx + a->x, cy + a->y, r.w * a->width, r.h * a->height, ResultTextureOf(atlas), uv, a->rotation,
+                   SpriteAnimColour(a));
 }
 
 void RatingChartPoints(const float ratings[5], float cx, float cy, float scale, int count, float out[10]) {

@@ -14,6 +14,10 @@
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "screen/game_end.h"
+#include "screen/interstitial.h"
+#include "screen/menu_background.h"
+#include "screen/result_draw.h"
+#include "screen/weapon_select.h"
 #include "screen/result_items.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_voices.h"
@@ -26,6 +30,7 @@ enum : int32_t {
   kCueGradeVoice = 1152, kCueWinnerP1 = 1191, kCueWinnerP2 = 1192, kCueNotice = 2305, kCueBonusVoice = 1062,
   kCueComplete12 = 1194, kCueComplete13 = 1195,
 };
+constexpr zvAngle kStageResultFov = 4095;  // 22.5 degrees
 constexpr double kPoundsPerKg = 2.2046226218487757;
 constexpr double kFeetPerMetre = 3.2808398950131235;
 
@@ -143,8 +148,17 @@ void TallyMainKill(StageResultWork* w, bool skipping) {
   for (int i = 0; i < 3; ++i) w->value_slot[i] = StartFrom(g_value, kStageResultValueSlots, &kValuePopRows[i]);
   if (e->vital) {
     AddMark(w->kill_index, pl.main_index, p, 1);
-    // stand-in: StartEffectSpawner(p) once the result list holds its sheets.
+    if (!skipping) StartEffectSpawner(p);
   }
+}
+
+// The model of the kill at the index of the kill order (none past its end
+// or for a kill whose entry is missing).
+void CreateKillModel(StageResultWork* w) {
+  int p = 0;
+  KillLogEntry* e = CurrentMainEntry(w, &p);
+  w->species = e != nullptr ? e->species : -1;
+  if (e != nullptr) CreateInterstitialModel(e->species);
 }
 
 // One frame of the main-target tally.
@@ -153,8 +167,13 @@ void MainTallyStep(StageResultWork* w, bool skipping) {
   if (w->step_countdown > 0) w->step_countdown -= w->speed;
   int p = 0;
   bool have = CurrentMainEntry(w, &p) != nullptr;
-  if (have && w->step_countdown <= w->step_length - w->step_lead) {
+  const int32_t closing = w->step_length - w->step_lead;
+  if (have && w->step_countdown <= closing) {
     StageResultPlayer& pl = w->player[p];
+    // The kill's model flies to its place over the closing frames and
+    // arrives as the countdown reaches 0.
+    int32_t t = w->step_countdown > 0 ? w->step_countdown : 0;
+    MoveLastInterstitialModel(p, w->players_counted, KillFlightSlot(pl.main_index), t, closing);
     if (CountUpShown(&pl.shown_sum, pl.stage_sum, &pl.count_step, skipping) && !skipping)
       SoundPlayOnVoice(kVoicePlayer1, kCueCountTick, 1.0f);
   }
@@ -166,9 +185,11 @@ void MainTallyStep(StageResultWork* w, bool skipping) {
   }
   w->kill_index += 1;
   w->step_countdown = w->step_length;
-  if (w->kill_index >= MainKillCount()) w->wait = kTallyWait;
-  // stand-in: the flying kill models come with the interstitial model list;
-  // the next kill's model would be created here at KillFlightSlot(index).
+  if (w->kill_index >= MainKillCount()) {
+    w->wait = kTallyWait;
+  } else {
+    CreateKillModel(w);  // the earlier models stay where they landed
+  }
 }
 
 void StateSetUp(StageResultWork* w) {
@@ -177,12 +198,11 @@ void StateSetUp(StageResultWork* w) {
   w->step_length = final_stage ? kFinalStepLength : kMainStepLength;
   w->step_lead = final_stage ? kFinalStepLead : kMainStepLead;
   w->step_countdown = w->step_length;
-  int p = 0;
-  KillLogEntry* e = CurrentMainEntry(w, &p);
-  w->species = e != nullptr ? e->species : -1;
   // An empty kill order has no kill to show and no tally to wait for.
   if (MainKillCount() == 0) w->wait = 0;
   w->state = kResultMainTally;
+  StageResultUseCamera();
+  CreateKillModel(w);
 }
 
 void StateMainTally(StageResultWork* w) {
@@ -196,6 +216,7 @@ void StateMainTally(StageResultWork* w) {
     return;
   }
   w->state = kResultOtherSetUp;
+  DeleteInterstitialModels();
   ReleaseValuePops(w);
 }
 
@@ -223,6 +244,7 @@ void OtherKill(StageResultWork* w, int p, uint32_t index, bool sound) {
     AddMark(w->marks_made, index, p, flags);
     w->marks_made += 1;
   }
+  if (e->vital) StartEffectSpawner(p);
 }
 
 void StateOtherTally(StageResultWork* w) {
@@ -526,6 +548,21 @@ int32_t StageResultDecision(TaskObject* task) { return task ? GetStageResultWork
 bool StageResultWhiteFade(TaskObject* task) { return task && GetStageResultWork(task)->white_fade; }
 const KillMarkRow* GetKillMarkRows() { return g_marks; }
 
+const SpriteAnimator* StageResultValueAnimator(int32_t slot) {
+  if (slot < 0 || slot >= kStageResultValueSlots || !g_value[slot].active) return nullptr;
+  return &g_value[slot];
+}
+
+const SpriteAnimator* StageResultMarkAnimator(int32_t slot) {
+  if (slot < 0 || slot >= kStageResultMarkAnimators || !g_mark_anim[slot].active) return nullptr;
+  return &g_mark_anim[slot];
+}
+
+void StageResultUseCamera() {
+  static CameraRecord camera;
+  ResultUseModelCamera(&camera, kStageResultFov, 0.0f, 5.0f);
+}
+
 TaskObject* CreateStageResultScreen() {
   TaskObject* t = CreateTask(kGroupSceneTasks, kSceneKindStageResult);
   if (t == nullptr) {
@@ -552,8 +589,14 @@ void StageResultScreenInit(TaskObject* task) {
   }
   for (int32_t& s : w->value_slot) s = -1;
   w->list_pop_slot = -1;
-  // stand-in: the interstitial model list is emptied and, with one player,
-  // the held weapon's models are made here once those screens' models land.
+  ClearInterstitialModels();
+  if (w->players_counted < 2) {
+    int first = w->player[0].took_part ? 0 : 1;
+    int kind = gGameWork.player[first].status;
+    ClearWeaponModels();
+    CreateWeaponModels(kind, zvVec{-0.8f, -0.1f, 0.5f});
+    CreateWeaponModels(kind, zvVec{0.8f, -0.1f, 0.5f});
+  }
   w->state = kResultSetUp;
   w->stage_number = GetStageNumber();
   w->speed = 1;
@@ -563,6 +606,7 @@ void StageResultScreenInit(TaskObject* task) {
     AddStageRatings(r.value, p);
     w->player[p].grade = static_cast<uint8_t>(RankFromAverage(r.value, 1));
   }
+  MenuBackgroundInit();
   ResultItemsStartShine();
   ClearMarks(w);
   task->visible = 1;
@@ -579,6 +623,7 @@ void StageResultStep(TaskObject* task, bool skip_pressed) {
     if (a.active) SpriteAnimStep(&a);
   }
   StepMarks();
+  MenuBackgroundUpdate();
   switch (w->state) {
     case kResultSetUp: StateSetUp(w); break;
     case kResultMainTally: StateMainTally(w); break;
@@ -593,7 +638,11 @@ void StageResultStep(TaskObject* task, bool skip_pressed) {
     case kResultDecision: StateDecision(w); break;
     default: break;
   }
-  if (w->players_counted < 2) w->weapon_angle += 2.0f;
+  if (w->players_counted < 2) {
+    TurnWeaponModel(0, w->weapon_angle);
+    TurnWeaponModel(1, -w->weapon_angle);
+    w->weapon_angle += 2.0f;
+  }
   if (skip_pressed) {
     w->skip = 1;
     Skip(w);

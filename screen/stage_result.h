@@ -132,6 +132,12 @@ StageResultWork* GetStageResultWork(TaskObject* task);
 int32_t StageResultDecision(TaskObject* task);
 bool StageResultWhiteFade(TaskObject* task);
 const KillMarkRow* GetKillMarkRows();
+// The screen's value and list pops (30) and mark sprites (256); null for a
+// slot off the pool or not running.
+const SpriteAnimator* StageResultValueAnimator(int32_t slot);
+const SpriteAnimator* StageResultMarkAnimator(int32_t slot);
+// The model camera of the kill tally, made current.
+void StageResultUseCamera();
 
 // Phase 13: the initialisation; the steps follow through the sequence.
 void StageResultPhase(SequenceSlot* slot);

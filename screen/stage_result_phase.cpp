@@ -9,14 +9,20 @@
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
+#include "render/angle.h"
 #include "render/dds_texture.h"
 #include "render/model_manager.h"
 #include "render/scene_list.h"
 #include "render/texture_list.h"
+#include "screen/front_common.h"
+#include "screen/interstitial.h"
+#include "screen/menu_background.h"
 #include "screen/phases.h"
+#include "screen/tips.h"
 #include "screen/result_draw.h"
 #include "screen/result_items.h"
 #include "screen/stage_result.h"
+#include "screen/weapon_select.h"
 #include "sound/sound_manager.h"
 
 namespace {
@@ -31,6 +37,10 @@ StageResultPhaseWork* PhaseWork(SequenceSlot* s) { return reinterpret_cast<Stage
 
 void Leave() {
   ClearTaskGroup(kGroupSceneTasks);
+  // The lists named tasks of the cleared group.
+  ClearInterstitialModels();
+  ClearWeaponModels();
+  SetCamera(nullptr);
   FreeSceneTextures();
   ReleaseScene();
   SoundStopVoice(kVoiceMusic);
@@ -51,14 +61,11 @@ void ExitToStageSelect(SequenceSlot*) {
   PhaseChange(StageSelectPhase, kPhaseStageSelect);
 }
 
-void ExitToBonusTitle(SequenceSlot*) {
+void ExitToBonusTitle(SequenceSlot* s) {
   if (FadesBusy()) return;
   Leave();
   BonusStageChoice();
-  // stand-in: the bonus title's phase work takes the stage name once that
-  // screen lands; until then it is logged.
-  const char* name = StageNameById(gGameWork.stage_progress.current_stage);
-  printf("StageResult: bonus stage %s\n", name ? name : "?");
+  BonusTitlePhaseWorkOf(s)->stage_name = StageNameById(gGameWork.stage_progress.current_stage);
   PhaseChange(BonusTitlePhase, kPhaseBonusTitle);
 }
 
@@ -102,6 +109,62 @@ void DrawStageTitle(const StageResultWork* w) {
   } else {
     DrawResultCell(kAtlasDigits, kCellDigitBig0 + n % 10, 114, 43, 0xFFFFFFFFu);
   }
+}
+
+// Where the hit part of a kill's model shows on the main monitor; false
+// without a model or with the part behind the camera.
+bool KillPartOnScreen(uint32_t model, int player, uint32_t entry, float out[2]) {
+  TaskObject* o = InterstitialModelAt(model);
+  const PlayerPlayLog& log = gGameWork.player[player ? 1 : 0].play_log;
+  if (o == nullptr || entry >= kKillLogSize) return false;
+  zvVec world;
+  GetPartWorldPosition(&o->model, &world, static_cast<int32_t>(log.main_target_log[entry].hit_part));
+  const float point[3] = {world.x, world.y, world.z};
+  float screen[3], view_z = 0.0f;
+  if (!ProjectToScreen(screen, &view_z, point, GetCurrentCamera()) || view_z >= 0.0f) return false;
+  out[0] = screen[0];
+  out[1] = screen[1];
+  return true;
+}
+
+// The mark sprites of a row: burst, sign (vital or rare) and glow.
+void DrawMarkRow(const KillMarkRow& r, uint32_t sign, float x, float y) {
+  const uint32_t cells[3] = {kCellMarkBurst, sign, kCellMarkGlow};
+  for (int i = 0; i < 3; ++i) DrawResultSprite(kAtlasTie, cells[i], x, y, StageResultMarkAnimator(r.animator[i]));
+}
+
+// The kill tally's models with the marks of the shown kills between the
+// arrived models and the one still flying.
+void DrawKillModels(const StageResultWork* w) {
+  ResultBegin3D();
+  DrawInterstitialModelsFrom(0);
+  ResultBegin2D(0);
+  if (w->state == kResultMainTally) {
+    const KillMarkRow* rows = GetKillMarkRows();
+    for (int i = 0; i < kKillMarkRows; ++i) {
+      float at[2];
+      if (rows[i].active && KillPartOnScreen(rows[i].kill_number, rows[i].player, rows[i].entry_index, at))
+        DrawMarkRow(rows[i], kCellMarkVital, at[0], at[1]);
+    }
+  }
+  ResultBegin3D();
+  DrawInterstitialModelsFrom(1);
+  ResultBegin2D(0);
+}
+
+// The three value pops over the current kill's hit part, additively.
+void DrawValuePops(const StageResultWork* w) {
+  int p = 0;
+  KillOrderList* order = GetKillOrderList(0);
+  if (order == nullptr || w->kill_index >= order->count || w->kill_index >= kKillOrderSize) return;
+  p = order->player[w->kill_index];
+  if (p != 0 && p != 1) return;
+  float at[2];
+  if (!KillPartOnScreen(w->kill_index, p, w->player[p].main_index, at)) return;
+  BlendAdditive();
+  for (int i = 0; i < 3; ++i)
+    DrawResultSprite(kAtlasResult, kCellShineSpark, at[0], at[1], StageResultValueAnimator(w->value_slot[i]));
+  BlendNormal();
 }
 
 void DrawKillValues(const KillValues& v, float x, float alpha) {
@@ -149,9 +212,8 @@ void DrawScorePanel(const StageResultWork* w, int p, float x, float y) {
 void StageResultDraw(TaskObject* task) {
   const StageResultWork* w = GetStageResultWork(task);
   ResultBegin2D(0);
-  DrawMenuBackgroundStandIn();
-  // stand-in: the kill models and their marks are drawn here once the
-  // interstitial model list lands.
+  MenuBackgroundDraw();
+  DrawKillModels(w);
   DrawResultCell(kAtlasPanels, kCellTopBand, 0, 0, 0xFFFFFFFFu);
   DrawStageTitle(w);
   ResultItemsDrawShine();
@@ -169,6 +231,16 @@ void StageResultDraw(TaskObject* task) {
         uint32_t icon = (e.species <= kSpeciesKingTRex ? e.species : 0) + (e.rare ? kResultIconSpecies : 0);
         DrawResultCell(kAtlasIcons, icon, x, y, 0xFFFFFFFFu, 0.6f, 0.6f);
       }
+      const KillMarkRow* rows = GetKillMarkRows();
+      for (int r = 0; r < kKillMarkRows; ++r) {
+        const KillMarkRow& m = rows[r];
+        if (!m.active || m.player != p || m.entry_index > last) continue;
+        uint32_t i = m.entry_index;
+        float x = w->players_counted >= 2 ? (p == 0 ? 16.0f : 332.0f) + (i % 5) * 56.0f : 136.0f + (i % 5) * 66.0f;
+        float y = 104.0f + (i / 5) * 60.0f;
+        if (m.flags & 1) DrawMarkRow(m, kCellMarkVital, x + 20, y + 20);
+        if (m.flags & 2) DrawMarkRow(m, kCellMarkRare, x + 40, y + 60);
+      }
     }
   }
   for (int p = 0; p < 2; ++p) {
@@ -182,14 +254,14 @@ void StageResultDraw(TaskObject* task) {
       float a = c < 16 ? c / 15.0f : (w->step_length - c) < 15 ? (w->step_length - c) / 15.0f : 1.0f;
       DrawKillValues(w->player[p].current, p == 0 ? 34.0f : 346.0f, a);
     }
+    DrawValuePops(w);
   } else if (w->state == kResultOtherTally) {
     for (int p = 0; p < 2; ++p) {
       if (!w->player[p].took_part) continue;
       DrawKillValues(w->player[p].current, p == 0 ? 34.0f : 346.0f, 1.0f);
     }
   }
-  // stand-in: the kill flourishes (DrawEffectSprites) wait for their label
-  // and flourish sheets (textures 0 and 100) in the result list.
+  DrawEffectSprites();
   if (w->state > kResultTotals) ResultItemsDraw(1);
   ResultItemsDraw(0);
   if (w->state == kResultVersus && w->tie) {
@@ -202,7 +274,7 @@ void StageResultDraw(TaskObject* task) {
   if (gGameWork.FrameCounter % 100 > 50) DrawResultCell(kAtlasTie, kCellPromptSkip, 20, 419, 0xFFFFFFFFu);
 
   ResultBegin2D(1);
-  DrawMenuBackgroundStandIn();
+  MenuBackgroundDraw();
   DrawResultCell(kAtlasPanels, kCellTopBand, 0, 0, 0xFFFFFFFFu);
   for (int p = 0; p < 2; ++p) {
     if (!w->player[p].took_part) continue;
@@ -218,6 +290,11 @@ void StageResultDraw(TaskObject* task) {
   if (gGameWork.FrameCounter % 100 > 50) DrawResultCell(kAtlasTie, kCellPromptTouch, 156, 81, 0xFFFFFFFFu);
   DrawStageTitle(w);
   ResultItemsDrawShine();
+  if (w->players_counted < 2) {
+    ResultBegin3D();
+    DrawWeaponModels(1);
+    ResultBegin2D(1);
+  }
 }
 
 void StageResultPhase(SequenceSlot* s) {
@@ -234,8 +311,7 @@ void StageResultPhase(SequenceSlot* s) {
     SoundPlayOnVoice(kVoiceMusic, kCueJingle, 1.0f);
     SoundPlayOnVoice(kVoiceAnnouncer, kCueVoice, 1.0f);
   }
-  // stand-in: both monitors' background colour (0xe0e0e0ff) waits for a call
-  // that sets it; the screen's own backdrop covers the monitor.
+  SetBothBgColours(0xE0E0E0FFu);
   for (int m = 0; m < 2; ++m) FadeSetColor(0xFFFFFFFFu, m);
   SetSequenceStep(StartWait);
 }

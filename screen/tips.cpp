@@ -332,6 +332,11 @@ void BonusTitleScreenInit(TaskObject* task) {
   SetTaskDraw(task, BonusTitleDraw);
 }
 
+BonusTitlePhaseWork* BonusTitlePhaseWorkOf(SequenceSlot* slot) {
+  static_assert(sizeof(BonusTitlePhaseWork) <= kSequenceWorkSize, "the bonus title's work fits its slot");
+  return reinterpret_cast<BonusTitlePhaseWork*>(slot->work);
+}
+
 bool BonusTitleScreenDone() {
   return g_bonus == nullptr || SceneTaskWork<BonusTitleScreenWork>(g_bonus)->done != 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+struct SequenceSlot;
 struct TaskObject;
 
 struct TipsScreenWork {
@@ -46,3 +47,9 @@ uint8_t BonusTitleKind(int32_t stage_kind);
 void CreateBonusTitleScreen();
 void BonusTitleScreenInit(TaskObject* task);
 bool BonusTitleScreenDone();
+// The bonus title phase's work in its sequence slot: the stage result hands
+// over the name of the stage just played (null when none).
+struct BonusTitlePhaseWork {
+  const char* stage_name;
+};
+BonusTitlePhaseWork* BonusTitlePhaseWorkOf(SequenceSlot* slot);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "effect/world_icon.h"
+#include "framework/bonus_stage.h"
 #include "render/model_draw.h"
 #include "render/world_props.h"
 #include "sound/sound_log.h"
@@ -67,6 +68,15 @@ TEST_F(BridgeTest, TheBaseAndFourAttachedRopesStandOnTheBridgeStage) {
   EXPECT_EQ(GetBridgeRope(4), nullptr);
   EXPECT_EQ(CountBridgeRopesLeft(), 4);
   EXPECT_EQ(AllBridgeRopesDone(), 0);
+}
+
+// A cut rope enters the rope log by its letter, the name the bonus result
+// reads; the other parts have none.
+TEST_F(BridgeTest, EachRopeLogsByItsLetter) {
+  const char letters[kBridgeRopes + 1] = "ABCD";
+  for (int i = 0; i < kBridgeRopes; ++i) EXPECT_EQ(BridgeRopeKind(GetBridgeRope(i)), letters[i]) << i;
+  EXPECT_EQ(BridgeRopeKind(GetBridgePart(kBridgeBase)), 0);
+  EXPECT_EQ(BridgeRopeKind(nullptr), 0);
 }
 
 TEST_F(BridgeTest, TheBaseDropsThreeTimesBeforeItIsDone) {

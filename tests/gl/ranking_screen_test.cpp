@@ -107,8 +107,11 @@ TEST_F(RankingScreenGlTest, TodayAndAllTimeTablesWithThePlayersBandsOnTheirMonit
   Pixels all_time = Render();
   SaveWindowShot(all_time, "RANKING_SHOT_DIR", "ranking_all_time.png");
   EXPECT_EQ(CurrentRankingScreen()->table, 1);
+  // The moving menu background shows through the rows: the band is told by
+  // its red over blue, not by its brightness.
   float r2 = all_time.Mean(0, kGame + bx0, y0 + 2, kGame + bx1, y1 - 2);
-  EXPECT_LT(r2, r0 - 20);
+  float b2 = all_time.Mean(2, kGame + bx0, y0 + 2, kGame + bx1, y1 - 2);
+  EXPECT_LT(r2, b2 + 20) << r2 << " " << b2;
   memset(&gGameWork.player[0].ranking, 0, sizeof gGameWork.player[0].ranking);
   memset(&gGameWork.player[1].ranking, 0, sizeof gGameWork.player[1].ranking);
 }

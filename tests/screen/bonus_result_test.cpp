@@ -4,9 +4,12 @@
 
 #include <cstring>
 
+#include "effect/world_icon.h"
 #include "framework/shot.h"
 #include "framework/stage_table.h"
+#include "render/scene_render.h"
 #include "screen/bonus_result.h"
+#include "screen/interstitial.h"
 #include "tests/screen/result_fixture.h"
 
 namespace {
@@ -171,6 +174,40 @@ TEST_F(BonusResultTest, EqualSumsOfTwoPlayersTieAndAwardNothing) {
   const BonusResultWork won = Run(-2);
   EXPECT_EQ(won.player[1].won, 1u);
   EXPECT_EQ(gGameWork.player[1].items[gGameWork.player[1].previous_status].owned, 1u);
+}
+
+// On the bridge stage the bridge model stands under its own camera and
+// each logged rope is marked, in log order, on the row of its letter by the
+// player who shot it; the rows left over get the neutral mark. The other
+// bonus stages show no model.
+TEST_F(BonusResultTest, TheBridgeShowsItsModelAndMarksEachRopeOnItsLettersRow) {
+  CurrentStageParams()->stage_kind = kBonusStageKindBridge;
+  RopeLog* ropes = GetRopeLog();
+  memset(ropes, 0, sizeof *ropes);
+  ropes->entry[0] = {0, 1, 'C'};
+  ropes->entry[1] = {0, 0, 'A'};
+  ropes->count = 2;
+  Run(-2);
+  ASSERT_EQ(InterstitialModelCount(), 1u);
+  EXPECT_EQ(SceneTaskWork<InterstitialWork>(InterstitialModelAt(0))->set, 3);
+  ASSERT_NE(GetCurrentCamera(), nullptr);
+  EXPECT_EQ(GetCurrentCamera()->data.fov, 10922);
+  struct Mark {
+    float x, y;
+    uint32_t sprite;
+  };
+  const Mark marks[4] = {{360, 150, 801}, {200, 170, 800}, {280, 150, 802}, {440, 170, 802}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const WorldIcon* icon = GetWorldIcon(i);
+    ASSERT_TRUE(icon->used);
+    EXPECT_FLOAT_EQ(icon->screen[0], marks[i].x);
+    EXPECT_FLOAT_EQ(icon->screen[1], marks[i].y);
+    EXPECT_EQ(icon->sprite, marks[i].sprite);
+  }
+  CurrentStageParams()->stage_kind = 1;
+  Run(-2);
+  EXPECT_EQ(InterstitialModelCount(), 0u);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "effect/world_icon.h"
 #include "framework/stage_progress.h"
+#include "screen/interstitial.h"
 #include "screen/result_draw.h"
 #include "screen/stage_result.h"
+#include "screen/weapon_select.h"
 #include "tests/screen/result_fixture.h"
 
 namespace {
@@ -260,6 +263,110 @@ TEST_F(StageResultTest, EqualSumsTieWithoutAWinner) {
   EXPECT_EQ(w->tie, 1);
   EXPECT_EQ(w->player[0].winner + w->player[1].winner, 0);
   EXPECT_EQ(ResultItemAnimator(kItemWinnerFirst), nullptr);
+}
+
+
+// Watches (or skips through) the main-target tally and checks, as each
+// kill's step ends, that its model has landed on its place: the kill's
+// player's table by his own kill count in two-player play, the centre
+// table with one player; the earlier models stay, and all go with the
+// other-kill set-up.
+TEST_F(StageResultTest, EachKillsModelLandsOnItsPlayersNextPlace) {
+  struct Case {
+    const char* name;
+    bool two_players;
+    bool skip;
+  };
+  const Case cases[] = {{"two players watched", true, false}, {"two players skipped", true, true},
+                        {"one player watched", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillKills();
+    KillOrderList* order = GetKillOrderList(0);
+    if (!c.two_players) {
+      gGameWork.play.head.stage_counted[1] = 0;
+      const uint8_t kills[] = {0, 0, 0};
+      memcpy(order->player, kills, sizeof kills);
+      order->count = sizeof kills;
+    }
+    ClearTaskGroup(kGroupSceneTasks);
+    CreateResultSpriteItems();
+    TaskObject* t = CreateStageResultScreen();
+    t->update(t);
+    StageResultWork* w = GetStageResultWork(t);
+    uint32_t landed = 0, before[2] = {0, 0};
+    for (int i = 0; i < 2000 && w->state <= kResultMainTally; ++i) {
+      uint32_t k = w->kill_index;
+      StageResultStep(t, c.skip && w->state == kResultMainTally);
+      for (; landed < w->kill_index && w->state == kResultMainTally; ++landed) {
+        int p = order->player[landed];
+        const zvVec& want = c.two_players ? kFlightPlayer[p][KillFlightSlot(before[p])]
+                                          : kFlightCentre[KillFlightSlot(before[p])];
+        before[p] += 1;
+        TaskObject* m = InterstitialModelAt(landed);
+        ASSERT_NE(m, nullptr) << "kill " << landed;
+        EXPECT_TRUE(InterstitialModelArrived(landed)) << "kill " << landed;
+        EXPECT_FLOAT_EQ(m->position.x, want.x) << "kill " << landed;
+        EXPECT_FLOAT_EQ(m->position.y, want.y) << "kill " << landed;
+        EXPECT_FLOAT_EQ(m->position.z, want.z) << "kill " << landed;
+      }
+      if (w->state == kResultMainTally && w->kill_index < order->count && k == w->kill_index) {
+        EXPECT_EQ(InterstitialModelCount(), w->kill_index + 1) << "one model per kill shown so far";
+      }
+    }
+    EXPECT_EQ(landed, order->count);
+    EXPECT_EQ(w->state, kResultOtherSetUp);
+    EXPECT_EQ(InterstitialModelCount(), 0u) << "the models go when the other kills come";
+  }
+}
+
+// The flourish of a vital kill starts while the tally is watched, never
+// while it is skipped.
+TEST_F(StageResultTest, VitalKillsStartTheFlourishUnlessSkipped) {
+  for (bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "skipped" : "watched");
+    ClearTaskGroup(kGroupSceneTasks);
+    CreateResultSpriteItems();
+    TaskObject* t = CreateStageResultScreen();
+    t->update(t);
+    StageResultWork* w = GetStageResultWork(t);
+    uint32_t seen[kResultOtherTally + 1] = {};
+    for (int i = 0; i < 3000 && w->state <= kResultOtherTally; ++i) {
+      int32_t state = w->state;
+      StageResultStep(t, skip);
+      if (ActiveEffectSpawners() > seen[state]) seen[state] = ActiveEffectSpawners();
+    }
+    EXPECT_EQ(seen[kResultMainTally] > 0, !skip);
+    // The other kills' first entries are not vital: a skip on the state's
+    // first frame leaves no vital kill to tally one by one.
+    EXPECT_EQ(seen[kResultOtherTally] > 0, !skip);
+  }
+}
+
+// With one player the weapon he holds turns on the touch panel twice, the
+// two models turning opposite ways; two players show none.
+TEST_F(StageResultTest, OnePlayerShowsTheHeldWeaponTurningBothWays) {
+  for (int players : {1, 2}) {
+    SCOPED_TRACE(players);
+    FillKills();
+    if (players == 1) gGameWork.play.head.stage_counted[0] = 0;
+    gGameWork.player[1].status = 2;
+    ClearTaskGroup(kGroupSceneTasks);
+    ClearWeaponModels();
+    TaskObject* t = CreateStageResultScreen();
+    t->update(t);
+    ASSERT_EQ(WeaponModelCount(), players == 1 ? 2u : 0u);
+    if (players == 2) continue;
+    EXPECT_FLOAT_EQ(WeaponModelAt(0)->position.x, -0.8f);
+    EXPECT_FLOAT_EQ(WeaponModelAt(1)->position.x, 0.8f);
+    EXPECT_EQ(WeaponModelAt(0)->model.model, WeaponModelAt(1)->model.model);
+    for (int i = 0; i < 30; ++i) StageResultStep(t, false);
+    const zvMatrix& a = WeaponModelAt(0)->orientation_matrix;
+    const zvMatrix& b = WeaponModelAt(1)->orientation_matrix;
+    EXPECT_GT(std::fabs(a.m[8]), 0.1f) << "turned";
+    EXPECT_FLOAT_EQ(a.m[8], -b.m[8]) << "the other way";
+    EXPECT_FLOAT_EQ(a.m[0], b.m[0]);
+  }
 }
 
 }  // namespace

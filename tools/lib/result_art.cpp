@@ -97,7 +97,7 @@ void Plate(DdsImage& img, const UVRect& r, const char* text, uint32_t colour, ui
 }
 
 DdsImage DigitsAtlas() {
-  DdsImage img = MakeDdsImage(1024, 1024);
+  DdsImage img = MakeDdsImage(1024, 512);
   for (int i = 0; i < 20; ++i) {
     char t[2] = {static_cast<char>('0' + i % 10), 0};
     const UVRect& r = kResultCellsDigits[i];
@@ -105,6 +105,27 @@ DdsImage DigitsAtlas() {
   }
   const char* labels[] = {"WEIGHT", "DISTANCE", "VITAL", "RARE", "STAGE", "TOTAL", "SHOOT TO SKIP", "PTS"};
   for (int i = 0; i < 8; ++i) Caption(img, kResultCellsDigits[kCellLabelWeight + i], labels[i], kWhite, 24);
+  // The kill flourish's labels and icon.
+  const char* flourish[4] = {"VITAL", "VITAL", "RARE", "BONUS"};
+  for (int i = 0; i < 4; ++i) {
+    const UVRect& r = kFlourishLabelCells[i];
+    FillRect(img, r.x, r.y, r.w, r.h, 0x802020E0u);
+    Border(img, r, kGold);
+    Caption(img, r, flourish[i], kWhite, 20);
+  }
+  FillRect(img, kFlourishIconCell.x, kFlourishIconCell.y, kFlourishIconCell.w, kFlourishIconCell.h, kGold);
+  Caption(img, kFlourishIconCell, "!", kBlack, 20);
+  return img;
+}
+
+// The kill flourish's band, panel and glow (texture 100 of the result list).
+DdsImage FlourishSheet() {
+  DdsImage img = MakeDdsImage(1024, 512);
+  FillRect(img, kFlourishPanelCell.x, kFlourishPanelCell.y, kFlourishPanelCell.w, kFlourishPanelCell.h, 0xFFFFFFE0u);
+  Border(img, kFlourishPanelCell, kGold, 4);
+  Caption(img, {640, 452, 312, 52}, "VITAL HIT", kRed, 28);
+  Glow(img, kFlourishGlowCell, 0xFFFFFFA0u);
+  FillRect(img, kFlourishBandCell.x, kFlourishBandCell.y, kFlourishBandCell.w, kFlourishBandCell.h, kWhite);
   return img;
 }
 
@@ -156,6 +177,25 @@ DdsImage TieAtlas() {
   Plate(img, kResultCellsTie[kCellTie], "DRAW", kGold);
   Caption(img, kResultCellsTie[kCellPromptSkip], "SHOOT TO SKIP", kWhite, 22);
   Caption(img, kResultCellsTie[kCellPromptTouch], "TOUCH TO SKIP", kWhite, 22);
+  // Kill marks: a ring, a red cross-hair for a vital hit, a gold star for a
+  // rare kill, and a soft glow.
+  const UVRect& burst = kResultCellsTie[kCellMarkBurst];
+  for (int y = 0; y < burst.h; ++y)
+    for (int x = 0; x < burst.w; ++x) {
+      float d = std::sqrt((x + 0.5f - burst.w / 2.0f) * (x + 0.5f - burst.w / 2.0f) +
+                          (y + 0.5f - burst.h / 2.0f) * (y + 0.5f - burst.h / 2.0f));
+      if (d > 38 && d < 46) Put(img, burst.x + x, burst.y + y, 0xFFE060FFu);
+    }
+  const UVRect& vital = kResultCellsTie[kCellMarkVital];
+  float vx = vital.x + vital.w / 2.0f, vy = vital.y + vital.h / 2.0f;
+  Disc(img, vx, vy, 30, kRed);
+  Disc(img, vx, vy, 24, 0x00000000u);
+  Disc(img, vx, vy, 8, kRed);
+  FillRect(img, vital.x + 30, vital.y, 4, vital.h, kRed);
+  FillRect(img, vital.x, vital.y + 30, vital.w, 4, kRed);
+  Star(img, kResultCellsTie[kCellMarkRare], kGold, false);
+  const UVRect& glow = kResultCellsTie[kCellMarkGlow];
+  Disc(img, glow.x + glow.w / 2.0f, glow.y + glow.h / 2.0f, glow.w / 2.0f - 1, 0xFFFFC0FFu, true);
   return img;
 }
 
@@ -252,9 +292,12 @@ const char* const kAtlasFiles[kResultAtlasCount + 1] = {
     "texture/result/icons.dds",  "texture/result/titles.dds",
 };
 
+const char* const kFlourishFile = "texture/result/flourish.dds";
+
 bool WriteList(const std::string& root, const char* name, int count) {
   std::string s = std::string("-- Texture numbers of lua/texture/") + name + ".lua: the result atlases.\n\ntexture_list = {\n";
   for (int i = 0; i < count; ++i) s += "  { \"" + std::to_string(i) + "\", \"" + kAtlasFiles[i] + "\" },\n";
+  s += "  { \"" + std::to_string(kResultFlourishSheet) + "\", \"" + kFlourishFile + "\" },\n";
   s += "  { \"end\" },\n}\n";
   return WriteFileBytes(root + "lua/texture/" + name + ".lua", std::vector<uint8_t>(s.begin(), s.end()));
 }
@@ -279,6 +322,7 @@ bool WriteResultArt(const std::string& root) {
   for (int i = 0; i <= kResultAtlasCount; ++i) {
     if (!WriteFileBytes(root + kAtlasFiles[i], WriteDdsPlain(ResultAtlasImage(i), kDdsLayout4444))) return false;
   }
+  if (!WriteFileBytes(root + kFlourishFile, WriteDdsPlain(FlourishSheet(), kDdsLayout4444))) return false;
   // The result list serves the stage and bonus results; the game end's adds
   // the titles.
   return WriteList(root, "texture_list_result", kResultAtlasCount) &&
