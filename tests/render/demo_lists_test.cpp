@@ -61,7 +61,8 @@ TEST_F(DemoListsTest, EveryListedModelMotionAndCollisionFileExists) {
     // The front-end screens' scene sets only light the models they show:
     // they hold no ground or walls, and their models may all be static.
     const std::string name = e.name;
-    const bool screen = name == "weapon_select" || name == "stage_select" || name == "bonus_title";
+    const bool screen =
+        name == "weapon_select" || name == "stage_select" || name == "bonus_title" || name == "result";
     if (!screen) {
       EXPECT_NE(e.models[0].file, nullptr);
     }

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
+#include "screen/interstitial.h"
 #include "screen/result_art_cells.h"
 #include "tools/lib/bitmap_font.h"
 #include "tools/lib/chunk_writer.h"
+#include "tools/lib/dino_models.h"
 
 namespace {
 
@@ -302,6 +306,59 @@ bool WriteList(const std::string& root, const char* name, int count) {
   return WriteFileBytes(root + "lua/texture/" + name + ".lua", std::vector<uint8_t>(s.begin(), s.end()));
 }
 
+bool WriteText(const std::string& path, const std::string& text) {
+  return WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// The "result" scene: every species model the stage result flies in, with
+// the idle motion it shows, under a plain light; added to the scene list.
+bool WriteResultScene(const std::string& root) {
+  std::vector<DinoModelFile> all;
+  for (int kind = 0; kind < 10; ++kind)
+    for (DinoModelFile& f : DinoModels(kind)) all.push_back(std::move(f));
+  const std::string dir = "lua/scene/result/";
+  std::string models = "model_list = {\n", motions = "motion_list = {\n";
+  for (const InterstitialSpeciesRow& row : kInterstitialSpecies) {
+    const DinoModelFile* model = nullptr;
+    for (const DinoModelFile& f : all)
+      if (f.name == row.model) model = &f;
+    if (model == nullptr) {
+      fprintf(stderr, "gen_result_art: no dinosaur model %s\n", row.model);
+      return false;
+    }
+    models += "  { \"" + model->name + "\", \"" + model->modelPath + "\", \"" + model->namePath + "\" },\n";
+    const std::string motion = std::string("  { \"") + row.motion + "\"";
+    if (motions.find(motion) == std::string::npos) motions += motion + ", \"" + DinoMotionPath(row.motion) + "\" },\n";
+  }
+  const std::string light =
+      "-- Lighting of the stage result's models.\n\n"
+      "worldAmbient_col = { 0.5, 0.5, 0.5, 0.0 }\n"
+      "world0_dir = { -0.4, -0.6, -0.7 }\nworld0_col = { 0.9, 0.85, 0.8, 1.0 }\n"
+      "world1_dir = { 0.6, 0.2, -0.5 }\nworld1_col = { 0.3, 0.35, 0.45, 1.0 }\n"
+      "objectAmbient_col = { 0.5, 0.5, 0.5, 0.0 }\n"
+      "object0_dir = { -0.4, -0.6, -0.7 }\nobject0_col = { 0.9, 0.85, 0.8, 1.0 }\n"
+      "object1_dir = { 0.6, 0.2, -0.5 }\nobject1_col = { 0.3, 0.35, 0.45, 1.0 }\n";
+  std::string fog;
+  for (int f = 1; f <= 5; ++f) fog += "fog" + std::to_string(f) + " = { 1000.0, 2000.0, 0.0, 0.0, 0.0 }\n";
+  std::ifstream in(root + "lua/scene/scene_list.lua");
+  std::stringstream list;
+  list << in.rdbuf();
+  std::string scenes = list.str();
+  size_t end = scenes.find("  \"scene_end\"");
+  if (end == std::string::npos) {
+    fprintf(stderr, "gen_result_art: the scene list has no end row\n");
+    return false;
+  }
+  scenes.insert(end, "  \"result\",\n");
+  return WriteText(root + dir + "light_param.lua", light + fog) &&
+         WriteText(root + dir + "model_list.lua", models + "  { \"MDL_END\" },\n}\n") &&
+         WriteText(root + dir + "motion_file.lua", motions + "  { \"MOT_END\" },\n}\n") &&
+         WriteText(root + dir + "motion_list.lua", "motion_list = { \"" + dir + "motion_file.lua\", \"dummy\" }\n") &&
+         WriteText(root + dir + "mate_motion_list.lua", "motion_list = {\n  { \"MOT_END\" },\n}\n") &&
+         WriteText(root + dir + "colision_file.lua", "colision_list = {\n  { \"COLISION_END\" },\n}\n") &&
+         WriteText(root + "lua/scene/scene_list.lua", scenes);
+}
+
 }  // namespace
 
 DdsImage ResultAtlasImage(int atlas) {
@@ -326,5 +383,5 @@ bool WriteResultArt(const std::string& root) {
   // The result list serves the stage and bonus results; the game end's adds
   // the titles.
   return WriteList(root, "texture_list_result", kResultAtlasCount) &&
-         WriteList(root, "texture_list_game_end", kResultAtlasCount + 1);
+         WriteList(root, "texture_list_game_end", kResultAtlasCount + 1) && WriteResultScene(root);
 }

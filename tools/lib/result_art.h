@@ -10,5 +10,6 @@
 // The image of atlas n (0 .. kResultAtlasCount, the last the title cells);
 // an empty image for another n.
 DdsImage ResultAtlasImage(int atlas);
-// Writes every atlas under root and the result and game end texture lists.
+// Writes every atlas under root, the result and game end texture lists and
+// the result scene with the species models of the kill tally.
 bool WriteResultArt(const std::string& root);
