@@ -2,9 +2,11 @@
 // shooting the stage's main target clears it and the stage result follows;
 // standing still lets the Tyrannosaurus take every life and the game ends.
 // Each script runs twice with one seed and gives the same phase, kill and
-// stage-end log.
+// stage-end log; the first run's screenshot shows the result screen or the
+// game end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,13 +44,16 @@ std::string ShootScript() {
 // Nobody shoots: the Tyrannosaurus takes the last life about 1400 frames
 // into play (the lives go one at a time, each bite followed by the damage
 // guard), the continue starts about 240 frames later and triggers count it
-// down faster; the game ends about 100 frames after that, near 1745.
+// down faster; the game ends about 100 frames after that, near 1745. The
+// game end begins some 30 frames later and shows its heading and the
+// player's summary 50 frames after that.
+constexpr int kGameEndShot = kPlayStart + 1825;
 std::string StandStillScript() {
   std::ostringstream s;
   s << StartMenuScript(kStageRow) << kPlayStart - 30 << " aim 1 320 260\n";
   for (int f = kPlayStart + 1630; f < kPlayStart + 1760; f += 8)
     s << f << " press trigger1\n" << f + 4 << " release trigger1\n";
-  s << kPlayStart + 1785 << " tap test\n";
+  s << kGameEndShot + 10 << " tap test\n";
   return s.str();
 }
 
@@ -76,16 +81,21 @@ bool Has(const std::vector<std::string>& log, const std::string& text) {
 // loaded machine. The bound only catches a hang: it stays inside the test's
 // own time limit of 900 seconds.
 constexpr int kRunBoundMs = 800000;
-std::vector<std::string> RunTwice(const std::string& name, const std::string& text) {
+std::vector<std::string> RunTwice(const std::string& name, const std::string& text, int shot_frame, Image* shot) {
   const std::string script = WriteTempFile(name, text);
   PrivateDataRoot dirs[2];
   ProgramResult results[2];
   std::vector<std::thread> runs;
+  const std::string shot_file = dirs[0].dir + "/shot.png";
   for (int i = 0; i < 2; ++i) {
     EXPECT_FALSE(dirs[i].root.empty());
     std::vector<std::string> args = {"--data-root", dirs[i].root, "--input-script", script, "--seed", kSeed,
                                      "--sound-fallback", "none", "--sound-clock", "frames"};
     for (const std::string& a : StartMenuArgs()) args.push_back(a);
+    if (i == 0) {
+      args.push_back("--screenshot");
+      args.push_back(std::to_string(shot_frame) + ":" + shot_file);
+    }
     runs.emplace_back([args, &results, i] { results[i] = RunProgram(args, kRunBoundMs); });
   }
   for (std::thread& t : runs) t.join();
@@ -97,12 +107,34 @@ std::vector<std::string> RunTwice(const std::string& name, const std::string& te
     logs[i] = FlowLog(r.output);
   }
   remove(script.c_str());
+  EXPECT_TRUE(ReadPng(shot_file, shot)) << shot_file;
   EXPECT_EQ(logs[0], logs[1]) << "the second run with the same seed went another way";
   return logs[0];
 }
 
+// Pixels of one window half (0 the touch panel, 1 the main monitor) in a
+// rectangle that pass the test.
+template <typename Test>
+int CountPixels(const Image& im, int half, int x0, int y0, int x1, int y1, Test test) {
+  int n = 0;
+  for (int y = y0; y < y1 && y < im.height; ++y)
+    for (int x = x0; x < x1 && 640 * half + x < im.width; ++x) n += test(im.At(640 * half + x, y)) ? 1 : 0;
+  return n;
+}
+// Light grey, as the demo dinosaurs' bodies light up; the dark blue of the
+// score and total panels; the blue of the menu background.
+bool Grey(const uint8_t* p) { return std::abs(p[0] - p[2]) < 20 && std::abs(p[0] - p[1]) < 20 && p[0] > 150; }
+bool PanelBlue(const uint8_t* p) { return p[2] > p[0] + 15 && p[0] + p[1] + p[2] < 300; }
+bool BackdropBlue(const uint8_t* p) { return p[2] > p[0] + 60; }
+
+// The result screen begins about 405 frames into play; 50 frames later the
+// first kill's model stands in the middle of the main monitor before it
+// flies to its place.
+constexpr int kResultTallyShot = kPlayStart + 455;
+
 TEST(GamePlayProgram, ShootingTheMainTargetClearsTheStageAndTheResultFollows) {
-  const std::vector<std::string> log = RunTwice("shoot.txt", ShootScript());
+  Image shot;
+  const std::vector<std::string> log = RunTwice("shoot.txt", ShootScript(), kResultTallyShot, &shot);
   std::ostringstream all;
   for (const std::string& l : log) all << l << "\n";
   EXPECT_TRUE(Has(log, "Kill: ")) << all.str();
@@ -114,10 +146,14 @@ TEST(GamePlayProgram, ShootingTheMainTargetClearsTheStageAndTheResultFollows) {
   // The result screen logs no phase line of its own: its phase change.
   EXPECT_TRUE(Has(log, "PhaseChange: 13")) << all.str();
   EXPECT_FALSE(Has(log, "gave up waiting")) << all.str();
+  EXPECT_GT(CountPixels(shot, 1, 180, 100, 420, 270, Grey), 2000) << "the killed Tyrannosaurus's model";
+  EXPECT_GT(CountPixels(shot, 1, 176, 340, 464, 398, PanelBlue), 8000) << "the stage score panel";
+  EXPECT_GT(CountPixels(shot, 1, 480, 120, 630, 330, BackdropBlue), 20000) << "the menu background";
 }
 
 TEST(GamePlayProgram, LosingEveryLifeEndsTheGameAfterTheContinue) {
-  const std::vector<std::string> log = RunTwice("still.txt", StandStillScript());
+  Image shot;
+  const std::vector<std::string> log = RunTwice("still.txt", StandStillScript(), kGameEndShot, &shot);
   std::ostringstream all;
   for (const std::string& l : log) all << l << "\n";
   EXPECT_FALSE(Has(log, "Kill: ")) << all.str();
@@ -129,6 +165,10 @@ TEST(GamePlayProgram, LosingEveryLifeEndsTheGameAfterTheContinue) {
   EXPECT_TRUE(Has(log, "PhaseChange: 16")) << all.str();
   EXPECT_FALSE(Has(log, "PhaseChange: 13")) << all.str();
   EXPECT_FALSE(Has(log, "gave up waiting")) << all.str();
+  const auto bright = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+  EXPECT_GT(CountPixels(shot, 1, 98, 204, 542, 276, bright), 2000) << "the heading on the main monitor";
+  EXPECT_GT(CountPixels(shot, 0, 176, 370, 464, 440, PanelBlue), 8000) << "the total panel";
+  EXPECT_GT(CountPixels(shot, 0, 470, 120, 630, 330, BackdropBlue), 20000) << "the menu background";
 }
 
 }  // namespace
