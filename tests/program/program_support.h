@@ -147,5 +147,6 @@ inline std::string FrontEndWalkScript(int weapon = 1) {
   for (int f = 560; f <= 680; f += 10) s += std::to_string(f) + " tap trigger1\n";
   return s;
 }
-// The stage start begins on this frame after FrontEndWalkScript.
-constexpr int kFrontEndWalkStageStart = 1005;
+// The stage start begins on this frame after FrontEndWalkScript (the boot
+// takes a frame per scene of the demo data's scene list).
+constexpr int kFrontEndWalkStageStart = 1006;
