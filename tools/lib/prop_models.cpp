@@ -2,11 +2,13 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 #include "renderlib/gl/zv_draw_object.h"
 #include "renderlib/scene/zv_keys.h"
+#include "tools/lib/stage_writer.h"
 
 namespace {
 
@@ -229,6 +231,110 @@ PropFile OpeningCameraProp() {
   p.namePath = "model/demo/op_a_node_name.bin";
   p.motionPath = "model/demo/op_a_motion.bin";
   return p;
+}
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// A point of the egg's surface at latitude t (0 the top, pi the bottom) and
+// longitude a, pushed out by lift: narrower at the top than at the bottom.
+void EggPoint(float t, float a, float lift, float out[3]) {
+  const float radius = 0.105f * std::sin(t) * (1.0f - 0.12f * std::cos(t)) * lift;
+  out[0] = radius * std::cos(a);
+  out[1] = kEggHalfHeight * std::cos(t) * lift;
+  out[2] = -radius * std::sin(a);  // longitude runs so that the strips face outward
+}
+
+void AddPoint(StageMesh* m, float t, float a, float lift) {
+  float p[3];
+  EggPoint(t, a, lift, p);
+  m->positions.insert(m->positions.end(), p, p + 3);
+}
+
+}  // namespace
+
+StillModel EggModel() {
+  constexpr int kBands = 12, kAround = 16;
+  const std::array<float, 3> shell = {0.93f, 0.88f, 0.72f}, speckle = {0.50f, 0.34f, 0.20f};
+  StageMesh mesh;
+  // Rings 0 (the top point, repeated) to kBands (the bottom), each kAround
+  // points; band b joins ring b to ring b + 1.
+  for (int ring = 0; ring <= kBands; ++ring)
+    for (int k = 0; k < kAround; ++k) AddPoint(&mesh, kPi * ring / kBands, 2.0f * kPi * k / kAround, 1.0f);
+  for (int b = 0; b < kBands; ++b) {
+    std::vector<uint16_t> strip;
+    for (int k = 0; k <= kAround; ++k) {
+      strip.push_back(static_cast<uint16_t>(b * kAround + k % kAround));
+      strip.push_back(static_cast<uint16_t>((b + 1) * kAround + k % kAround));
+    }
+    mesh.strips.push_back(strip);
+    mesh.colours.push_back(shell);
+  }
+  // Speckles: small patches just above the shell, spread by a fixed walk.
+  for (int i = 0; i < 14; ++i) {
+    const float t = 0.5f + 2.1f * static_cast<float>((i * 5) % 14) / 13.0f, a = 2.3999f * i, dt = 0.10f, da = 0.16f;
+    const uint16_t first = static_cast<uint16_t>(mesh.positions.size() / 3);
+    AddPoint(&mesh, t - dt, a - da, 1.015f);
+    AddPoint(&mesh, t + dt, a - da, 1.015f);
+    AddPoint(&mesh, t - dt, a + da, 1.015f);
+    AddPoint(&mesh, t + dt, a + da, 1.015f);
+    mesh.strips.push_back({first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+                           static_cast<uint16_t>(first + 3)});
+    mesh.colours.push_back(speckle);
+  }
+  StillModel m;
+  m.model = "EGG";
+  m.modelPath = "model/prop/egg.bin";
+  m.namePath = "model/prop/egg_node_name.bin";
+  m.object = StageSceneryObject(mesh);
+  m.names = PropNames({{"egg_root", -1, {0, 0, 0}}});
+  return m;
+}
+
+StillModel BridgeObjectModel() {
+  const float wood[3] = {0.55f, 0.35f, 0.18f}, post[3] = {0.38f, 0.24f, 0.12f}, rope[3] = {0.85f, 0.80f, 0.55f};
+  const float half = kBridgeObjectLength / 2.0f, deck = 8.0f, width = 1.3f;
+  auto sag = [deck](float x, float depth) { return -depth * (1.0f - (x / deck) * (x / deck)); };
+  std::vector<PropBox> boxes;
+  // Planks across the deck, following its sag.
+  for (int i = 0; i <= 16; ++i) {
+    const float x = -deck + i;
+    boxes.push_back({0, {x, sag(x, 0.8f), 0}, {0.36f, 0.06f, width}, {wood[0], wood[1], wood[2]}});
+  }
+  // Posts at the four corners.
+  for (float x : {-half + 0.2f, half - 0.2f})
+    for (float z : {-width - 0.1f, width + 0.1f})
+      boxes.push_back({0, {x, -0.4f, z}, {0.2f, 2.0f, 0.2f}, {post[0], post[1], post[2]}});
+  // Hand ropes from post top to post top, sagging less than the deck, and
+  // hangers down to every other plank.
+  for (float z : {-width - 0.1f, width + 0.1f}) {
+    for (int k = 0; k < 34; ++k) {
+      const float x = -half + 0.4f + (kBridgeObjectLength - 0.8f) * (k + 0.5f) / 34.0f;
+      boxes.push_back({0, {x, 1.5f + sag(x, 0.5f), z}, {0.26f, 0.05f, 0.05f}, {rope[0], rope[1], rope[2]}});
+    }
+    for (int i = 1; i < 16; i += 2) {
+      const float x = -deck + i, top = 1.5f + sag(x, 0.5f), bottom = sag(x, 0.8f);
+      boxes.push_back({0, {x, (top + bottom) / 2, z}, {0.03f, (top - bottom) / 2, 0.03f}, {rope[0], rope[1], rope[2]}});
+    }
+  }
+  const std::vector<PropNode> nodes = {{"bridge_obj_root", -1, {0, 0, 0}}};
+  StillModel m;
+  m.model = "BRIDGE_OBJ";
+  m.modelPath = "model/prop/bridge_obj.bin";
+  m.namePath = "model/prop/bridge_obj_node_name.bin";
+  m.object = PropObject(nodes, boxes);
+  m.names = PropNames(nodes);
+  return m;
+}
+
+bool WriteStillModel(const std::string& r, const StillModel& m) {
+  return WriteFileBytes(r + m.modelPath, ModelFileBytes(m.object)) &&
+         WriteFileBytes(r + m.namePath, NodeNameFileBytes(m.names));
+}
+
+std::string StillModelRow(const StillModel& m) {
+  return "{ \"" + m.model + "\", \"" + m.modelPath + "\", \"" + m.namePath + "\" },\n  ";
 }
 
 bool WriteProps(const std::string& r, const std::vector<PropFile>& props, const std::string& modelList,
