@@ -294,28 +294,38 @@ StillModel EggModel() {
 
 StillModel BridgeObjectModel() {
   const float wood[3] = {0.55f, 0.35f, 0.18f}, post[3] = {0.38f, 0.24f, 0.12f}, rope[3] = {0.85f, 0.80f, 0.55f};
-  const float half = kBridgeObjectLength / 2.0f, deck = 8.0f, width = 1.3f;
-  auto sag = [deck](float x, float depth) { return -depth * (1.0f - (x / deck) * (x / deck)); };
+  const float length = kBridgeObjectLength, mid = -length / 2.0f, width = 1.3f;
+  // Heights below the ends at distance z along the bridge: a parabola that
+  // sags by depth in the middle.
+  auto sag = [length, mid](float z, float depth) {
+    const float u = (z - mid) / (length / 2.0f);
+    return -depth * (1.0f - u * u);
+  };
   std::vector<PropBox> boxes;
   // Planks across the deck, following its sag.
-  for (int i = 0; i <= 16; ++i) {
-    const float x = -deck + i;
-    boxes.push_back({0, {x, sag(x, 0.8f), 0}, {0.36f, 0.06f, width}, {wood[0], wood[1], wood[2]}});
+  const int planks = static_cast<int>(length) - 1;
+  for (int i = 1; i <= planks; ++i) {
+    const float z = -static_cast<float>(i);
+    boxes.push_back({0, {0, sag(z, 0.8f), z}, {width, 0.12f, 0.4f}, {wood[0], wood[1], wood[2]}});
   }
   // Posts at the four corners.
-  for (float x : {-half + 0.2f, half - 0.2f})
-    for (float z : {-width - 0.1f, width + 0.1f})
-      boxes.push_back({0, {x, -0.4f, z}, {0.2f, 2.0f, 0.2f}, {post[0], post[1], post[2]}});
-  // Hand ropes from post top to post top, sagging less than the deck, and
-  // hangers down to every other plank.
-  for (float z : {-width - 0.1f, width + 0.1f}) {
-    for (int k = 0; k < 34; ++k) {
-      const float x = -half + 0.4f + (kBridgeObjectLength - 0.8f) * (k + 0.5f) / 34.0f;
-      boxes.push_back({0, {x, 1.5f + sag(x, 0.5f), z}, {0.26f, 0.05f, 0.05f}, {rope[0], rope[1], rope[2]}});
+  for (float z : {-0.25f, -length + 0.25f})
+    for (float x : {-width - 0.15f, width + 0.15f})
+      boxes.push_back({0, {x, -0.3f, z}, {0.25f, 2.1f, 0.25f}, {post[0], post[1], post[2]}});
+  // On each side a hand rope from post top to post top and a lower rope
+  // halfway down, both sagging less than the deck, and a hanger down to
+  // every plank: seen from the side the bridge reads as a net.
+  for (float x : {-width - 0.15f, width + 0.15f}) {
+    constexpr int kPieces = 32;
+    for (int k = 0; k < kPieces; ++k) {
+      const float z = -0.5f - (length - 1.0f) * (k + 0.5f) / kPieces;
+      const float top = 1.6f + sag(z, 0.5f), bottom = sag(z, 0.8f);
+      boxes.push_back({0, {x, top, z}, {0.09f, 0.09f, 0.26f}, {rope[0], rope[1], rope[2]}});
+      boxes.push_back({0, {x, (top + bottom) / 2, z}, {0.06f, 0.06f, 0.26f}, {rope[0], rope[1], rope[2]}});
     }
-    for (int i = 1; i < 16; i += 2) {
-      const float x = -deck + i, top = 1.5f + sag(x, 0.5f), bottom = sag(x, 0.8f);
-      boxes.push_back({0, {x, (top + bottom) / 2, z}, {0.03f, (top - bottom) / 2, 0.03f}, {rope[0], rope[1], rope[2]}});
+    for (int i = 1; i <= planks; ++i) {
+      const float z = -static_cast<float>(i), top = 1.6f + sag(z, 0.5f), bottom = sag(z, 0.8f);
+      boxes.push_back({0, {x, (top + bottom) / 2, z}, {0.05f, (top - bottom) / 2, 0.05f}, {rope[0], rope[1], rope[2]}});
     }
   }
   const std::vector<PropNode> nodes = {{"bridge_obj_root", -1, {0, 0, 0}}};

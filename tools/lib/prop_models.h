@@ -60,8 +60,10 @@ constexpr float kEggHalfHeight = 0.15f;
 StillModel EggModel();
 // The rope bridge ("BRIDGE_OBJ") the bonus title and the bonus result show:
 // a sagging deck of planks between four posts, with hand ropes and hangers,
-// kBridgeObjectLength long along x and centred on the origin.
-constexpr float kBridgeObjectLength = 17.2f;
+// 2.6 wide across x and kBridgeObjectLength long from its near end at the
+// origin along -z (the screens turn it so that it runs off to the right
+// and away from their cameras); its deck's ends at height 0.
+constexpr float kBridgeObjectLength = 16.0f;
 StillModel BridgeObjectModel();
 // Writes the model's files below root; its model list row ("{ ... },\n  ").
 bool WriteStillModel(const std::string& root, const StillModel& model);

@@ -446,8 +446,13 @@ DdsImage BonusTitleSheet() {
         Disc(img, 600 + 140 * t, py + 170, 8, kWhite);
       }
     if (k == 2) {
-      FillRect(img, 456, 720, 568, 8, 0x8A6030FFu);
-      for (int x = 0; x < 568; x += 24) FillRect(img, 456 + x, 712, 16, 24, 0xA07840FFu);
+      // A gorge with a river far below, where the screen's bridge model
+      // spans it.
+      const int gx = pictures[k].x, gy = pictures[k].y;
+      Tri(img, gx + 120, gy + 130, gx + 330, gy + 130, gx + 225, gy + 248, 0x20140CFFu);
+      Tri(img, gx + 120, gy + 130, gx + 150, gy + 130, gx + 205, gy + 248, 0x3A2818FFu);
+      Tri(img, gx + 300, gy + 130, gx + 330, gy + 130, gx + 245, gy + 248, 0x3A2818FFu);
+      FillRect(img, gx + 212, gy + 232, 26, 16, 0x3070B0FFu);
     }
     Box(img, pictures[k], 0, kBlack, 2);
   }
@@ -466,7 +471,8 @@ DdsImage BonusTitleSmallSheet() {
   static const char* const kText[3] = {"SHOOT THE TARGETS", "MIND THE CLOCK", "SHOOT WHAT CHASES YOU"};
   for (int i = 0; i < 3; ++i) {
     Box(img, cells[i], 0x000000A0u, kGold, 3);
-    Caption(img, {cells[i].x + 6, cells[i].y + cells[i].h / 2 - 16, cells[i].w - 12, 32}, kText[i], kWhite, 16);
+    // The caption along the bottom, clear of the picture and models inside.
+    Caption(img, {cells[i].x + 6, cells[i].y + cells[i].h - 38, cells[i].w - 12, 32}, kText[i], kWhite, 16);
   }
   return img;
 }
