@@ -2,7 +2,7 @@
 // the demo data and read back: the weapons turn by their select motions
 // inside their panels and a confirmed player's reserve shows under his tag;
 // the bonus title's eggs and rope bridge load from its scene set and show
-// over its picture. The 3D models' own pixels are told from the rest by
+// over its picture; the still image covers both monitors. The 3D models' own pixels are told from the rest by
 // drawing the same frame again with the models shrunk to nothing.
 // FRONT_END_SHOT_DIR, when set, receives the pictures as PNG files.
 #include "tests/gl/window_pixels.h"
@@ -274,6 +274,27 @@ TEST_F(BonusTitleDraw, TheEggsCircleLeftOfThePictureAndTheBridgeSpansIt) {
     EXPECT_GE(set.y0, c.y0);
     EXPECT_LE(set.x1, c.x1);
     EXPECT_LE(set.y1, c.y1);
+  }
+}
+
+TEST_F(FrontEndScreenTest, TheStillImageFillsBothMonitorsWithItsPictureAndCaption) {
+  LoadTextureList("lua/texture/texture_list_rading.lua");
+  CreateTask(kGroupSceneTasks, kSceneStillImage);
+  UpdateTaskGroup(kGroupSceneTasks);  // the set-up; its first update starts the fade-in
+  SceneRender();
+  const Pixels p = ReadWindow();
+  Save(p, "still_image.png");
+  for (int m = 0; m < 2; ++m) {
+    SCOPED_TRACE(m);
+    const int x = 640 * (1 - m);  // monitor 1 is the window's left half
+    EXPECT_GT(p.Count(x, 0, x + 640, 480), 640 * 480 * 3 / 4) << "the picture covers the monitor";
+    int gold = 0;
+    for (int y = 40; y < 84; ++y)
+      for (int i = 70; i < 570; ++i) {
+        const uint8_t* c = p.At(x + i, y);
+        gold += c[0] > 200 && c[1] > 150 && c[2] < 120;
+      }
+    EXPECT_GT(gold, 1500) << "the caption's heading";
   }
 }
 
