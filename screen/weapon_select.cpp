@@ -219,7 +219,7 @@ void Draw2DPanels(const WeaponSelectScreenWork* w, int m) {
 
 // A confirmed player's tag at the top of his panel, on his side of it, and
 // below it his weapon's reserve as two digits under their label.
-void DrawPlayerTag(int p, int32_t weapon) {
+void DrawConfirmedPlayer(int p, int32_t weapon) {
   const TouchRect& r = kWeaponPanelRects[weapon];
   const float x = r.x + 8.0f + 92.0f * p, y = r.y + 8.0f;
   DrawCell(0, kSheet, kSheet, TagCell(p), x, y, 1.0f, 1.0f, kOpaqueWhite);
@@ -240,7 +240,7 @@ void DrawPlates(const WeaponSelectScreenWork* w, int m) {
   for (int p = 0; p < 2; ++p) {
     const WeaponSelectPlayer& s = w->player[p];
     if (!Playing(p) || !s.confirmed || s.panel < 0 || s.panel >= kWeaponPanels) continue;
-    DrawPlayerTag(p, s.panel);
+    DrawConfirmedPlayer(p, s.panel);
   }
   if (m == 0) {
     for (int p = 0; p < 2; ++p) {
