@@ -8,11 +8,13 @@
 #include "cabinet/gun_input.h"
 #include "cabinet/touch_panel.h"
 #include "framework/fade.h"
+#include "framework/game_param.h"
 #include "framework/game_work.h"
 #include "framework/player_entry.h"
 #include "framework/player_record.h"
 #include "framework/sequence.h"
 #include "framework/task.h"
+#include "framework/weapon.h"
 #include "render/model_draw.h"
 #include "render/model_instance.h"
 #include "render/model_manager.h"
@@ -82,6 +84,8 @@ UVRect FrameCell(int p) { return {580 + 220 * p, 4, 216, 340}; }
 UVRect NameCell(int k) { return {4, 290 + 44 * k, 180, 40}; }
 UVRect TagCell(int p) { return {200, 290 + 36 * p, 80, 32}; }
 UVRect DigitCell(int d) { return {4 + 48 * d, 430, 44, 52}; }
+UVRect SmallDigitCell(int d) { return {300 + 28 * d, 316, 24, 30}; }
+const UVRect kReserveLabel = {300, 290, 80, 20};
 const UVRect kTimerLabel = {4, 490, 348, 40};
 const UVRect kSweep = {900, 290, 64, 280};
 const UVRect kBackground = {0, 0, 640, 480};
@@ -174,9 +178,6 @@ void WeaponSelectScreenUpdate(TaskObject* task) {
   if (w->timer > 0) w->timer -= 1;
   MenuBackgroundUpdate();
   w->blink = w->blink > 1 ? w->blink - 1 : 60;
-  w->frame += 1;
-  for (uint32_t i = 0; i < g_models.count; ++i)
-    TurnWeaponModel(static_cast<int>(i), static_cast<float>(w->frame % 360) * 1.5f);
   UpdateWeaponModels();
   if (w->state == 0) {
     Choose(w);
@@ -216,6 +217,20 @@ void Draw2DPanels(const WeaponSelectScreenWork* w, int m) {
   }
 }
 
+// A confirmed player's tag at the top of his panel, on his side of it, and
+// below it his weapon's reserve as two digits under their label.
+void DrawConfirmedPlayer(int p, int32_t weapon) {
+  const TouchRect& r = kWeaponPanelRects[weapon];
+  const float x = r.x + 8.0f + 92.0f * p, y = r.y + 8.0f;
+  DrawCell(0, kSheet, kSheet, TagCell(p), x, y, 1.0f, 1.0f, kOpaqueWhite);
+  const WeaponParam* row = GetWeaponParamForPlayer(static_cast<uint32_t>(weapon), p);
+  if (row == nullptr) return;
+  const int32_t reserve = row->reserve < 0 ? 0 : row->reserve > 99 ? 99 : row->reserve;
+  DrawCell(0, kSheet, kSheet, kReserveLabel, x, y + 36.0f, 1.0f, 1.0f, kOpaqueWhite);
+  DrawCell(0, kSheet, kSheet, SmallDigitCell(reserve / 10), x + 15.0f, y + 58.0f, 1.0f, 1.0f, kOpaqueWhite);
+  DrawCell(0, kSheet, kSheet, SmallDigitCell(reserve % 10), x + 41.0f, y + 58.0f, 1.0f, 1.0f, kOpaqueWhite);
+}
+
 void DrawPlates(const WeaponSelectScreenWork* w, int m) {
   BeginScreen2D(m);
   for (int k = 0; k < kWeaponPanels; ++k) {
@@ -225,8 +240,7 @@ void DrawPlates(const WeaponSelectScreenWork* w, int m) {
   for (int p = 0; p < 2; ++p) {
     const WeaponSelectPlayer& s = w->player[p];
     if (!Playing(p) || !s.confirmed || s.panel < 0 || s.panel >= kWeaponPanels) continue;
-    const TouchRect& r = kWeaponPanelRects[s.panel];
-    DrawCell(0, kSheet, kSheet, TagCell(p), r.x + 8.0f + 92.0f * p, r.y + 8.0f, 1.0f, 1.0f, kOpaqueWhite);
+    DrawConfirmedPlayer(p, s.panel);
   }
   if (m == 0) {
     for (int p = 0; p < 2; ++p) {

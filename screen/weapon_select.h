@@ -38,7 +38,6 @@ struct WeaponSelectScreenWork {
   int32_t prompted;  // the first playing player without a weapon, -1 none
   WeaponSelectPlayer player[2];
   uint8_t done;
-  uint32_t frame;  // frames since the screen began (the models' turn)
 };
 
 // The weapons the time-out gives (-1: the player is left as he is): in

@@ -3,7 +3,8 @@
 // the opening demo's camera rig, and for every stage of the stage list its
 // start camera ("st_start_script.lua": in over the stage, down to the start
 // place) and its demo camera ("demo_camera_scr.lua": a slow round of the
-// stage); the opening demo's model camera script goes with the rig.
+// stage); the opening demo's model camera script goes with the rig. Also
+// the egg, listed on the egg stages, and the bonus title's rope bridge.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
+constexpr int kStageKindEgg = 1;
 constexpr int kStageKindBridge = 3;
 
 struct StageInfo {
@@ -189,10 +191,15 @@ int main(int argc, char** argv) {
     std::string dir = r + "lua/stage/" + s.name + "/";
     ok = ok && WriteText(dir + "st_start_script.lua", StartScript(s)) &&
          WriteText(dir + "demo_camera_scr.lua", DemoScript(s));
+    if (ok && s.kind == kStageKindEgg)
+      ok = AddListRows(r, "lua/scene/" + s.scene + "/model_list.lua", "lua/scene/" + s.scene + "/motion_file.lua",
+                       StillModelRow(EggModel()), "");
     if (ok && s.kind == kStageKindBridge)
       ok = WriteProps(r, BridgeProps(), "lua/scene/" + s.scene + "/model_list.lua",
                       "lua/scene/" + s.scene + "/motion_file.lua");
   }
+  // The bonus set models: the bonus title's scene set lists them.
+  ok = ok && WriteStillModel(r, EggModel()) && WriteStillModel(r, BridgeObjectModel());
   ok = ok && WriteProps(r, {OpeningCameraProp()}, "lua/scene/static_model_list.lua", "lua/scene/static_motion_file.lua");
   // The opening demo's script goes with its stage once the stage data has one.
   if (FILE* f = fopen((r + "lua/stage/opening_01/stage_param.lua").c_str(), "rb")) {

@@ -2,11 +2,13 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 #include "renderlib/gl/zv_draw_object.h"
 #include "renderlib/scene/zv_keys.h"
+#include "tools/lib/stage_writer.h"
 
 namespace {
 
@@ -229,6 +231,120 @@ PropFile OpeningCameraProp() {
   p.namePath = "model/demo/op_a_node_name.bin";
   p.motionPath = "model/demo/op_a_motion.bin";
   return p;
+}
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// A point of the egg's surface at latitude t (0 the top, pi the bottom) and
+// longitude a, pushed out by lift: narrower at the top than at the bottom.
+void EggPoint(float t, float a, float lift, float out[3]) {
+  const float radius = 0.105f * std::sin(t) * (1.0f - 0.12f * std::cos(t)) * lift;
+  out[0] = radius * std::cos(a);
+  out[1] = kEggHalfHeight * std::cos(t) * lift;
+  out[2] = -radius * std::sin(a);  // longitude runs so that the strips face outward
+}
+
+void AddPoint(StageMesh* m, float t, float a, float lift) {
+  float p[3];
+  EggPoint(t, a, lift, p);
+  m->positions.insert(m->positions.end(), p, p + 3);
+}
+
+}  // namespace
+
+StillModel EggModel() {
+  constexpr int kBands = 12, kAround = 16;
+  const std::array<float, 3> shell = {0.93f, 0.88f, 0.72f}, speckle = {0.50f, 0.34f, 0.20f};
+  StageMesh mesh;
+  // Rings 0 (the top point, repeated) to kBands (the bottom), each kAround
+  // points; band b joins ring b to ring b + 1.
+  for (int ring = 0; ring <= kBands; ++ring)
+    for (int k = 0; k < kAround; ++k) AddPoint(&mesh, kPi * ring / kBands, 2.0f * kPi * k / kAround, 1.0f);
+  for (int b = 0; b < kBands; ++b) {
+    std::vector<uint16_t> strip;
+    for (int k = 0; k <= kAround; ++k) {
+      strip.push_back(static_cast<uint16_t>(b * kAround + k % kAround));
+      strip.push_back(static_cast<uint16_t>((b + 1) * kAround + k % kAround));
+    }
+    mesh.strips.push_back(strip);
+    mesh.colours.push_back(shell);
+  }
+  // Speckles: small patches just above the shell, spread by a fixed walk.
+  for (int i = 0; i < 14; ++i) {
+    const float t = 0.5f + 2.1f * static_cast<float>((i * 5) % 14) / 13.0f, a = 2.3999f * i, dt = 0.10f, da = 0.16f;
+    const uint16_t first = static_cast<uint16_t>(mesh.positions.size() / 3);
+    AddPoint(&mesh, t - dt, a - da, 1.015f);
+    AddPoint(&mesh, t + dt, a - da, 1.015f);
+    AddPoint(&mesh, t - dt, a + da, 1.015f);
+    AddPoint(&mesh, t + dt, a + da, 1.015f);
+    mesh.strips.push_back({first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+                           static_cast<uint16_t>(first + 3)});
+    mesh.colours.push_back(speckle);
+  }
+  StillModel m;
+  m.model = "EGG";
+  m.modelPath = "model/prop/egg.bin";
+  m.namePath = "model/prop/egg_node_name.bin";
+  m.object = StageSceneryObject(mesh);
+  m.names = PropNames({{"egg_root", -1, {0, 0, 0}}});
+  return m;
+}
+
+StillModel BridgeObjectModel() {
+  const float wood[3] = {0.55f, 0.35f, 0.18f}, post[3] = {0.38f, 0.24f, 0.12f}, rope[3] = {0.85f, 0.80f, 0.55f};
+  const float length = kBridgeObjectLength, mid = -length / 2.0f, width = 1.3f;
+  // Heights below the ends at distance z along the bridge: a parabola that
+  // sags by depth in the middle.
+  auto sag = [length, mid](float z, float depth) {
+    const float u = (z - mid) / (length / 2.0f);
+    return -depth * (1.0f - u * u);
+  };
+  std::vector<PropBox> boxes;
+  // Planks across the deck, following its sag.
+  const int planks = static_cast<int>(length) - 1;
+  for (int i = 1; i <= planks; ++i) {
+    const float z = -static_cast<float>(i);
+    boxes.push_back({0, {0, sag(z, 0.8f), z}, {width, 0.12f, 0.4f}, {wood[0], wood[1], wood[2]}});
+  }
+  // Posts at the four corners.
+  for (float z : {-0.25f, -length + 0.25f})
+    for (float x : {-width - 0.15f, width + 0.15f})
+      boxes.push_back({0, {x, -0.3f, z}, {0.25f, 2.1f, 0.25f}, {post[0], post[1], post[2]}});
+  // On each side a hand rope from post top to post top and a lower rope
+  // halfway down, both sagging less than the deck, and a hanger down to
+  // every plank: seen from the side the bridge reads as a net.
+  for (float x : {-width - 0.15f, width + 0.15f}) {
+    constexpr int kPieces = 32;
+    for (int k = 0; k < kPieces; ++k) {
+      const float z = -0.5f - (length - 1.0f) * (k + 0.5f) / kPieces;
+      const float top = 1.6f + sag(z, 0.5f), bottom = sag(z, 0.8f);
+      boxes.push_back({0, {x, top, z}, {0.09f, 0.09f, 0.26f}, {rope[0], rope[1], rope[2]}});
+      boxes.push_back({0, {x, (top + bottom) / 2, z}, {0.06f, 0.06f, 0.26f}, {rope[0], rope[1], rope[2]}});
+    }
+    for (int i = 1; i <= planks; ++i) {
+      const float z = -static_cast<float>(i), top = 1.6f + sag(z, 0.5f), bottom = sag(z, 0.8f);
+      boxes.push_back({0, {x, (top + bottom) / 2, z}, {0.05f, (top - bottom) / 2, 0.05f}, {rope[0], rope[1], rope[2]}});
+    }
+  }
+  const std::vector<PropNode> nodes = {{"bridge_obj_root", -1, {0, 0, 0}}};
+  StillModel m;
+  m.model = "BRIDGE_OBJ";
+  m.modelPath = "model/prop/bridge_obj.bin";
+  m.namePath = "model/prop/bridge_obj_node_name.bin";
+  m.object = PropObject(nodes, boxes);
+  m.names = PropNames(nodes);
+  return m;
+}
+
+bool WriteStillModel(const std::string& r, const StillModel& m) {
+  return WriteFileBytes(r + m.modelPath, ModelFileBytes(m.object)) &&
+         WriteFileBytes(r + m.namePath, NodeNameFileBytes(m.names));
+}
+
+std::string StillModelRow(const StillModel& m) {
+  return "{ \"" + m.model + "\", \"" + m.modelPath + "\", \"" + m.namePath + "\" },\n  ";
 }
 
 bool WriteProps(const std::string& r, const std::vector<PropFile>& props, const std::string& modelList,

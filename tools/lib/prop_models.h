@@ -1,7 +1,9 @@
 // The world props of the demo data set: the rope bridge of the bridge bonus
 // stage (its deck, four ropes and the broken end, each with its fall
 // motion) and the opening demo's camera rig ("OP_A_MOD" with a "cam" node
-// flown by "OP_A_MOT"). Models are coloured boxes on nodes, drawn rigid.
+// flown by "OP_A_MOT"); and the bonus set models of the bonus title and the
+// bonus result, the egg and the rope bridge. Models are coloured boxes on
+// nodes (the egg a smooth mesh), drawn rigid.
 #pragma once
 #include <string>
 #include <vector>
@@ -43,6 +45,29 @@ PropFile OpeningCameraProp();
 // Its model camera script ("model_camera_scr.lua"): music, shadows, a dark
 // band for the titles and blur at the end.
 const char* OpeningCameraScript();
+
+// A model without a motion of its own (its screens play "dummy" on it).
+struct StillModel {
+  std::string model;
+  std::string modelPath, namePath;
+  ObjectDesc object;
+  NodeNameListDesc names;
+};
+// The egg ("EGG") of the egg bonus stage and the bonus title: cream with
+// brown speckles, its middle at the origin, kEggHalfHeight above and below
+// (the eggs in play stand that far above the ground, times their scale).
+constexpr float kEggHalfHeight = 0.15f;
+StillModel EggModel();
+// The rope bridge ("BRIDGE_OBJ") the bonus title and the bonus result show:
+// a sagging deck of planks between four posts, with hand ropes and hangers,
+// 2.6 wide across x and kBridgeObjectLength long from its near end at the
+// origin along -z (the screens turn it so that it runs off to the right
+// and away from their cameras); its deck's ends at height 0.
+constexpr float kBridgeObjectLength = 16.0f;
+StillModel BridgeObjectModel();
+// Writes the model's files below root; its model list row ("{ ... },\n  ").
+bool WriteStillModel(const std::string& root, const StillModel& model);
+std::string StillModelRow(const StillModel& model);
 
 // Writes the files of the props and adds their rows in front of the closing
 // row of a model list ("MDL_END") and a motion file ("MOT_END"); false when

@@ -8,6 +8,7 @@
 #include "tools/lib/bitmap_font.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/dino_models.h"
+#include "tools/lib/prop_models.h"
 
 namespace {
 
@@ -312,8 +313,10 @@ DdsImage WeaponSelectSheet() {
     Box(img, r, 0, 0xA0B0C0FFu, 3);
   }
   for (int p = 0; p < 2; ++p) {
+    // The frame stands 22 pixels above its panel; its player's mark sits in
+    // the strip below the panel, clear of the tags at the panel's top.
     Box(img, {580 + 220 * p, 4, 216, 340}, 0, p == 0 ? kP1 : kP2, 8);
-    Caption(img, {580 + 220 * p + 8, 8, 60, 30}, p == 0 ? "1P" : "2P", p == 0 ? kP1 : kP2, 24, kWhite);
+    Caption(img, {580 + 220 * p + 78, 4 + 304, 60, 28}, p == 0 ? "1P" : "2P", p == 0 ? kP1 : kP2, 24, kWhite);
   }
   for (int k = 0; k < 3; ++k) {
     Box(img, {4, 290 + 44 * k, 180, 40}, 0x000000D0u, kGold, 2);
@@ -328,6 +331,12 @@ DdsImage WeaponSelectSheet() {
     DrawFontText(img, 4 + 48 * d + 2, 430, 40, 52, t, kWhite, kBlack);
   }
   Caption(img, {4, 490, 110, 40}, "TIME", kWhite, 28);
+  // A confirmed player's reserve: its label and small digits.
+  Caption(img, {300, 290, 80, 20}, "AMMO", kGold, 16);
+  for (int d = 0; d < 10; ++d) {
+    char t[2] = {static_cast<char>('0' + d), 0};
+    DrawFontText(img, 300 + 28 * d + 1, 316, 22, 30, t, kWhite, kBlack);
+  }
   for (int x = 0; x < 64; ++x) {
     float d = (x - 32.0f) / 12.0f;
     FillRect(img, 900 + x, 290, 1, 280, 0xFFFFFF00u | static_cast<uint32_t>(std::exp(-d * d) * 180.0f));
@@ -339,7 +348,8 @@ DdsImage WeaponSelectBackSheet() {
   DdsImage img = MakeDdsImage(1024, 1024, 0);
   Gradient(img, {0, 0, 640, 100}, 0x301810E0u, 0x18080480u);
   FillRect(img, 0, 96, 640, 4, kGold);
-  Caption(img, {120, 2, 400, 40}, "CHOOSE YOUR WEAPON", kGold, 24);
+  // Left of the other player's credit prompt at the top right.
+  Caption(img, {12, 4, 400, 36}, "CHOOSE YOUR WEAPON", kGold, 22);
   Gradient(img, {0, 420, 640, 60}, 0x00000000u, 0x000000C0u);
   Caption(img, {40, 430, 560, 36}, "AIM AT A WEAPON AND SHOOT", kWhite, 22);
   for (int p = 0; p < 2; ++p) {
@@ -436,8 +446,13 @@ DdsImage BonusTitleSheet() {
         Disc(img, 600 + 140 * t, py + 170, 8, kWhite);
       }
     if (k == 2) {
-      FillRect(img, 456, 720, 568, 8, 0x8A6030FFu);
-      for (int x = 0; x < 568; x += 24) FillRect(img, 456 + x, 712, 16, 24, 0xA07840FFu);
+      // A gorge with a river far below, where the screen's bridge model
+      // spans it.
+      const int gx = pictures[k].x, gy = pictures[k].y;
+      Tri(img, gx + 120, gy + 130, gx + 330, gy + 130, gx + 225, gy + 248, 0x20140CFFu);
+      Tri(img, gx + 120, gy + 130, gx + 150, gy + 130, gx + 205, gy + 248, 0x3A2818FFu);
+      Tri(img, gx + 300, gy + 130, gx + 330, gy + 130, gx + 245, gy + 248, 0x3A2818FFu);
+      FillRect(img, gx + 212, gy + 232, 26, 16, 0x3070B0FFu);
     }
     Box(img, pictures[k], 0, kBlack, 2);
   }
@@ -456,7 +471,8 @@ DdsImage BonusTitleSmallSheet() {
   static const char* const kText[3] = {"SHOOT THE TARGETS", "MIND THE CLOCK", "SHOOT WHAT CHASES YOU"};
   for (int i = 0; i < 3; ++i) {
     Box(img, cells[i], 0x000000A0u, kGold, 3);
-    Caption(img, {cells[i].x + 6, cells[i].y + cells[i].h / 2 - 16, cells[i].w - 12, 32}, kText[i], kWhite, 16);
+    // The caption along the bottom, clear of the picture and models inside.
+    Caption(img, {cells[i].x + 6, cells[i].y + cells[i].h - 38, cells[i].w - 12, 32}, kText[i], kWhite, 16);
   }
   return img;
 }
@@ -498,13 +514,16 @@ bool AddRow(const std::string& path, uint32_t number, const std::string& file) {
 }
 
 // The screens' scene sets: lighting for the 3D models they show and the
-// scene models among them (the bonus title's Oviraptor: kind 4's first
-// model with its idle motion); the weapons are static models.
+// scene models among them (the bonus title's, which the bonus result shows
+// too: kind 4's first model with its idle motion, the egg and the rope
+// bridge); the weapons are static models.
 bool WriteScreenScene(const std::string& r, const std::string& scene) {
   std::string models = "model_list = {\n", motions = "motion_list = { \"dummy\" }\n";
   if (scene == "bonus_title") {
     const DinoModelFile ovi = DinoModels(4).front();
     models += "  { \"" + ovi.name + "\", \"" + ovi.modelPath + "\", \"" + ovi.namePath + "\" },\n";
+    const std::string rows = StillModelRow(EggModel()) + StillModelRow(BridgeObjectModel());
+    models += "  " + rows.substr(0, rows.size() - 2);  // without the next row's indent
     const std::string file = "lua/scene/" + scene + "/motion_file.lua";
     motions = "motion_list = { \"" + file + "\", \"dummy\" }\n";
     if (!WriteText(r + file, "motion_list = {\n  { \"OVI_IDLE_A\", \"" + DinoMotionPath("OVI_IDLE_A") +

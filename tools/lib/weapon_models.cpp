@@ -1,5 +1,7 @@
 #include "tools/lib/weapon_models.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "tools/lib/stage_writer.h"
@@ -152,6 +154,75 @@ MotionDesc SpinMotion() {
   return m;
 }
 
+// The weapon select's turn: the weapon shrunk so that, turning, it stays
+// inside its panel, its muzzle raised a little so that end on it still
+// shows its top, one turn every kSelectTurnFrames about the upright through
+// its middle; the node's translation keeps the middle on the instance's
+// position.
+constexpr float kSelectTurnFrames = 240.0f;
+constexpr float kSelectSpan = 0.6f;    // units across the turning weapon
+constexpr float kSelectPitch = 12.0f;  // degrees
+constexpr int kSelectKeys = 48;
+constexpr float kDegrees = 3.14159265f / 180.0f;
+
+MotionDesc SelectMotion(const BoxRow* boxes, int count) {
+  float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+  for (int i = 0; i < count; ++i)
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], boxes[i].min[a]);
+      hi[a] = std::max(hi[a], boxes[i].max[a]);
+    }
+  const float c[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+  float reach = 0.0f;  // the farthest box corner from the upright through the middle
+  for (int i = 0; i < count; ++i)
+    for (float x : {boxes[i].min[0], boxes[i].max[0]})
+      for (float z : {boxes[i].min[2], boxes[i].max[2]}) reach = std::max(reach, std::hypot(x - c[0], z - c[2]));
+  const float scale = reach > 0.0f ? kSelectSpan / (2.0f * reach) : 1.0f;
+  MotionDesc m;
+  m.flags = kZvMotionNode | kZvPlayLoop;
+  m.start = 0;
+  m.end = kSelectTurnFrames;
+  m.frameRate = 60;
+  std::vector<zvKeyScalar> yaw, pitch;
+  std::vector<zvKeyVector> place, size;
+  const float sp = std::sin(kSelectPitch * kDegrees), cp = std::cos(kSelectPitch * kDegrees);
+  for (int k = 0; k <= kSelectKeys; ++k) {
+    const float frame = kSelectTurnFrames * k / kSelectKeys, turn = 360.0f * k / kSelectKeys;
+    zvKeyScalar y{frame, {0}};
+    y.value.i = static_cast<int32_t>(turn * 182.04443f);
+    yaw.push_back(y);
+    // The middle, scaled, pitched about x and turned about y, is undone by
+    // the translation.
+    const float p[3] = {scale * c[0], scale * (c[1] * cp - c[2] * sp), scale * (c[1] * sp + c[2] * cp)};
+    const float sy = std::sin(turn * kDegrees), cy = std::cos(turn * kDegrees);
+    zvKeyVector t{};
+    t.frame = frame;
+    t.value[0].f = -(p[0] * cy + p[2] * sy);
+    t.value[1].f = -p[1];
+    t.value[2].f = -(-p[0] * sy + p[2] * cy);
+    place.push_back(t);
+  }
+  zvKeyScalar tilt{0, {0}};
+  tilt.value.i = static_cast<int32_t>(kSelectPitch * 182.04443f);
+  pitch = {tilt};
+  zvKeyVector s{};
+  s.value[0].f = s.value[1].f = s.value[2].f = scale;
+  size = {s};
+  MotionTrackDesc turn = TrackDesc(kZvChanRotY, kZvKeyLinear, 0, m.start, m.end);
+  SetKeys(turn, yaw);
+  m.tracks.push_back(turn);
+  MotionTrackDesc raise = TrackDesc(kZvChanRotX, kZvKeyLinear, 0, m.start, m.end);
+  SetKeys(raise, pitch);
+  m.tracks.push_back(raise);
+  MotionTrackDesc move = TrackDesc(kZvChanTransXYZ, kZvKeyLinear, 0, m.start, m.end);
+  SetKeys(move, place);
+  m.tracks.push_back(move);
+  MotionTrackDesc shrink = TrackDesc(kZvChanScaleXYZ, kZvKeyLinear, 0, m.start, m.end);
+  SetKeys(shrink, size);
+  m.tracks.push_back(shrink);
+  return m;
+}
+
 const char* const kWeaponWords[4] = {"SHOTGUN", "RIFLE", "BOW", "LAUNCHER"};
 
 std::string Lower(std::string s) {
@@ -226,6 +297,8 @@ std::vector<NamedMotion> WeaponMotions() {
   add("MOT_RIGHT_UP", PoseMotion(kArmUp, 2, kZvPlayClamp));
   add("MOT_RIGHT_DOWN", PoseMotion(kArmDown, 2, kZvPlayClamp));
   add("MOT_ROCKET_MOVE", SpinMotion());
+  for (int w = 0; w < 3; ++w)
+    add(std::string("MOT_") + kWeaponWords[w] + "_SELECT", SelectMotion(kModels[w].boxes, kModels[w].count));
   return out;
 }
 

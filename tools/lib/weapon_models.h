@@ -1,7 +1,7 @@
 // The demo models the players see in front of the camera: the four weapons,
 // the two arms and the rocket, each a rigid set of coloured boxes described
 // by a small table, and their one-node motions (reload, change in and out,
-// arm up and down, the rocket's spin). Models point along -z, the camera's
+// arm up and down, the rocket's spin, the weapon select's turn). Models point along -z, the camera's
 // viewing direction in its own axes.
 #pragma once
 #include <string>
