@@ -94,6 +94,38 @@ TEST_F(GameSound, AStageClearPlaysItsJingleForTwoSecondsAfterTheWait) {
   }
 }
 
+// The stage-start jingle plays over the briefing while the stage ambience
+// fades away under it; when the briefing ends the ambience comes back,
+// whether the jingle still plays (it fades out and stops) or has ended.
+TEST_F(GameSound, TheStageStartJingleDucksTheAmbienceUntilTheBriefingEnds) {
+  struct Case {
+    const char* name;
+    int32_t stage, jingle;
+    int32_t briefing_frames;  // from the jingle's start to the briefing's end
+  };
+  const Case cases[] = {{"the jingle still plays", 13, 258, 70}, {"the jingle is over", 10, 257, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoundStopAll();
+    Fake().flow.stage_id = c.stage;
+    PlayStageAmbience();
+    ASSERT_TRUE(SoundIsVoicePlaying(kVoiceAmbience));
+    PlayStageStartJingle();
+    EXPECT_EQ(SoundGetVoiceCue(kVoiceMusic), c.jingle);
+    for (int f = 0; f < c.briefing_frames; ++f) {
+      Ticks(1);
+      Mix(800);
+    }
+    EXPECT_EQ(Voice(kVoiceAmbience).volume, 0.0f);
+    EXPECT_TRUE(SoundIsVoicePlaying(kVoiceAmbience)) << "ducked, not stopped";
+    EXPECT_EQ(SoundIsVoicePlaying(kVoiceMusic), c.briefing_frames < 100);
+    EndStageStartJingle();
+    Ticks(61);
+    EXPECT_EQ(Voice(kVoiceAmbience).volume, 1.0f);
+    EXPECT_FALSE(SoundIsVoicePlaying(kVoiceMusic));
+  }
+}
+
 // A Lua state holding the three area lists.
 lua_State* Areas(const char* text) {
   lua_State* L = luaL_newstate();
