@@ -207,6 +207,27 @@ TEST_F(SoundProgram, TheFrontEndScreensStartTheirCuesAtTheirFrames) {
   EXPECT_GT(last, 10 * rec.Tone(start + 38, start + 50, 510.0f));
 }
 
+// A bonus stage chosen in the developer start menu: the bonus title's
+// music (its held G sharp) from the title's first frames.
+TEST_F(SoundProgram, TheBonusTitlePlaysItsMusic) {
+  const int egg_stage_row = 13;
+  ProgramResult r = Run(StartMenuScript(egg_stage_row) + "420 tap test\n",
+                        {"--debug-tool", "start-menu", "--sound-fallback", "wav", "--sound-clock", "frames"},
+                        kProgramTimeoutMs);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  Recording rec;
+  ASSERT_TRUE(ReadWav(WavPath(), &rec)) << WavPath();
+  const int title = FrameOfLine(r.output, "Phase: 17 BONUS TITLE");
+  ASSERT_GT(title, 100) << r.output;
+  ASSERT_GE(rec.Frames(), title + 120);
+  EXPECT_LT(rec.Rms(title - 30, title - 1), 0.001f) << "the start menu is silent";
+  const float held_hz = 207.65f;
+  float held = rec.Tone(title + 10, title + 100, held_hz);
+  EXPECT_GT(held, 20 * rec.Tone(title + 10, title + 100, 180.0f));
+  EXPECT_GT(held, 20 * rec.Tone(title + 10, title + 100, 240.0f));
+}
+
 // Scripted play with coins, starts, shots and reloads while the sound
 // thread ticks in real time and the output mixes on its own thread: the run
 // must reach its last frame. CI runs a shorter count; DINO_WATCHDOG_FRAMES
