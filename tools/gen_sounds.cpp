@@ -188,7 +188,9 @@ SynthBuffer Music(bool tension) {
 SynthBuffer HeldNoteMusic(float held_hz, const int (&melody)[8], float beat) {
   SynthBuffer b = Buf(8.0f);
   SynthTone(b, kRate, held_hz, held_hz, 0.25f, 2);
-  for (int i = 0; i < int(8.0f / beat); ++i) AddNote(b, i * beat, beat * 0.95f, Note(melody[i % 8] + 12), 0.3f, 3, beat / 2);
+  for (int i = 0; i < int(8.0f / beat); ++i) {
+    AddNote(b, i * beat, beat * 0.95f, Note(melody[i % 8] + 12), 0.3f, 3, beat / 2);
+  }
   return b;
 }
 // The title over a held A (440 Hz).
@@ -300,7 +302,8 @@ int main(int argc, char** argv) {
   SynthBuffer calm = Music(false), tension = Music(true);
   sheets.push_back({"bgm", true, {{"calm", calm, true, 0.7f, 13}, {"tension_high", tension, true, 0.8f, 1},
                                   {"tension_mid", tension, true, 0.75f, 2}, {"tension_low", tension, true, 0.7f, 3},
-                                  {"menu", MenuMusic(), true, 0.6f, 4}, {"bonus_title", BonusTitleMusic(), true, 0.7f, 8}}});
+                                  {"menu", MenuMusic(), true, 0.6f, 4},
+                                  {"bonus_title", BonusTitleMusic(), true, 0.7f, 8}}});
   Sheet jin{"jin", true, {}};
   for (uint32_t id = 1; id <= 6; ++id) {
     jin.sounds.push_back({"stage_start_" + std::to_string(id),

@@ -152,8 +152,10 @@ TEST_F(SoundProgram, TheFrontEndScreensStartTheirCuesAtTheirFrames) {
   EXPECT_EQ(r.status, 0) << r.output;
   Recording rec;
   ASSERT_TRUE(ReadWav(WavPath(), &rec)) << WavPath();
-  const int weapons = FrameOfLine(r.output, "Phase: 9 WEAPON SELECT"), stages = FrameOfLine(r.output, "Phase: 8 STAGE SELECT"),
-            tips = FrameOfLine(r.output, "Phase: 10 TIPS"), start = FrameOfLine(r.output, "st_start_script.lua from frame");
+  const int weapons = FrameOfLine(r.output, "Phase: 9 WEAPON SELECT");
+  const int stages = FrameOfLine(r.output, "Phase: 8 STAGE SELECT");
+  const int tips = FrameOfLine(r.output, "Phase: 10 TIPS");
+  const int start = FrameOfLine(r.output, "st_start_script.lua from frame");
   ASSERT_GT(weapons, 0) << r.output;
   ASSERT_GT(stages, weapons + 100) << r.output;
   ASSERT_GT(tips, stages + 200) << r.output;

@@ -240,8 +240,8 @@ TEST_F(DebugToolTest, TheStartMenuEntersTheChosenPlayersAndStartsTheStageThrough
   const Case cases[] = {
       {"player 1 with the rifle, time limit on", kStartPlayer1Only, second, 1, 0, 1, GameStart, kPhaseTransition,
        {true, false}, {1, 0}},
-      {"player 2 with the bow gun, time limit off", kStartPlayer2Only, second, 0, 2, 0, GameStart, kPhaseTransition, {false, true},
-       {0, 2}},
+      {"player 2 with the bow gun, time limit off", kStartPlayer2Only, second, 0, 2, 0, GameStart,
+       kPhaseTransition, {false, true}, {0, 2}},
       {"two players on a bonus stage", kStartTwoPlayers, bonus, 2, 1, 0, BonusTitlePhase, kPhaseBonusTitle,
        {true, true}, {2, 1}},
   };
