@@ -245,8 +245,14 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
   // Gun 1 held over the rifle's panel and the first stage button of any
   // layout, so its shots walk the front end into play.
   script += "20 aim 1 230 260\n20 aim 2 300 200\n";
-  for (int f = 25; f < frames; f += 7) script += std::to_string(f) + " tap trigger" + std::to_string(1 + (f / 7) % 2) + "\n";
-  for (int f = 29; f < frames; f += 45) script += std::to_string(f) + " tap pump1\n";
+  // Longer runs space their shots and reloads out, so that the script stays
+  // within what the program keeps of it (4096 entries, two a tap) and its
+  // last line, the TEST that ends the run, is kept.
+  const int shot_every = std::max(7, frames / 1200), pump_every = std::max(45, frames / 200);
+  for (int f = 25, n = 0; f < frames; f += shot_every, ++n) {
+    script += std::to_string(f) + " tap trigger" + std::to_string(1 + (n + 1) % 2) + "\n";
+  }
+  for (int f = 29; f < frames; f += pump_every) script += std::to_string(f) + " tap pump1\n";
   script += std::to_string(frames) + " tap test\n";
 
   // The watchdog: output (phase and weapon lines) must keep coming.
@@ -267,6 +273,7 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
   EXPECT_FALSE(hung) << "no output for a minute: a deadlock\n" << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.find("InputScript: line"), std::string::npos) << "every line of the script is kept";
   // The phase chain walks the front-end screens, a few hundred frames each,
   // or reaches play, which lasts until its stage ends.
   const std::vector<int> phases = PhasesSeen(r.output);
