@@ -121,12 +121,14 @@ void StartGame() {
   for (int p = 0; p < 2; ++p) {
     if (Plays(players, p)) EnterPlayer(p, g.weapons[g.pages[kStartPageWeapon1 + p].cursor]);
   }
-  if (g.pages[kStartPageTimeLimit].cursor == 1) {
-    BitSetOn(DebugSwitches, kDebugTimeLimit);
+  // "Off" (row 0) keeps the stage time limit from starting; "On" lets it run.
+  if (g.pages[kStartPageTimeLimit].cursor == kStartTimeLimitOn) {
+    BitSetOff(DebugSwitches, kDebugNoTimeLimit);
   } else {
-    BitSetOff(DebugSwitches, kDebugTimeLimit);
+    BitSetOn(DebugSwitches, kDebugNoTimeLimit);
   }
   snprintf(g.stage_name, sizeof g.stage_name, "%s", stage->name != nullptr ? stage->name : "");
+  printf("DebugStartMenu: %s, time limit %s\n", g.stage_name, TimeLimitName(g.pages[kStartPageTimeLimit].cursor));
   if (stage->params.stage_kind == 0) {
     // The game's own start: set-up, stage start, then the play phase.
     SetSequenceStep(GameStart);

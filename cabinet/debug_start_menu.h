@@ -20,8 +20,8 @@ enum DebugStartPage : int32_t {
 };
 // Page 0's rows.
 enum DebugStartPlayers : int16_t { kStartPlayer1Only = 0, kStartPlayer2Only = 1, kStartTwoPlayers = 2 };
-// The debug switch the time-limit choice sets ("On") or clears ("Off").
-enum { kDebugTimeLimit = 14 };
+// Page 4's rows.
+enum DebugStartTimeLimit : int16_t { kStartTimeLimitOff = 0, kStartTimeLimitOn = 1 };
 enum { kStartMaxWeapons = 8, kStartStageRows = 10 };
 
 struct DebugStartMenu {

@@ -38,7 +38,6 @@ enum {
   kCueMove = 1281,
   kCueDecide = 1282,
   kStageCleared = 5,
-  kDebugNoTimeFlag = 32 + 14,  // debug settings, second set, bit 14
   kCellOnes = 12,
   kCellTens = 13,
 };
@@ -149,7 +148,7 @@ void PaidContinue(PlayerRecord* record, int p, ContinueBlock* b) {
     HudResetPlayer(p);
     StartTimeLimit();
     VoiceStateReset(static_cast<uint8_t>(p));
-    if (!BitSetTest(DebugSwitches, kDebugNoTimeFlag)) SetGamePlayFlag(1);
+    if (!BitSetTest(DebugSwitches, kDebugNoTimeLimit)) SetGamePlayFlag(1);
   } else if (gGameWork.current_phase == kPhaseBonusStage) {
     PushPlayerStatus(record, static_cast<uint8_t>(BonusWeaponForStage()));
     RestorePlayer(p);

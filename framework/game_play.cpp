@@ -40,7 +40,6 @@
 void SetOverlayPlaySubstate(uint32_t substate);
 
 namespace {
-enum { kDebugNoTimeLimit = 14 };  // DebugSwitches: the time limit never starts
 enum { kWhite = 0xffffffffu };
 
 // The three bytes beside the game-play block, and the stage's log state.

@@ -47,6 +47,7 @@ enum SettingsBit : uint32_t {
 
 enum DebugSwitchBit : uint32_t {
   kDebugNoJvs = 2,  // no JVS node answered: debug input in place of the cabinet
+  kDebugNoTimeLimit = 14,  // the stage time limit does not start (nor start again)
   // The developers' stage views: stage models hidden, collision triangles and walls shown.
   kDebugHideStageModels = 16,
   kDebugShowCollision = 17,

@@ -4,7 +4,6 @@
 
 #include "cabinet/bookkeeping.h"
 #include "cabinet/credit.h"
-#include "cabinet/debug_start_menu.h"
 #include "cabinet/gun_input.h"
 #include "cabinet/io_thread.h"
 #include "cabinet/ranking.h"
@@ -118,7 +117,7 @@ void JoinInFinish(PlayerRecord* record) {
   // when it had ended for want of players.
   StartTimeLimit();
   VoiceStateReset(static_cast<uint8_t>(p));
-  if (!BitSetTest(DebugSwitches, kDebugTimeLimit)) SetGamePlayFlag(1);
+  if (!BitSetTest(DebugSwitches, kDebugNoTimeLimit)) SetGamePlayFlag(1);
   uint8_t& result = Head().end_result;
   if (result != 0 && result != kStageCleared) {
     WalkerStop();

@@ -440,9 +440,10 @@ void PlayStageStartJingle() {
   SoundFadeVoice(kVoiceAmbience, 0.0f, 60, false);
 }
 
+// The jingle is shorter than most briefings: the ambience comes back
+// whether or not it still plays.
 void EndStageStartJingle() {
-  if (!SoundIsVoicePlaying(kVoiceMusic)) return;
-  SoundFadeVoice(kVoiceMusic, 0.0f, 60, true);
+  if (SoundIsVoicePlaying(kVoiceMusic)) SoundFadeVoice(kVoiceMusic, 0.0f, 60, true);
   SoundFadeVoice(kVoiceAmbience, 1.0f, 60, false);
 }
 

@@ -183,15 +183,22 @@ SynthBuffer Music(bool tension) {
   return b;
 }
 
-// The title: a bright loop over a held A (440 Hz), the tone a listener (and
-// the whole-program test) picks out.
-SynthBuffer TitleMusic() {
+// The screens' music: an 8-second loop of a melody over a held note, the
+// tone a listener (and the whole-program tests) picks out of each.
+SynthBuffer HeldNoteMusic(float held_hz, const int (&melody)[8], float beat) {
   SynthBuffer b = Buf(8.0f);
-  SynthTone(b, kRate, 440.0f, 440.0f, 0.25f, 2);
-  const int melody[8] = {0, 4, 7, 12, 7, 4, 9, 7};
-  for (int i = 0; i < 8; ++i) AddNote(b, float(i), 0.95f, Note(melody[i] + 12), 0.3f, 3, 0.5f);
+  SynthTone(b, kRate, held_hz, held_hz, 0.25f, 2);
+  for (int i = 0; i < int(8.0f / beat); ++i) {
+    AddNote(b, i * beat, beat * 0.95f, Note(melody[i % 8] + 12), 0.3f, 3, beat / 2);
+  }
   return b;
 }
+// The title over a held A (440 Hz).
+SynthBuffer TitleMusic() { return HeldNoteMusic(440.0f, {0, 4, 7, 12, 7, 4, 9, 7}, 1.0f); }
+// The weapon and stage selects over a held F (174.6 Hz), quicker.
+SynthBuffer MenuMusic() { return HeldNoteMusic(Note(-4), {-4, 0, 3, 0, -2, 1, 5, 1}, 0.5f); }
+// The bonus title over a held G sharp (207.7 Hz).
+SynthBuffer BonusTitleMusic() { return HeldNoteMusic(Note(-1), {-1, 3, 6, 11, 6, 3, 8, 6}, 0.5f); }
 
 // --- Announcer ---
 bool Speak(const std::string& text, const std::string& wav, SynthBuffer* out) {
@@ -294,7 +301,9 @@ int main(int argc, char** argv) {
   // manager's sheet table.
   SynthBuffer calm = Music(false), tension = Music(true);
   sheets.push_back({"bgm", true, {{"calm", calm, true, 0.7f, 13}, {"tension_high", tension, true, 0.8f, 1},
-                                  {"tension_mid", tension, true, 0.75f, 2}, {"tension_low", tension, true, 0.7f, 3}}});
+                                  {"tension_mid", tension, true, 0.75f, 2}, {"tension_low", tension, true, 0.7f, 3},
+                                  {"menu", MenuMusic(), true, 0.6f, 4},
+                                  {"bonus_title", BonusTitleMusic(), true, 0.7f, 8}}});
   Sheet jin{"jin", true, {}};
   for (uint32_t id = 1; id <= 6; ++id) {
     jin.sounds.push_back({"stage_start_" + std::to_string(id),
@@ -326,7 +335,12 @@ int main(int argc, char** argv) {
   };
   const Line announcer[] = {
       {1, "Credit"},          {2, "Choose your stage"}, {3, "Choose a stage"}, {4, "Choose the next stage"},
+      {5, "Choose your weapon"},
       {59, "Jungle"},         {60, "Meadow"},          {61, "Ruins"},          {62, "The final stage"},
+      {63, "Jungle five"},    {64, "Jungle six"},      {65, "Meadow one"},     {66, "Meadow two"},
+      {67, "Meadow three"},   {68, "Ruins one"},       {69, "Ruins two"},      {70, "Ruins three"},
+      {71, "The last stage"}, {72, "Egg hunt"},        {74, "Lake shore"},
+      {132, "Tip two"},       {133, "Tip three"},      {134, "Last tip"},
       {86, "Ten"},            {87, "Nine"},            {88, "Eight"},          {89, "Seven"},
       {90, "Six"},            {91, "Five"},            {92, "Four"},           {93, "Three"},
       {94, "Two"},            {95, "One"},             {96, "Zero"},           {130, "Tip"},

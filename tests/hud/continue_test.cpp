@@ -175,6 +175,24 @@ TEST_F(ContinueTest, APaidContinueTakesOneCreditAndRestartsTheStage) {
   EXPECT_EQ(gGameWork.play.head.time_running, 1);
 }
 
+// The developer's no-time-limit switch is the one the stage's own start
+// reads: a paid continue restarts the time limit but leaves it stopped.
+TEST_F(ContinueTest, UnderTheNoTimeLimitSwitchAPaidContinueLeavesTheTimeStopped) {
+  MakeHud();
+  Credits(1);
+  Lose(0);
+  gGameWork.play.head.end_result = 3;
+  gGameWork.play.head.time_running = 0;
+  BitSetOn(DebugSwitches, kDebugNoTimeLimit);
+  RunTo(0, 1100);
+  Gun(0)->pressed = kGunStart;
+  Frame();
+  BitSetOff(DebugSwitches, kDebugNoTimeLimit);
+  EXPECT_EQ(gGameWork.player[0].entry_state, kEntryPlaying);
+  EXPECT_EQ(gGameWork.play.head.time_left, 90u * 60u) << "the time limit from full";
+  EXPECT_EQ(gGameWork.play.head.time_running, 0);
+}
+
 TEST_F(ContinueTest, WithoutCreditsTheCountdownEndsTheGameOrTheRound) {
   struct Case {
     const char* name;

@@ -25,6 +25,7 @@ TEST(DebugToolProgram, TheStartMenuStartsTheChosenStageThroughTheGameStart) {
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("Phase: 1 "), std::string::npos) << "no logo: " << r.output;
   EXPECT_NE(r.output.find("jungle_a_02/st_start_script.lua"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("DebugStartMenu: jungle_a_02, time limit Off"), std::string::npos) << r.output;
   const std::vector<int> phases = PhasesSeen(r.output);
   ASSERT_GE(phases.size(), 2u) << r.output;
   EXPECT_EQ(phases[0], 11);

@@ -118,13 +118,15 @@ inline void ExpectError10Screen(const Image& im) {
 // The short way into a stage for the tests that are not about the front
 // end: the developer start menu (--debug-tool start-menu, keyed from frame
 // 100) begins row `row` of the stage list (row 0 stage 10) with player 1
-// alone, his first weapon (the shot gun) and no time limit, through the
-// game's own start. Append the test's own lines to the script.
+// alone, his first weapon (the shot gun) and the time limit on, through
+// the game's own start. Append the test's own lines to the script.
 inline std::vector<std::string> StartMenuArgs() { return {"--debug-tool", "start-menu"}; }
 inline std::string StartMenuScript(int row) {
   std::string s = "100 tap z\n";  // player 1 only
   int f = 110;
   for (int i = 0; i < row; ++i, f += 10) s += std::to_string(f) + " tap down\n";
+  // "On", the row below "Off", once the weapon is chosen.
+  s += std::to_string(f + 15) + " tap down\n";
   for (int i = 0; i < 4; ++i, f += 10) s += std::to_string(f) + " tap z\n";  // stage, weapon, time limit, start
   return s;
 }

@@ -67,6 +67,17 @@ bool ReadWav(const std::string& path, Recording* out) {
   return true;
 }
 
+// The frame a log line names ("... at frame N" or "... from frame N"), for
+// the first line holding `text`; -1 when there is none.
+int FrameOfLine(const std::string& output, const std::string& text) {
+  size_t at = output.find(text);
+  if (at == std::string::npos) return -1;
+  size_t end = output.find('\n', at);
+  std::string line = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  size_t word = line.rfind(" frame ");
+  return word == std::string::npos ? -1 : atoi(line.c_str() + word + 7);
+}
+
 class SoundProgram : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(root_.root.empty()); }
@@ -129,6 +140,96 @@ TEST_F(SoundProgram, TitleMusicCoinAndShotAreInTheRecordingAtTheirFrames) {
   EXPECT_LE(shot, shot_frame + 10);
 }
 
+// The screens' own cues along the front-end walk: the menu music through
+// the weapon and stage selects, the hover over a stage button and the
+// deciding shot, the silence of the tips around the announcer's tip after
+// the stage select's fade, and the stage's start jingle under the
+// briefing.
+TEST_F(SoundProgram, TheFrontEndScreensStartTheirCuesAtTheirFrames) {
+  ProgramResult r = Run(FrontEndWalkScript() + std::to_string(kFrontEndWalkStageStart + 60) + " tap test\n",
+                        {"--sound-fallback", "wav", "--sound-clock", "frames", "--seed", "7"}, kProgramTimeoutMs);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  Recording rec;
+  ASSERT_TRUE(ReadWav(WavPath(), &rec)) << WavPath();
+  const int weapons = FrameOfLine(r.output, "Phase: 9 WEAPON SELECT");
+  const int stages = FrameOfLine(r.output, "Phase: 8 STAGE SELECT");
+  const int tips = FrameOfLine(r.output, "Phase: 10 TIPS");
+  const int start = FrameOfLine(r.output, "st_start_script.lua from frame");
+  ASSERT_GT(weapons, 0) << r.output;
+  ASSERT_GT(stages, weapons + 100) << r.output;
+  ASSERT_GT(tips, stages + 200) << r.output;
+  ASSERT_GT(start, tips + 200) << r.output;
+  ASSERT_GE(rec.Frames(), start + 50);
+
+  // The menu music and its held F, from the weapon select on and through
+  // the stage select; not in the title before it.
+  const float menu_hz = 174.61f;
+  for (int from : {weapons + 10, stages + 10, stages + 200}) {
+    SCOPED_TRACE(from);
+    float f = rec.Tone(from, from + 30, menu_hz);
+    EXPECT_GT(f, 20 * rec.Tone(from, from + 30, 150.0f));
+    EXPECT_GT(f, 20 * rec.Tone(from, from + 30, 200.0f));
+  }
+  EXPECT_LT(rec.Tone(weapons - 40, weapons - 5, menu_hz), rec.Tone(weapons + 10, weapons + 45, menu_hz) / 20);
+
+  // Its buttons are shown 150 frames into the first stage select: the gun
+  // held over the first one selects it, and the hover cue's click (its
+  // 1500 Hz) rises out of the music.
+  const int hover = stages + 150;
+  const float click_hz = 1500.0f;
+  float before = 0;
+  for (int f = hover - 30; f < hover - 5; ++f) before = std::max(before, rec.Tone(f - 1, f + 1, click_hz));
+  int click = -1;
+  for (int f = hover - 5; f < hover + 20 && click < 0; ++f) {
+    if (rec.Tone(f - 1, f + 1, click_hz) > 50 * before) click = f;
+  }
+  EXPECT_GE(click, hover);
+  EXPECT_LE(click, hover + 6);
+
+  // The stage select fades everything out with the master volume and
+  // stops it before it hands on; the tips are silent but for the
+  // announcer's tip from their first frames.
+  EXPECT_GT(rec.Rms(tips - 40, tips - 35), 0.01f) << "the music until the fade";
+  EXPECT_LT(rec.Rms(tips - 2, tips), 0.001f);
+  int tip = rec.Onset(tips, tips + 20, 0.01f);
+  EXPECT_GE(tip, tips);
+  EXPECT_LE(tip, tips + 6);
+  EXPECT_LT(rec.Rms(tips + 60, tips + 200), 0.001f);
+
+  // The stage start's jingle (stage 10's) over the ambience the game start
+  // began: its first note, then its last.
+  const float first_note = 233.08f, last_note = 466.16f;
+  float note = rec.Tone(start, start + 12, first_note);
+  EXPECT_GT(note, 10 * rec.Tone(start, start + 12, 200.0f));
+  EXPECT_GT(note, 10 * rec.Tone(start, start + 12, 265.0f));
+  EXPECT_GT(note, 10 * rec.Tone(start - 12, start, first_note)) << "not before the stage start";
+  float last = rec.Tone(start + 38, start + 50, last_note);
+  EXPECT_GT(last, 10 * rec.Tone(start + 38, start + 50, 420.0f));
+  EXPECT_GT(last, 10 * rec.Tone(start + 38, start + 50, 510.0f));
+}
+
+// A bonus stage chosen in the developer start menu: the bonus title's
+// music (its held G sharp) from the title's first frames.
+TEST_F(SoundProgram, TheBonusTitlePlaysItsMusic) {
+  const int egg_stage_row = 13;
+  ProgramResult r = Run(StartMenuScript(egg_stage_row) + "420 tap test\n",
+                        {"--debug-tool", "start-menu", "--sound-fallback", "wav", "--sound-clock", "frames"},
+                        kProgramTimeoutMs);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  Recording rec;
+  ASSERT_TRUE(ReadWav(WavPath(), &rec)) << WavPath();
+  const int title = FrameOfLine(r.output, "Phase: 17 BONUS TITLE");
+  ASSERT_GT(title, 100) << r.output;
+  ASSERT_GE(rec.Frames(), title + 120);
+  EXPECT_LT(rec.Rms(title - 30, title - 1), 0.001f) << "the start menu is silent";
+  const float held_hz = 207.65f;
+  float held = rec.Tone(title + 10, title + 100, held_hz);
+  EXPECT_GT(held, 20 * rec.Tone(title + 10, title + 100, 180.0f));
+  EXPECT_GT(held, 20 * rec.Tone(title + 10, title + 100, 240.0f));
+}
+
 // Scripted play with coins, starts, shots and reloads while the sound
 // thread ticks in real time and the output mixes on its own thread: the run
 // must reach its last frame. CI runs a shorter count; DINO_WATCHDOG_FRAMES
@@ -144,8 +245,14 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
   // Gun 1 held over the rifle's panel and the first stage button of any
   // layout, so its shots walk the front end into play.
   script += "20 aim 1 230 260\n20 aim 2 300 200\n";
-  for (int f = 25; f < frames; f += 7) script += std::to_string(f) + " tap trigger" + std::to_string(1 + (f / 7) % 2) + "\n";
-  for (int f = 29; f < frames; f += 45) script += std::to_string(f) + " tap pump1\n";
+  // Longer runs space their shots and reloads out, so that the script stays
+  // within what the program keeps of it (4096 entries, two a tap) and its
+  // last line, the TEST that ends the run, is kept.
+  const int shot_every = std::max(7, frames / 1200), pump_every = std::max(45, frames / 200);
+  for (int f = 25, n = 0; f < frames; f += shot_every, ++n) {
+    script += std::to_string(f) + " tap trigger" + std::to_string(1 + (n + 1) % 2) + "\n";
+  }
+  for (int f = 29; f < frames; f += pump_every) script += std::to_string(f) + " tap pump1\n";
   script += std::to_string(frames) + " tap test\n";
 
   // The watchdog: output (phase and weapon lines) must keep coming.
@@ -166,6 +273,7 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
   EXPECT_FALSE(hung) << "no output for a minute: a deadlock\n" << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.find("InputScript: line"), std::string::npos) << "every line of the script is kept";
   // The phase chain walks the front-end screens, a few hundred frames each,
   // or reaches play, which lasts until its stage ends.
   const std::vector<int> phases = PhasesSeen(r.output);

@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 
+#include "framework/bitset.h"
 #include "framework/lua_runner.h"
+#include "framework/stage_progress.h"
+#include "framework/stage_table.h"
 #include "sound/sound_area.h"
 #include "sound/sound_voices.h"
 #include "tests/sound/sound_fixture.h"
@@ -91,6 +94,38 @@ TEST_F(GameSound, AStageClearPlaysItsJingleForTwoSecondsAfterTheWait) {
     }
     EXPECT_EQ(playing, c.frames);
     EXPECT_EQ(GetGameSoundWork()->jingle_state, kJingleDone);
+  }
+}
+
+// The stage-start jingle plays over the briefing while the stage ambience
+// fades away under it; when the briefing ends the ambience comes back,
+// whether the jingle still plays (it fades out and stops) or has ended.
+TEST_F(GameSound, TheStageStartJingleDucksTheAmbienceUntilTheBriefingEnds) {
+  struct Case {
+    const char* name;
+    int32_t stage, jingle;
+    int32_t briefing_frames;  // from the jingle's start to the briefing's end
+  };
+  const Case cases[] = {{"the jingle still plays", 13, 258, 70}, {"the jingle is over", 10, 257, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoundStopAll();
+    Fake().flow.stage_id = c.stage;
+    PlayStageAmbience();
+    ASSERT_TRUE(SoundIsVoicePlaying(kVoiceAmbience));
+    PlayStageStartJingle();
+    EXPECT_EQ(SoundGetVoiceCue(kVoiceMusic), c.jingle);
+    for (int f = 0; f < c.briefing_frames; ++f) {
+      Ticks(1);
+      Mix(800);
+    }
+    EXPECT_EQ(Voice(kVoiceAmbience).volume, 0.0f);
+    EXPECT_TRUE(SoundIsVoicePlaying(kVoiceAmbience)) << "ducked, not stopped";
+    EXPECT_EQ(SoundIsVoicePlaying(kVoiceMusic), c.briefing_frames < 100);
+    EndStageStartJingle();
+    Ticks(61);
+    EXPECT_EQ(Voice(kVoiceAmbience).volume, 1.0f);
+    EXPECT_FALSE(SoundIsVoicePlaying(kVoiceMusic));
   }
 }
 
@@ -270,6 +305,48 @@ TEST_F(GameSound, HelpersPickTheirCues) {
   EXPECT_EQ(PlaySurfaceSound(0x1), -1);
   EXPECT_EQ(PlayShotSoundIndexed(6), -1);
   EXPECT_EQ(PlayStageNameVoice(23), -1);
+}
+// The announcer's lines of the stage select (by the stages left to choose
+// from, none when a bonus stage comes first) and of the tips (by picture).
+TEST_F(GameSound, TheScreensAnnouncerLinesFollowTheirChoices) {
+  StageDataInit();
+  struct Case {
+    const char* name;
+    int32_t previous_phase;
+    uint32_t played;
+    std::vector<int32_t> selectable;
+    int32_t cue;  // -1 none
+  };
+  const Case cases[] = {
+      {"no stage left to choose", kPhaseWeaponSelect, 0, {}, 1026},
+      {"one stage", kPhaseWeaponSelect, 0, {12}, 1027},
+      {"several stages", kPhaseStageResult, 1, {11, 13}, 1028},
+      {"after a result with the bonus stage due", kPhaseStageResult, 3, {14, 15}, -1},
+      {"after the bonus result", kPhaseBonusResult, 3, {14, 15}, 1028},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoundStopVoice(kVoiceAnnouncer);
+    StageProgress& progress = gGameWork.stage_progress;
+    memset(progress.selectable, 0, sizeof progress.selectable);
+    for (int32_t id : c.selectable) BitSetOn(progress.selectable, static_cast<uint32_t>(id));
+    progress.stages_played = c.played;
+    gGameWork.previous_phase = c.previous_phase;
+    PlayStageSelectVoice();
+    EXPECT_EQ(SoundGetVoiceCue(kVoiceAnnouncer), c.cue);
+  }
+  gGameWork.stage_progress = StageProgress{};
+  gGameWork.previous_phase = 0;
+  StageDataRelease();
+  const int32_t tips[] = {1154, 1157, 1156, 1158};
+  for (int32_t picture = 0; picture < 4; ++picture) {
+    SCOPED_TRACE(picture);
+    PlayTipsVoice(picture);
+    EXPECT_EQ(SoundGetVoiceCue(kVoiceAnnouncer), tips[picture]);
+  }
+  SoundStopVoice(kVoiceAnnouncer);
+  PlayTipsVoice(4);
+  EXPECT_EQ(SoundGetVoiceCue(kVoiceAnnouncer), -1);
 }
 }  // namespace
 

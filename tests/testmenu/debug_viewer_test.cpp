@@ -240,8 +240,8 @@ TEST_F(DebugToolTest, TheStartMenuEntersTheChosenPlayersAndStartsTheStageThrough
   const Case cases[] = {
       {"player 1 with the rifle, time limit on", kStartPlayer1Only, second, 1, 0, 1, GameStart, kPhaseTransition,
        {true, false}, {1, 0}},
-      {"player 2 with the bow gun", kStartPlayer2Only, second, 0, 2, 0, GameStart, kPhaseTransition, {false, true},
-       {0, 2}},
+      {"player 2 with the bow gun, time limit off", kStartPlayer2Only, second, 0, 2, 0, GameStart,
+       kPhaseTransition, {false, true}, {0, 2}},
       {"two players on a bonus stage", kStartTwoPlayers, bonus, 2, 1, 0, BonusTitlePhase, kPhaseBonusTitle,
        {true, true}, {2, 1}},
   };
@@ -285,7 +285,8 @@ TEST_F(DebugToolTest, TheStartMenuEntersTheChosenPlayersAndStartsTheStageThrough
     EXPECT_EQ(GetDebugStartMenu()->bonus_kind, stage->params.stage_kind != 0 ? stage->params.stage_kind - 1 : -1);
     EXPECT_EQ(GetSequenceSlot(0)->step, c.step);
     EXPECT_EQ(gGameWork.current_phase, c.phase);
-    EXPECT_EQ(BitSetTest(DebugSwitches, kDebugTimeLimit) != 0, c.time_limit == 1);
+    EXPECT_EQ(BitSetTest(DebugSwitches, kDebugNoTimeLimit) != 0, c.time_limit == kStartTimeLimitOff)
+        << "\"Off\" is the switch that keeps the stage time from starting";
     for (int p = 0; p < 2; ++p) {
       const PlayerRecord* r = GetPlayerRecord(p);
       EXPECT_EQ((r->flags & kPlayerPlaying) != 0, c.playing[p]) << "player " << p;
