@@ -86,6 +86,12 @@ UVRect TagCell(int p) { return {200, 290 + 36 * p, 80, 32}; }
 UVRect DigitCell(int d) { return {4 + 48 * d, 430, 44, 52}; }
 UVRect SmallDigitCell(int d) { return {300 + 28 * d, 316, 24, 30}; }
 const UVRect kReserveLabel = {300, 290, 80, 20};
+
+// The decoration's sequences: each panel and each player's frame holds its
+// one cell of the sheet.
+const WeaponFrameStep kPanelSteps[kWeaponPanels][1] = {
+    {{PanelCell(0), 60}}, {{PanelCell(1), 60}}, {{PanelCell(2), 60}}};
+const WeaponFrameStep kPlayerFrameSteps[2][1] = {{{FrameCell(0), 60}}, {{FrameCell(1), 60}}};
 const UVRect kTimerLabel = {4, 490, 348, 40};
 const UVRect kSweep = {900, 290, 64, 280};
 const UVRect kBackground = {0, 0, 640, 480};
@@ -178,6 +184,8 @@ void WeaponSelectScreenUpdate(TaskObject* task) {
   if (w->timer > 0) w->timer -= 1;
   MenuBackgroundUpdate();
   w->blink = w->blink > 1 ? w->blink - 1 : 60;
+  for (WeaponFramePlayer& f : w->panel_frames) AdvanceWeaponFramePlayer(&f);
+  for (WeaponFramePlayer& f : w->player_frames) AdvanceWeaponFramePlayer(&f);
   UpdateWeaponModels();
   if (w->state == 0) {
     Choose(w);
@@ -196,8 +204,8 @@ void Draw2DPanels(const WeaponSelectScreenWork* w, int m) {
   DrawTimerDigits(w->timer, 0, kSheet, kSheet, digits, 0);
   for (int k = 0; k < kWeaponPanels; ++k) {
     const TouchRect& r = kWeaponPanelRects[k];
-    DrawCell(0, kSheet, kSheet, PanelCell(k), static_cast<float>(r.x), static_cast<float>(r.y), 1.0f, 1.0f,
-             kOpaqueWhite);
+    DrawCell(0, kSheet, kSheet, w->panel_frames[k].cell, static_cast<float>(r.x), static_cast<float>(r.y), 1.0f,
+             1.0f, kOpaqueWhite);
     const float t = static_cast<float>(60 - w->blink) / 60.0f;
     BlendAdditive();
     DrawCell(0, kSheet, kSheet, kSweep, static_cast<float>(r.x) + (r.w - 64.0f) * t, static_cast<float>(r.y),
@@ -210,7 +218,7 @@ void Draw2DPanels(const WeaponSelectScreenWork* w, int m) {
     if (s.panel >= 0 && s.panel < kWeaponPanels) {
       const TouchRect& r = kWeaponPanelRects[s.panel];
       BlendAdditive();
-      DrawCell(0, kSheet, kSheet, FrameCell(p), r.x - 14.0f, r.y - 22.0f, 1.0f, 1.0f, kOpaqueWhite);
+      DrawCell(0, kSheet, kSheet, w->player_frames[p].cell, r.x - 14.0f, r.y - 22.0f, 1.0f, 1.0f, kOpaqueWhite);
       if (s.flash > 0) FillRect(r.x, r.y, r.w, r.h, 0.0f, WithAlpha(kOpaqueWhite, s.flash / 20.0f));
       BlendNormal();
     }
@@ -363,12 +371,33 @@ int32_t WeaponPanelAt(int x, int y) {
   return -1;
 }
 
+void StartWeaponFramePlayer(WeaponFramePlayer* f, const WeaponFrameStep* sequence, uint32_t length) {
+  memset(f, 0, sizeof *f);
+  f->sequence = sequence;
+  f->length = sequence != nullptr ? length : 0;
+  if (f->length == 0) return;
+  f->cell = sequence[0].cell;
+  f->duration = sequence[0].duration;
+}
+
+void AdvanceWeaponFramePlayer(WeaponFramePlayer* f) {
+  if (f->length == 0) return;
+  f->counter += 1;
+  if (f->counter < (f->duration > 0 ? f->duration : 1)) return;
+  f->index = (f->index + 1) % f->length;
+  f->cell = f->sequence[f->index].cell;
+  f->duration = f->sequence[f->index].duration;
+  f->counter = 0;
+}
+
 void WeaponSelectScreenInit(TaskObject* task) {
   WeaponSelectScreenWork* w = SceneTaskWork<WeaponSelectScreenWork>(task);
   memset(w, 0, sizeof *w);
   StartJoinedPlayers();
   MenuBackgroundInit();
   w->blink = 60;
+  for (int k = 0; k < kWeaponPanels; ++k) StartWeaponFramePlayer(&w->panel_frames[k], kPanelSteps[k], 1);
+  for (int p = 0; p < 2; ++p) StartWeaponFramePlayer(&w->player_frames[p], kPlayerFrameSteps[p], 1);
   for (int p = 0; p < 2; ++p) {
     w->player[p].panel = -1;
     const PlayerRecord* r = GetPlayerRecord(p);

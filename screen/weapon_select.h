@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "framework/stage_progress.h"
+#include "render/draw2d.h"
 #include "renderlib/scene/zv_types.h"
 
 struct TaskObject;
@@ -30,6 +31,28 @@ struct WeaponSelectPlayer {
   int32_t panel;   // under his gun, -1 none; his weapon once confirmed
 };
 
+// One step of a looping cell sequence of the screen's decoration.
+struct WeaponFrameStep {
+  UVRect cell;
+  uint32_t duration;  // frames it stays; 0 counts as 1
+};
+struct WeaponFramePlayer {
+  uint32_t index;  // the step shown
+  UVRect cell;
+  uint32_t duration;
+  uint32_t counter;
+  const WeaponFrameStep* sequence;
+  uint32_t length;
+};
+enum { kWeaponPanelFramePlayers = 3, kWeaponPlayerFramePlayers = 2 };
+
+// Starts a player on the first step of a sequence (an empty one shows
+// nothing and never moves).
+void StartWeaponFramePlayer(WeaponFramePlayer* f, const WeaponFrameStep* sequence, uint32_t length);
+// One frame: the next step once the counter reaches the step's duration,
+// the first again after the last.
+void AdvanceWeaponFramePlayer(WeaponFramePlayer* f);
+
 struct WeaponSelectScreenWork {
   uint32_t blink;  // 60 down to 1
   uint32_t timer;
@@ -37,6 +60,9 @@ struct WeaponSelectScreenWork {
   uint32_t state;  // 0 choosing, 1 done
   int32_t prompted;  // the first playing player without a weapon, -1 none
   WeaponSelectPlayer player[2];
+  // The panels' cells, then the two players' frames.
+  WeaponFramePlayer panel_frames[kWeaponPanelFramePlayers];
+  WeaponFramePlayer player_frames[kWeaponPlayerFramePlayers];
   uint8_t done;
 };
 

@@ -191,6 +191,25 @@ TEST(WeaponSelectTimeOut, LendsTheFirstTimedOutPlayersPanelOrTheShotGun) {
   }
 }
 
+// Each step stays its own duration (0 as 1), then the next; after the last
+// the first comes again. An empty sequence stays put.
+TEST(WeaponSelectFramePlayer, StepsThroughItsSequenceByDurationAndWraps) {
+  const WeaponFrameStep steps[3] = {{{0, 0, 8, 8}, 3}, {{8, 0, 8, 8}, 0}, {{16, 0, 8, 8}, 2}};
+  WeaponFramePlayer f;
+  StartWeaponFramePlayer(&f, steps, 3);
+  // The step shown after each of eight frames.
+  const uint32_t expected[8] = {0, 0, 1, 2, 2, 0, 0, 0};
+  for (int frame = 0; frame < 8; ++frame) {
+    AdvanceWeaponFramePlayer(&f);
+    EXPECT_EQ(f.index, expected[frame]) << "frame " << frame + 1;
+    EXPECT_EQ(f.cell.x, steps[f.index].cell.x);
+  }
+  WeaponFramePlayer empty;
+  StartWeaponFramePlayer(&empty, nullptr, 4);
+  AdvanceWeaponFramePlayer(&empty);
+  EXPECT_EQ(empty.index, 0u);
+}
+
 TEST(WeaponSelectPanels, APointFindsItsPanel) {
   EXPECT_EQ(WeaponPanelAt(20, 122), 0);
   EXPECT_EQ(WeaponPanelAt(319, 262), 1);
