@@ -158,11 +158,15 @@ constexpr int kPlayDemo1ScriptFrames = 330;
 // step and its 30-frame fade-out is waited for; the first play demo runs
 // its script to its end camera and fades out; the ranking shows its two
 // tables and fades out.
+// The whole loop is near 2,800 frames of live stages and screens: the bound
+// only catches a hang and stays inside the test's own limit of 900 seconds.
+constexpr int kAttractLoopBoundMs = 800000;
+
 TEST(Program, TheAttractLoopWithoutInputWalksItsPhasesWithTheirFrameCounts) {
   std::string script = WriteTempFile("attract_loop.txt", "2900 tap test\n");
   std::vector<std::string> args = BaseArgs();
   args.insert(args.end(), {"--input-script", script});
-  ProgramResult r = RunProgram(args, kProgramTimeoutMs);
+  ProgramResult r = RunProgram(args, kAttractLoopBoundMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   const std::vector<std::pair<int, long long>> seen = PhaseFrames(r.output);
