@@ -244,9 +244,23 @@ TEST(DemoProgram, BadCaptureFilesAreRefusedWithALineAndTheProgramGoesOn) {
   }
 }
 
+// Pixels of the window's left half (monitor 1) unlike the same pixel of
+// the right half (monitor 0).
+int HalvesDiffer(const Image& im) {
+  int n = 0;
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const uint8_t* a = im.At(x, y);
+      const uint8_t* b = im.At(x + 640, y);
+      n += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+    }
+  return n;
+}
+
 // Two runs of the attract loop with no input: the same phases on the same
 // frames, the same kills in the first play demo, and the same picture of
-// it at frame 1900.
+// it at frame 1900; the opening demo mirrors monitor 0 and the play demo
+// does not.
 TEST(DemoProgram, TwoAttractLoopsWithoutInputShowTheSamePlayDemo) {
   const std::string script = WriteTempFile("demo_attract.txt", "2000 tap test\n");
   PrivateDataRoot roots[2];
@@ -269,6 +283,12 @@ TEST(DemoProgram, TwoAttractLoopsWithoutInputShowTheSamePlayDemo) {
   size_t differ = 0;
   for (size_t k = 0; k < im[0].rgb.size(); ++k) differ += im[0].rgb[k] != im[1].rgb[k];
   EXPECT_EQ(differ, 0u);
+  // The opening demo shows monitor 0's picture on both monitors; in the play
+  // demo monitor 1 is the touch panel's map again.
+  Image opening;
+  ASSERT_TRUE(ReadPng(roots[0].dir + "/shots/frame_000700.png", &opening));
+  EXPECT_EQ(HalvesDiffer(opening), 0) << "the opening demo is mirrored";
+  EXPECT_GT(HalvesDiffer(im[0]), 640 * 480 / 4) << "the play demo is not";
   // The play demo is on screen: the stage on monitor 0 is far from black.
   long sum = 0;
   for (int y = 0; y < 480; y += 4)
