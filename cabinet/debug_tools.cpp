@@ -6,6 +6,7 @@
 #include "cabinet/debug_sound_test.h"
 #include "cabinet/debug_start_menu.h"
 #include "cabinet/debug_viewer.h"
+#include "screen/demo_capture_select.h"
 #include "cabinet/meters.h"
 #include "cabinet/touch_panel.h"
 #include "framework/bitset.h"
@@ -160,6 +161,7 @@ DebugToolStep DebugToolFind(const char* name) {
       {"viewer", DebugViewerStart},
       {"start-menu", DebugStartMenuStart},
       {"sound-test", DebugSoundTestStart},
+      {"demo-capture", DemoCaptureSelectStart},
   };
   for (const Tool& t : kTools) {
     if (name != nullptr && strcmp(name, t.name) == 0) return t.start;

@@ -46,7 +46,8 @@ void UpdateFreeMovePlayer(TaskObject* object);
 void DrawFreeMovePlayer(TaskObject* object);
 
 // The developer tools a build can start in place of the attract loop once
-// loading is done: "viewer", "start-menu" and "sound-test". Null for any
+// loading is done: "viewer", "start-menu", "sound-test" and
+// "demo-capture". Null for any
 // other name.
 typedef void (*DebugToolStep)(SequenceSlot* slot);
 DebugToolStep DebugToolFind(const char* name);

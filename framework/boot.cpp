@@ -192,7 +192,7 @@ int DinoMain(int argc, char** argv) {
   if (options.debug_tool) {
     DebugToolStep tool = DebugToolFind(options.debug_tool);
     if (tool == nullptr) {
-      printf("dino: no developer tool '%s' (viewer, start-menu, sound-test)\n", options.debug_tool);
+      printf("dino: no developer tool '%s' (viewer, start-menu, sound-test, demo-capture)\n", options.debug_tool);
       return 2;
     }
     SetLoadingHandOver(tool);

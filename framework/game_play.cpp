@@ -270,6 +270,8 @@ void CheckPlayersOut() {
   }
 }
 
+}  // namespace
+
 // One line per kill of the stage, in order.
 void LogNewKills() {
   for (int list = 0; list < 2; ++list) {
@@ -281,7 +283,6 @@ void LogNewKills() {
     if (stored > g_flow.logged_kills[list]) g_flow.logged_kills[list] = stored;
   }
 }
-}  // namespace
 
 void SetGameFrameTrace(void (*trace)(const char*)) { g_trace = trace; }
 

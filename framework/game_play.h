@@ -40,6 +40,9 @@ void GamePlayStep(SequenceSlot* slot);
 // scene tasks and the sound run; a recorded script error makes the running
 // step ScriptErrorStep.
 void GameFrameUpdate();
+// One "Kill: frame F main target|other player P" line for each kill of the
+// stage not logged yet (the kill log the whole-program tests compare).
+void LogNewKills();
 // A frame of the stage without play (stage start, demo screens).
 void StageSceneUpdate();
 // Frees the death-camera block and releases the stage; then the stage

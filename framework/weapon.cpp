@@ -14,6 +14,7 @@
 #include "framework/stage_table.h"
 #include "framework/weapon_model.h"
 #include "effect/hud.h"
+#include "screen/demo_capture.h"
 #include "sound/sound_voices.h"
 
 namespace {
@@ -122,9 +123,8 @@ WeaponSlot* PreviousWeaponSlot(PlayerWeapons* w) { return &w->slots[w->previous_
 WeaponParam* GetWeaponParamForPlayer(uint32_t weapon, int player) {
   WeaponParam* row = GetWeaponParam(weapon);
   if (row == nullptr) return nullptr;
-  int64_t reserve = row->base_reserve;
-  // The demo capture phase would take the recorded reserve here; the demo
-  // recordings do not carry one yet, so the base reserve stands.
+  // A recorded or replayed game takes the reserve its capture file gives.
+  int64_t reserve = gGameWork.current_phase == kPhaseDemoCapture ? DemoGetWeaponNum(player) : row->base_reserve;
   const PlayerRecord* r = GetPlayerRecord(player);
   if (gGameWork.current_phase != kPhaseDemoCapture && r != nullptr && weapon < 4) {
     const PlayerItemRecord& item = r->items[weapon];

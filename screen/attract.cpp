@@ -106,13 +106,6 @@ void StartFromScreens(SequenceSlot*) {
   GoWeaponSelect();
 }
 
-// A start during a demo: the screens as they were before it.
-void StartFromDemo(SequenceSlot*) {
-  SetBothBgColours(kOpaqueBlack);
-  LeaveScreens();
-  GoWeaponSelect();
-}
-
 }  // namespace
 
 SequenceStep StillImageNext(int32_t previous_phase, int32_t decision) {
@@ -181,12 +174,10 @@ void StillImagePhaseStart(SequenceSlot*) {
 }
 
 void LogoPlayerStart() { SetSlotStep(StartFromScreens, 0); }
-void OpeningDemoPlayerStart() { SetSlotStep(StartFromDemo, 0); }
 void TitlePlayerStart() {
   SoundPlayOnVoice(kVoiceAmbience, kTitleStartCue, 1.0f);
   g_title_timer = 0;
   PhaseChangeSlot(TitleStartWait, kPhaseTitle, 0);
   PhaseState() = 2;
 }
-void PlayDemoPlayerStart() { SetSlotStep(StartFromDemo, 0); }
 void RankingPlayerStart() { SetSlotStep(StartFromScreens, 0); }

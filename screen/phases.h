@@ -6,10 +6,10 @@
 struct SequenceSlot;
 
 void LogoPhase(SequenceSlot* slot);
-void OpeningDemoPhase(SequenceSlot* slot);
+void OpeningDemoPhase(SequenceSlot* slot);  // screen/opening_demo.h
 void TitlePhase(SequenceSlot* slot);
 void StillImagePhase(SequenceSlot* slot);
-void PlayDemoPhase(SequenceSlot* slot);
+void PlayDemoPhase(SequenceSlot* slot);  // screen/play_demo.h
 void RankingPhase(SequenceSlot* slot);
 void WeaponSelectPhase(SequenceSlot* slot);
 void StageSelectPhase(SequenceSlot* slot);
@@ -31,11 +31,3 @@ void OpeningDemoPlayerStart();
 void TitlePlayerStart();
 void PlayDemoPlayerStart();
 void RankingPlayerStart();
-
-// Frames every placeholder phase stays on screen.
-enum { kPlaceholderPhaseFrames = 60 };
-
-// One update of a placeholder phase: shows its name on both monitors and
-// returns true once its time is up. With coin_to_title a coin event cuts to
-// the title at once (and false is returned).
-bool PlaceholderPhase(SequenceSlot* slot, const char* name, bool coin_to_title);

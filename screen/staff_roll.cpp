@@ -13,26 +13,39 @@
 #include "effect/hud.h"
 #include "effect/overlay_links.h"
 #include "framework/data_root.h"
+#include "enemy/enemy_spawn.h"
 #include "framework/fade.h"
+#include "framework/game_play.h"
+#include "framework/game_random.h"
+#include "framework/game_start.h"
+#include "framework/player_walker.h"
+#include "framework/stage_table.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
 #include "framework/param_reader.h"
 #include "framework/sequence.h"
 #include "framework/stage_progress.h"
 #include "framework/task.h"
+#include "render/camera_object.h"
+#include "render/camera_script.h"
 #include "render/dds_texture.h"
 #include "render/draw2d.h"
 #include "render/scene_render.h"
 #include "render/text_buffer.h"
 #include "render/text_overlay.h"
 #include "render/texture_list.h"
+#include "screen/opening_demo.h"
 #include "screen/phases.h"
+#include "screen/stage_start_camera.h"
 #include "sound/sound_manager.h"
 
 namespace {
 
 constexpr float kSheetSize = 1024.0f;
 enum { kRollMusic12 = 10, kRollMusic13 = 12, kMasterFadeFrames = 50 };
+const char kRollStage12[] = "staff_roll_01";
+const char kRollStage13[] = "staff_roll_02";
+const int32_t kRollSpawns[] = {3, -1};
 enum : uint32_t { kStartOrTrigger = 1 | 8 };
 
 const StaffRollSprite kSprites[kStaffRollSprites] = {
@@ -51,6 +64,7 @@ struct StaffRollModule {
   StaffRollSlot slots[kStaffRollSlots];
   StaffRollRow* rows;
   TaskObject* screen;
+  CameraObject* camera;  // the roll's demo camera
   GamePlayState saved;
 };
 StaffRollModule g_roll;
@@ -134,7 +148,6 @@ bool AnyStartPressed() {
 
 struct PhaseWork {
   uint8_t decided;
-  uint8_t roll_started;
 };
 PhaseWork* Work(SequenceSlot* slot) { return reinterpret_cast<PhaseWork*>(slot->work); }
 
@@ -360,16 +373,24 @@ void StaffRollPhase(SequenceSlot* slot) {
   g_roll.saved = gGameWork.play;
   memset(&gGameWork.play, 0, sizeof gGameWork.play);
   memset(slot->work, 0, sizeof slot->work);
-  srand(kStaffRollSeed);
-  // stand-in: the demo stage with its camera script and dinosaurs behind
-  // the roll comes with the game set-up; until then the roll runs over black
-  // and the phase starts it itself once the fade-in is done.
-  ClearTaskGroup(kGroupSceneTasks);
+  GameRandomSeed(kStaffRollSeed);
+  const char* stage_name = n == 2 ? kRollStage13 : kRollStage12;
+  if (const StageRecord* stage = StageFindByName(stage_name)) gGameWork.stage_progress.current_stage = stage->id;
+  else printf("StaffRollPhase: no stage %s in the stage list\n", stage_name);
+  GameSetup();
+  // The roll's camera goes round the stage and starts the roll from its
+  // script (start_staff_roll).
+  g_roll.camera = CreateDemoCamera("StaffRollPhase");
+  if (CameraObject* c = g_roll.camera) {
+    gGameWork.play.objects.game_camera = &c->task;
+    if (PlayerWalker* w = GetPlayerWalker()) w->task.link = &c->task;
+    if (CameraSetName(c, kCameraNameScript, "%slua/stage/%s/demo_camera_scr.lua", DataRoot(), stage_name))
+      CameraScriptStart(c, kCameraScriptFree, kScriptStateIdle1);
+  }
   g_roll.screen = nullptr;
-  SetScreenBgColor(0x000000FFu, 0);
-  SetScreenBgColor(0x000000FFu, 1);
   TaskObject* task = CreateStaffRollScreen();
   if (task) StaffRollLoad(task);
+  EnemySpawnGroups(kRollSpawns);
   SoundPlayOnVoice(kVoiceMusic, n == 2 ? kRollMusic13 : kRollMusic12, 1.0f);
   LoadTextureList("lua/texture/texture_list_staff_roll.lua");
   gGameWork.SettingsBits[0] |= 1u << kSettingMirrorMonitor;
@@ -387,11 +408,7 @@ void StaffRollPhaseFirst(SequenceSlot*) {
 
 void StaffRollPhaseWait(SequenceSlot* slot) {
   PhaseWork* pw = Work(slot);
-  if (!pw->roll_started && !FadeIsBusy(0)) {
-    pw->roll_started = 1;
-    StaffRollStart();
-  }
-  UpdateTaskGroup(kGroupSceneTasks);
+  if (!StageStartSceneUpdate()) return;
   if (pw->decided) {
     StaffRollPhaseExit(slot);
     return;
@@ -420,12 +437,13 @@ void StaffRollPhaseExit(SequenceSlot* slot) {
 int StaffRollFinishGame() {
   gGameWork.SettingsBits[0] &= ~(1u << kSettingMirrorMonitor);
   StaffRollFree();
-  ClearTaskGroup(kGroupSceneTasks);
+  if (g_roll.camera != nullptr) CameraScriptClose(g_roll.camera);
+  g_roll.camera = nullptr;
+  GameEndCleanupAll();
   g_roll.screen = nullptr;
   gGameWork.play = g_roll.saved;
   // The objects of before the roll are gone: nothing may reach them.
-  gGameWork.play.objects.walker = nullptr;
-  gGameWork.play.objects.game_camera = nullptr;
+  memset(&gGameWork.play.objects, 0, sizeof gGameWork.play.objects);
   GamePlayStateHead& head = gGameWork.play.head;
   int counted = 0;
   for (int p = 0; p < 2; ++p) {

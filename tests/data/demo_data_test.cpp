@@ -66,9 +66,35 @@ const StageExpect kStages[] = {
     {101, "bonus_02", "bonus_02", 2, 6, 1},       {102, "bonus_03", "bonus_03", 3, 5, 1},
 };
 
+// The demos' stages: the opening demo, the two play demos and the two staff
+// rolls, each on a game stage's scene, without time limit or main target.
+struct DemoStageExpect {
+  int32_t id;
+  const char* name;
+  const char* scene;
+  int32_t spawn_type;  // of every placement
+};
+const DemoStageExpect kDemoStages[] = {
+    {200, "opening_01", "meadow_01", -1},     {400, "play_demo_01", "jungle_a_01", 0},
+    {401, "play_demo_02", "meadow_01", 0},    {500, "staff_roll_01", "meadow_01", 3},
+    {501, "staff_roll_02", "ruins_01", 3},
+};
+
 TEST_F(DemoDataTest, EveryStageLoadsWithoutAScriptError) {
   EXPECT_EQ(ScriptErrorText(), nullptr) << ScriptErrorText();
-  ASSERT_EQ(StageCount(), sizeof kStages / sizeof kStages[0]);
+  ASSERT_EQ(StageCount(), sizeof kStages / sizeof kStages[0] + sizeof kDemoStages / sizeof kDemoStages[0]);
+  for (const DemoStageExpect& e : kDemoStages) {
+    const StageRecord* r = StageFindByName(e.name);
+    ASSERT_NE(r, nullptr) << e.name;
+    EXPECT_EQ(r->id, e.id) << e.name;
+    EXPECT_STREQ(r->params.stage_scene, e.scene) << e.name;
+    EXPECT_EQ(r->params.stage_time_limit, 0) << e.name;
+    EXPECT_EQ(r->params.stage_clear_main_target_kill_num, 0) << e.name;
+    EXPECT_GT(r->walk.position_count, 0u) << e.name;
+    ASSERT_GT(r->enemies.count, 0u) << e.name;
+    for (uint32_t i = 0; e.spawn_type >= 0 && i < r->enemies.count; ++i)
+      EXPECT_EQ(r->enemies.rows[i].spawn_type, e.spawn_type) << e.name << " row " << i;
+  }
   for (const StageExpect& e : kStages) {
     const StageRecord* r = StageFindById(e.id);
     ASSERT_NE(r, nullptr) << e.id;

@@ -71,7 +71,7 @@ TEST(DebugToolProgram, AnUnknownToolIsRefusedWithOneLine) {
   ProgramResult r = RunProgram(args, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.output.find("dino: no developer tool 'model-viewer' (viewer, start-menu, sound-test)"),
+  EXPECT_NE(r.output.find("dino: no developer tool 'model-viewer' (viewer, start-menu, sound-test, demo-capture)"),
             std::string::npos)
       << r.output;
 }

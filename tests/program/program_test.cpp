@@ -147,16 +147,26 @@ std::vector<std::pair<int, long long>> PhaseFrames(const std::string& output) {
   return out;
 }
 
+// The first play demo's camera script sets its end camera on its 330th
+// frame (lua/stage/play_demo_01/play_demo_scr.lua).
+constexpr int kPlayDemo1ScriptFrames = 330;
+
 // With no input the attract loop goes logo, opening demo, title, play demo,
 // ranking and back to the logo. The logo shows two pages of 30 + 180 + 30
-// frames (each fade waited for); the title's wait ends on its 601st step and
-// its 30-frame fade-out is waited for; the demos are still their 60-frame
-// stand-ins; the ranking shows its two tables and fades out.
+// frames (each fade waited for); the opening demo runs its camera's motion
+// to its last frame and fades out white; the title's wait ends on its 601st
+// step and its 30-frame fade-out is waited for; the first play demo runs
+// its script to its end camera and fades out; the ranking shows its two
+// tables and fades out.
+// The whole loop is near 2,800 frames of live stages and screens: the bound
+// only catches a hang and stays inside the test's own limit of 900 seconds.
+constexpr int kAttractLoopBoundMs = 800000;
+
 TEST(Program, TheAttractLoopWithoutInputWalksItsPhasesWithTheirFrameCounts) {
-  std::string script = WriteTempFile("attract_loop.txt", "2300 tap test\n");
+  std::string script = WriteTempFile("attract_loop.txt", "2900 tap test\n");
   std::vector<std::string> args = BaseArgs();
   args.insert(args.end(), {"--input-script", script});
-  ProgramResult r = RunProgram(args, kProgramTimeoutMs);
+  ProgramResult r = RunProgram(args, kAttractLoopBoundMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   const std::vector<std::pair<int, long long>> seen = PhaseFrames(r.output);
@@ -169,17 +179,23 @@ TEST(Program, TheAttractLoopWithoutInputWalksItsPhasesWithTheirFrameCounts) {
   EXPECT_EQ(seen[1].second - seen[0].second, 2 * (1 + kLogoHoldFrames + kLogoFadeFrames + 1) + 2) << "the logo";
   // 601 steps, the 30-frame fade, the exit that sees it done, the init.
   EXPECT_EQ(seen[3].second - seen[2].second, kTitleFrames + 1 + 30 + 2) << "the title";
-  EXPECT_EQ(seen[2].second - seen[1].second, 60) << "the opening demo stand-in";
-  // The ranking's line carries no frame: it starts when the 60-frame play
-  // demo stand-in ends. Its init, the fade-in on the first odd frame after
-  // it, the screen's updates (three 20-frame slides, two 300-frame tables and
-  // a frame at each of the five changes of state), the update that sees it
-  // done, the 10-frame fade-out and the exit that sees the fade done.
-  const long long ranking_start = seen[3].second + 60;
+  // The 600-frame motion ends on the 599th step, then the white 30-frame
+  // fade, the exit that sees it done and the title's init.
+  EXPECT_EQ(seen[2].second - seen[1].second, 599 + 30 + 2) << "the opening demo";
+  // The ranking's line carries no frame: it starts when the play demo ends.
+  // The play demo's init, its first step waiting for an odd frame, the
+  // script's frames, the 30-frame fade, the exit and the ranking's init.
+  const long long play_demo = seen[3].second;
+  const long long first_run = play_demo + ((play_demo + 1) % 2 == 1 ? 2 : 3);
+  const long long ranking_start = first_run + kPlayDemo1ScriptFrames - 1 + 30 + 2;
+  // Its init, the fade-in on the first odd frame after it, the screen's
+  // updates (three 20-frame slides, two 300-frame tables and a frame at each
+  // of the five changes of state), the update that sees it done, the
+  // 10-frame fade-out and the exit that sees the fade done.
   const long long odd_wait = (ranking_start + 1) % 2 == 0 ? 1 : 0;
   const int screen_updates = 3 * kRankingSlideFrames + 2 * kRankingTableFrames + 5;
   EXPECT_EQ(seen[5].second - ranking_start, 1 + 1 + odd_wait + screen_updates + 1 + kRankingFadeFrames + 1)
-      << "the ranking\n" << r.output;
+      << "the play demo and the ranking\n" << r.output;
   remove(script.c_str());
 }
 

@@ -55,6 +55,12 @@ class StaffRollTest : public ::testing::Test {
     fputs(body.c_str(), f);
     fclose(f);
   }
+  void File(const std::string& relative, const std::string& body) const {
+    FILE* f = fopen((root_ + "/" + relative).c_str(), "w");
+    ASSERT_NE(f, nullptr) << relative;
+    fputs(body.c_str(), f);
+    fclose(f);
+  }
   static TaskObject* Load() {
     TaskObject* t = CreateStaffRollScreen();
     EXPECT_NE(t, nullptr);
@@ -172,6 +178,11 @@ TEST_F(StaffRollTest, TheRollWaitsForItsStartAndPassesInScrollFrameFrames) {
 
 TEST_F(StaffRollTest, ThePhaseRestoresTheGameStateAndSubmitsTheResultOnce) {
   Roll(kRoll);
+  // The stage's camera script starts the roll on its first frame.
+  File("lua/stage/staff_roll_01/demo_camera_scr.lua", "function demo_camera_script() start_staff_roll() end\n");
+  mkdir((root_ + "/lua/texture").c_str(), 0755);
+  for (const char* list : {"texture_list_game_common.lua", "texture_list_staff_roll.lua"})
+    File(std::string("lua/texture/") + list, "texture_list = { { \"end\" } }\n");
   RankingFillDefaults(RankingTable(0), 0, 0);
   RankingFillDefaults(RankingTable(1), 0, 0);
   gGameWork.play.head.stage_counted[0] = 1;
@@ -188,7 +199,8 @@ TEST_F(StaffRollTest, ThePhaseRestoresTheGameStateAndSubmitsTheResultOnce) {
     ++gGameWork.FrameCounter;
     Touch(f == 100 ? 1 : 0);  // a touch ends the roll early
     RunSequenceSlots();
-    if (f == 5) phase_state_cleared = gGameWork.play.head.frames == 0;
+    // The roll's own stage counts its frames in a cleared state.
+    if (f == 5) phase_state_cleared = gGameWork.play.head.stage_counted[0] == 0 && gGameWork.play.head.frames < 10;
     if (gGameWork.current_phase == kPhaseNameEntry) break;
   }
   EXPECT_TRUE(phase_state_cleared);

@@ -106,11 +106,15 @@ TEST_F(DemoStageTest, EveryStageOfTheListPlacesItsPointsOnItsGroundAndRoutesRoun
   ScriptErrorClearForTest();
   ASSERT_TRUE(DataRootSet(DINO_DEMO_ROOT));
   StageDataInit();
-  ASSERT_EQ(StageCount(), 16u);
+  // The game's 16 stages come first; the demos' stages after them borrow
+  // the game stages' scenes.
+  const uint32_t kGameStages = 16;
+  ASSERT_GT(StageCount(), kGameStages);
+  EXPECT_GE(StageRecordAt(kGameStages)->id, 200);
   std::set<std::string> scenes;
   std::set<std::vector<float>> looks;
   int bridgeStages = 0;
-  for (uint32_t n = 0; n < StageCount(); n++) {
+  for (uint32_t n = 0; n < kGameStages; n++) {
     const StageRecord* stage = StageRecordAt(n);
     SCOPED_TRACE(stage->name);
     const StageLayout* l = LayoutOf(stage->params.stage_scene);
@@ -170,8 +174,8 @@ TEST_F(DemoStageTest, EveryStageOfTheListPlacesItsPointsOnItsGroundAndRoutesRoun
     }
     EXPECT_GT(blocked, 0) << "no wall stands between two waypoints";
   }
-  EXPECT_EQ(scenes.size(), StageCount()) << "two stages share a scene";
-  EXPECT_EQ(looks.size(), StageCount()) << "two stages share a layout";
+  EXPECT_EQ(scenes.size(), kGameStages) << "two stages share a scene";
+  EXPECT_EQ(looks.size(), kGameStages) << "two stages share a layout";
   EXPECT_EQ(bridgeStages, 1);
   StageDataRelease();
   DataRootSet(kDefaultDataRoot);

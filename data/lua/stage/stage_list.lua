@@ -17,5 +17,11 @@ stage_list = {
   { 100, "bonus_01" },
   { 101, "bonus_02" },
   { 102, "bonus_03" },
+  -- the demos' stages, reached by name or id, never offered to a player
+  { 200, "opening_01" },
+  { 400, "play_demo_01" },
+  { 401, "play_demo_02" },
+  { 500, "staff_roll_01" },
+  { 501, "staff_roll_02" },
   { -1, "" },
 }

@@ -1,0 +1,6 @@
+-- Stage 500 (staff_roll_01, behind the staff roll): stage objects (type 0: an egg with its number and place).
+
+stage_obj_param = {
+  { 1 },
+  { END_OF_LIST },
+}

@@ -1,0 +1,7 @@
+-- Stage 501 (staff_roll_02, behind the staff roll): shoot points: id, stand point, look point, radius.
+
+shoot_point_list = {
+  { 1, 0.0, 0.0, -40.0, 0.0, 1.5, 0.0, 10.0 },
+  { 2, 50.0, 0.0, 20.0, 0.0, 1.5, 40.0, 10.0 },
+  { -1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0 },
+}
