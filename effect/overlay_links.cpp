@@ -105,6 +105,7 @@ uint32_t OverlayStageTargetKills(int player) {
 }
 
 void ShowIdlePlayerPromptsC() {
+  if (gGameWork.play.join_lock) return;
   for (int p = 0; p < 2; ++p)
     if (gGameWork.player[p].entry_state == 0) ShowIdleCreditPromptScreen0(p, 1);
   ShowCreditText(1);

@@ -47,7 +47,8 @@ struct GamePlayObjects {
 struct GamePlayState {
   GamePlayStateHead head;
   int32_t script_blackboard[20];  // shared by every enemy script
-  uint8_t pad[4];
+  uint8_t join_lock;  // set: nobody can join and the idle credit prompts stay hidden
+  uint8_t pad[3];
   GamePlayObjects objects;
   uint8_t rest[kGamePlayStateSize - 128 - sizeof(GamePlayObjects)];
 };

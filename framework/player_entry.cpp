@@ -81,7 +81,7 @@ void WeaponSelectStart(PlayerRecord* record) {
 }
 
 void JoinInStart(PlayerRecord* record) {
-  if (Head().game_finished) return;
+  if (Head().game_finished || gGameWork.play.join_lock) return;
   const int p = PlayerOf(record);
   if (!StartRequest(p, kCreditStart)) return;
   PlayTimerStart(record);

@@ -392,6 +392,7 @@ void StaffRollPhase(SequenceSlot* slot) {
   if (task) StaffRollLoad(task);
   EnemySpawnGroups(kRollSpawns);
   SoundPlayOnVoice(kVoiceMusic, n == 2 ? kRollMusic13 : kRollMusic12, 1.0f);
+  gGameWork.play.join_lock = 1;
   LoadTextureList("lua/texture/texture_list_staff_roll.lua");
   gGameWork.SettingsBits[0] |= 1u << kSettingMirrorMonitor;
   printf("Phase: %d STAFF ROLL\n", kPhaseStaffRoll);

@@ -158,6 +158,19 @@ TEST_F(EntryTest, AJoinDuringPlayAddsPlayerTwoAndTakesACredit) {
   EXPECT_EQ(CreditsLeft(), 1);
 }
 
+// Under the join lock (the staff roll) a start takes no credit and nobody
+// joins.
+TEST_F(EntryTest, TheJoinLockKeepsEveryoneOut) {
+  gGameWork.current_phase = kPhaseGamePlay;
+  gGameWork.player[0].entry_state = kEntryPlaying;
+  gGameWork.player[0].flags = kPlayerPlaying;
+  gGameWork.play.join_lock = 1;
+  Credits(2);
+  Frame(0, kGunStart);
+  EXPECT_EQ(gGameWork.player[1].entry_state, kEntryIdle);
+  EXPECT_EQ(CreditsLeft(), 2);
+}
+
 // A cleared stage stays cleared when a player joins during its end.
 TEST_F(EntryTest, AJoinAfterAClearLeavesTheResult) {
   gGameWork.current_phase = kPhaseGamePlay;

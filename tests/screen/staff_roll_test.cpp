@@ -199,12 +199,16 @@ TEST_F(StaffRollTest, ThePhaseRestoresTheGameStateAndSubmitsTheResultOnce) {
     ++gGameWork.FrameCounter;
     Touch(f == 100 ? 1 : 0);  // a touch ends the roll early
     RunSequenceSlots();
-    // The roll's own stage counts its frames in a cleared state.
-    if (f == 5) phase_state_cleared = gGameWork.play.head.stage_counted[0] == 0 && gGameWork.play.head.frames < 10;
+    // The roll's own stage counts its frames in a cleared state, locked
+    // against joining.
+    if (f == 5)
+      phase_state_cleared = gGameWork.play.head.stage_counted[0] == 0 && gGameWork.play.head.frames < 10 &&
+                            gGameWork.play.join_lock == 1;
     if (gGameWork.current_phase == kPhaseNameEntry) break;
   }
   EXPECT_TRUE(phase_state_cleared);
   EXPECT_EQ(gGameWork.play.head.frames, 4321u);
+  EXPECT_EQ(gGameWork.play.join_lock, 0) << "the restored state has no lock";
   EXPECT_EQ(gGameWork.play.objects.walker, nullptr);
   EXPECT_EQ(gGameWork.play.objects.game_camera, nullptr);
   EXPECT_EQ(gGameWork.player[0].entry_state, 5u);
