@@ -103,6 +103,51 @@ TEST_P(ProgramHud, GamePlayShowsTheTimerAndTheStageMapWithThePlayerMarker) {
   EXPECT_GT(marker[0] + marker[1] + marker[2], 600);
 }
 
+// A tap on the stage map during play is taken as a walk there, and the map
+// flashes a ring at the touch for 40 frames. Its lower right quarter is
+// clear of the route, which runs up to the player marker, and of the
+// cursor's wider circle.
+TEST(ProgramHudTouch, ATapOnTheMapFlashesAtTheTouchForFortyFrames) {
+  PrivateDataRoot dir;
+  ASSERT_FALSE(dir.root.empty());
+  const std::string shots = dir.dir + "/shots";
+  constexpr int kTouchX = 420, kTouchY = 150;
+  constexpr int kTouchAt = kStartMenuStageStart + 433 + 45;  // 45 frames into play
+  constexpr int kReleaseAt = kTouchAt + 6;
+  const std::string script = WriteTempFile(
+      "hud_touch.txt", StartMenuScript(0) + std::to_string(kTouchAt) + " touch " + std::to_string(kTouchX) + " " +
+                           std::to_string(kTouchY) + "\n" + std::to_string(kReleaseAt) + " untouch\n" +
+                           std::to_string(kReleaseAt + 80) + " tap test\n");
+  std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--screenshot-dir", shots,
+                                   "--screenshot-every", "10"};
+  for (const std::string& a : StartMenuArgs()) args.push_back(a);
+  ProgramResult r = RunProgram(args, kProgramTimeoutMs);
+  remove(script.c_str());
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  ASSERT_NE(r.output.find("StageStartExit: play from frame " + std::to_string(kStartMenuStageStart + 433)),
+            std::string::npos)
+      << r.output;
+  const Region quarter = {"flash ring's lower right", kTouchX + 2, kTouchY + 2, kTouchX + 28, kTouchY + 28};
+  auto white = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+  struct Shot {
+    int after_release;
+    bool flash;
+  };
+  const Shot shots_at[] = {{-6, false}, {14, true}, {34, true}, {64, false}};
+  for (const Shot& s : shots_at) {
+    const int frame = (kReleaseAt + s.after_release) / 10 * 10;
+    SCOPED_TRACE(frame);
+    char name[32];
+    snprintf(name, sizeof name, "/frame_%06d.png", frame);
+    Image im;
+    ASSERT_TRUE(ReadPng(shots + name, &im));
+    const int n = Count(im, quarter, white);
+    if (s.flash) EXPECT_GT(n, 100);
+    else EXPECT_LT(n, 20);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Players, ProgramHud, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "TwoPlayers" : "OnePlayer"; });
 
