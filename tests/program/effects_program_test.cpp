@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/program/program_support.h"
 #include "tests/program/run_program.h"
@@ -17,32 +18,44 @@ namespace {
 // jungle_a_03 (row 2 of the start menu): the Tyrannosaurus stands a few
 // steps ahead, facing the player, who has the shot gun. Game play begins
 // 434 frames after the stage start; the stage banner holds the walker for
-// 210 frames after the fade-in, so the shot comes once it is gone.
+// 210 frames after the fade-in, so the shots come once it is gone: one in
+// the left leg, which it survives, and one in the chest, as it stoops
+// after the first, which kills it.
 constexpr int kStageRow = 2;
 constexpr int kPlayStart = kStartMenuStageStart + 10 * kStageRow + 434;
 constexpr int kShot = kPlayStart + 270;
-// Aimed at the chest (monitor pixels): one shot gun blast there kills.
-constexpr int kAimX = 320, kAimY = 250;
+constexpr int kKillShot = kShot + 40;
+struct Aim {
+  int x, y;  // game monitor pixels
+};
+constexpr Aim kLeg = {298, 258}, kChest = {325, 145};
 
-// The last screenshot frame logged before the first "Weapon: player 1
-// fires" line: the frame drawn just before the shot; -1 without one.
-long long FrameBeforeShot(const std::string& output) {
+// The screenshot frames logged last before each "Weapon: player 1 fires"
+// line (the frames drawn just before the shots), and whether a "Kill:" line
+// came before the second shot.
+struct ShotFrames {
+  std::vector<long long> before;
+  bool kill_before_second = false;
+};
+ShotFrames FramesBeforeShots(const std::string& output) {
+  ShotFrames f;
   std::istringstream in(output);
   std::string line;
   long long last = -1;
   while (std::getline(in, line)) {
-    if (line.rfind("Weapon: player 1 fires", 0) == 0) return last;
+    if (line.rfind("Weapon: player 1 fires", 0) == 0) f.before.push_back(last);
+    if (line.rfind("Kill: ", 0) == 0 && f.before.size() < 2) f.kill_before_second = true;
     const size_t at = line.find("/frame_");
     if (line.rfind("Screenshot: ", 0) == 0 && at != std::string::npos) last = atoll(line.c_str() + at + 7);
   }
-  return -1;
+  return f;
 }
 
 // The game monitor is the window's right half.
 struct Box {
   int x0, y0, x1, y1;
 };
-Box AroundAim(int half) { return {640 + kAimX - half, kAimY - half, 640 + kAimX + half, kAimY + half}; }
+Box Around(const Aim& a, int half) { return {640 + a.x - half, a.y - half, 640 + a.x + half, a.y + half}; }
 
 // Pixels of the factory VIOLENCE setting's yellow blood: neither the grey
 // sky, the green ground, the red earth nor the grey-green dinosaur has them.
@@ -61,10 +74,15 @@ TEST(ProgramEffects, AShotLeavesImpactSpritesAndTheKillSpreadsItsParticles) {
   ASSERT_FALSE(dir.root.empty());
   const std::string shots = dir.dir + "/shots";
   std::ostringstream s;
-  s << StartMenuScript(kStageRow) << kShot - 20 << " aim 1 " << kAimX << " " << kAimY << "\n"
+  s << StartMenuScript(kStageRow) << kShot - 20 << " aim 1 " << kLeg.x << " " << kLeg.y << "\n"
     << kShot << " press trigger1\n"
     << kShot + 4 << " release trigger1\n"
-    << kShot + 60 << " tap test\n";
+    << kShot + 10 << " press pump1\n"
+    << kShot + 14 << " release pump1\n"
+    << kKillShot - 10 << " aim 1 " << kChest.x << " " << kChest.y << "\n"
+    << kKillShot << " press trigger1\n"
+    << kKillShot + 4 << " release trigger1\n"
+    << kKillShot + 60 << " tap test\n";
   const std::string script = WriteTempFile("effects.txt", s.str());
   std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--seed", "11",
                                    "--sound-fallback", "none", "--sound-clock", "frames", "--screenshot-dir",
@@ -74,30 +92,30 @@ TEST(ProgramEffects, AShotLeavesImpactSpritesAndTheKillSpreadsItsParticles) {
   remove(script.c_str());
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
-  ASSERT_NE(r.output.find("Kill: "), std::string::npos) << "the shot did not kill\n" << r.output;
-  const long long before_frame = FrameBeforeShot(r.output);
-  ASSERT_GT(before_frame, 0) << r.output;
+  const ShotFrames f = FramesBeforeShots(r.output);
+  ASSERT_EQ(f.before.size(), 2u) << r.output;
+  ASSERT_GT(f.before[0], 0) << r.output;
+  EXPECT_FALSE(f.kill_before_second) << "the leg shot killed\n" << r.output;
+  ASSERT_NE(r.output.find("Kill: "), std::string::npos) << "the chest shot did not kill\n" << r.output;
 
   auto shot_at = [&](long long frame, Image* im) {
     char name[32];
     snprintf(name, sizeof name, "/frame_%06lld.png", frame);
     return ReadPng(shots + name, im);
   };
-  // Four frames on, the impact sprites are at the hit point; eighteen on,
-  // the kill emitter's particles cover the body around it.
-  Image before, impact, kill;
-  ASSERT_TRUE(shot_at(before_frame, &before));
-  ASSERT_TRUE(shot_at(before_frame + 4, &impact));
-  ASSERT_TRUE(shot_at(before_frame + 18, &kill));
-  const int impact_before = BloodYellow(before, AroundAim(24));
-  const int impact_after = BloodYellow(impact, AroundAim(24));
-  EXPECT_LT(impact_before, 10);
-  EXPECT_GT(impact_after, 60) << "impact sprites at the hit point";
-  const Box body = {640 + kAimX - 100, kAimY - 130, 640 + kAimX + 100, kAimY + 90};
-  const int blood_before = BloodYellow(before, body);
-  const int blood_kill = BloodYellow(kill, body);
-  EXPECT_LT(blood_before, 100);
-  EXPECT_GT(blood_kill, 3000) << "kill particles over the body";
+  // Four frames after the leg shot its impact sprites are at the hit point;
+  // eighteen frames after the chest shot the kill emitter's particles cover
+  // the body, which was clear of them before.
+  Image before, impact, before_kill, kill;
+  ASSERT_TRUE(shot_at(f.before[0], &before));
+  ASSERT_TRUE(shot_at(f.before[0] + 4, &impact));
+  ASSERT_TRUE(shot_at(f.before[1], &before_kill));
+  ASSERT_TRUE(shot_at(f.before[1] + 18, &kill));
+  EXPECT_LT(BloodYellow(before, Around(kLeg, 24)), 10);
+  EXPECT_GT(BloodYellow(impact, Around(kLeg, 24)), 200) << "impact sprites at the hit point";
+  const Box body = {640 + kChest.x - 100, kChest.y - 20, 640 + kChest.x + 100, kChest.y + 185};
+  EXPECT_LT(BloodYellow(before_kill, body), 100);
+  EXPECT_GT(BloodYellow(kill, body), 3000) << "kill particles over the body";
 }
 
 }  // namespace
