@@ -1,8 +1,7 @@
 // What the effects read of the rest of the game, each through one small
 // function: the dinosaurs (identity, liveness, part positions, kind and
 // killer), the players (lives, walker position), the camera, the VIOLENCE
-// setting and the stage. The walker and the part matrices still come from
-// stand-ins of the player and model code.
+// setting and the stage.
 #pragma once
 #include <cstdint>
 

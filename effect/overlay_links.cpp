@@ -1,5 +1,5 @@
 // The overlays' readings of the walker, its weapons, the enemies and the
-// game camera; the stand-in play flags (see the header).
+// game camera; the game play's sub-state.
 #include "effect/overlay_links.h"
 
 #include <GL/gl.h>
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cabinet/credit.h"
+#include "cabinet/touch_panel.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_spawn.h"
 #include "framework/enemy_param.h"
@@ -50,7 +51,12 @@ void OverlayTakeStopLatch() {
   if (PlayerWalker* w = GetPlayerWalker()) w->stop_latch = 0;
 }
 
-int OverlayTakeAcceptedTouch() { return 0; }
+int OverlayTakeAcceptedTouch() {
+  PlayerWalker* w = GetPlayerWalker();
+  if (w == nullptr || w->accepted_touch == 0) return 0;
+  w->accepted_touch = 0;
+  return 1;
+}
 
 zvVec OverlayWalkerPosition() { return GetWalkerPosition(); }
 int32_t OverlayWalkerTarget() { return WalkerTargetNumber(); }
@@ -93,7 +99,7 @@ uint32_t OverlayEnemyScanCount() {
 
 OverlayPlayFlags* GetOverlayPlayFlags() { return &g_play; }
 uint32_t OverlayGamePlaySubstate() { return g_play.substate; }
-int OverlayTouchFlag() { return g_play.touch_flag & 1; }
+int OverlayTouchFlag() { return static_cast<int>(GetTouchInput()->held & 1u); }
 
 int32_t OverlayMainTargetSpecies() {
   const StageParams* s = CurrentStageParams();

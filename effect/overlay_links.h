@@ -25,8 +25,8 @@ const PlayerWalker* OverlayWalker();
 // The walker's stop-button latch, taken (cleared) by the touch-panel map
 // once its glow has run; nothing without a walker.
 void OverlayTakeStopLatch();
-// Stand-in: the walker reports no accepted touch, so the touch-panel map's
-// touch flash has nothing to follow; always 0.
+// The walker's accepted-touch byte (a tap on the map taken as a walk),
+// taken (cleared) by the touch-panel map for its flash; 0 without a walker.
 int OverlayTakeAcceptedTouch();
 
 // Walker position (world) and its current target number.
@@ -46,14 +46,14 @@ EnemyWork* OverlayEnemyAt(uint32_t index);
 // Enemies a scan visits: the stage's count, at most the pool.
 uint32_t OverlayEnemyScanCount();
 
-// Stand-in: the game-play sub-state (0 while playing) and the game work's
-// touch flag, kept here until the game play carries them.
+// The game-play sub-state (0 while playing) as the game play hands it on
+// each time it changes (its own header clashes with the weapons' names).
 struct OverlayPlayFlags {
   uint32_t substate;
-  uint8_t touch_flag;
 };
 OverlayPlayFlags* GetOverlayPlayFlags();
 uint32_t OverlayGamePlaySubstate();
+// The touch flag: bit 0 while the touch panel is touched this frame.
 int OverlayTouchFlag();
 
 // The species of the stage's main target (EnemyGetMainTarget), -1 without
@@ -74,5 +74,5 @@ int AllMainTargetsKilled();
 // minus source alpha.
 void BeginOverlay2D(int viewport_row);
 
-// Clears the stand-in play flags.
+// Clears the play flags (a new game, and the tests).
 void OverlayLinksClear();

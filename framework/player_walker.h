@@ -82,6 +82,9 @@ struct PlayerWalker {
   uint8_t stop_latch;
   uint8_t fallback_route;
   uint8_t touch_used;
+  // A tap on the map was taken as a walk or lock-on; the touch-panel map
+  // flashes at the touch and clears it.
+  uint8_t accepted_touch;
   uint32_t touch_frames;
   int32_t view_drag;
   int32_t hold_walk_done;

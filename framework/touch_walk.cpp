@@ -148,6 +148,13 @@ void OutsideMap(PlayerWalker* w, const TouchInput* t) {
   w->touch_frames += 1;
 }
 
+// A tap or a long touch on the map taken as a walk there (locking on to
+// the dinosaur whose map icon lies under it); the map flashes at the touch.
+void WalkToTouch(PlayerWalker* w, float x, float y) {
+  WalkToMapPoint(w, EnemyTouchLock(&w->task, x, y), x, y);
+  w->accepted_touch = 1;
+}
+
 void InsideReleased(PlayerWalker* w, const TouchInput* t) {
   float x = t->screen_x, y = t->screen_y;
   if (w->touch_mode == kTouchDrawRoute) {
@@ -159,7 +166,7 @@ void InsideReleased(PlayerWalker* w, const TouchInput* t) {
       SetCameraFreeLook(1);
     }
   } else if (w->touch_frames >= 1 && w->touch_frames <= kTapFramesMax && w->touch_mode == kTouchIdle) {
-    WalkToMapPoint(w, EnemyTouchLock(&w->task, x, y), x, y);
+    WalkToTouch(w, x, y);
   } else {
     w->touch_mode = kTouchIdle;
   }
@@ -196,12 +203,12 @@ void InsidePressed(PlayerWalker* w, const TouchInput* t) {
           (fabsf(x - g_touch.start.x) > kViewDragPixels || fabsf(y - g_touch.start.y) > kViewDragPixels)) {
         if (w->hold_walk_done == 0) w->view_drag = 1;
       } else if (w->touch_frames > kHoldFrames && w->view_drag == 0 && w->hold_walk_done == 0) {
-        WalkToMapPoint(w, EnemyTouchLock(&w->task, x, y), x, y);
+        WalkToTouch(w, x, y);
         w->hold_walk_done = 1;
         w->touch_frames = 0;
       }
     } else if (w->touch_frames == kHoldFrames && w->touch_mode == kTouchIdle) {
-      WalkToMapPoint(w, EnemyTouchLock(&w->task, x, y), x, y);
+      WalkToTouch(w, x, y);
     }
   } else if (!OnMarker(w, x, y)) {
     if (w->touch_mode == kTouchIdle && InCameraView(w, p)) {

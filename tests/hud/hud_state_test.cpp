@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "cabinet/touch_panel.h"
 #include "effect/cut_in.h"
 #include "framework/weapon.h"
 #include "tests/hud/hud_fixture.h"
@@ -292,7 +293,7 @@ TEST_F(HudStateTest, TouchHintEvery1200FramesButNotNearTheEnd) {
     std::string starts;
     for (play.time_left = 90 * 60; play.time_left > 0; --play.time_left) {
       const bool now = play.time_left == c.touch_at;
-      GetOverlayPlayFlags()->touch_flag = now && !c.walks;
+      const_cast<TouchInput*>(GetTouchInput())->held = now && !c.walks;
       TestWalker()->task.group_byte2 = now && c.walks ? kWalkerWalk : kWalkerWait;
       CutInStop();
       o->update(o);

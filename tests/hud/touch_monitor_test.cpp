@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "cabinet/touch_panel.h"
 #include "effect/touch_monitor.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_work.h"
@@ -187,16 +188,26 @@ TEST_F(TouchMonitorTest, APlayerShotPlaysTheFiringAnimationFor24Frames) {
 // The map takes the walker's events: the stop button's latch lights the
 // walk button for 60 frames and is then taken, so that the next walk can be
 // stopped; a weapon switch flashes that player's panel; a first touch ends
-// the hint; an end button of the ring view's slider leaves a ripple there.
+// the hint; an end button of the ring view's slider leaves a ripple there;
+// an accepted tap flashes at the touch for 40 frames and is taken.
 TEST_F(TouchMonitorTest, TheWalkersEventsLightTheButtonsAndPanels) {
   TaskObject* map = MakeMap();
   const TouchMapWork* t = SceneTaskWork<TouchMapWork>(map);
   PlayerWalker* w = TestWalker();
+  TouchInput* touch = const_cast<TouchInput*>(GetTouchInput());
+  touch->screen_x = 210;
+  touch->screen_y = 150;
   w->stop_latch = 1;
   w->weapon_latch[1] = 1;
   w->ring.control_mode = 14;
+  w->accepted_touch = 1;
   map->update(map);
   w->ring.control_mode = 0;
+  touch->screen_x = touch->screen_y = 0;
+  EXPECT_EQ(w->accepted_touch, 0) << "taken";
+  EXPECT_EQ(t->flash_x, 210.0f);
+  EXPECT_EQ(t->flash_y, 150.0f);
+  EXPECT_EQ(t->flash_timer, 39u) << "40, less this frame's step";
   EXPECT_EQ(t->walk_glow, 60u);
   EXPECT_EQ(t->panel_flash[1].counter, 40u);
   EXPECT_EQ(t->panel_flash[0].counter, 0u);
@@ -208,6 +219,7 @@ TEST_F(TouchMonitorTest, TheWalkersEventsLightTheButtonsAndPanels) {
   EXPECT_EQ(w->stop_latch, 1) << "still glowing";
   map->update(map);
   EXPECT_EQ(w->stop_latch, 0) << "taken when the glow has run";
+  EXPECT_EQ(t->flash_timer, 0u);
   w->touch_used = 1;
   map->update(map);
   EXPECT_EQ(t->touched, 1u);

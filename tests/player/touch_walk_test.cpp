@@ -60,20 +60,21 @@ TEST_F(TouchWalkTest, TapHoldAndDragEachGiveTheirMode) {
     uint8_t touch_mode;
     int32_t view_drag;
     uint32_t route_count;
+    uint8_t accepted;  // the map flashes at the touch
   };
   // (400, 200): 25 units to the side, outside the view cone; (300, 275): 25
   // units ahead, inside it; (300, 200): the player's marker.
   const Case cases[] = {
-      {"a tap of 1 frame walks", 1, 400, 200, 0, true, kWalkerWalk, kTouchIdle, 0, 2},
-      {"a tap of 29 frames walks", 29, 400, 200, 0, true, kWalkerWalk, kTouchIdle, 0, 2},
-      {"released after 30 frames is no tap", 30, 400, 200, 0, true, kWalkerWait, kTouchIdle, 0, 0},
+      {"a tap of 1 frame walks", 1, 400, 200, 0, true, kWalkerWalk, kTouchIdle, 0, 2, 1},
+      {"a tap of 29 frames walks", 29, 400, 200, 0, true, kWalkerWalk, kTouchIdle, 0, 2, 1},
+      {"released after 30 frames is no tap", 30, 400, 200, 0, true, kWalkerWait, kTouchIdle, 0, 0, 0},
       // The hold counts the frames the touch lasted before this one.
-      {"held while the count is exactly 30 walks", 31, 400, 200, 0, false, kWalkerWalk, kTouchIdle, 0, 2},
-      {"held while the count is 29 does not", 30, 400, 200, 0, false, kWalkerWait, kTouchIdle, 0, 0},
-      {"a drag in view turns the view", 5, 300, 275, 4, false, kWalkerWait, kTouchViewDrag, 1, 0},
-      {"a move of 3 pixels is no drag", 5, 300, 275, 3, false, kWalkerWait, kTouchIdle, 0, 0},
-      {"held in view past 30 frames walks", 32, 300, 275, 0, false, kWalkerWalk, kTouchIdle, 0, 2},
-      {"on the marker a route is drawn", 3, 300, 200, 0, false, kWalkerWait, kTouchDrawRoute, 0, 1},
+      {"held while the count is exactly 30 walks", 31, 400, 200, 0, false, kWalkerWalk, kTouchIdle, 0, 2, 1},
+      {"held while the count is 29 does not", 30, 400, 200, 0, false, kWalkerWait, kTouchIdle, 0, 0, 0},
+      {"a drag in view turns the view", 5, 300, 275, 4, false, kWalkerWait, kTouchViewDrag, 1, 0, 0},
+      {"a move of 3 pixels is no drag", 5, 300, 275, 3, false, kWalkerWait, kTouchIdle, 0, 0, 0},
+      {"held in view past 30 frames walks", 32, 300, 275, 0, false, kWalkerWalk, kTouchIdle, 0, 2, 1},
+      {"on the marker a route is drawn", 3, 300, 200, 0, false, kWalkerWait, kTouchDrawRoute, 0, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,6 +84,7 @@ TEST_F(TouchWalkTest, TapHoldAndDragEachGiveTheirMode) {
     EXPECT_EQ(walker_.touch_mode, c.touch_mode);
     EXPECT_EQ(walker_.view_drag, c.view_drag);
     EXPECT_EQ(walker_.route.count, c.route_count);
+    EXPECT_EQ(walker_.accepted_touch, c.accepted);
     Frame(false, false, c.x, c.y);
   }
 }

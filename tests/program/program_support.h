@@ -133,6 +133,16 @@ inline std::string StartMenuScript(int row) {
 // The stage start (phase 11) begins on this frame after StartMenuScript
 // with a row below 10 (each row further down comes 10 frames later).
 constexpr int kStartMenuStageStart = 142;
+// The same for both players, each with his first weapon: two rows down to
+// "2 player" and a second weapon page, 30 frames later in all.
+inline std::string StartMenuScriptTwoPlayers(int row) {
+  std::string s = "100 tap down\n110 tap down\n120 tap z\n";
+  int f = 130;
+  for (int i = 0; i < row; ++i, f += 10) s += std::to_string(f) + " tap down\n";
+  for (int i = 0; i < 5; ++i, f += 10) s += std::to_string(f) + " tap z\n";  // stage, two weapons, time limit, start
+  return s;
+}
+constexpr int kStartMenuTwoPlayersDelay = 30;
 
 // The front end walked by shots, as early as its screens allow: a coin
 // cuts the logo to the title, a start leaves it, and gun 1 shoots every 10
