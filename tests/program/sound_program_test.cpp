@@ -223,7 +223,9 @@ TEST_F(SoundProgram, TheBonusTitlePlaysItsMusic) {
   const int title = FrameOfLine(r.output, "Phase: 17 BONUS TITLE");
   ASSERT_GT(title, 100) << r.output;
   ASSERT_GE(rec.Frames(), title + 120);
-  EXPECT_LT(rec.Rms(title - 30, title - 1), 0.001f) << "the start menu is silent";
+  // The recording's frames and the log's may stand a frame or two apart
+  // (the boot's loading frames): the silence is looked for short of that.
+  EXPECT_LT(rec.Rms(title - 30, title - 3), 0.001f) << "the start menu is silent";
   const float held_hz = 207.65f;
   float held = rec.Tone(title + 10, title + 100, held_hz);
   EXPECT_GT(held, 20 * rec.Tone(title + 10, title + 100, 180.0f));
