@@ -139,6 +139,8 @@ inline std::string StartMenuScriptTwoPlayers(int row) {
   std::string s = "100 tap down\n110 tap down\n120 tap z\n";
   int f = 130;
   for (int i = 0; i < row; ++i, f += 10) s += std::to_string(f) + " tap down\n";
+  // "On" for the time limit, once both weapons are chosen.
+  s += std::to_string(f + 25) + " tap down\n";
   for (int i = 0; i < 5; ++i, f += 10) s += std::to_string(f) + " tap z\n";  // stage, two weapons, time limit, start
   return s;
 }
