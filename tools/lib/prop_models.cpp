@@ -7,6 +7,7 @@
 
 #include "renderlib/gl/zv_draw_object.h"
 #include "renderlib/scene/zv_keys.h"
+#include "tools/lib/bridge_deck.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ MotionDesc Motion(float end) {
 
 // The bridge spans x -10..10 at z 20, its deck at height 4, hung from four
 // ropes up to posts of height 12.
-constexpr float kDeckY = 4.0f, kRopeTop = 12.0f, kSpan = 9.0f, kBridgeZ = 20.0f;
+constexpr float kDeckY = kBridgeDeckY, kRopeTop = 12.0f, kSpan = 9.0f, kBridgeZ = kBridgeDeckZ;
 const float kWood[3] = {0.55f, 0.35f, 0.18f};
 const float kRope[3] = {0.85f, 0.80f, 0.55f};
 
