@@ -4,6 +4,7 @@
 
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_player_link.h"
+#include "enemy/enemy_spawn.h"
 #include "render/angle.h"
 
 void KindTurnByStep(EnemyWork* e) { ObjRotateLocalY(&e->task, e->turn_step); }
@@ -82,4 +83,16 @@ void KindWalkByLevelExec(EnemyWork* e, const MotionRequest* const walk_by_level[
   if (walk == nullptr || stop == nullptr) return;
   const EnemyMoveParams p = {acceleration, turn_threshold, walk->motion, walk->motion, walk->motion, turn_angle};
   EnemyMoveExec(e, p, *stop);
+}
+
+void KindGroundFollowByPlacement(EnemyWork* e, int32_t* ground_follow) {
+  constexpr uint32_t kCollGroundFollow = 0x2;
+  if (e->default_position.y == 0.0f) {
+    e->collision |= kCollGroundFollow;
+    *ground_follow = 1;
+    EnemySnapToGround(e);
+  } else {
+    e->collision &= ~kCollGroundFollow;
+    *ground_follow = 0;
+  }
 }

@@ -41,3 +41,7 @@ void KindWalkByLevelEnter(EnemyWork* enemy, const MotionRequest* const walk_by_l
 void KindWalkByLevelExec(EnemyWork* enemy, const MotionRequest* const walk_by_level[4],
                          const MotionRequest* const stop_by_level[4], float acceleration, float turn_threshold,
                          float turn_angle);
+// Ground follow by the placement height: placed at height 0 it follows the
+// ground (collision flag 0x2 on, the flag 1, snapped down); placed higher it
+// stays where it was put (flag 0x2 off, the flag 0) until its first jump.
+void KindGroundFollowByPlacement(EnemyWork* enemy, int32_t* ground_follow);

@@ -430,16 +430,7 @@ EnemyKindDesc Descriptor() {
 
 void Setup(EnemyWork* e) {
   EnemyKindDescRegister(kEnemyOvi, Descriptor());
-  OviWork* w = Ovi(e);
-  if (e->default_position.y == 0.0f) {
-    e->collision |= kCollGroundFollow;
-    w->ground_follow = 1;
-    EnemySnapToGround(e);
-  } else {
-    // It stays where it was placed until its first jump.
-    e->collision &= ~kCollGroundFollow;
-    w->ground_follow = 0;
-  }
+  KindGroundFollowByPlacement(e, &Ovi(e)->ground_follow);
 }
 }  // namespace
 

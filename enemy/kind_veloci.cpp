@@ -2,6 +2,7 @@
 #include "enemy/kind_veloci.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "effect/particles.h"
@@ -450,6 +451,9 @@ void BridgeFall(EnemyWork* e) {
   if (e->spawn_type != kSpawnSpecial || !w->bridge_fall || EnemyInAction(e, kVelociJump) || !OnBridgeStage() ||
       !CheckGroundAttrUnder(&e->task, kBridgeGround))
     return;
+  if (e->jump_speed == 0.0f)
+    printf("BridgeFall: Velociraptor %d falls with the bridge from (%.1f, %.1f, %.1f)\n", e->id,
+           e->task.position.x, e->task.position.y, e->task.position.z);
   e->jump_speed -= kFallGravity;
   e->next_position.y = e->task.position.y + e->jump_speed;
   const zvVec& p = e->next_position;
@@ -464,6 +468,7 @@ void BridgeFall(EnemyWork* e) {
   } else if (!w->splashed) {
     SpawnWsmkExplosion(p.x, p.y, p.z, 0);
     w->splashed = 1;
+    printf("BridgeFall: Velociraptor %d splashes into the water\n", e->id);
     SoundPlay3D(kSplashCue, 1.0f, p.x, p.y, p.z, kSplashRange);
   }
 }
@@ -492,15 +497,7 @@ EnemyKindDesc Descriptor() {
 
 void Setup(EnemyWork* e) {
   EnemyKindDescRegister(kEnemyVeloci, Descriptor());
-  VelociWork* w = Veloci(e);
-  if (e->default_position.y == 0.0f) {
-    e->collision |= kCollGroundFollow;
-    w->ground_follow = 1;
-    EnemySnapToGround(e);
-  } else {
-    e->collision &= ~kCollGroundFollow;
-    w->ground_follow = 0;
-  }
+  KindGroundFollowByPlacement(e, &Veloci(e)->ground_follow);
   UpdateModelPose(&e->task.model);
 }
 }  // namespace

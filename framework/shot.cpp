@@ -59,6 +59,7 @@ struct RayResult {
   EnemyWork* enemy;
   int32_t enemy_part;
   TaskObject* prop;
+  uint32_t prop_slot;  // the prop's slot in its group (its slots are larger than a TaskObject)
   int32_t prop_part;
 };
 
@@ -124,6 +125,7 @@ void PropRays(RayResult* r, float x, float y, float rate, zvAngle fov) {
       float world[3];
       GetNodePosByIndex(&o->model, world, n);
       r->prop = o;
+      r->prop_slot = i;
       r->prop_part = n;
       r->point = {world[0], world[1], world[2]};
       r->depth = view.z;
@@ -222,8 +224,7 @@ void SingleShot(int player, const WeaponSlot* slot, float gx, float gy, float po
     fade = e->task.model.far_fade_distance;
   } else if (r.prop != nullptr) {
     ScreenPointAtDistance(&r.point, gx, gy, WalkerDistance(r.point), camera);
-    uint32_t index = static_cast<uint32_t>(r.prop - TaskGroupObject(kGroupProps, 0));
-    if (index < kPropPool) g_shot.props.hit[index][player] = EnemyHitSlot{1, 0, weapon, r.prop_part};
+    g_shot.props.hit[r.prop_slot][player] = EnemyHitSlot{1, 0, weapon, r.prop_part};
     WriteLog(player, nullptr, r.prop, gx, gy, r.point, r.prop_part, r.surface);
     flags = kImpactSoftStage;
   } else {

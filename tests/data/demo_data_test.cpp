@@ -294,7 +294,7 @@ TEST_F(DemoDataTest, AiScriptsExistAndCallOnlyRegisteredFunctions) {
       scripts.insert({chunk.name, r->enemies.rows[i].kind});
     }
   }
-  EXPECT_EQ(scripts.size(), 10u);
+  EXPECT_EQ(scripts.size(), 11u);  // ten kinds and the bridge deck's Velociraptors
   for (const auto& script : scripts) {
     lua_State* L = nullptr;
     ASSERT_EQ(LuaStateOpen(&L), 0);

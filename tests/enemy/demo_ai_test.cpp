@@ -96,11 +96,12 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
     EnemyWork* e = Spawn(0);
     ASSERT_NE(e->lua, nullptr) << (ScriptErrorText() ? ScriptErrorText() : "");
     Player(0.0f, 0.0f, -85.0f);
-    // The Pteranodon's swoop aims at the game camera's eye. The others run
-    // without a game camera: with one the settle pushes them off its eye,
-    // and an Oviraptor that has run up against the player is pushed out of
-    // its claw's angle.
-    const bool game_camera = c.kind == kEnemyPtera;
+    // The Pteranodon's swoop aims at the game camera's eye, and the
+    // Oviraptor charges up to the player with it there: the settle pushes
+    // any of its body that comes near the eye aside, and its claw must still
+    // reach him in its angle. The others run without a game camera: with one
+    // the settle pushes them off its eye.
+    const bool game_camera = c.kind == kEnemyPtera || c.kind == kEnemyOvi;
     Camera(zvVec{0.0f, 1.6f, -85.0f}, e->task.position, 80.0f, game_camera);
     Seen seen;
     SetEnemyStepHook(TakeRunning);

@@ -130,6 +130,25 @@ TEST_F(DemoStageTest, EveryStageOfTheListPlacesItsPointsOnItsGroundAndRoutesRoun
     m->collisionCount = 2;
     ASSERT_EQ(BuildCollisionGrid(), 1);
 
+    // On the bridge stage the Velociraptors placed up on the deck stand on
+    // bridge ground (surface 0x100) at their own height, which the bridge's
+    // fall looks for under them; those placed on the ground do not.
+    int onDeck = 0;
+    for (uint32_t k = 0; stage->params.stage_kind == 3 && k < stage->enemies.count; k++) {
+      const EnemyPlacement& e = stage->enemies.rows[k];
+      SCOPED_TRACE(testing::Message() << "placement " << e.id);
+      float h = -100.0f;
+      const int found = StageGroundHeight(e.pos[0], e.pos[2], &h, nullptr, 0x100);
+      if (e.pos[1] > 0.0f) {
+        onDeck++;
+        EXPECT_EQ(found, kStageHitFound);
+        EXPECT_FLOAT_EQ(h, e.pos[1]);
+      } else {
+        EXPECT_EQ(found, kStageHitNone);
+      }
+    }
+    if (stage->params.stage_kind == 3) EXPECT_GE(onDeck, 1);
+
     std::vector<std::array<float, 2>> points;
     for (uint32_t k = 0; k < stage->walk.position_count; k++)
       points.push_back({stage->walk.position_list[k].value[0], stage->walk.position_list[k].value[2]});

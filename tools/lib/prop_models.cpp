@@ -8,6 +8,7 @@
 
 #include "renderlib/gl/zv_draw_object.h"
 #include "renderlib/scene/zv_keys.h"
+#include "tools/lib/bridge_deck.h"
 #include "tools/lib/stage_writer.h"
 
 namespace {
@@ -90,9 +91,13 @@ MotionDesc Motion(float end) {
 
 // The bridge spans x -10..10 at z 20, its deck at height 4, hung from four
 // ropes up to posts of height 12.
-constexpr float kDeckY = 4.0f, kRopeTop = 12.0f, kSpan = 9.0f, kBridgeZ = 20.0f;
+constexpr float kDeckY = kBridgeDeckY, kRopeTop = 12.0f, kSpan = 9.0f, kBridgeZ = kBridgeDeckZ;
 const float kWood[3] = {0.55f, 0.35f, 0.18f};
 const float kRope[3] = {0.85f, 0.80f, 0.55f};
+// A shot cuts a rope within this reach of its top (the hit box is 0.4 of it
+// wide each side and as tall): the front and back ropes of a side stay
+// apart on the screen from the players' end of the stage.
+constexpr float kRopeHitRadius = 1.5f;
 
 PropFile Part(const char* model, const char* motion, const char* file, std::vector<PropNode> nodes,
               std::vector<PropBox> boxes, MotionDesc animation) {
@@ -149,7 +154,8 @@ ObjectDesc PropObject(const std::vector<PropNode>& nodes, const std::vector<Prop
     while (o.nodes[c].nextSibling != kNone) c = o.nodes[c].nextSibling;
     o.nodes[c].nextSibling = static_cast<uint16_t>(i);
   }
-  for (zvNode& n : o.nodes) n.boundRadius = o.radius + 40.0f;  // room for the falls
+  for (size_t i = 0; i < nodes.size(); i++)
+    o.nodes[i].boundRadius = nodes[i].radius > 0.0f ? nodes[i].radius : o.radius + 40.0f;  // room for the falls
   return o;
 }
 
@@ -173,8 +179,10 @@ std::vector<PropFile> BridgeProps() {
     planks.push_back({1, {x, 0, 0}, {1.8f, 0.2f, 2.5f}, {kWood[0], kWood[1], kWood[2]}});
   }
   props.push_back(Part("BRIDGE_BASE", "MOT_BRIDGE_BASE", "bridge_base",
-                       {{"bridge_root", -1, {0, 0, 0}}, {"deck_Coll_Hard", 0, {0, kDeckY, kBridgeZ}}}, planks, deck));
-  // Ropes A to D at the deck's corners; a cut rope swings down and away.
+                       {{"bridge_root", -1, {0, 0, 0}, 0}, {"deck", 0, {0, kDeckY, kBridgeZ}, 0}}, planks, deck));
+  // Ropes A to D at the deck's corners; a cut rope swings down and away. The
+  // deck is no shot target: only the ropes' tops are, each a node of its own
+  // on the swinging rope with the rope's short reach.
   const char* letters = "ABCD";
   const float corners[4][2] = {{-kSpan, kBridgeZ - 2.5f}, {kSpan, kBridgeZ - 2.5f}, {-kSpan, kBridgeZ + 2.5f},
                                {kSpan, kBridgeZ + 2.5f}};
@@ -186,10 +194,12 @@ std::vector<PropFile> BridgeProps() {
     float side = corners[r][0] < 0 ? -1.0f : 1.0f;
     fall.tracks.push_back(Linear(kZvChanRotZ, 1, 60, {AngleKey(0, 0), AngleKey(20, 40 * side), AngleKey(60, 80 * side)}));
     fall.tracks.push_back(Linear(kZvChanTransY, 1, 60, {FloatKey(0, kRopeTop), FloatKey(60, kRopeTop - 14)}));
-    const std::string node = "rope_" + lower + "_Coll";
+    const std::string rope = "rope_" + lower, node = rope + "_Coll";
     props.push_back(Part(("BRIDGE_ROPE_" + l).c_str(), ("MOT_BRIDGE_ROPE_" + l).c_str(),
                          ("bridge_rope_" + lower).c_str(),
-                         {{"rope_root", -1, {0, 0, 0}}, {node.c_str(), 0, {corners[r][0], kRopeTop, corners[r][1]}}},
+                         {{"rope_root", -1, {0, 0, 0}, 0},
+                          {rope.c_str(), 0, {corners[r][0], kRopeTop, corners[r][1]}, 0},
+                          {node.c_str(), 1, {0, 0, 0}, kRopeHitRadius}},
                          {{1, {0, -half, 0}, {0.12f, half, 0.12f}, {kRope[0], kRope[1], kRope[2]}},
                           {1, {0, 0.3f, 0}, {0.35f, 0.3f, 0.35f}, {kWood[0], kWood[1], kWood[2]}}},
                          fall));
@@ -201,8 +211,8 @@ std::vector<PropFile> BridgeProps() {
   end.tracks.push_back(Linear(kZvChanTransY, 2, 120, {FloatKey(0, kDeckY), FloatKey(120, kDeckY - 45)}));
   end.tracks.push_back(Linear(kZvChanRotZ, 2, 120, {AngleKey(0, 0), AngleKey(120, -90)}));
   props.push_back(Part("BRIDGE_END", "MOT_BRIDGE_END", "bridge_end",
-                       {{"end_root", -1, {0, 0, 0}}, {"end_left", 0, {-6, kDeckY, kBridgeZ}},
-                        {"end_right", 0, {6, kDeckY, kBridgeZ}}},
+                       {{"end_root", -1, {0, 0, 0}, 0}, {"end_left", 0, {-6, kDeckY, kBridgeZ}, 0},
+                        {"end_right", 0, {6, kDeckY, kBridgeZ}, 0}},
                        {{1, {0, 0, 0}, {3.5f, 0.2f, 2.5f}, {kWood[0], kWood[1], kWood[2]}},
                         {2, {0, 0, 0}, {3.5f, 0.2f, 2.5f}, {kWood[0], kWood[1], kWood[2]}}},
                        end));
@@ -225,7 +235,7 @@ PropFile OpeningCameraProp() {
                             {AngleKey(0, 180), AngleKey(f * 0.25f, 240), AngleKey(f * 0.5f, 330),
                              AngleKey(f * 0.75f, 420), AngleKey(f, 540)}));
   m.tracks.push_back(Linear(kZvChanRotX, 1, f, {AngleKey(0, -15), AngleKey(f * 0.5f, -8), AngleKey(f, 0)}));
-  PropFile p = Part("OP_A_MOD", "OP_A_MOT", "op_a", {{"op_root", -1, {0, 0, 0}}, {"cam", 0, {0, 30, -100}}},
+  PropFile p = Part("OP_A_MOD", "OP_A_MOT", "op_a", {{"op_root", -1, {0, 0, 0}, 0}, {"cam", 0, {0, 30, -100}, 0}},
                     {{0, {0, 0, 0}, {0.1f, 0.1f, 0.1f}, {1, 1, 1}}}, m);
   p.modelPath = "model/demo/op_a_model.bin";
   p.namePath = "model/demo/op_a_node_name.bin";

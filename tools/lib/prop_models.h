@@ -18,11 +18,14 @@ struct PropBox {
   float half[3];
   float colour[3];
 };
-// One node: its name, parent (-1 the root) and rest translation.
+// One node: its name, parent (-1 the root), rest translation and radius
+// (0: the whole prop's reach with room for its fall). A node whose name
+// makes it a hit zone takes its radius as the shots' reach around it.
 struct PropNode {
   const char* name;
   int parent;
   float translation[3];
+  float radius;
 };
 
 ObjectDesc PropObject(const std::vector<PropNode>& nodes, const std::vector<PropBox>& boxes);

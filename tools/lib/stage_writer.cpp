@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include "render/stage_parts.h"
+#include "tools/lib/bridge_deck.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/demo_models.h"
 
@@ -27,6 +28,7 @@ constexpr float kPi = 3.14159265f;
 const float kWater[3] = {0.5f, 0.5f, 1.0f};
 const float kRock[3] = {0.4f, 0.4f, 0.4f};  // no kind of its own
 const float kWall[3] = {1.0f, 0.0f, 0.0f};
+const float kBridge[3] = {1.0f, 0.5f, 0.0f};  // the bridge's planks
 
 }  // namespace
 
@@ -35,22 +37,22 @@ const float kRuinWall[4] = {10.0f, 25.0f, 40.0f, 25.0f};
 const float kRuinWallBottom = -1.0f, kRuinWallTop = 4.0f;
 
 const StageLayout kDemoStageLayouts[] = {
-    {"jungle_a_01", 10, GRASS, DIRT, {-60, 60, 18}, {30, -30}, 118, 1.0f, NONE},
-    {"jungle_a_02", 11, GRASS, DIRT, {60, 60, 15}, {-40, 20}, 116, 1.5f, NONE},
-    {"jungle_a_03", 12, DIRT, GRASS, {0, 80, 20}, {50, 0}, 118, 2.0f, NONE},
-    {"jungle_b_01", 13, GRASS, DIRT, {-70, -20, 16}, {20, 40}, 114, 1.0f, NONE},
-    {"jungle_b_02", 14, DIRT, GRASS, {70, -30, 18}, {-20, -45}, 118, 2.5f, NONE},
-    {"jungle_b_03", 15, GRASS, DIRT, {30, 75, 14}, {-50, 30}, 118, 1.2f, {1.0f, 1.0f, 1.0f}},
-    {"meadow_01", 16, GRASS, GRASS, {-50, -70, 20}, {45, 45}, 118, 0.5f, NONE},
-    {"meadow_02", 17, GRASS, DIRT, {75, 10, 16}, {-45, -10}, 116, 0.8f, {0.0f, 0.0f, 1.0f}},
-    {"meadow_03", 18, DIRT, GRASS, {-20, -80, 18}, {10, 55}, 118, 0.6f, NONE},
-    {"ruins_01", 19, DIRT, DIRT, {80, 70, 12}, {-30, 50}, 112, 0.3f, NONE},
-    {"ruins_02", 20, DIRT, GRASS, {-80, 70, 14}, {35, -55}, 114, 0.4f, NONE},
-    {"ruins_03", 21, GRASS, DIRT, {0, -85, 16}, {-55, -40}, 118, 0.2f, NONE},
-    {"final_01", 22, DIRT, DIRT, {40, 85, 15}, {-25, -25}, 116, 1.8f, NONE},
-    {"bonus_01", 100, GRASS, DIRT, {70, 70, 14}, {-35, 35}, 118, 0.0f, NONE},
-    {"bonus_02", 101, BONUS, BONUS, {-70, 70, 14}, {35, 35}, 118, 0.0f, NONE},
-    {"bonus_03", 102, GRASS, DIRT, {0, 90, 12}, {40, -20}, 118, 0.0f, NONE},
+    {"jungle_a_01", 10, GRASS, DIRT, {-60, 60, 18}, {30, -30}, 118, 1.0f, NONE, false},
+    {"jungle_a_02", 11, GRASS, DIRT, {60, 60, 15}, {-40, 20}, 116, 1.5f, NONE, false},
+    {"jungle_a_03", 12, DIRT, GRASS, {0, 80, 20}, {50, 0}, 118, 2.0f, NONE, false},
+    {"jungle_b_01", 13, GRASS, DIRT, {-70, -20, 16}, {20, 40}, 114, 1.0f, NONE, false},
+    {"jungle_b_02", 14, DIRT, GRASS, {70, -30, 18}, {-20, -45}, 118, 2.5f, NONE, false},
+    {"jungle_b_03", 15, GRASS, DIRT, {30, 75, 14}, {-50, 30}, 118, 1.2f, {1.0f, 1.0f, 1.0f}, false},
+    {"meadow_01", 16, GRASS, GRASS, {-50, -70, 20}, {45, 45}, 118, 0.5f, NONE, false},
+    {"meadow_02", 17, GRASS, DIRT, {75, 10, 16}, {-45, -10}, 116, 0.8f, {0.0f, 0.0f, 1.0f}, false},
+    {"meadow_03", 18, DIRT, GRASS, {-20, -80, 18}, {10, 55}, 118, 0.6f, NONE, false},
+    {"ruins_01", 19, DIRT, DIRT, {80, 70, 12}, {-30, 50}, 112, 0.3f, NONE, false},
+    {"ruins_02", 20, DIRT, GRASS, {-80, 70, 14}, {35, -55}, 114, 0.4f, NONE, false},
+    {"ruins_03", 21, GRASS, DIRT, {0, -85, 16}, {-55, -40}, 118, 0.2f, NONE, false},
+    {"final_01", 22, DIRT, DIRT, {40, 85, 15}, {-25, -25}, 116, 1.8f, NONE, false},
+    {"bonus_01", 100, GRASS, DIRT, {70, 70, 14}, {-35, 35}, 118, 0.0f, NONE, false},
+    {"bonus_02", 101, BONUS, BONUS, {-70, 70, 14}, {35, 35}, 118, 0.0f, NONE, false},
+    {"bonus_03", 102, GRASS, DIRT, {0, 90, 12}, {40, -20}, 118, 0.0f, NONE, true},
 };
 const int kDemoStageLayoutCount = sizeof kDemoStageLayouts / sizeof kDemoStageLayouts[0];
 
@@ -126,6 +128,20 @@ StageMesh StageGroundMesh(const StageLayout& l, bool withRock) {
     }
   }
   if (withRock) AppendRock(&m, &byColour, l);
+  return m;
+}
+
+StageMesh StageCollisionGroundMesh(const StageLayout& l) {
+  StageMesh m = StageGroundMesh(l);
+  if (!l.bridgeDeck) return m;
+  // A strip of its own colour.
+  m.strips.emplace_back();
+  m.colours.push_back({kBridge[0], kBridge[1], kBridge[2]});
+  const float x0 = -kBridgeDeckHalfLength, x1 = kBridgeDeckHalfLength;
+  const float z0 = kBridgeDeckZ - kBridgeDeckHalfWidth, z1 = kBridgeDeckZ + kBridgeDeckHalfWidth;
+  uint16_t a = AddVertex(&m, x0, kBridgeDeckY, z0), b = AddVertex(&m, x0, kBridgeDeckY, z1);
+  uint16_t c = AddVertex(&m, x1, kBridgeDeckY, z0), d = AddVertex(&m, x1, kBridgeDeckY, z1);
+  AppendQuad(&m.strips.back(), a, b, c, d);
   return m;
 }
 
@@ -262,7 +278,7 @@ bool WriteDemoStages(const char* root) {
                        "colision_list = {\n  { \"" + l.scene + "_ground\", \"" + StageGroundPath(l) + "\" },\n" +
                        "  { \"" + l.scene + "_wall\", \"" + StageWallPath(l) + "\" },\n  { \"COLISION_END\" },\n}\n";
     std::vector<uint8_t> text(list.begin(), list.end());
-    if (!WriteFileBytes(r + StageGroundPath(l), ModelFileBytes(StageCollisionObject(StageGroundMesh(l)))) ||
+    if (!WriteFileBytes(r + StageGroundPath(l), ModelFileBytes(StageCollisionObject(StageCollisionGroundMesh(l)))) ||
         !WriteFileBytes(r + StageWallPath(l), ModelFileBytes(StageCollisionObject(StageWallMesh(l)))) ||
         !WriteFileBytes(r + "lua/scene/" + l.scene + "/colision_file.lua", text))
       return false;

@@ -28,6 +28,7 @@ struct StageLayout {
   float wallRadius;
   float hills;            // height of the ground's waves
   float innerWallColour[3];  // a second, lower ring for stages with their own wall kinds; all 0: none
+  bool bridgeDeck;           // the rope bridge's deck stands in the collision ground as bridge ground
 };
 
 extern const StageLayout kDemoStageLayouts[];
@@ -35,6 +36,12 @@ extern const int kDemoStageLayoutCount;
 
 // Ground quads with the pond, the path and (unless left out) the rock; every face up.
 StageMesh StageGroundMesh(const StageLayout& layout, bool withRock = true);
+// The collision ground: the ground mesh and, on a layout with the bridge,
+// the deck as one quad of the bridge's own surface ((1, 0.5, 0)) at the
+// deck's height, which the bridge stage's fall and shake look for under
+// the dinosaurs on it. The deck is not drawn with the ground (the bridge
+// prop draws it).
+StageMesh StageCollisionGroundMesh(const StageLayout& layout);
 // The rock alone, as the ground mesh carries it.
 StageMesh StageRockMesh(const StageLayout& layout);
 // A 16-sided ring of wall quads facing the middle, the inner ring when the
