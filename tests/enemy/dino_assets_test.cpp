@@ -16,6 +16,7 @@
 #include "tools/lib/demo_art.h"
 #include "renderlib/scene/zv_nodename.h"
 #include "tests/enemy/enemy_stage.h"
+#include "tests/model_teardown.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ class DinoAssetsTest : public testing::Test {
   }
   static void TearDownTestSuite() {
     ReleaseScene();
-    ModelManager* m = GetModelManager();
-    for (uint32_t i = 0; i < kMaxModels; i++) ReleaseModel(&m->models[i]);
-    for (MotionEntry& e : m->motions) free(e.motion);
-    ClearModelManager();
-    FreeSceneLists();
+    FreeLoadedModels();
     DataRootSet(kDefaultDataRoot);
     zvGLUseDefaults();
   }

@@ -28,6 +28,7 @@
 #include "tests/world/stage_collision_fixture.h"
 #include "tools/lib/demo_models.h"
 #include "tests/test_walker.h"
+#include "tests/model_teardown.h"
 
 namespace enemy_test {
 
@@ -193,11 +194,7 @@ inline void DinoStageTearDown() {
   EnemyScriptRelease();
   ClearStageCollision();
   ReleaseScene();
-  ModelManager* m = GetModelManager();
-  for (uint32_t i = 0; i < kMaxModels; i++) ReleaseModel(&m->models[i]);
-  for (MotionEntry& e : m->motions) free(e.motion);
-  ClearModelManager();
-  FreeSceneLists();
+  FreeLoadedModels();
   zvGLUseDefaults();
 }
 

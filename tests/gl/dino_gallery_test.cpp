@@ -27,6 +27,7 @@
 #include "renderlib/scene/zv_math.h"
 #include "tests/gl/gl_context.h"
 #include "tests/gl/render_fixture.h"
+#include "tests/model_teardown.h"
 
 namespace {
 
@@ -87,11 +88,7 @@ class DinoGalleryTest : public GlTest {
       }
       SetCamera(nullptr);
       ReleaseScene();
-      ModelManager* m = GetModelManager();
-      for (uint32_t i = 0; i < kMaxModels; i++) ReleaseModel(&m->models[i]);
-      for (MotionEntry& e : m->motions) free(e.motion);
-      ClearModelManager();
-      FreeSceneLists();
+      FreeLoadedModels();
     }
     GlTest::TearDown();
   }

@@ -34,6 +34,7 @@
 #include "screen/weapon_select.h"
 #include "tests/gl/gl_context.h"
 #include "tests/gl/render_fixture.h"
+#include "tests/model_teardown.h"
 
 namespace {
 
@@ -99,11 +100,7 @@ class FrontEndScreenTest : public GlTest {
       ResetTaskSystem();
       SetCamera(nullptr);
       ReleaseScene();
-      ModelManager* m = GetModelManager();
-      for (uint32_t i = 0; i < kMaxModels; i++) ReleaseModel(&m->models[i]);
-      for (MotionEntry& e : m->motions) free(e.motion);
-      ClearModelManager();
-      FreeSceneLists();
+      FreeLoadedModels();
       for (int p = 0; p < 2; ++p) {
         memset(GetPlayerRecord(p), 0, sizeof(PlayerRecord));
         *Gun(p) = GunInput{};

@@ -15,6 +15,7 @@
 #include "tests/data/data_test_util.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/demo_models.h"
+#include "tests/model_teardown.h"
 
 namespace {
 
@@ -85,11 +86,7 @@ class SceneTest : public testing::Test {
   }
   void TearDown() override {
     ReleaseScene();
-    ModelManager* m = GetModelManager();
-    for (uint32_t i = 0; i < kMaxModels; i++) ReleaseModel(&m->models[i]);
-    for (MotionEntry& e : m->motions) free(e.motion);
-    ClearModelManager();
-    FreeSceneLists();
+    FreeLoadedModels();
     zvGLUseDefaults();
   }
   TempDataRoot root_;
