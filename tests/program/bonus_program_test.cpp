@@ -36,17 +36,6 @@ struct ShortBonusRoot : TempFolder {
   }
 };
 
-// The lines of the output that start with one of the prefixes.
-std::vector<std::string> LinesStarting(const std::string& output, const std::vector<std::string>& prefixes) {
-  std::vector<std::string> lines;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line))
-    for (const std::string& p : prefixes)
-      if (line.rfind(p, 0) == 0) lines.push_back(line);
-  return lines;
-}
-
 // The ids of the "PhaseChange: N" lines, in order.
 std::vector<int> PhaseChanges(const std::string& output) {
   std::vector<int> ids;

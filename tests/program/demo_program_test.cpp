@@ -74,17 +74,6 @@ void PutWord(std::string* bytes, size_t offset, uint32_t v) {
   for (int i = 0; i < 4; ++i) (*bytes)[offset + i] = static_cast<char>(v >> (8 * i));
 }
 
-// The lines of the output that start with one of the prefixes, in order.
-std::vector<std::string> Lines(const std::string& output, const std::vector<std::string>& prefixes) {
-  std::vector<std::string> lines;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line))
-    for (const std::string& p : prefixes)
-      if (line.rfind(p, 0) == 0) lines.push_back(line);
-  return lines;
-}
-
 std::string Joined(const std::vector<std::string>& lines) {
   std::string s;
   for (const std::string& l : lines) s += l + "\n";
@@ -155,7 +144,7 @@ TEST(DemoProgram, ACapturedGameReplaysFromItsFileWithTheSameKillsAndScores) {
   const ProgramResult live = RunAll({ToolArgs(capture.root, capture_script)})[0];
   remove(capture_script.c_str());
   EXPECT_EQ(PhasesSeen(live.output), std::vector<int>{4}) << live.output;
-  const std::vector<std::string> played = Lines(live.output, kPlayLines);
+  const std::vector<std::string> played = LinesStarting(live.output, kPlayLines);
   EXPECT_NE(Joined(played).find("Kill: "), std::string::npos) << live.output;
   EXPECT_NE(Joined(played).find("DemoRecords: done at play frame"), std::string::npos) << live.output;
 
@@ -185,7 +174,7 @@ TEST(DemoProgram, ACapturedGameReplaysFromItsFileWithTheSameKillsAndScores) {
   remove(replay_script.c_str());
   for (const ProgramResult& r : replays) {
     EXPECT_EQ(PhasesSeen(r.output), std::vector<int>{4}) << r.output;
-    EXPECT_EQ(Joined(Lines(r.output, kPlayLines)), Joined(played)) << r.output;
+    EXPECT_EQ(Joined(LinesStarting(r.output, kPlayLines)), Joined(played)) << r.output;
   }
 }
 
@@ -273,8 +262,8 @@ TEST(DemoProgram, TwoAttractLoopsWithoutInputShowTheSamePlayDemo) {
   const std::vector<ProgramResult> results = RunAll(args);
   remove(script.c_str());
   const std::vector<std::string> kFlow = {"Phase:", "Kill:", "CreatePlayerWalker:"};
-  const std::vector<std::string> first = Lines(results[0].output, kFlow);
-  EXPECT_EQ(Joined(first), Joined(Lines(results[1].output, kFlow)));
+  const std::vector<std::string> first = LinesStarting(results[0].output, kFlow);
+  EXPECT_EQ(Joined(first), Joined(LinesStarting(results[1].output, kFlow)));
   EXPECT_NE(Joined(first).find("Phase: 5 PLAY DEMO"), std::string::npos) << results[0].output;
   EXPECT_NE(Joined(first).find("Kill: "), std::string::npos) << "the demo's shots kill\n" << results[0].output;
   Image im[2];

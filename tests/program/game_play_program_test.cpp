@@ -60,14 +60,7 @@ std::string StandStillScript() {
 // The lines that must replay exactly: phases, kills, the stage end and the
 // end sub-states.
 std::vector<std::string> FlowLog(const std::string& output) {
-  static const char* const kPrefixes[] = {"Phase", "Kill:", "StageEnd:", "GamePlayStep:", "CreatePlayerWalker:"};
-  std::vector<std::string> lines;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line))
-    for (const char* p : kPrefixes)
-      if (line.rfind(p, 0) == 0) lines.push_back(line);
-  return lines;
+  return LinesStarting(output, {"Phase", "Kill:", "StageEnd:", "GamePlayStep:", "CreatePlayerWalker:"});
 }
 
 bool Has(const std::vector<std::string>& log, const std::string& text) {

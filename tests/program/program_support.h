@@ -120,6 +120,17 @@ inline void ExpectError10Screen(const Image& im) {
 // 100) begins row `row` of the stage list (row 0 stage 10) with player 1
 // alone, his first weapon (the shot gun) and the time limit on, through
 // the game's own start. Append the test's own lines to the script.
+// The lines of the output that start with one of the prefixes, in order.
+inline std::vector<std::string> LinesStarting(const std::string& output, const std::vector<std::string>& prefixes) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line))
+    for (const std::string& p : prefixes)
+      if (line.rfind(p, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
 inline std::vector<std::string> StartMenuArgs() { return {"--debug-tool", "start-menu"}; }
 inline std::string StartMenuScript(int row) {
   std::string s = "100 tap z\n";  // player 1 only
