@@ -138,9 +138,9 @@ int LitPixels(const Image& im, int half, int x0, int y0, int x1, int y1) {
 }
 
 // The ranking after a restart: the attract loop reaches it when the play
-// demo stand-in ends (frame 1231); on frame 1300 the day's table stands with
+// demo ends (near frame 2105); on frame 2200 the day's table stands with
 // rows 1 to 10 on the right half, each row 32 pixels below the last.
-constexpr int kRankingShot = 1300;
+constexpr int kRankingShot = 2200;
 constexpr int kRankingHalf = 1, kRankingNameX = 88, kRankingNameY = 106;
 // Bright pixels of row r's name that differ from row s's.
 int NameDifference(const Image& im, int r, int s) {
@@ -204,7 +204,7 @@ TEST(NameEntryProgram, ARankedGameOverTakesTheShotNameIntoTheRankingThatARestart
   const std::string wait = WriteTempFile("name_entry_ranking.txt", std::to_string(kRankingShot + 10) + " tap test\n");
   const ProgramResult restart = RunProgram({"--data-root", data.root, "--input-script", wait, "--screenshot",
                                             std::to_string(kRankingShot) + ":" + ranking_shot},
-                                           300000);
+                                           kProgramTimeoutMs);
   remove(wait.c_str());
   ASSERT_TRUE(restart.exited) << restart.output;
   EXPECT_EQ(restart.status, 0) << restart.output;

@@ -79,6 +79,13 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeou
     result.exited = true;
     result.status = WEXITSTATUS(wstatus);
   }
+  // A run that did not exit says why at the end of its output, which the
+  // failing test prints.
+  if (result.timed_out) {
+    result.output += "\n[run_program: stopped by the test after " + std::to_string(timeout_ms) + " ms]\n";
+  } else if (WIFSIGNALED(wstatus)) {
+    result.output += "\n[run_program: ended by signal " + std::to_string(WTERMSIG(wstatus)) + "]\n";
+  }
   return result;
 }
 
