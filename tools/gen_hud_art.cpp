@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/touch_monitor.h"
 #include "tools/lib/bitmap_font.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/cutin_art.h"
@@ -427,7 +428,8 @@ int main(int argc, char** argv) {
                800 + static_cast<uint32_t>(i));
   // Map markers at a quarter of the sheet sizes the drawing addresses: the
   // player's (standing, walking, firing) and each species' (standing, moving),
-  // one strip per facing d, number base - d.
+  // one strip per facing d: the player's number base - d, a species' the
+  // number the map draws it under (the king shows the Tyrannosaurus's).
   const uint32_t player_base[3] = {1107, 1117, 1127};
   const int player_frames[3] = {8, 16, 8};
   for (int mode = 0; ok && mode < 3; ++mode)
@@ -443,7 +445,9 @@ int main(int argc, char** argv) {
                    "texture/static/map_dino_" + std::to_string(s) + "_" + std::to_string(moving) + "_" +
                        std::to_string(d) + ".dds",
                    MarkerStrip(moving ? 32 : 16, 20, 16, 45.0f * d + 225.0f, kSpeciesColours[s], 0xFF3030FFu),
-                   &statics, static_cast<uint32_t>(s * 100 + 100 - d + (moving ? 17 : 7)));
+                   &statics,
+                   static_cast<uint32_t>(MapEnemyMarkerTexture(static_cast<uint32_t>(s), static_cast<uint32_t>(d),
+                                                               moving != 0)));
   ok = ok && AddRows(r + "lua/texture/texture_list_game_common.lua", game) &&
        AddRows(r + "lua/texture/texture_list_static.lua", statics);
   for (int i = 0; ok && i < kDemoSceneCount; ++i) {
