@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "enemy/enemy_spawn.h"
 #include "enemy/enemy_work.h"
 #include "framework/data_root.h"
+#include "framework/datafile.h"
 #include "framework/enemy_param.h"
 #include "framework/game_param.h"
 #include "framework/lua_runner.h"
@@ -184,9 +186,21 @@ TEST(MapEnemyMarkerTexture, NumbersByFacing) {
 // The demo data: every marker texture the species placed on the demo stages
 // can show is in the static texture list, and the row the loader takes for
 // it (the first of its number) is that species' marker strip for that set
-// and facing, not a briefing or HUD image.
-TEST(MapEnemyMarkerArt, EveryMarkerOfThePlacedSpeciesIsItsOwnStripInTheStaticList) {
-  ASSERT_TRUE(DataRootSet(DINO_DEMO_ROOT));
+// and facing, not a briefing or HUD image. The strip has the proportions of
+// the sheet the drawing addresses its cells in (1024 x 128 standing,
+// 1024 x 256 moving), or the cells would cut the markers apart.
+class MapEnemyMarkerArt : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(DataRootSet(DINO_DEMO_ROOT)); }
+  void TearDown() override {
+    if (L_) LuaStateClose(&L_);
+    StageDataRelease();
+    DataRootSet(kDefaultDataRoot);
+  }
+  lua_State* L_ = nullptr;
+};
+
+TEST_F(MapEnemyMarkerArt, EveryMarkerOfThePlacedSpeciesIsItsOwnStripInTheStaticList) {
   StageDataInit();
   std::set<uint32_t> species;
   for (uint32_t s = 0; s < StageCount(); ++s) {
@@ -198,18 +212,15 @@ TEST(MapEnemyMarkerArt, EveryMarkerOfThePlacedSpeciesIsItsOwnStripInTheStaticLis
   std::map<int32_t, std::string> files;  // first row of each number
   char full[256];
   ASSERT_TRUE(DataPath(full, sizeof full, "lua/texture/texture_list_static.lua"));
-  lua_State* L = nullptr;
-  ASSERT_EQ(LuaRunFile(&L, full), 0);
+  ASSERT_EQ(LuaRunFile(&L_, full), 0);
   for (int row = 0;; ++row) {
     char number[256] = "", file[256] = "";
-    LuaReadCellString(L, number, sizeof number, "texture_list", row, 0);
+    LuaReadCellString(L_, number, sizeof number, "texture_list", row, 0);
     ASSERT_NE(number[0], '\0') << "no end row";
     if (std::string(number) == "end") break;
-    LuaReadCellString(L, file, sizeof file, "texture_list", row, 1);
+    LuaReadCellString(L_, file, sizeof file, "texture_list", row, 1);
     files.emplace(static_cast<int32_t>(TextureNumberOf(number)), file);
   }
-  LuaStateClose(&L);
-  DataRootSet(kDefaultDataRoot);
   // The Velociraptor and the Ankylosaurus, whose sets moved, are among them.
   EXPECT_EQ(species.count(kEnemyVeloci), 1u);
   EXPECT_EQ(species.count(kEnemyAnkylo), 1u);
@@ -224,6 +235,17 @@ TEST(MapEnemyMarkerArt, EveryMarkerOfThePlacedSpeciesIsItsOwnStripInTheStaticLis
         ASSERT_NE(f, files.end());
         EXPECT_EQ(f->second, "texture/static/map_dino_" + std::to_string(art) + "_" + std::to_string(moving) + "_" +
                                  std::to_string(d) + ".dds");
+        uint32_t size = 0;
+        auto* dds = static_cast<uint8_t*>(DataFileLoad(f->second.c_str(), &size));
+        ASSERT_NE(dds, nullptr);
+        uint32_t height = 0, width = 0;  // the DDS header's
+        if (size >= 20) {
+          memcpy(&height, dds + 12, 4);
+          memcpy(&width, dds + 16, 4);
+        }
+        MemFree(dds);
+        EXPECT_GT(width, 0u);
+        EXPECT_EQ(width * (moving ? 256u : 128u), height * 1024u) << width << " x " << height;
       }
   }
 }
