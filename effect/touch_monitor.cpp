@@ -19,6 +19,7 @@
 #include "framework/bitset.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
+#include "framework/player_record.h"
 #include "framework/player_walker.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
@@ -387,6 +388,24 @@ void DrawPlayerMarker(const PlayerWalker* w, const float player[2]) {
   DrawStaticTexUVCentered(player[0], player[1] - 12.0f, 54.0f, 54.0f, kBase[m.mode % 3] - d, uv, 0xFFFFFFFFu);
 }
 
+// Marker sets whose formula numbers would fall on fixed static textures the
+// play screens draw, and the free hundred each takes instead (no texture
+// list uses 1200 to 1999): the Velociraptor's moving set (610 to 617) on the
+// target markers' diamonds, flash and label bars (614 to 618), and the
+// Ankylosaurus's standing set (800 to 807) on the world icons (800 to 803).
+// Each moved set keeps the formula's order: first + 7 - d.
+struct MovedMarkerSet {
+  uint32_t species;
+  bool moving;
+  int32_t first;
+};
+constexpr int32_t kVelociraptorMovingMarkers = 1510;   // 1510 to 1517
+constexpr int32_t kAnkylosaurusStandingMarkers = 1600;  // 1600 to 1607
+const MovedMarkerSet kMovedMarkerSets[] = {
+    {kEnemyVeloci, true, kVelociraptorMovingMarkers},
+    {kEnemyAnkylo, false, kAnkylosaurusStandingMarkers},
+};
+
 void DrawEnemyMarkers() {
   uint32_t count = OverlayEnemyScanCount();
   for (uint32_t i = 0; i < count; ++i) {
@@ -404,7 +423,7 @@ void DrawEnemyMarkers() {
   for (const MapEnemyMarker& m : g_monitor.enemies) {
     if (!m.used) continue;
     uint32_t d = static_cast<uint32_t>(static_cast<int32_t>(m.angle)) % 360 / 45;
-    int32_t tex = static_cast<int32_t>(m.species * 100 + 100 - d + (m.moving ? 17 : 7));
+    int32_t tex = MapEnemyMarkerTexture(m.species, d, m.moving != 0);
     float uv[8];
     MakeQuadUVf(uv, static_cast<float>((m.frame % 8) * 80), static_cast<float>((m.frame / 8) * 64), 80, 64, 1024.0f,
                 m.moving ? 256.0f : 128.0f);
@@ -565,6 +584,13 @@ uint32_t ViewFanRays(float fov_deg) {
   if (!(fov_deg >= 0.0f)) return 1;
   if (fov_deg > 360.0f) fov_deg = 360.0f;
   return static_cast<uint32_t>(static_cast<int32_t>(fov_deg)) / 5 + 1;
+}
+
+int32_t MapEnemyMarkerTexture(uint32_t species, uint32_t d, bool moving) {
+  if (species == kSpeciesKingTRex) species = kEnemyTRex;
+  for (const MovedMarkerSet& s : kMovedMarkerSets)
+    if (s.species == species && s.moving == moving) return s.first + 7 - static_cast<int32_t>(d);
+  return static_cast<int32_t>(species * 100 + 100 - d + (moving ? 17 : 7));
 }
 
 void SortMapEnemyMarkers(MapEnemyMarker* markers, int count) {

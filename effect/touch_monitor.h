@@ -69,6 +69,12 @@ const TouchRipple* GetTouchRipple(int slot);
 uint32_t RouteSegmentDots(float x0, float y0, float x1, float y1, float (*out)[2], uint32_t max);
 // Rays of the view fan for a field of view in degrees.
 uint32_t ViewFanRays(float fov_deg);
+// Static texture of a dinosaur's map marker for facing d (0 to 7): the
+// species' standing or moving set, (species x 100 + 100) - d + 7 or + 17.
+// The king Tyrannosaurus shows the Tyrannosaurus's sets, and a set that
+// would land on a fixed texture of the play screens has numbers of its own
+// (kMovedMarkerSets in touch_monitor.cpp).
+int32_t MapEnemyMarkerTexture(uint32_t species, uint32_t d, bool moving);
 // Sorts the used markers by depth key, smallest first: markers higher on the
 // map (farther away) are drawn first, under the lower ones; flyers last.
 void SortMapEnemyMarkers(MapEnemyMarker* markers, int count);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/touch_monitor.h"
 #include "tools/lib/bitmap_font.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/cutin_art.h"
@@ -346,11 +347,14 @@ DdsImage WorldIconImage(int n) {
   return img;
 }
 
-// Map marker strip: frames x rows cells of cw x ch, each a marker pointing
-// at the angle; a slight bob tells the frames apart.
-DdsImage MarkerStrip(int frames, int cw, int ch, float degrees, uint32_t body, uint32_t tip) {
+// Map marker strip of the given width: rows of eight cw x ch cells from the
+// left, one per frame, each a marker pointing at the angle; a slight bob
+// tells the frames apart. The drawing addresses cells as fractions of the
+// sheet, so the width is the sheet's, wider than the eight cells where the
+// sheet is.
+DdsImage MarkerStrip(int width, int frames, int cw, int ch, float degrees, uint32_t body, uint32_t tip) {
   int per_row = 8;
-  DdsImage img = MakeDdsImage(static_cast<uint32_t>(cw * per_row), static_cast<uint32_t>(ch * (frames / per_row)), 0);
+  DdsImage img = MakeDdsImage(static_cast<uint32_t>(width), static_cast<uint32_t>(ch * (frames / per_row)), 0);
   for (int f = 0; f < frames; ++f) {
     float cx = (f % per_row) * cw + cw / 2.0f, cy = (f / per_row) * ch + ch / 2.0f;
     float bob = (f % 4 == 1 || f % 4 == 2) ? 0.6f : 0.0f;
@@ -427,13 +431,14 @@ int main(int argc, char** argv) {
                800 + static_cast<uint32_t>(i));
   // Map markers at a quarter of the sheet sizes the drawing addresses: the
   // player's (standing, walking, firing) and each species' (standing, moving),
-  // one strip per facing d, number base - d.
+  // one strip per facing d: the player's number base - d, a species' the
+  // number the map draws it under (the king shows the Tyrannosaurus's).
   const uint32_t player_base[3] = {1107, 1117, 1127};
   const int player_frames[3] = {8, 16, 8};
   for (int mode = 0; ok && mode < 3; ++mode)
     for (int d = 0; ok && d < 8; ++d)
       ok = Write(r, "texture/static/map_player_" + std::to_string(mode) + "_" + std::to_string(d) + ".dds",
-                 MarkerStrip(player_frames[mode], 16, 16, 237.5f + 45.0f * d, 0xFFFFFFFFu,
+                 MarkerStrip(512 / 4, player_frames[mode], 16, 16, 237.5f + 45.0f * d, 0xFFFFFFFFu,
                              mode == 2 ? 0xFF4040FFu : 0xFFE040FFu),
                  &statics, player_base[mode] - static_cast<uint32_t>(d));
   for (int s = 0; ok && s < 10; ++s)
@@ -442,8 +447,10 @@ int main(int argc, char** argv) {
         ok = Write(r,
                    "texture/static/map_dino_" + std::to_string(s) + "_" + std::to_string(moving) + "_" +
                        std::to_string(d) + ".dds",
-                   MarkerStrip(moving ? 32 : 16, 20, 16, 45.0f * d + 225.0f, kSpeciesColours[s], 0xFF3030FFu),
-                   &statics, static_cast<uint32_t>(s * 100 + 100 - d + (moving ? 17 : 7)));
+                   MarkerStrip(1024 / 4, moving ? 32 : 16, 20, 16, 45.0f * d + 225.0f, kSpeciesColours[s], 0xFF3030FFu),
+                   &statics,
+                   static_cast<uint32_t>(MapEnemyMarkerTexture(static_cast<uint32_t>(s), static_cast<uint32_t>(d),
+                                                               moving != 0)));
   ok = ok && AddRows(r + "lua/texture/texture_list_game_common.lua", game) &&
        AddRows(r + "lua/texture/texture_list_static.lua", statics);
   for (int i = 0; ok && i < kDemoSceneCount; ++i) {

@@ -1,20 +1,30 @@
 // The touch-panel monitor: route dots, the view fan's rays, the dinosaur
-// markers (a bounded scan, 32 entries, depth order) and the player marker's
-// firing animation.
+// markers (a bounded scan, 32 entries, depth order, their texture numbers
+// and the demo art under them) and the player marker's firing animation.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 #include "cabinet/touch_panel.h"
 #include "effect/touch_monitor.h"
 #include "enemy/enemy_query.h"
+#include "enemy/enemy_spawn.h"
 #include "enemy/enemy_work.h"
+#include "framework/data_root.h"
+#include "framework/datafile.h"
 #include "framework/enemy_param.h"
 #include "framework/game_param.h"
+#include "framework/lua_runner.h"
+#include "framework/param_reader.h"
+#include "framework/player_record.h"
 #include "framework/player_walker.h"
 #include "render/camera_object.h"
 #include "render/draw2d.h"
+#include "render/texture_list.h"
 #include "tests/hud/hud_fixture.h"
 #include "tests/test_walker.h"
 
@@ -117,6 +127,127 @@ TEST_F(TouchMonitorTest, MarkersAreDepthSortedSoTheFarOneIsDrawnFirst) {
   // Higher on the map (smaller key) first, under the nearer ones; the
   // flyer's key carries 10000 and comes last.
   EXPECT_EQ(order, "100 300 500 900 10500 ");
+}
+
+// The static textures the play screens draw under fixed numbers.
+struct FixedRange {
+  const char* name;
+  int32_t first, last;
+};
+const FixedRange kFixedStatics[] = {
+    {"HUD frame and cursor", 1, 2},        {"target markers' diamonds, flash and label bars", 614, 618},
+    {"world icons", 800, 803},             {"player marker's sets", 1100, 1127},
+    {"menu bands", 2000, 2000},            {"join-in panels", 3000, 3002},
+    {"overlay labels", 4000, 4000},
+};
+
+// Every facing of every species' two sets names a texture of its own: none
+// lands on a fixed texture or on another set's number, and the king shows
+// the Tyrannosaurus's sets.
+TEST(MapEnemyMarkerTexture, EverySetHasNumbersOfItsOwnAndTheKingShowsTheTyrannosaurus) {
+  std::map<int32_t, std::string> taken;
+  for (uint32_t species = 0; species <= kSpeciesKingTRex; ++species)
+    for (int moving = 0; moving < 2; ++moving)
+      for (uint32_t d = 0; d < 8; ++d) {
+        const std::string what = "species " + std::to_string(species) + (moving ? " moving" : " standing") +
+                                 " facing " + std::to_string(d);
+        SCOPED_TRACE(what);
+        const int32_t n = MapEnemyMarkerTexture(species, d, moving != 0);
+        for (const FixedRange& f : kFixedStatics) EXPECT_FALSE(n >= f.first && n <= f.last) << n << " " << f.name;
+        if (species == kSpeciesKingTRex) {
+          EXPECT_EQ(n, MapEnemyMarkerTexture(kEnemyTRex, d, moving != 0));
+          continue;
+        }
+        auto at = taken.emplace(n, what);
+        EXPECT_TRUE(at.second) << n << " is also " << at.first->second;
+      }
+}
+
+// The sets keep the formula's numbers and order, (species x 100 + 100) - d
+// + 7 standing or + 17 moving, except the two moved ones.
+TEST(MapEnemyMarkerTexture, NumbersByFacing) {
+  struct Case {
+    uint32_t species, d;
+    bool moving;
+    int32_t number;
+  };
+  const Case cases[] = {
+      {kEnemyTRex, 0, false, 107},     {kEnemyTRex, 7, true, 110},      {kEnemyVeloci, 0, false, 607},
+      {kEnemyVeloci, 7, false, 600},   {kEnemyVeloci, 0, true, 1517},   {kEnemyVeloci, 7, true, 1510},
+      {kEnemyAnkylo, 0, false, 1607},  {kEnemyAnkylo, 4, false, 1603},  {kEnemyAnkylo, 3, true, 814},
+      {kEnemyParasauro, 0, true, 1017}, {kSpeciesKingTRex, 2, true, 115}, {kSpeciesKingTRex, 5, false, 102},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.species) + (c.moving ? " moving " : " standing ") + std::to_string(c.d));
+    EXPECT_EQ(MapEnemyMarkerTexture(c.species, c.d, c.moving), c.number);
+  }
+}
+
+// The demo data: every marker texture the species placed on the demo stages
+// can show is in the static texture list, and the row the loader takes for
+// it (the first of its number) is that species' marker strip for that set
+// and facing, not a briefing or HUD image. The strip has the proportions of
+// the sheet the drawing addresses its cells in (1024 x 128 standing,
+// 1024 x 256 moving), or the cells would cut the markers apart.
+class MapEnemyMarkerArt : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(DataRootSet(DINO_DEMO_ROOT)); }
+  void TearDown() override {
+    if (L_) LuaStateClose(&L_);
+    StageDataRelease();
+    DataRootSet(kDefaultDataRoot);
+  }
+  lua_State* L_ = nullptr;
+};
+
+TEST_F(MapEnemyMarkerArt, EveryMarkerOfThePlacedSpeciesIsItsOwnStripInTheStaticList) {
+  StageDataInit();
+  std::set<uint32_t> species;
+  for (uint32_t s = 0; s < StageCount(); ++s) {
+    const StageRecord* r = StageRecordAt(s);
+    for (uint32_t i = 0; i < r->enemies.count; ++i)
+      species.insert(static_cast<uint32_t>(EnemySpeciesIndex(r->enemies.rows[i].kind, r->enemies.rows[i].sub_kind)));
+  }
+  StageDataRelease();
+  std::map<int32_t, std::string> files;  // first row of each number
+  char full[256];
+  ASSERT_TRUE(DataPath(full, sizeof full, "lua/texture/texture_list_static.lua"));
+  ASSERT_EQ(LuaRunFile(&L_, full), 0);
+  for (int row = 0;; ++row) {
+    char number[256] = "", file[256] = "";
+    LuaReadCellString(L_, number, sizeof number, "texture_list", row, 0);
+    ASSERT_NE(number[0], '\0') << "no end row";
+    if (std::string(number) == "end") break;
+    LuaReadCellString(L_, file, sizeof file, "texture_list", row, 1);
+    files.emplace(static_cast<int32_t>(TextureNumberOf(number)), file);
+  }
+  // The Velociraptor and the Ankylosaurus, whose sets moved, are among them.
+  EXPECT_EQ(species.count(kEnemyVeloci), 1u);
+  EXPECT_EQ(species.count(kEnemyAnkylo), 1u);
+  for (uint32_t s : species) {
+    ASSERT_LE(s, static_cast<uint32_t>(kSpeciesKingTRex));
+    const uint32_t art = s == kSpeciesKingTRex ? static_cast<uint32_t>(kEnemyTRex) : s;
+    for (int moving = 0; moving < 2; ++moving)
+      for (uint32_t d = 0; d < 8; ++d) {
+        const int32_t n = MapEnemyMarkerTexture(s, d, moving != 0);
+        SCOPED_TRACE("species " + std::to_string(s) + " texture " + std::to_string(n));
+        auto f = files.find(n);
+        ASSERT_NE(f, files.end());
+        EXPECT_EQ(f->second, "texture/static/map_dino_" + std::to_string(art) + "_" + std::to_string(moving) + "_" +
+                                 std::to_string(d) + ".dds");
+        uint32_t size = 0;
+        auto* dds = static_cast<uint8_t*>(DataFileLoad(f->second.c_str(), &size));
+        ASSERT_NE(dds, nullptr);
+        uint32_t height = 0, width = 0;  // the DDS header's
+        if (size >= 20) {
+          memcpy(&height, dds + 12, 4);
+          memcpy(&width, dds + 16, 4);
+        }
+        MemFree(dds);
+        EXPECT_GT(width, 0u);
+        EXPECT_EQ(width * (moving ? 256u : 128u), height * 1024u) << width << " x " << height;
+      }
+  }
 }
 
 TEST_F(TouchMonitorTest, TheScanIsBoundedAndTheMarkersToThirtyTwo) {
