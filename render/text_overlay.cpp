@@ -87,10 +87,10 @@ void CreditRecord(const CreditQueueEntry& e, const char* text) {
     case kCreditKindBanner:
       if (e.parameter <= 2) Sprite(e.parameter, 122.0f, 260.0f);
       break;
-    case kCreditKindTopLeft: TopLine(e.parameter, -31.0f, -7.0f); break;
+    case kCreditKindTopLeft: TopLine(e.parameter, kTopLineWideX[0], kTopLineNarrowX[0]); break;
     case 2:
     case 3:
-    case 4: TopLine(e.parameter, 413.0f, 392.0f); break;
+    case 4: TopLine(e.parameter, kTopLineWideX[1], kTopLineNarrowX[1]); break;
     case kCreditKindLine: CreditLine(e.parameter, text); break;
     default: break;
   }

@@ -8,6 +8,12 @@
 #include "render/credit_queue.h"
 #include "render/text_buffer.h"
 
+// Where the top-line prompts stand on a monitor, player 1's then player
+// 2's: the wide one (credit sprite 3) and the narrow ones (4 and 5). Each
+// sprite is 256 wide, so part of it is off the monitor at either place.
+constexpr float kTopLineWideX[2] = {-31.0f, 413.0f};
+constexpr float kTopLineNarrowX[2] = {-7.0f, 392.0f};
+
 // Every record of the buffer (buffer 0 on the window, 1 into the target),
 // then the current camera's projection rebuilt.
 void DrawTextBuffer(int buffer);

@@ -105,8 +105,16 @@ const uint32_t kSpeciesColours[11] = {0x8A5A30FFu, 0x6A8A30FFu, 0x9A7A50FFu, 0x8
                                       0xA06070FFu, 0x707050FFu, 0x6090A0FFu, 0xB0A040FFu, 0xC03030FFu};
 const int kIconColumn[11] = {5, 2, 4, 3, 6, 7, 9, 0, 1, 8, 10};
 
+// An upright round keeps to the outer end of its strip (player 2's images
+// are mirrored), so the column stands beside the ammunition count.
+constexpr int kUprightRoundW = 44;
+
 // A round: a brass case with the weapon's coloured tip, w x h.
-void Round(DdsImage& img, const Rect& r, int weapon, bool lying) {
+void Round(DdsImage& img, Rect r, int weapon, bool lying) {
+  if (!lying) {
+    r.x += r.w - kUprightRoundW;
+    r.w = kUprightRoundW;
+  }
   int body = r.w * (lying ? 60 : 70) / 100;
   FillRect(img, r.x + 2, r.y + 6, body, r.h - 12, kBrass);
   FillRect(img, r.x + 2, r.y + 6, 6, r.h - 12, 0x906820FFu);
@@ -116,22 +124,26 @@ void Round(DdsImage& img, const Rect& r, int weapon, bool lying) {
 DdsImage HudSheet() {
   DdsImage img = MakeDdsImage(1024, 512, 0);
   const Rect panels[2] = {{4, 4, 232, 100}, {4, 108, 232, 100}};
-  for (int p = 0; p < 2; ++p) {
-    Box(img, panels[p], kPanelFill, p == 0 ? kP1 : kP2, 3);
-    Caption(img, {panels[p].x + 6, panels[p].y + 6, 40, 24}, p == 0 ? "1P" : "2P", p == 0 ? kP1 : kP2);
-  }
+  // The panels carry no text of their own: the count, the label and the
+  // plate cover them; the border's colour tells the players apart.
+  for (int p = 0; p < 2; ++p) Box(img, panels[p], kPanelFill, p == 0 ? kP1 : kP2, 3);
   const int xs[4] = {136, 268, 4, 400}, lying_w[4] = {64, 64, 128, 64};
   for (int w = 0; w < 4; ++w) {
     Round(img, {xs[w], 244, 128, 28}, w, false);
     Round(img, {xs[w], 276, lying_w[w], 28}, w, true);
     Box(img, {xs[w], 308, 128, 104}, 0, kWeaponTips[w], 3);
-    Caption(img, {xs[w] + 4, 380, 120, 28}, kWeaponNames[w], kWhite, 14);
-    Caption(img, {xs[w], 212, 128, 28}, "AMMO", kP1, 20);
-    Caption(img, {xs[w], 416, 128, 28}, "AMMO", kP2, 20);
+    // The count and the column of rounds stand over the plate, so the
+    // weapon's name is on the ammo label below them, in the player's colour.
+    Caption(img, {xs[w], 212, 128, 28}, kWeaponNames[w], kP1, 20);
+    Caption(img, {xs[w], 416, 128, 28}, kWeaponNames[w], kP2, 20);
   }
+  // The ammunition count's two digits are drawn 35 pixels apart in cells
+  // 52 wide, over the top of the ammo label: each glyph keeps to the middle
+  // of its cell and clear of the cell's bottom.
+  const int kAmmoGlyphW = 30, kAmmoGlyphH = 46;
   for (int d = 0; d < 10; ++d) {
     char digit[2] = {static_cast<char>('0' + d), 0};
-    DrawFontText(img, 4 + 52 * d + 2, 448, 44, 60, digit, kWhite, kBlack);
+    DrawFontText(img, 4 + 52 * d + (48 - kAmmoGlyphW) / 2, 448 + 1, kAmmoGlyphW, kAmmoGlyphH, digit, kWhite, kBlack);
     DrawFontText(img, 336 + 44 * d + 2, 4, 40, 80, digit, kWhite, kBlack);
   }
   DrawFontText(img, 308 + 2, 4, 24, 80, ":", kWhite, kBlack);

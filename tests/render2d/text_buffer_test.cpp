@@ -6,6 +6,8 @@
 #include <string>
 
 #include "render/credit_queue.h"
+#include "render/text_overlay.h"
+#include "tools/lib/demo_art.h"
 
 namespace {
 
@@ -125,6 +127,34 @@ TEST(CreditQueue, SpriteRectangles) {
     EXPECT_FLOAT_EQ(v0, c.v0);
     EXPECT_FLOAT_EQ(u1, c.u0 + c.w / 512.0f);
     EXPECT_FLOAT_EQ(v1, c.v0 + c.h / 256.0f);
+  }
+}
+
+// The demo credit sheet's top-line prompts: every drawn column of their text
+// is on the monitor at both players' places, so no letter is cut off.
+TEST(CreditQueue, TopLinePromptsKeepTheirTextOnTheMonitor) {
+  const DdsImage sheet = CreditSheetImage();
+  struct Case {
+    int sprite;
+    const float* x;
+  } cases[] = {{3, kTopLineWideX}, {4, kTopLineNarrowX}, {5, kTopLineNarrowX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sprite);
+    const CreditSprite s = CreditSpriteRect(c.sprite);
+    int first = -1, last = -1;
+    for (uint32_t x = 0; x < static_cast<uint32_t>(s.w); ++x)
+      for (uint32_t y = 0; y < static_cast<uint32_t>(s.h); ++y)
+        if (sheet.At(static_cast<uint32_t>(s.x) + x, static_cast<uint32_t>(s.y) + y)[3] > 0) {
+          if (first < 0) first = static_cast<int>(x);
+          last = static_cast<int>(x);
+        }
+    ASSERT_GE(first, 0) << "no text drawn";
+    EXPECT_GT(last - first, static_cast<int>(s.w) / 2) << "the prompt is written across the sprite";
+    for (int player = 0; player < 2; ++player) {
+      SCOPED_TRACE(player);
+      EXPECT_GE(c.x[player] + static_cast<float>(first), 0.0f);
+      EXPECT_LT(c.x[player] + static_cast<float>(last), 640.0f);
+    }
   }
 }
 

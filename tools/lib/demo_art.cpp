@@ -219,14 +219,21 @@ CreditSprite CreditSpriteRect(int n) {
   return {0, 0, 0, 0};
 }
 
+// The top-line prompts stand partly off their monitor (kTopLineWideX,
+// kTopLineNarrowX): their text keeps inside the part of the sprite that is
+// on screen at both places.
+constexpr int kWidePromptMargin = 31;
+constexpr int kNarrowPromptMargin = 8;
+
 DdsImage CreditSheetImage() {
   DdsImage img = MakeDdsImage(512, 256, 0);
-  auto text = [&](int sprite, const char* caption, uint32_t colour, uint32_t back) {
+  auto text = [&](int sprite, const char* caption, uint32_t colour, uint32_t back, int margin = 2) {
     CreditSprite s = CreditSpriteRect(sprite);
     int len = 0;
     while (caption[len]) len++;
+    const int room = static_cast<int>(s.w) - 2 * margin;
     int cell = static_cast<int>(s.h) - 4;
-    if (cell * len > static_cast<int>(s.w) - 4) cell = (static_cast<int>(s.w) - 4) / len;
+    if (cell * len > room) cell = room / len;
     if (back & 0xFF) FillRect(img, static_cast<int>(s.x), static_cast<int>(s.y), static_cast<int>(s.w), static_cast<int>(s.h), back);
     DrawFontText(img, static_cast<int>(s.x + (s.w - cell * len) / 2), static_cast<int>(s.y + (s.h - cell) / 2), cell,
                  cell, caption, colour, 0x000000FF);
@@ -234,9 +241,9 @@ DdsImage CreditSheetImage() {
   text(0, "INSERT COIN", 0xFFE040FF, 0x200808C0);
   text(1, "PRESS START", 0x40FF60FF, 0x082008C0);
   text(2, "GAME OVER", 0xFF4040FF, 0x200808C0);
-  text(3, "PRESS START", 0xFFFFFFFF, 0);
-  text(4, "INSERT COIN", 0xFFFFFFFF, 0);
-  text(5, "FREE PLAY", 0xFFFFFFFF, 0);
+  text(3, "PRESS START", 0xFFFFFFFF, 0, kWidePromptMargin);
+  text(4, "INSERT COIN", 0xFFFFFFFF, 0, kNarrowPromptMargin);
+  text(5, "FREE PLAY", 0xFFFFFFFF, 0, kNarrowPromptMargin);
   text(6, "FREE PLAY", 0xFFFFFFFF, 0);
   text(7, "CREDIT", 0xFFFFFFFF, 0);
   for (int d = 0; d < 10; d++) {
