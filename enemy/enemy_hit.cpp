@@ -1,10 +1,13 @@
 #include "enemy/enemy_hit.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "effect/kill_marker.h"
 #include "enemy/enemy_frame.h"
+#include "enemy/enemy_kinds.h"
 #include "enemy/enemy_query.h"
+#include "framework/frame_tick.h"
 #include "framework/player_record.h"
 #include "framework/walker_query.h"
 #include "render/model_draw.h"
@@ -59,6 +62,15 @@ bool BehindCamera(const zvVec& p) {
   const float fx = c->data.look.target[0] - c->data.eye[0], fz = c->data.look.target[2] - c->data.eye[2];
   const float px = p.x - c->data.eye[0], pz = p.z - c->data.eye[2];
   return fx * px + fz * pz < 0.0f;
+}
+
+// One line a shot death: the kind, the enemy and the die motion its die
+// enter started.
+void LogDeath(const EnemyWork* e) {
+  const DinoKind* k = EnemyKindRow(e->kind);
+  const char* motion = e->motion_names != nullptr && e->motion_no >= 0 ? e->motion_names[e->motion_no] : "no motion";
+  printf("Die: %s %d plays %s at frame %llu\n", k != nullptr ? k->name : "unknown kind", e->id, motion,
+         static_cast<unsigned long long>(FrameTick()));
 }
 }  // namespace
 
@@ -127,6 +139,7 @@ void EnemyApplyHits(EnemyWork* e) {
   if ((bits & kHitVital) && slot.vital) e->hit_zones |= kHitVital;
   LogPlayerKill(p, e);
   EnemyChangeAction(e, kActDie);
+  LogDeath(e);
 }
 
 int32_t EnemyGetHitPart(const EnemyWork* e, int player) {

@@ -1,9 +1,14 @@
 // The dinosaurs in the running game: on the bridge stage the bow gun's
 // arrows at the four rope tops cut the ropes, the bridge falls and the
 // Velociraptors waiting on its deck fall with it into the water, and the
-// stage is cleared before any Velociraptor reaches the player.
+// stage is cleared before any Velociraptor reaches the player. On the
+// stages of the flying and the bridge kinds the dinosaurs move in view
+// while the camera stands still, and one shot dead plays a die motion of
+// its kind, its body moving on after the kill.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,15 +48,6 @@ std::string BridgeShotScript() {
   return s.str();
 }
 
-std::vector<std::string> Lines(const std::string& output, const std::string& prefix) {
-  std::vector<std::string> lines;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-  return lines;
-}
-
 TEST(DinoProgram, ShotRopesDropTheBridgeAndTheVelociraptorsOnItsDeckFallWithIt) {
   const std::string script = WriteTempFile("bridge_ropes.txt", BridgeShotScript());
   std::vector<std::string> args = BaseArgs();
@@ -62,9 +58,9 @@ TEST(DinoProgram, ShotRopesDropTheBridgeAndTheVelociraptorsOnItsDeckFallWithIt) 
   remove(script.c_str());
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(Lines(r.output, "Weapon: player 1 fires").size(), 4u) << "one arrow a rope\n" << r.output;
+  EXPECT_EQ(LinesStarting(r.output, {"Weapon: player 1 fires"}).size(), 4u) << "one arrow a rope\n" << r.output;
 
-  const std::vector<std::string> falls = Lines(r.output, "BridgeFall: Velociraptor");
+  const std::vector<std::string> falls = LinesStarting(r.output, {"BridgeFall: Velociraptor"});
   int fell = 0, splashed = 0;
   for (const std::string& l : falls) {
     if (l.find("falls with the bridge from") != std::string::npos) {
@@ -83,5 +79,131 @@ TEST(DinoProgram, ShotRopesDropTheBridgeAndTheVelociraptorsOnItsDeckFallWithIt) 
   ASSERT_NE(end, std::string::npos) << r.output;
   EXPECT_LT(r.output.find("BridgeFall: Velociraptor"), end) << r.output;
 }
+
+// One demo stage begun from the start menu with the camera standing still:
+// two screenshots 60 frames apart show the dinosaurs moving in `moving`
+// (clear of the HUD's timer) and nothing moving in `still`; then shots at a
+// dinosaur standing at `aim` kill it, its die motion (one of
+// `die_motions`) starts and its body moves on in the box round the aim.
+struct Box {
+  int x0, y0, x1, y1;  // game monitor pixels (the window's right half)
+};
+struct DieCase {
+  const char* stage;
+  int row;          // of the start menu's stage list
+  bool bonus;       // a bonus stage: its title is cut short on frame 300
+  int first_frame;  // the first of the two screenshots, a multiple of kShotEvery
+  Box moving, still;
+  const char* kind;
+  struct {
+    int x, y;
+  } aim;
+  int shot_frame;
+  std::vector<std::string> die_motions;
+};
+
+constexpr int kShotEvery = 30;
+constexpr int kApart = 60;
+// Shots at the one spot, one a pump or draw, until one kills: a hit on a
+// body part rather than a vital one may leave it standing.
+constexpr int kShots = 3;
+
+// jungle_b_01: once the stage banner has gone, one Pteranodon flaps over
+// the pond and one hovers high ahead until it swoops at the player (frame
+// 1000); the shot gun's spread meets the hoverer. bonus_03: the bridge
+// deck's Velociraptors wait on it, turning through their idle motions, and
+// one arrow hits the one on the right.
+const DieCase kDieCases[] = {
+    {"jungle_b_01", 3, false, 870, {250, 55, 640, 200}, {250, 280, 640, 370}, "Pteranodon", {338, 77}, 940,
+     {"PTERA_DMG_L_HEART_AERIAL_R", "PTERA_DMG_L_BRAIN_AERIAL_R", "PTERA_ACCUM_DIE_AERIAL_L"}},
+    {"bonus_03", 15, true, 840, {250, 170, 450, 215}, {250, 280, 640, 370}, "Velociraptor", {407, 204}, 905,
+     {"VELOCI_DMG_L_HEART_FALL", "VELOCI_DMG_L_BRAIN_FALL", "VELOCI_DMG_ACCUM_DIE", "VELOCI_DMG_DURING_JUMP",
+      "VELOCI_DMG_L_RUN_INST"}},
+};
+
+// Pixels of the box whose colour moved by more than 24 between two shots.
+int Changed(const Image& a, const Image& b, const Box& box) {
+  int n = 0;
+  for (int y = box.y0; y < box.y1; ++y)
+    for (int x = box.x0; x < box.x1; ++x) {
+      const uint8_t *p = a.At(640 + x, y), *q = b.At(640 + x, y);
+      n += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > 24;
+    }
+  return n;
+}
+
+void PrintTo(const DieCase& c, std::ostream* out) { *out << c.stage; }
+
+class DinoDies : public testing::TestWithParam<DieCase> {};
+
+TEST_P(DinoDies, MovesInViewAndPlaysADieMotionOfItsKindWhenShot) {
+  const DieCase& c = GetParam();
+  PrivateDataRoot dir;
+  ASSERT_FALSE(dir.root.empty());
+  const std::string shots = dir.dir + "/shots";
+  std::ostringstream s;
+  s << StartMenuScript(c.row) << (c.bonus ? "300 tap trigger1\n" : "") << c.shot_frame - 20 << " aim 1 " << c.aim.x
+    << " " << c.aim.y << "\n";
+  for (int i = 0, f = c.shot_frame; i < kShots; ++i, f += kShotSpacing)
+    s << f << " press trigger1\n" << f + 3 << " release trigger1\n" << f + 6 << " press pump1\n" << f + 9 << " release pump1\n";
+  s << c.shot_frame + kShots * kShotSpacing + 60 << " tap test\n";
+  const std::string script = WriteTempFile(std::string("dies_") + c.stage + ".txt", s.str());
+  std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--seed", "5",
+                                   "--sound-fallback", "none", "--sound-clock", "frames", "--screenshot-dir",
+                                   shots, "--screenshot-every", std::to_string(kShotEvery)};
+  for (const std::string& a : StartMenuArgs()) args.push_back(a);
+  const ProgramResult r = RunProgram(args, kProgramTimeoutMs);
+  remove(script.c_str());
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  auto shot_at = [&](long long frame, Image* im) {
+    char name[32];
+    snprintf(name, sizeof name, "/frame_%06lld.png", frame);
+    return ReadPng(shots + name, im);
+  };
+
+  // Moving: the dinosaurs' box changes; the still box (ground with no
+  // dinosaur on it) shows that the camera stood still.
+  Image first, second;
+  ASSERT_TRUE(shot_at(c.first_frame, &first));
+  ASSERT_TRUE(shot_at(c.first_frame + kApart, &second));
+  EXPECT_GT(Changed(first, second, c.moving), 40) << "no dinosaur moved";
+  EXPECT_LT(Changed(first, second, c.still), 20) << "the camera moved";
+
+  // The die line after the first shot, the kill, and the dying body moving
+  // on between the two screenshots after the die line.
+  const std::vector<std::string> lines =
+      LinesStarting(r.output, {"Weapon: player 1 fires", "Die: "});
+  size_t fired = lines.size(), die = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (fired == lines.size() && lines[i].rfind("Weapon:", 0) == 0) fired = i;
+    if (die == lines.size() && lines[i].rfind("Die: ", 0) == 0) die = i;
+  }
+  ASSERT_LT(fired, lines.size()) << r.output;
+  ASSERT_LT(die, lines.size()) << "no dinosaur died\n" << r.output;
+  EXPECT_GT(die, fired) << r.output;
+  char kind[32] = "", motion[64] = "";
+  int id = 0;
+  unsigned long long at = 0;
+  ASSERT_EQ(sscanf(lines[die].c_str(), "Die: %31s %d plays %63s at frame %llu", kind, &id, motion, &at), 4)
+      << lines[die];
+  EXPECT_STREQ(kind, c.kind);
+  bool of_kind = false;
+  for (const std::string& m : c.die_motions) of_kind = of_kind || m == motion;
+  EXPECT_TRUE(of_kind) << motion << " is none of the kind's die motions";
+  // A bonus round tallies its kills itself, with no "Kill:" line.
+  if (!c.bonus) {
+    EXPECT_EQ(LinesStarting(r.output, {"Kill: "}).size(), 1u) << r.output;
+  }
+  const long long dying = (static_cast<long long>(at) / kShotEvery + 1) * kShotEvery;
+  const Box body = {c.aim.x - 60, c.aim.y - 40, c.aim.x + 60, c.aim.y + 60};
+  Image dying_first, dying_later;
+  ASSERT_TRUE(shot_at(dying, &dying_first));
+  ASSERT_TRUE(shot_at(dying + kShotEvery, &dying_later));
+  EXPECT_GT(Changed(dying_first, dying_later, body), 20) << "the dying body stood still";
+}
+
+INSTANTIATE_TEST_SUITE_P(DinoProgram, DinoDies, testing::ValuesIn(kDieCases),
+                         [](const testing::TestParamInfo<DieCase>& i) { return std::string(i.param.stage); });
 
 }  // namespace
