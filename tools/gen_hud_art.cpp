@@ -105,16 +105,8 @@ const uint32_t kSpeciesColours[11] = {0x8A5A30FFu, 0x6A8A30FFu, 0x9A7A50FFu, 0x8
                                       0xA06070FFu, 0x707050FFu, 0x6090A0FFu, 0xB0A040FFu, 0xC03030FFu};
 const int kIconColumn[11] = {5, 2, 4, 3, 6, 7, 9, 0, 1, 8, 10};
 
-// An upright round keeps to the outer end of its strip (player 2's images
-// are mirrored), so the column stands beside the ammunition count.
-constexpr int kUprightRoundW = 44;
-
 // A round: a brass case with the weapon's coloured tip, w x h.
-void Round(DdsImage& img, Rect r, int weapon, bool lying) {
-  if (!lying) {
-    r.x += r.w - kUprightRoundW;
-    r.w = kUprightRoundW;
-  }
+void Round(DdsImage& img, const Rect& r, int weapon, bool lying) {
   int body = r.w * (lying ? 60 : 70) / 100;
   FillRect(img, r.x + 2, r.y + 6, body, r.h - 12, kBrass);
   FillRect(img, r.x + 2, r.y + 6, 6, r.h - 12, 0x906820FFu);

@@ -147,7 +147,9 @@ TEST_F(DemoStageTest, EveryStageOfTheListPlacesItsPointsOnItsGroundAndRoutesRoun
         EXPECT_EQ(found, kStageHitNone);
       }
     }
-    if (stage->params.stage_kind == 3) EXPECT_GE(onDeck, 1);
+    if (stage->params.stage_kind == 3) {
+      EXPECT_GE(onDeck, 1);
+    }
 
     std::vector<std::array<float, 2>> points;
     for (uint32_t k = 0; k < stage->walk.position_count; k++)
