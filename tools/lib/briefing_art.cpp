@@ -125,8 +125,8 @@ template <int N>
 constexpr KindBody Body(const BodyPart (&parts)[N]) {
   return {parts, N};
 }
-// Each kind in side view, through its two marker points (its head and its
-// body). Parts drawn later cover earlier ones.
+
+// Each kind in side view, its head and its body under its two marker points.
 const BodyPart kTyrannosaurus[] = {  // faces right: heavy head, tiny arms, level tail
     {kLimb, {300, 245, 160, 252, 46, 24}},
     {kLimb, {160, 252, 50, 258, 24, 5}},
@@ -357,7 +357,7 @@ const KindBody kBodies[kBriefingArtKinds] = {
 };
 
 // A triangle (kite: four corners) from its base centre to its tip.
-void Point(DdsImage& img, const float* v, bool kite, float grow, uint32_t c) {
+void Pointed(DdsImage& img, const float* v, bool kite, float grow, uint32_t c) {
   const float dx = v[2] - v[0], dy = v[3] - v[1], len = std::max(1.0f, std::hypot(dx, dy));
   const float nx = -dy / len * v[4], ny = dx / len * v[4];
   if (!kite) {
@@ -378,8 +378,8 @@ void Silhouette(DdsImage& img, int kind, float grow, uint32_t c) {
     switch (body.parts[i].form) {
       case kOval: Oval(img, v[0], v[1], v[2] + grow, v[3] + grow, v[4], c); break;
       case kLimb: Limb(img, v[0], v[1], v[2], v[3], v[4] + grow, v[5] + grow, c); break;
-      case kSpike: Point(img, v, false, grow, c); break;
-      case kPlate: Point(img, v, true, grow, c); break;
+      case kSpike: Pointed(img, v, false, grow, c); break;
+      case kPlate: Pointed(img, v, true, grow, c); break;
       case kQuad: {
         const float quad[4][2] = {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}};
         Polygon(img, quad, 4, grow, c);
