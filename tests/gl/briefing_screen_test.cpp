@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "effect/target_marker.h"
 #include "framework/data_root.h"
@@ -24,6 +25,7 @@
 #include "screen/target_briefing.h"
 #include "tests/gl/gl_context.h"
 #include "tests/gl/render_fixture.h"
+#include "tools/lib/briefing_art.h"
 
 namespace {
 
@@ -42,13 +44,9 @@ class BriefingScreenTest : public GlTest {
     LoadStaticTextureList("lua/texture/texture_list_static.lua");
     LoadTextureList("lua/texture/texture_list_game_common.lua");
     StageDataInit();
-    ResetTaskSystem();
     ClearTextBuffers();
-    ClearTargetMarkers();
     StageContextBind(StageProgressCurrentStage, nullptr);
-    gGameWork.stage_progress.current_stage = 10;
-    gGameWork.current_phase = kPhaseStageStart;
-    gGameWork.in_game = 1;
+    EnterStageStart();
     for (int s = 0; s < 2; ++s) {
       SetScreenBgColor(kStageGrey, static_cast<uint8_t>(s));
       SetScreenFadeColor(0, static_cast<uint8_t>(s));
@@ -61,6 +59,14 @@ class BriefingScreenTest : public GlTest {
       DataRootSet(kDefaultDataRoot);
     }
     GlTest::TearDown();
+  }
+  // No tasks, no markers, no players: the stage start of stage 10 in game.
+  static void EnterStageStart() {
+    ResetTaskSystem();
+    ClearTargetMarkers();
+    gGameWork.stage_progress.current_stage = 10;
+    gGameWork.current_phase = kPhaseStageStart;
+    gGameWork.in_game = 1;
   }
   static void Join(int p, int32_t reserve, uint32_t weapon) {
     WeaponParams* params = GetWeaponParams();
@@ -167,6 +173,47 @@ TEST_F(BriefingScreenTest, BriefingShowsNamePanelsMarkersAndIconsOverTheStage) {
   // Monitor 1 is not drawn on.
   const uint8_t* touch = p.At(320, 240);
   EXPECT_EQ(touch[1], 0x80);
+}
+
+// Each kind in turn, its list loaded after the earlier kinds' lists with the
+// same sheet numbers: before the markers come, the frame shows that kind's
+// own body where its picture has it.
+TEST_F(BriefingScreenTest, EachKindShowsItsOwnBodyInTheFrame) {
+  constexpr uint8_t kBodyAlpha = 0xE0;  // the body's fill in the picture
+  for (int kind = 0; kind < kBriefingKindCount; ++kind) {
+    SCOPED_TRACE(kind);
+    EnterStageStart();  // no players: no panels, no rounds
+    StageParams* stage = CurrentStageParams();
+    ASSERT_NE(stage, nullptr);
+    stage->main_target_species = kind;
+    stage->stage_clear_main_target_kill_num = 2;
+    ASSERT_NE(CreateMarkerTask(), nullptr);
+    TaskObject* o = CreateTask(kGroupSceneTasks, kSceneTaskTargetBriefing);
+    ASSERT_NE(o, nullptr);
+    TargetBriefingScreenInit(o);
+    TargetBriefingLoadTextures(o);
+    const TargetBriefingScreen* w = TargetBriefingWork(o);
+    while (w->frame < kBriefingFrameMarkers - 20) UpdateTaskGroup(kGroupSceneTasks);
+    SceneRender();
+    const Pixels p = ReadWindow();
+    const std::vector<BriefingArtFile> art = BriefingArtFiles(kind);
+    ASSERT_GE(art.size(), 2u);
+    const DdsImage& back = art[1].image;
+    int body = 0, shown = 0;
+    for (int y = 92; y < 392; ++y)
+      for (int x = 0; x < kGame; ++x) {
+        const uint8_t* a = back.At(x, y);
+        if (a[3] != kBodyAlpha) continue;
+        const uint8_t* c = p.At(kGame + x, y);
+        body += 1;
+        shown += abs(c[0] - a[0]) + abs(c[1] - a[1]) + abs(c[2] - a[2]) < 60;
+      }
+    EXPECT_GT(body, 10000);
+    EXPECT_GT(shown, body * 95 / 100) << "the body is not this kind's";
+    while (w->frame < kBriefingFrameIcons + 40) UpdateTaskGroup(kGroupSceneTasks);
+    SceneRender();
+    Save(ReadWindow(), ("briefing_kind_" + std::to_string(kind) + ".png").c_str());
+  }
 }
 
 TEST_F(BriefingScreenTest, BonusFadeOverlayDarkensMonitorZeroOnly) {
