@@ -333,7 +333,7 @@ DdsImage BarsImage(bool frame) {
   for (int half = 0; half < 2; ++half) {
     Rect r = {0, 32 * half, 128, 32};
     if (frame) Box(img, r, 0, 0xFF4040FFu, 3);
-    else Box(img, r, 0x600000D0u, 0, 0), Caption(img, r, half == 0 ? "WEAK" : "POINT", 0xFFD0D0FFu, 16);
+    else Box(img, r, 0x600000D0u, 0, 0), Caption(img, r, half == 0 ? "WEAK" : "POINT", 0xFFD0D0FFu, 32);
   }
   return img;
 }
