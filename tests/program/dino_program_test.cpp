@@ -34,14 +34,21 @@ struct RopeTop {
 };
 const RopeTop kRopeTops[] = {{"A", 210, 114}, {"B", 430, 114}, {"C", 221, 126}, {"D", 419, 126}};
 
+// The script lines of one shot on frame f: the trigger pulled, then the
+// pump worked (the bow drawn) for the next.
+std::string FireAndPump(int f) {
+  std::ostringstream s;
+  s << f << " press trigger1\n" << f + 3 << " release trigger1\n" << f + 6 << " press pump1\n" << f + 9
+    << " release pump1\n";
+  return s.str();
+}
+
 std::string BridgeShotScript() {
   std::ostringstream s;
   s << StartMenuScript(kBridgeStageRow) << "300 tap trigger1\n";
   int f = kFirstShot;
   for (const RopeTop& r : kRopeTops) {
-    s << f - 20 << " aim 1 " << r.x << " " << r.y << "\n"
-      << f << " press trigger1\n" << f + 3 << " release trigger1\n"
-      << f + 6 << " press pump1\n" << f + 9 << " release pump1\n";
+    s << f - 20 << " aim 1 " << r.x << " " << r.y << "\n" << FireAndPump(f);
     f += kShotSpacing;
   }
   s << "1000 tap test\n";
@@ -123,13 +130,7 @@ const DieCase kDieCases[] = {
 
 // Pixels of the box whose colour moved by more than 24 between two shots.
 int Changed(const Image& a, const Image& b, const Box& box) {
-  int n = 0;
-  for (int y = box.y0; y < box.y1; ++y)
-    for (int x = box.x0; x < box.x1; ++x) {
-      const uint8_t *p = a.At(640 + x, y), *q = b.At(640 + x, y);
-      n += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > 24;
-    }
-  return n;
+  return PixelsUnlike(a, b, 640 + box.x0, box.y0, 640 + box.x1, box.y1, 0, 24);
 }
 
 void PrintTo(const DieCase& c, std::ostream* out) { *out << c.stage; }
@@ -145,7 +146,7 @@ TEST_P(DinoDies, MovesInViewAndPlaysADieMotionOfItsKindWhenShot) {
   s << StartMenuScript(c.row) << (c.bonus ? "300 tap trigger1\n" : "") << c.shot_frame - 20 << " aim 1 " << c.aim.x
     << " " << c.aim.y << "\n";
   for (int i = 0, f = c.shot_frame; i < kShots; ++i, f += kShotSpacing)
-    s << f << " press trigger1\n" << f + 3 << " release trigger1\n" << f + 6 << " press pump1\n" << f + 9 << " release pump1\n";
+    s << FireAndPump(f);
   s << c.shot_frame + kShots * kShotSpacing + 60 << " tap test\n";
   const std::string script = WriteTempFile(std::string("dies_") + c.stage + ".txt", s.str());
   std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--seed", "5",
