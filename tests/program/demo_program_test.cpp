@@ -235,16 +235,7 @@ TEST(DemoProgram, BadCaptureFilesAreRefusedWithALineAndTheProgramGoesOn) {
 
 // Pixels of the window's left half (monitor 1) unlike the same pixel of
 // the right half (monitor 0).
-int HalvesDiffer(const Image& im) {
-  int n = 0;
-  for (int y = 0; y < im.height; ++y)
-    for (int x = 0; x < 640; ++x) {
-      const uint8_t* a = im.At(x, y);
-      const uint8_t* b = im.At(x + 640, y);
-      n += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
-    }
-  return n;
-}
+int HalvesDiffer(const Image& im) { return PixelsUnlike(im, im, 0, 0, 640, im.height, 640, 0); }
 
 // Two runs of the attract loop with no input: the same phases on the same
 // frames, the same kills in the first play demo, and the same picture of

@@ -2,13 +2,15 @@
 // arrows at the four rope tops cut the ropes, the bridge falls and the
 // Velociraptors waiting on its deck fall with it into the water, and the
 // stage is cleared before any Velociraptor reaches the player. On the
-// stages of the flying and the bridge kinds the dinosaurs move in view
-// while the camera stands still, and one shot dead plays a die motion of
-// its kind, its body moving on after the kill.
+// stages of the Pteranodon, the Velociraptor, the Pachycephalosaurus and
+// the Apatosaurus the dinosaurs move in view while the camera stands still,
+// and one shot dead plays a die motion of its kind, its body moving on
+// after the kill.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,14 +36,21 @@ struct RopeTop {
 };
 const RopeTop kRopeTops[] = {{"A", 210, 114}, {"B", 430, 114}, {"C", 221, 126}, {"D", 419, 126}};
 
+// The script lines of one shot on frame f: the trigger pulled, then the
+// pump worked (the bow drawn) for the next.
+std::string FireAndPump(int f) {
+  std::ostringstream s;
+  s << f << " press trigger1\n" << f + 3 << " release trigger1\n" << f + 6 << " press pump1\n" << f + 9
+    << " release pump1\n";
+  return s.str();
+}
+
 std::string BridgeShotScript() {
   std::ostringstream s;
   s << StartMenuScript(kBridgeStageRow) << "300 tap trigger1\n";
   int f = kFirstShot;
   for (const RopeTop& r : kRopeTops) {
-    s << f - 20 << " aim 1 " << r.x << " " << r.y << "\n"
-      << f << " press trigger1\n" << f + 3 << " release trigger1\n"
-      << f + 6 << " press pump1\n" << f + 9 << " release pump1\n";
+    s << f - 20 << " aim 1 " << r.x << " " << r.y << "\n" << FireAndPump(f);
     f += kShotSpacing;
   }
   s << "1000 tap test\n";
@@ -88,6 +97,12 @@ TEST(DinoProgram, ShotRopesDropTheBridgeAndTheVelociraptorsOnItsDeckFallWithIt) 
 struct Box {
   int x0, y0, x1, y1;  // game monitor pixels (the window's right half)
 };
+// A placement row of the case's own in place of the stage's row with the
+// same id; with no row the stage's row is dropped.
+struct PlacementEdit {
+  int id;
+  const char* row;
+};
 struct DieCase {
   const char* stage;
   int row;          // of the start menu's stage list
@@ -100,6 +115,7 @@ struct DieCase {
   } aim;
   int shot_frame;
   std::vector<std::string> die_motions;
+  std::vector<PlacementEdit> placements = {};  // none: the stage's placements as they stand
 };
 
 constexpr int kShotEvery = 30;
@@ -107,6 +123,18 @@ constexpr int kApart = 60;
 // Shots at the one spot, one a pump or draw, until one kills: a hit on a
 // body part rather than a vital one may leave it standing.
 constexpr int kShots = 3;
+
+// The demo stages of the Pachycephalosaurus and the Apatosaurus show them
+// only far off (on meadow_03 behind a Triceratops that charges the start
+// place at once), so their cases place one of 20 life points 36 to 40
+// units ahead of the start place the seed picks, (-40, -70) facing 20
+// degrees, where it wanders about its place until the shots.
+const char kNearPachyce[] =
+    "  { 4, SPAWN_NORMAL, PACHYCE, SUB_NORMAL, -52.3, 0.0, -36.2, 200.0, \"ai_pachyce\", 2, 0, 0, 20, 1.0, 400.0, "
+    "120.0, 40.0, 0.0, 160.0, 10.0, 1.0, 0.0, 30.0, 4.0, 1.8, 0.0, APPEAR_SHOW },";
+const char kNearApato[] =
+    "  { 4, SPAWN_NORMAL, APATO, SUB_NORMAL, -53.7, 0.0, -32.4, 200.0, \"ai_apato\", 2, 2, 0, 20, 1.0, 20000.0, 90.0, "
+    "60.0, 0.0, 250.0, 20.0, 1.0, 0.0, 50.0, 12.0, 6.0, 0.0, APPEAR_SHOW },";
 
 // jungle_b_01: once the stage banner has gone, one Pteranodon flaps over
 // the pond and one hovers high ahead until it swoops at the player (frame
@@ -119,18 +147,56 @@ const DieCase kDieCases[] = {
     {"bonus_03", 15, true, 840, {250, 170, 450, 215}, {250, 280, 640, 370}, "Velociraptor", {407, 204}, 905,
      {"VELOCI_DMG_L_HEART_FALL", "VELOCI_DMG_L_BRAIN_FALL", "VELOCI_DMG_ACCUM_DIE", "VELOCI_DMG_DURING_JUMP",
       "VELOCI_DMG_L_RUN_INST"}},
+    // jungle_b_02: the Pachycephalosaurus, in the place of the stage's
+    // Velociraptor, strolls about and stands upright facing the player for
+    // the shots.
+    {"jungle_b_02", 4, false, 930, {250, 150, 450, 330}, {420, 300, 640, 380}, "Pachycephalosaurus", {345, 262}, 990,
+     {"PACHYCE_DIE", "PACHYCE_DIE_RUN"}, {{4, kNearPachyce}}},
+    // meadow_03: the Apatosaurus ambles about, its neck above the top of the
+    // monitor, and the shots meet its shoulders; it takes the place of the
+    // Triceratops beside the start place, and the other one is dropped.
+    {"meadow_03", 8, false, 900, {150, 60, 450, 290}, {450, 300, 640, 380}, "Apatosaurus", {255, 170}, 990,
+     {"APA_DIE_HEART", "APA_DIE_BRAIN", "APA_ACCUM_DIE"}, {{4, kNearApato}, {7, nullptr}}},
 };
 
 // Pixels of the box whose colour moved by more than 24 between two shots.
 int Changed(const Image& a, const Image& b, const Box& box) {
-  int n = 0;
-  for (int y = box.y0; y < box.y1; ++y)
-    for (int x = box.x0; x < box.x1; ++x) {
-      const uint8_t *p = a.At(640 + x, y), *q = b.At(640 + x, y);
-      n += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > 24;
-    }
-  return n;
+  return PixelsUnlike(a, b, 640 + box.x0, box.y0, 640 + box.x1, box.y1, 0, 24);
 }
+
+// The demo data as the test's own data root, as PrivateDataRoot; where the
+// case edits the stage's placements, a tree of links whose stage has an
+// enemy_param.lua of its own. Left without a root when an edit's id is not
+// among the stage's rows.
+struct StageDataRoot : PrivateDataRoot {
+  StageDataRoot(const char* stage, const std::vector<PlacementEdit>& edits) {
+    if (root.empty() || edits.empty()) return;
+    const std::string file = std::string("/lua/stage/") + stage + "/enemy_param.lua";
+    const std::string tree = dir + "/data_root";
+    root.clear();
+    std::ifstream in(DemoDataFolder() + file);
+    std::string placements, line;
+    size_t found = 0;
+    while (std::getline(in, line)) {
+      const PlacementEdit* edit = nullptr;
+      for (const PlacementEdit& e : edits)
+        if (line.rfind("  { " + std::to_string(e.id) + ",", 0) == 0) edit = &e;
+      if (edit == nullptr) {
+        placements += line + "\n";
+        continue;
+      }
+      ++found;
+      if (edit->row != nullptr) placements += std::string(edit->row) + "\n";
+    }
+    if (found != edits.size() || unlink(tree.c_str()) != 0) return;
+    const std::string copy = "cp -rs '" + DemoDataFolder() + "' '" + tree + "' && rm -f '" + tree + file + "'";
+    if (system(copy.c_str()) != 0) return;
+    std::ofstream out(tree + file);
+    out << placements;
+    out.close();
+    if (out) root = tree + "/";
+  }
+};
 
 void PrintTo(const DieCase& c, std::ostream* out) { *out << c.stage; }
 
@@ -138,14 +204,14 @@ class DinoDies : public testing::TestWithParam<DieCase> {};
 
 TEST_P(DinoDies, MovesInViewAndPlaysADieMotionOfItsKindWhenShot) {
   const DieCase& c = GetParam();
-  PrivateDataRoot dir;
+  StageDataRoot dir(c.stage, c.placements);
   ASSERT_FALSE(dir.root.empty());
   const std::string shots = dir.dir + "/shots";
   std::ostringstream s;
   s << StartMenuScript(c.row) << (c.bonus ? "300 tap trigger1\n" : "") << c.shot_frame - 20 << " aim 1 " << c.aim.x
     << " " << c.aim.y << "\n";
   for (int i = 0, f = c.shot_frame; i < kShots; ++i, f += kShotSpacing)
-    s << f << " press trigger1\n" << f + 3 << " release trigger1\n" << f + 6 << " press pump1\n" << f + 9 << " release pump1\n";
+    s << FireAndPump(f);
   s << c.shot_frame + kShots * kShotSpacing + 60 << " tap test\n";
   const std::string script = WriteTempFile(std::string("dies_") + c.stage + ".txt", s.str());
   std::vector<std::string> args = {"--data-root", dir.root, "--input-script", script, "--seed", "5",

@@ -93,6 +93,19 @@ inline bool ReadPng(const std::string& path, Image* image) {
   return png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) != 0;
 }
 
+// Pixels of the rectangle [x0, x1) x [y0, y1) of `a` whose colour differs
+// from `b`'s pixel `b_dx` to the right by more than `tolerance`, summed over
+// the three channels (0: any difference at all).
+inline int PixelsUnlike(const Image& a, const Image& b, int x0, int y0, int x1, int y1, int b_dx, int tolerance) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t *p = a.At(x, y), *q = b.At(x + b_dx, y);
+      n += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > tolerance;
+    }
+  return n;
+}
+
 // Bright pixels in a rectangle of one window half.
 inline int BrightPixels(const Image& im, int half, int x0, int y0, int x1, int y1) {
   int n = 0;
