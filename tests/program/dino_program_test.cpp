@@ -2,7 +2,7 @@
 // arrows at the four rope tops cut the ropes, the bridge falls and the
 // Velociraptors waiting on its deck fall with it into the water, and the
 // stage is cleared before any Velociraptor reaches the player. On the
-// stages of the flying and the bridge kinds the dinosaurs move in view
+// stages of the flying, the egg and the bridge kinds the dinosaurs move in view
 // while the camera stands still, and one shot dead plays a die motion of
 // its kind, its body moving on after the kill.
 #include <gtest/gtest.h>
@@ -112,13 +112,19 @@ constexpr int kShots = 3;
 // the pond and one hovers high ahead until it swoops at the player (frame
 // 1000); the shot gun's spread meets the hoverer. bonus_03: the bridge
 // deck's Velociraptors wait on it, turning through their idle motions, and
-// one arrow hits the one on the right.
+// one arrow hits the one on the right. bonus_01: the first wave's
+// Oviraptors creep up on the nest of eggs in front of the player from his
+// left, and the shot gun meets one halted on the way, long before any egg
+// is taken (which would stop the players' guns).
 const DieCase kDieCases[] = {
     {"jungle_b_01", 3, false, 870, {250, 55, 640, 200}, {250, 280, 640, 370}, "Pteranodon", {338, 77}, 940,
      {"PTERA_DMG_L_HEART_AERIAL_R", "PTERA_DMG_L_BRAIN_AERIAL_R", "PTERA_ACCUM_DIE_AERIAL_L"}},
     {"bonus_03", 15, true, 840, {250, 170, 450, 215}, {250, 280, 640, 370}, "Velociraptor", {407, 204}, 905,
      {"VELOCI_DMG_L_HEART_FALL", "VELOCI_DMG_L_BRAIN_FALL", "VELOCI_DMG_ACCUM_DIE", "VELOCI_DMG_DURING_JUMP",
       "VELOCI_DMG_L_RUN_INST"}},
+    {"bonus_01", 13, true, 900, {60, 225, 450, 300}, {450, 330, 640, 420}, "Oviraptor", {138, 262}, 1000,
+     {"OVI_DMG_L_HEART_FALL", "OVI_DMG_L_BRAIN_FALL", "OVI_DMG_ACCUM_DIE", "OVI_DMG_DURING_JUMP",
+      "OVI_DMG_L_RUN_INST", "OVI_DMG_L_SIT_FALL", "OVI_DMG_L_SLEEP_FALL"}},
 };
 
 // Pixels of the box whose colour moved by more than 24 between two shots.
