@@ -2,9 +2,9 @@
 // arrows at the four rope tops cut the ropes, the bridge falls and the
 // Velociraptors waiting on its deck fall with it into the water, and the
 // stage is cleared before any Velociraptor reaches the player. On the
-// stages of the flying, the egg and the bridge kinds the dinosaurs move in view
-// while the camera stands still, and one shot dead plays a die motion of
-// its kind, its body moving on after the kill.
+// stages of the flying, the egg and the bridge kinds the dinosaurs move in
+// view while the camera stands still, and one shot dead plays a die motion
+// of its kind, its body moving on after the kill.
 #include <gtest/gtest.h>
 
 #include <cstdio>
