@@ -32,7 +32,7 @@ struct RopeTop {
   const char* rope;
   int x, y;  // the rope's top on the main monitor from the players' end
 };
-const RopeTop kRopeTops[] = {{"A", 210, 114}, {"B", 430, 114}, {"C", 221, 126}, {"D", 419, 126}};
+const RopeTop kRopeTops[] = {{"A", 155, 50}, {"B", 485, 50}, {"C", 177, 76}, {"D", 463, 76}};
 
 std::string BridgeShotScript() {
   std::ostringstream s;
@@ -119,7 +119,7 @@ constexpr int kShots = 3;
 const DieCase kDieCases[] = {
     {"jungle_b_01", 3, false, 870, {250, 55, 640, 200}, {250, 280, 640, 370}, "Pteranodon", {338, 77}, 940,
      {"PTERA_DMG_L_HEART_AERIAL_R", "PTERA_DMG_L_BRAIN_AERIAL_R", "PTERA_ACCUM_DIE_AERIAL_L"}},
-    {"bonus_03", 15, true, 840, {250, 170, 450, 215}, {250, 280, 640, 370}, "Velociraptor", {407, 204}, 905,
+    {"bonus_03", 15, true, 840, {230, 150, 500, 215}, {250, 280, 640, 370}, "Velociraptor", {452, 184}, 905,
      {"VELOCI_DMG_L_HEART_FALL", "VELOCI_DMG_L_BRAIN_FALL", "VELOCI_DMG_ACCUM_DIE", "VELOCI_DMG_DURING_JUMP",
       "VELOCI_DMG_L_RUN_INST"}},
     {"bonus_01", 13, true, 900, {60, 225, 450, 300}, {450, 330, 640, 420}, "Oviraptor", {138, 262}, 1000,
