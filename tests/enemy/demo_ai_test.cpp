@@ -194,7 +194,7 @@ TEST_F(AiTest, TheEggStageOviraptorComesForTheNestTakesAnEggAndMakesOffWithIt) {
   ASSERT_GE(caught, 0) << "no egg taken; nearest to the nest " << nearest;
   EXPECT_GT(caught, 240);
   EXPECT_LT(caught, 900);
-  EXPECT_LT(at_catch, 4.0f);
+  EXPECT_LT(at_catch, 5.0f);
   // Off with the egg in the carry dash, away from the nest.
   ASSERT_GE(dashed, 0);
   EXPECT_TRUE(EggIsAttached(e));

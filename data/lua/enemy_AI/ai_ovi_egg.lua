@@ -4,14 +4,15 @@
 -- to it is faced, run at and clawed.
 dofile(get_current_data_folder_path() .. "lua/enemy_AI/demo_dinosaur.lua")
 
-local stroll = 11.0  -- the longest stroll towards the egg
-local run_in = 10.0  -- from this near it runs for the egg and picks it up
-local halt = 7.0     -- where the last stroll makes for, short of the egg
+local stroll = 13.0  -- the longest stroll towards the egg
+local run_in = 7.5   -- from this near it runs for the egg and picks it up
+local halt = 6.5     -- where the last stroll makes for, short of the egg
 
--- The walk and the run turn only gently on their way: a point off to one
--- side is faced first. True when it turns.
+-- The walk and the run turn only gently on their way (a wide circle round
+-- a point they pass by): a point more than a turn's least step off its
+-- line is faced first. True when it turns.
 local function faced(x, y, z)
-  if math.abs(get_target_direction(x, y, z)) > 30.0 then
+  if math.abs(get_target_direction(x, y, z)) > 12.0 then
     rotate_to_target_pos(x, y, z)
     return true
   end
@@ -45,9 +46,9 @@ demo_dinosaur({
       catch_egg(egg)
       return
     end
-    -- One stroll of at most `stroll` towards the egg, a little to one side.
+    -- One stroll of at most `stroll` straight at the egg.
     local t = math.min(stroll, distance - halt) / distance
-    walk_to_target_pos(mx + (ex - mx) * t + get_rand_num(-2, 2), ey, mz + (ez - mz) * t + get_rand_num(-2, 2), 2.0)
+    walk_to_target_pos(mx + (ex - mx) * t, ey, mz + (ez - mz) * t, 1.5)
     set_wait(get_rand_num(3, 8) / 10)
   end,
   attack = function(distance)
