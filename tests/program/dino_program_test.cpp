@@ -113,16 +113,17 @@ constexpr int kShots = 3;
 // 1000); the shot gun's spread meets the hoverer. bonus_03: the bridge
 // deck's Velociraptors wait on it, turning through their idle motions, and
 // one arrow hits the one on the right. bonus_01: the first wave's
-// Oviraptors creep up on the nest of eggs in front of the player from his
-// left, and the shot gun meets one halted on the way, long before any egg
-// is taken (which would stop the players' guns).
+// Oviraptors creep up on the nest of eggs in front of the player, the
+// third coming in from the right, and the shot gun meets the left one
+// halted on its way, long before any egg is taken (which would stop the
+// players' guns).
 const DieCase kDieCases[] = {
     {"jungle_b_01", 3, false, 870, {250, 55, 640, 200}, {250, 280, 640, 370}, "Pteranodon", {338, 77}, 940,
      {"PTERA_DMG_L_HEART_AERIAL_R", "PTERA_DMG_L_BRAIN_AERIAL_R", "PTERA_ACCUM_DIE_AERIAL_L"}},
     {"bonus_03", 15, true, 840, {230, 150, 500, 215}, {250, 280, 640, 370}, "Velociraptor", {452, 184}, 905,
      {"VELOCI_DMG_L_HEART_FALL", "VELOCI_DMG_L_BRAIN_FALL", "VELOCI_DMG_ACCUM_DIE", "VELOCI_DMG_DURING_JUMP",
       "VELOCI_DMG_L_RUN_INST"}},
-    {"bonus_01", 13, true, 900, {60, 225, 450, 300}, {450, 330, 640, 420}, "Oviraptor", {138, 262}, 1000,
+    {"bonus_01", 13, true, 960, {60, 225, 640, 300}, {450, 330, 640, 420}, "Oviraptor", {173, 264}, 1000,
      {"OVI_DMG_L_HEART_FALL", "OVI_DMG_L_BRAIN_FALL", "OVI_DMG_ACCUM_DIE", "OVI_DMG_DURING_JUMP",
       "OVI_DMG_L_RUN_INST", "OVI_DMG_L_SIT_FALL", "OVI_DMG_L_SLEEP_FALL"}},
 };
