@@ -294,7 +294,8 @@ TEST_F(DemoDataTest, AiScriptsExistAndCallOnlyRegisteredFunctions) {
       scripts.insert({chunk.name, r->enemies.rows[i].kind});
     }
   }
-  EXPECT_EQ(scripts.size(), 11u);  // ten kinds and the bridge deck's Velociraptors
+  // Ten kinds, the bridge deck's Velociraptors and the egg stage's Oviraptors.
+  EXPECT_EQ(scripts.size(), 12u);
   for (const auto& script : scripts) {
     lua_State* L = nullptr;
     ASSERT_EQ(LuaStateOpen(&L), 0);

@@ -1,11 +1,16 @@
 // The demo data set's AI scripts, one a kind, against the test walker:
 // each dinosaur wanders while the player is far, notices him once he comes
-// close, approaches and attacks in its kind's way.
+// close, approaches and attacks in its kind's way. The egg stage's
+// Oviraptor comes for the nest in front of the player instead, takes an egg
+// and makes off with it.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "enemy/egg.h"
 #include "enemy/enemy_kinds.h"
+#include "enemy/kind_ovi.h"
 #include "framework/game_work.h"
 #include "framework/player_record.h"
 #include "framework/player_walker.h"
@@ -144,6 +149,58 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
     }
     SetEnemyStepHook(nullptr);
   }
+}
+
+TEST_F(AiTest, TheEggStageOviraptorComesForTheNestTakesAnEggAndMakesOffWithIt) {
+  LoadDemoKindArt(kEnemyOvi);
+  const std::string param = std::string("lua/kind_param/") + EnemyKindRow(kEnemyOvi)->name + ".lua";
+  root_.Write(param, ReadSource("data/" + param));
+  // A nest of three eggs round the middle, the player 12 short of it and the
+  // Oviraptor 28 beyond it facing it, as the egg stage places them.
+  root_.Write("lua/stage/field/stage_obj_param.lua",
+              "stage_obj_param = {\n  { 0, 0, -2.5, 0, 1, 2 },\n  { 0, 1, 0, 0, -1.5, 2 },\n"
+              "  { 0, 2, 2.5, 0, 1, 2 },\n}\n");
+  ClearTestWalker();
+  gGameWork.player[0].flags |= kPlayerPlaying;
+  srand(Seed());
+  Script("ai_ovi_egg", ReadSource("data/lua/enemy_AI/ai_ovi_egg.lua"));
+  Script("demo_dinosaur", ReadSource("data/lua/enemy_AI/demo_dinosaur.lua"));
+  Row r = Kind(1, kEnemyOvi, 0.0f, 28.0f);
+  r.script = "ai_ovi_egg";
+  Stage({r});
+  EnemyWork* e = Spawn(0);
+  ASSERT_NE(e->lua, nullptr) << (ScriptErrorText() ? ScriptErrorText() : "");
+  Face(e, -90.0f);
+  EggSpawnAll();
+  UpdateTaskGroup(kGroupProps);  // the eggs' create functions
+  const zvVec eye = {0.0f, 1.7f, -12.0f};
+  Player(eye.x, 0.0f, eye.z);
+  Camera(eye, zvVec{0.0f, 1.0f, 0.0f}, 45.0f);
+  auto from_nest = [&] { return std::hypot(e->task.position.x, e->task.position.z); };
+  int caught = -1, dashed = -1;
+  float nearest = from_nest(), at_catch = 0.0f;
+  for (int f = 0; f < 1500 && dashed < 0; ++f) {
+    Frame();
+    UpdateTaskGroup(kGroupProps);
+    ASSERT_EQ(ScriptErrorText(), nullptr) << ScriptErrorText();
+    // An egg thief: the player standing by is no business of it.
+    ASSERT_NE(EnemyAction(e), kActNotice) << "frame " << f;
+    nearest = std::fmin(nearest, from_nest());
+    if (caught < 0 && EggCheckAnyCaught()) caught = f, at_catch = from_nest();
+    if (caught >= 0 && e->motion_no == kOviMotCarryDash) dashed = f;
+  }
+  // It creeps up in strolls that give the player time for his shots, and it
+  // gets there: no circling the nest.
+  ASSERT_GE(caught, 0) << "no egg taken; nearest to the nest " << nearest;
+  EXPECT_GT(caught, 240);
+  EXPECT_LT(caught, 900);
+  EXPECT_LT(at_catch, 5.0f);
+  // Off with the egg in the carry dash, away from the nest.
+  ASSERT_GE(dashed, 0);
+  EXPECT_TRUE(EggIsAttached(e));
+  Frame(60);
+  EXPECT_GT(from_nest(), at_catch + 5.0f);
+  EXPECT_TRUE(EggIsAttached(e));
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // arrows at the four rope tops cut the ropes, the bridge falls and the
 // Velociraptors waiting on its deck fall with it into the water, and the
 // stage is cleared before any Velociraptor reaches the player. On the
-// stages of the Pteranodon, the Velociraptor, the Pachycephalosaurus and
-// the Apatosaurus the dinosaurs move in view while the camera stands still,
-// and one shot dead plays a die motion of its kind, its body moving on
-// after the kill.
+// stages of the Pteranodon, the Oviraptor's eggs, the Velociraptor, the
+// Pachycephalosaurus and the Apatosaurus the dinosaurs move in view while
+// the camera stands still, and one shot dead plays a die motion of its
+// kind, its body moving on after the kill.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,7 +34,7 @@ struct RopeTop {
   const char* rope;
   int x, y;  // the rope's top on the main monitor from the players' end
 };
-const RopeTop kRopeTops[] = {{"A", 210, 114}, {"B", 430, 114}, {"C", 221, 126}, {"D", 419, 126}};
+const RopeTop kRopeTops[] = {{"A", 155, 50}, {"B", 485, 50}, {"C", 177, 76}, {"D", 463, 76}};
 
 // The script lines of one shot on frame f: the trigger pulled, then the
 // pump worked (the bow drawn) for the next.
@@ -140,13 +140,20 @@ const char kNearApato[] =
 // the pond and one hovers high ahead until it swoops at the player (frame
 // 1000); the shot gun's spread meets the hoverer. bonus_03: the bridge
 // deck's Velociraptors wait on it, turning through their idle motions, and
-// one arrow hits the one on the right.
+// one arrow hits the one on the right. bonus_01: the first wave's
+// Oviraptors creep up on the nest of eggs in front of the player, the
+// third coming in from the right, and the shot gun meets the left one
+// halted on its way, long before any egg is taken (which would stop the
+// players' guns).
 const DieCase kDieCases[] = {
     {"jungle_b_01", 3, false, 870, {250, 55, 640, 200}, {250, 280, 640, 370}, "Pteranodon", {338, 77}, 940,
      {"PTERA_DMG_L_HEART_AERIAL_R", "PTERA_DMG_L_BRAIN_AERIAL_R", "PTERA_ACCUM_DIE_AERIAL_L"}},
-    {"bonus_03", 15, true, 840, {250, 170, 450, 215}, {250, 280, 640, 370}, "Velociraptor", {407, 204}, 905,
+    {"bonus_03", 15, true, 840, {230, 150, 500, 215}, {250, 280, 640, 370}, "Velociraptor", {452, 184}, 905,
      {"VELOCI_DMG_L_HEART_FALL", "VELOCI_DMG_L_BRAIN_FALL", "VELOCI_DMG_ACCUM_DIE", "VELOCI_DMG_DURING_JUMP",
       "VELOCI_DMG_L_RUN_INST"}},
+    {"bonus_01", 13, true, 960, {60, 225, 640, 300}, {450, 330, 640, 420}, "Oviraptor", {173, 264}, 1000,
+     {"OVI_DMG_L_HEART_FALL", "OVI_DMG_L_BRAIN_FALL", "OVI_DMG_ACCUM_DIE", "OVI_DMG_DURING_JUMP",
+      "OVI_DMG_L_RUN_INST", "OVI_DMG_L_SIT_FALL", "OVI_DMG_L_SLEEP_FALL"}},
     // jungle_b_02: the Pachycephalosaurus, in the place of the stage's
     // Velociraptor, strolls about and stands upright facing the player for
     // the shots.

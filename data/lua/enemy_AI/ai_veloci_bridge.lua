@@ -4,7 +4,7 @@
 dofile(get_current_data_folder_path() .. "lua/enemy_AI/demo_dinosaur.lua")
 
 demo_dinosaur({
-  notice_distance = 40.0,
+  notice_distance = 28.0,
   give_up_distance = 80.0,
   wander = function() set_wait(get_rand_num(1, 3)) end,
   attack = function(distance)

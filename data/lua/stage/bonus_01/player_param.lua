@@ -7,10 +7,9 @@ camera_pos = { 0.0, 1.7, 0.0 }
 touch_in_limit_distance = 5.0
 touch_out_limit_distance = 80.0
 
--- id, x, y, z, angle
+-- id, x, y, z, angle: facing the nest of eggs 12 ahead, with the arc the
+-- Oviraptors come from beyond it
 position_list = {
-  { 0, 0.0, 0.0, -70.0, 0.0 },
-  { 1, -40.0, 0.0, -70.0, 20.0 },
-  { 2, 40.0, 0.0, -70.0, -20.0 },
+  { 0, -8.0, 0.0, -40.0, 0.0 },
   { -1, 0.0, 0.0, 0.0, 0.0 },
 }

@@ -9,9 +9,9 @@ touch_out_limit_distance = 80.0
 bridge_camera_pos = { 0.0, 2.0, -20.0 }
 bridge_lookat_pos = { 0.0, 1.0, 20.0 }
 
--- id, x, y, z, angle: facing the bridge, beyond the notice distance of the
--- Velociraptors on its deck
+-- id, x, y, z, angle: facing the bridge 34 away, near enough to see the
+-- Velociraptors on its deck clearly and beyond their notice distance
 position_list = {
-  { 0, 0.0, 0.0, -30.0, 0.0 },
+  { 0, 0.0, 0.0, -14.0, 0.0 },
   { -1, 0.0, 0.0, 0.0, 0.0 },
 }
