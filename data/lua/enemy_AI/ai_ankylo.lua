@@ -36,11 +36,7 @@ demo_dinosaur({
     local px, py, pz = get_player_pos()
     if distance < get_front_length() then
       tail_strike_attack()
-    elseif math.abs(get_target_direction(px, py, pz)) > 20.0 then
-      -- Its run to him turns no faster than its turn-rate limit: off its
-      -- heading it would run round him, so it faces him first.
-      rotate_to_target_pos(px, py, pz)
-    else
+    elseif not face_first(px, py, pz, 20.0) then
       lock_move_tail_attack_S(1.0, 240)
     end
   end,

@@ -17,10 +17,7 @@ demo_dinosaur({
   end,
   attack = function(distance)
     local px, py, pz = get_player_pos()
-    if math.abs(get_target_direction(px, py, pz)) > 20.0 then
-      -- It charges along its facing: it faces him first.
-      rotate_to_target_pos(px, py, pz)
-    else
+    if not face_first(px, py, pz, 20.0) then
       lock_scratch_attack(3.0, 240)
     end
   end,

@@ -8,16 +8,7 @@ local stroll = 13.0  -- the longest stroll towards the egg
 local run_in = 7.5   -- from this near it runs for the egg and picks it up
 local halt = 6.5     -- where the last stroll makes for, short of the egg
 
--- The walk and the run turn only gently on their way (a wide circle round
--- a point they pass by): a point more than a turn's least step off its
--- line is faced first. True when it turns.
-local function faced(x, y, z)
-  if math.abs(get_target_direction(x, y, z)) > 12.0 then
-    rotate_to_target_pos(x, y, z)
-    return true
-  end
-  return false
-end
+local off_line = 12.0  -- the turn's least step: a point further off is faced first
 
 demo_dinosaur({
   notice_distance = 6.0,
@@ -26,7 +17,7 @@ demo_dinosaur({
     local hx, hy, hz = get_default_pos()
     if check_my_egg_catch() then
       -- Off with it, back the way it came.
-      if not faced(hx, hy, hz) then
+      if not face_first(hx, hy, hz, off_line) then
         run_to_target_pos(hx, hy, hz, 2.0)
       end
       return
@@ -39,7 +30,7 @@ demo_dinosaur({
     end
     local ex, ey, ez = get_egg_pos(egg)
     local distance = get_target_distance(ex, ey, ez)
-    if faced(ex, ey, ez) then
+    if face_first(ex, ey, ez, off_line) then
       return
     end
     if distance <= run_in then
@@ -53,9 +44,7 @@ demo_dinosaur({
   end,
   attack = function(distance)
     local px, py, pz = get_player_pos()
-    if math.abs(get_target_direction(px, py, pz)) > 20.0 then
-      rotate_to_target_pos(px, py, pz)
-    else
+    if not face_first(px, py, pz, 20.0) then
       lock_scratch_attack(3.0, 240)
     end
   end,

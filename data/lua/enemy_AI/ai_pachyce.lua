@@ -8,11 +8,7 @@ demo_dinosaur({
   wander = function() walk_about(12) end,
   attack = function()
     local px, py, pz = get_player_pos()
-    if math.abs(get_target_direction(px, py, pz)) > 20.0 then
-      -- The charge turns no faster than its turn-rate limit: off its
-      -- heading it would run round him, so it faces him first.
-      rotate_to_target_pos(px, py, pz)
-    else
+    if not face_first(px, py, pz, 20.0) then
       lock_attack_to_target_pos(1.0, 240)
     end
   end,

@@ -15,9 +15,7 @@ demo_dinosaur({
       tail_strike_attack()
     elseif distance < get_front_length() * 1.2 then
       tail_attack_L()
-    elseif math.abs(get_target_direction(px, py, pz)) > 30.0 then
-      rotate_to_target_pos(px, py, pz)
-    else
+    elseif not face_first(px, py, pz, 30.0) then
       lock_move_tail_attack_L(get_front_length() * 0.8, 240)
     end
   end,

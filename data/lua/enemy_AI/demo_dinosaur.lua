@@ -19,6 +19,18 @@ function walk_about(range)
   set_wait(get_rand_num(1, 3))
 end
 
+-- Its walks, runs and charges go along its facing and turn no faster than
+-- its turn-rate limit: off its line they would circle a point rather than
+-- reach it. A point more than `within` degrees off its facing is faced
+-- first; true when it turns.
+function face_first(x, y, z, within)
+  if math.abs(get_target_direction(x, y, z)) > within then
+    rotate_to_target_pos(x, y, z)
+    return true
+  end
+  return false
+end
+
 -- kind: notice_distance, give_up_distance, wander(), attack(distance), and
 -- own_turns when attack() turns the dinosaur its own way.
 function demo_dinosaur(kind)
