@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "enemy/egg.h"
 #include "enemy/enemy_kinds.h"
@@ -51,11 +52,16 @@ void TakeRunning(EnemyWork* e, EnemyFrameStep step) {
   if (step == kStepExec) g_running = Running{EnemyAction(e), e->phase, e->attack_kind, e->speed};
 }
 
-// The run is the same for one seed; DINO_AI_SEED picks another.
-unsigned Seed() {
+// A run is the same for one seed. The scripts draw their strolls and waits
+// at random, so the kinds' runs take a few seeds, among them ones where a
+// charge started off the player's line missed him; DINO_AI_SEED picks one
+// seed of its own.
+std::vector<unsigned> Seeds() {
   const char* s = getenv("DINO_AI_SEED");
-  return s != nullptr ? static_cast<unsigned>(strtoul(s, nullptr, 10)) : 1u;
+  if (s != nullptr) return {static_cast<unsigned>(strtoul(s, nullptr, 10))};
+  return {1u, 3u, 5u};
 }
+unsigned Seed() { return Seeds().front(); }
 
 TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
   struct Case {
@@ -84,70 +90,72 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
     const std::string param = std::string("lua/kind_param/") + EnemyKindRow(k)->name + ".lua";
     root_.Write(param, ReadSource("data/" + param));
   }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    ClearTaskGroup(kGroupEnemies);
-    // Player 0 plays; his hit byte tells that an attack reached him.
-    ClearTestWalker();
-    gGameWork.player[0].flags |= kPlayerPlaying;
-    srand(Seed() + static_cast<unsigned>(c.kind));
-    const std::string text = ReadSource(std::string("data/lua/enemy_AI/") + c.script + ".lua");
-    ASSERT_FALSE(text.empty());
-    Script(c.script, text);
-    Script("demo_dinosaur", ReadSource("data/lua/enemy_AI/demo_dinosaur.lua"));
-    Row r = Kind(1, c.kind);
-    r.script = c.script;
-    Stage({r});
-    EnemyWork* e = Spawn(0);
-    ASSERT_NE(e->lua, nullptr) << (ScriptErrorText() ? ScriptErrorText() : "");
-    Player(0.0f, 0.0f, -85.0f);
-    // The Pteranodon's swoop aims at the game camera's eye, and the
-    // Oviraptor charges up to the player with it there: the settle pushes
-    // any of its body that comes near the eye aside, and its claw must still
-    // reach him in its angle. The others run without a game camera: with one
-    // the settle pushes them off its eye.
-    const bool game_camera = c.kind == kEnemyPtera || c.kind == kEnemyOvi;
-    Camera(zvVec{0.0f, 1.6f, -85.0f}, e->task.position, 80.0f, game_camera);
-    Seen seen;
-    SetEnemyStepHook(TakeRunning);
-    for (int f = 0; f < kFarFrames + kNearFrames; ++f) {
-      if (f == kFarFrames) {
-        // The player walks up to within a few strides of it.
-        Player(e->task.position.x, 0.0f, e->task.position.z - (c.tail ? kTailNear : kNear));
+  for (const unsigned seed : Seeds()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.script) + ", seed " + std::to_string(seed));
+      ClearTaskGroup(kGroupEnemies);
+      // Player 0 plays; his hit byte tells that an attack reached him.
+      ClearTestWalker();
+      gGameWork.player[0].flags |= kPlayerPlaying;
+      srand(seed + static_cast<unsigned>(c.kind));
+      const std::string text = ReadSource(std::string("data/lua/enemy_AI/") + c.script + ".lua");
+      ASSERT_FALSE(text.empty());
+      Script(c.script, text);
+      Script("demo_dinosaur", ReadSource("data/lua/enemy_AI/demo_dinosaur.lua"));
+      Row r = Kind(1, c.kind);
+      r.script = c.script;
+      Stage({r});
+      EnemyWork* e = Spawn(0);
+      ASSERT_NE(e->lua, nullptr) << (ScriptErrorText() ? ScriptErrorText() : "");
+      Player(0.0f, 0.0f, -85.0f);
+      // The Pteranodon's swoop aims at the game camera's eye, and the
+      // Oviraptor charges up to the player with it there: the settle pushes
+      // any of its body that comes near the eye aside, and its claw must still
+      // reach him in its angle. The others run without a game camera: with one
+      // the settle pushes them off its eye.
+      const bool game_camera = c.kind == kEnemyPtera || c.kind == kEnemyOvi;
+      Camera(zvVec{0.0f, 1.6f, -85.0f}, e->task.position, 80.0f, game_camera);
+      Seen seen;
+      SetEnemyStepHook(TakeRunning);
+      for (int f = 0; f < kFarFrames + kNearFrames; ++f) {
+        if (f == kFarFrames) {
+          // The player walks up to within a few strides of it.
+          Player(e->task.position.x, 0.0f, e->task.position.z - (c.tail ? kTailNear : kNear));
+        }
+        const zvVec p = GetWalkerPosition();
+        Camera(zvVec{p.x, p.y + 1.6f, p.z}, e->task.position, 80.0f, game_camera);
+        Frame();
+        ASSERT_EQ(ScriptErrorText(), nullptr) << ScriptErrorText();
+        const int a = g_running.action;
+        if (f < kFarFrames) {
+          if (a == kActWalk) Mark(&seen.wander, f);
+          EXPECT_NE(a, kActNotice);
+          continue;
+        }
+        if (a == kActNotice) Mark(&seen.notice, f);
+        // Each kind runs at him in its attack's own phases.
+        if (a == kActRun || a == kActFullRun || (a == kActAttack && g_running.speed > 0.0f)) Mark(&seen.approach, f);
+        // An attack that reaches him sets his hit byte.
+        if (TestWalker()->weapons[0].hit != 0) Mark(&seen.attack, f);
+        if (c.flees && a == 14) Mark(&seen.attack, f);  // the shout
+        if (c.tail && a == kActAttack && g_running.phase == 3) Mark(&seen.attack, f);  // the swing
+        if (a == kActEscape) Mark(&seen.flee, f);
       }
-      const zvVec p = GetWalkerPosition();
-      Camera(zvVec{p.x, p.y + 1.6f, p.z}, e->task.position, 80.0f, game_camera);
-      Frame();
-      ASSERT_EQ(ScriptErrorText(), nullptr) << ScriptErrorText();
-      const int a = g_running.action;
-      if (f < kFarFrames) {
-        if (a == kActWalk) Mark(&seen.wander, f);
-        EXPECT_NE(a, kActNotice);
-        continue;
+      EXPECT_GE(seen.wander, 0);
+      EXPECT_GE(seen.notice, kFarFrames);
+      if (c.tail) {
+        EXPECT_GT(seen.attack, seen.notice);
+      } else if (c.flees) {
+        EXPECT_GT(seen.attack, seen.notice);
+        EXPECT_GT(seen.flee, seen.attack);
+        EXPECT_EQ(TestWalker()->weapons[0].hit, 0);
+      } else {
+        EXPECT_GT(seen.approach, seen.notice);
+        EXPECT_GE(seen.attack, seen.approach);
+        EXPECT_EQ(TestWalker()->weapons[0].hit, 1);
       }
-      if (a == kActNotice) Mark(&seen.notice, f);
-      // Each kind runs at him in its attack's own phases.
-      if (a == kActRun || a == kActFullRun || (a == kActAttack && g_running.speed > 0.0f)) Mark(&seen.approach, f);
-      // An attack that reaches him sets his hit byte.
-      if (TestWalker()->weapons[0].hit != 0) Mark(&seen.attack, f);
-      if (c.flees && a == 14) Mark(&seen.attack, f);  // the shout
-      if (c.tail && a == kActAttack && g_running.phase == 3) Mark(&seen.attack, f);  // the swing
-      if (a == kActEscape) Mark(&seen.flee, f);
+      SetEnemyStepHook(nullptr);
     }
-    EXPECT_GE(seen.wander, 0);
-    EXPECT_GE(seen.notice, kFarFrames);
-    if (c.tail) {
-      EXPECT_GT(seen.attack, seen.notice);
-    } else if (c.flees) {
-      EXPECT_GT(seen.attack, seen.notice);
-      EXPECT_GT(seen.flee, seen.attack);
-      EXPECT_EQ(TestWalker()->weapons[0].hit, 0);
-    } else {
-      EXPECT_GT(seen.approach, seen.notice);
-      EXPECT_GE(seen.attack, seen.approach);
-      EXPECT_EQ(TestWalker()->weapons[0].hit, 1);
-    }
-    SetEnemyStepHook(nullptr);
   }
 }
 

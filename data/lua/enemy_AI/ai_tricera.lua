@@ -7,9 +7,10 @@ demo_dinosaur({
   give_up_distance = 70.0,
   wander = function() walk_about(12) end,
   attack = function(distance)
+    local px, py, pz = get_player_pos()
     if distance < get_front_length() then
       lock_charge_raise_attack(1.0, 120)
-    else
+    elseif not face_first(px, py, pz, 20.0) then
       lock_charge_attack(1.0, 240)
     end
   end,
