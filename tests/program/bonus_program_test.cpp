@@ -22,17 +22,11 @@ struct ShortBonusRoot : TempFolder {
   std::string root;  // the --data-root argument; empty when it could not be made
   ShortBonusRoot() : TempFolder("dino_bonus") {
     if (dir.empty()) return;
-    const std::string param = dir + "/data_root/lua/stage/bonus_01/stage_param.lua";
-    const std::string cmd = "cp -rs '" + DemoDataFolder() + "' '" + dir + "/data_root' && rm -f '" + param + "'";
-    if (system(cmd.c_str()) != 0) return;
-    FILE* f = fopen(param.c_str(), "w");
-    if (f == nullptr) return;
-    fputs("stage_scene = \"bonus_01\"\nstage_texture = \"bonus_01\"\nstage_kind = STAGE_BONUS_EGG\n"
-          "stage_time_limit = 5\nstage_appearance_point = 0\nstage_clear_main_target_kill_num = 1\n"
-          "stage_difficulty = 1\nstage_tree_hunting_clear_kill_num = 0\n",
-          f);
-    fclose(f);
-    root = dir + "/data_root/";
+    root = DataRootWithOwnFiles(
+        dir, {{"lua/stage/bonus_01/stage_param.lua",
+               "stage_scene = \"bonus_01\"\nstage_texture = \"bonus_01\"\nstage_kind = STAGE_BONUS_EGG\n"
+               "stage_time_limit = 5\nstage_appearance_point = 0\nstage_clear_main_target_kill_num = 1\n"
+               "stage_difficulty = 1\nstage_tree_hunting_clear_kill_num = 0\n"}});
   }
 };
 

@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,10 +177,9 @@ int Changed(const Image& a, const Image& b, const Box& box) {
 struct StageDataRoot : PrivateDataRoot {
   StageDataRoot(const char* stage, const std::vector<PlacementEdit>& edits) {
     if (root.empty() || edits.empty()) return;
-    const std::string file = std::string("/lua/stage/") + stage + "/enemy_param.lua";
-    const std::string tree = dir + "/data_root";
     root.clear();
-    std::ifstream in(DemoDataFolder() + file);
+    const std::string file = std::string("lua/stage/") + stage + "/enemy_param.lua";
+    std::istringstream in(DemoDataText(file));
     std::string placements, line;
     size_t found = 0;
     while (std::getline(in, line)) {
@@ -195,13 +193,8 @@ struct StageDataRoot : PrivateDataRoot {
       ++found;
       if (edit->row != nullptr) placements += std::string(edit->row) + "\n";
     }
-    if (found != edits.size() || unlink(tree.c_str()) != 0) return;
-    const std::string copy = "cp -rs '" + DemoDataFolder() + "' '" + tree + "' && rm -f '" + tree + file + "'";
-    if (system(copy.c_str()) != 0) return;
-    std::ofstream out(tree + file);
-    out << placements;
-    out.close();
-    if (out) root = tree + "/";
+    if (found != edits.size() || unlink((dir + "/data_root").c_str()) != 0) return;
+    root = DataRootWithOwnFiles(dir, {{file, placements}});
   }
 };
 

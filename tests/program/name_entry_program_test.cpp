@@ -6,8 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -17,8 +15,8 @@
 
 namespace {
 
-constexpr const char* kStage = "/data_root/lua/stage/jungle_a_03/enemy_param.lua";
-constexpr const char* kDefaults = "/data_root/lua/common_lua/default_ranking.lua";
+constexpr const char* kStage = "lua/stage/jungle_a_03/enemy_param.lua";
+constexpr const char* kDefaults = "lua/common_lua/default_ranking.lua";
 
 // A Velociraptor of one life point, not a main target, a little ahead of the
 // start place and to the right of the Tyrannosaurus.
@@ -33,13 +31,7 @@ struct RankingRoot : TempFolder {
   std::string root;  // the --data-root argument; empty when it could not be made
   RankingRoot() : TempFolder("dino_name_entry") {
     if (dir.empty()) return;
-    const std::string cmd = "cp -rs '" + DemoDataFolder() + "' '" + dir + "/data_root' && rm -f '" + dir + kStage +
-                            "' '" + dir + kDefaults + "'";
-    if (system(cmd.c_str()) != 0) return;
-    std::ifstream in(DemoDataFolder() + (kStage + strlen("/data_root")));
-    std::stringstream stage;
-    stage << in.rdbuf();
-    std::string placements = stage.str();
+    std::string placements = DemoDataText(kStage);
     const size_t end = placements.find("  { END_OF_LIST }");
     if (end == std::string::npos) return;
     placements.insert(end, kExtraRaptor);
@@ -49,14 +41,7 @@ struct RankingRoot : TempFolder {
         "ranking_param = {\n";
     for (int r = 0; r < kRankingRows; ++r) defaults += "  { \"LOW\", 10, 12, 9 },\n";
     defaults += "}\n";
-    if (!Write(dir + kStage, placements) || !Write(dir + kDefaults, defaults)) return;
-    root = dir + "/data_root/";
-  }
-  static bool Write(const std::string& path, const std::string& text) {
-    FILE* f = fopen(path.c_str(), "w");
-    if (f == nullptr) return false;
-    const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-    return fclose(f) == 0 && ok;
+    root = DataRootWithOwnFiles(dir, {{kStage, placements}, {kDefaults, defaults}});
   }
   // Both copies of the stored bookkeeping record (primary, mirror).
   bool StoredRecords(BookkeepingRecord out[2]) const {

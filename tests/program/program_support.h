@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +53,37 @@ struct PrivateDataRoot : TempFolder {
   }
   std::string StateFile(const char* name) const { return dir + "/sim_state/" + name; }
 };
+
+// A demo data file's text (its path under the data root); empty when it
+// cannot be read.
+inline std::string DemoDataText(const std::string& path) {
+  std::ifstream in(DemoDataFolder() + "/" + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A file of a data root's own: its path under the root and its text.
+struct OwnDataFile {
+  std::string path, text;
+};
+
+// Makes `dir`/data_root a tree of links to the demo data in which the `own`
+// files are files of their own. The --data-root argument, or empty when it
+// could not be made.
+inline std::string DataRootWithOwnFiles(const std::string& dir, const std::vector<OwnDataFile>& own) {
+  const std::string tree = dir + "/data_root";
+  std::string cmd = "cp -rs '" + DemoDataFolder() + "' '" + tree + "'";
+  for (const OwnDataFile& f : own) cmd += " && rm -f '" + tree + "/" + f.path + "'";
+  if (system(cmd.c_str()) != 0) return "";
+  for (const OwnDataFile& f : own) {
+    std::ofstream out(tree + "/" + f.path);
+    out << f.text;
+    out.close();
+    if (!out) return "";
+  }
+  return tree + "/";
+}
 
 // The data-root arguments of one test: the demo data with the test's own
 // simulated storage.

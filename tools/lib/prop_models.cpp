@@ -298,7 +298,7 @@ StillModel EggModel() {
   m.modelPath = "model/prop/egg.bin";
   m.namePath = "model/prop/egg_node_name.bin";
   m.object = StageSceneryObject(mesh);
-  m.names = PropNames({{"egg_root", -1, {0, 0, 0}}});
+  m.names = PropNames({{"egg_root", -1, {0, 0, 0}, 0}});
   return m;
 }
 
@@ -338,7 +338,7 @@ StillModel BridgeObjectModel() {
       boxes.push_back({0, {x, (top + bottom) / 2, z}, {0.05f, (top - bottom) / 2, 0.05f}, {rope[0], rope[1], rope[2]}});
     }
   }
-  const std::vector<PropNode> nodes = {{"bridge_obj_root", -1, {0, 0, 0}}};
+  const std::vector<PropNode> nodes = {{"bridge_obj_root", -1, {0, 0, 0}, 0}};
   StillModel m;
   m.model = "BRIDGE_OBJ";
   m.modelPath = "model/prop/bridge_obj.bin";
