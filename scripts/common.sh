@@ -3,8 +3,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc 2>/dev/null || echo 4)}"
 
 # Compiles go through ccache where it is installed; paths below the root are
-# hashed relative to it, so clones in other folders share the cache.
+# hashed relative to it and the build folder is left out of the hash, so
+# clones in other folders share the cache.
 export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=1
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
