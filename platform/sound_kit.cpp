@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sound/sound_header.h"
+#include "platform/kit_wave.h"
 
 namespace {
 const int kMaxSynthDepth = 8;
@@ -118,17 +118,12 @@ bool ReadFile(const char* path, std::vector<uint8_t>* out) {
 }
 
 bool DecodeWave(const uint8_t* file, size_t length, KitWave* w) {
-  KadbHandle h{};
-  if (KADB_DecodeHeader(&h, file, length) <= 0) return false;
-  w->channels = h.header.channels;
-  w->rate = h.header.sample_rate;
-  if (w->rate == 0 || w->channels == 0 || w->channels > 2) return false;
-  size_t max_frames = (length - h.header.header_length) / w->channels + 1;
-  if (max_frames > h.header.total_samples) max_frames = h.header.total_samples;
-  w->samples.assign(max_frames * w->channels + 2, 0);
-  int32_t frames = KADB_DecodePcm(&h, file, length, w->samples.data(), uint32_t(max_frames));
-  if (frames <= 0) return false;
-  w->frames = uint32_t(frames);
+  KitPcm pcm;
+  if (!KitDecodeWave(file, length, &pcm)) return false;
+  w->samples = std::move(pcm.samples);
+  w->frames = pcm.frames;
+  w->channels = pcm.channels;
+  w->rate = pcm.rate;
   return true;
 }
 

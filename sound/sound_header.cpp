@@ -1,6 +1,8 @@
 // Header readers check the length they need before every field; nothing is
 // read past the given length, and headers whose counts would divide by zero
-// or overflow the decoder's channel buffers are refused with a line.
+// or overflow the decoder's channel buffers are refused with a line. The
+// frame count of a PCM header never exceeds the whole frames the given bytes
+// hold after it.
 #include "sound/sound_header.h"
 
 #include <cstdio>
@@ -101,6 +103,23 @@ int32_t ReadKad(KadbHandle* h, const uint8_t* p, size_t n) {
   return int32_t(k.header_length);
 }
 
+// The last step of every PCM reader. Files whose header promises more
+// frames than follow it are common (a header written before the recording
+// ended, or a streaming length of all ones), so the count becomes the
+// frames present, with a line; nothing present at all is refused.
+int32_t BoundToData(const char* reader, KadbHeader& k, size_t n) {
+  if (k.header_length > n) return Refuse(reader, "audio data starts past the end of the file");
+  size_t frame_bytes = size_t(k.bits_per_sample / 8) * k.channels;
+  size_t present = (n - k.header_length) / frame_bytes;
+  if (k.total_samples > present) {
+    if (present == 0) return Refuse(reader, "no whole frame of audio after the header");
+    fprintf(stderr, "%s: header gives %u frames, the file holds %zu; taking those\n", reader, unsigned(k.total_samples),
+            present);
+    k.total_samples = uint32_t(present);
+  }
+  return int32_t(k.header_length);
+}
+
 void SetPcm(KadbHeader& k, uint8_t kind, uint8_t bits) {
   k.kind = kind;
   k.encoding_type = kKadbEncodingPcm;
@@ -127,7 +146,7 @@ int32_t ReadKpsd(KadbHandle* h, const uint8_t* p, size_t n) {
   }
   SetPcm(k, kKadbKpsd, 16);
   k.block_size = 2;
-  return int32_t(k.header_length);
+  return BoundToData("KADB_DecodeHeaderKpsd", k, n);
 }
 
 int32_t ReadWav(KadbHandle* h, const uint8_t* p, size_t n) {
@@ -164,7 +183,7 @@ int32_t ReadWav(KadbHandle* h, const uint8_t* p, size_t n) {
       break;
     default: return Refuse(fn, "bits per sample not 4, 8 or 16");
   }
-  return int32_t(k.header_length);
+  return BoundToData(fn, k, n);
 }
 
 int32_t ReadAiff(KadbHandle* h, const uint8_t* p, size_t n) {
@@ -174,7 +193,7 @@ int32_t ReadAiff(KadbHandle* h, const uint8_t* p, size_t n) {
   uint64_t end = 12 + uint64_t(Be(p + 4, 4)) - 4;
   bool comm = false;
   bool ssnd = false;
-  uint32_t start = 0;
+  uint64_t start = 0;
   uint64_t pos = 12;
   while (pos < end && pos + 8 <= n && !(comm && ssnd)) {
     const uint8_t* c = p + pos;
@@ -194,7 +213,7 @@ int32_t ReadAiff(KadbHandle* h, const uint8_t* p, size_t n) {
     } else if (!ssnd && memcmp(c, "SSND", 4) == 0) {
       if (pos + 8 + 4 > n) return Refuse(fn, "short \"SSND\" chunk");
       ssnd = true;
-      start = uint32_t(pos + 16 + Be(c + 8, 4));
+      start = pos + 16 + Be(c + 8, 4);
     }
     pos += 8 + uint64_t(size) + (size & 1);
   }
@@ -202,12 +221,15 @@ int32_t ReadAiff(KadbHandle* h, const uint8_t* p, size_t n) {
   if (k.channels == 0 || k.bits_per_sample == 0) return Refuse(fn, "channels or bits 0");
   if (k.channels > 2) return Refuse(fn, "more than 2 channels");
   if (k.bits_per_sample != 8 && k.bits_per_sample != 16) return Refuse(fn, "bits per sample not 8 or 16");
-  k.header_length = start & 0xFFFF;
+  // Checked before the 16 bits are taken, which could bring an offset far
+  // past the end back inside the file.
+  if (start > n) return Refuse(fn, "\"SSND\" data starts past the end of the file");
+  k.header_length = uint32_t(start & 0xFFFF);
   if (k.header_length < 1) return Refuse(fn, "data start 0");
   SetPcm(k, kKadbAiff, k.bits_per_sample);
   k.sub_format = k.bits_per_sample == 8 ? kKadbLinear8 : kKadbLinear16;
   k.block_size = uint32_t(k.channels) * k.bits_per_sample / 8;
-  return int32_t(k.header_length);
+  return BoundToData(fn, k, n);
 }
 
 int32_t ReadAu(KadbHandle* h, const uint8_t* p, size_t n) {
@@ -232,7 +254,7 @@ int32_t ReadAu(KadbHandle* h, const uint8_t* p, size_t n) {
   SetPcm(k, kKadbAu, uint8_t(bits));
   k.total_samples = bits == 8 ? size / k.channels : size / 2 / k.channels;
   k.block_size = bits * k.channels / 8;
-  return int32_t(k.header_length);
+  return BoundToData(fn, k, n);
 }
 
 int16_t MuLaw(uint8_t u) {
@@ -244,14 +266,20 @@ int16_t MuLaw(uint8_t u) {
 }  // namespace
 
 int32_t KADB_DecodeHeader(KadbHandle* handle, const void* data, size_t length) {
-  if (!handle) return -1;
+  if (!handle) {
+    fprintf(stderr, "KADB_DecodeHeader: no handle\n");
+    return -1;
+  }
   uint8_t kam = handle->has_kam_decoder;
   memset(handle, 0, sizeof *handle);
   handle->has_kam_decoder = kam;
   handle->header.kind = kKadbNone;
   handle->header.sub_format = kKadbSubNone;
   const uint8_t* p = static_cast<const uint8_t*>(data);
-  if (!p || length < 1) return -1;
+  if (!p || length < 1) {
+    fprintf(stderr, "KADB_DecodeHeader: no data\n");
+    return -1;
+  }
   int32_t result = -1;
   if (p[0] == 0x80) {
     result = ReadKad(handle, p, length);
@@ -263,6 +291,8 @@ int32_t KADB_DecodeHeader(KadbHandle* handle, const void* data, size_t length) {
     result = ReadAiff(handle, p, length);
   } else if (length >= 4 && (memcmp(p, ".snd", 4) == 0 || memcmp(p, ".sd\0", 4) == 0)) {
     result = ReadAu(handle, p, length);
+  } else {
+    fprintf(stderr, "KADB_DecodeHeader: no known sound header in %zu bytes\n", length);
   }
   handle->state = result > 0 ? 1 : 0;
   return result;
@@ -299,13 +329,27 @@ void KADB_GetLoopSamples(const KadbHandle* handle, uint32_t* start, uint32_t* en
 
 int32_t KADB_DecodePcm(const KadbHandle* handle, const void* file, size_t length, int16_t* out,
                        uint32_t max_frames) {
-  if (!handle || !file || !out) return -1;
+  if (!handle || !file || !out) {
+    fprintf(stderr, "KADB_DecodePcm: no handle, file or output\n");
+    return -1;
+  }
   const KadbHeader& k = handle->header;
+  if (handle->state != 1 || k.kind == kKadbNone) {
+    fprintf(stderr, "KADB_DecodePcm: the handle holds no header that was accepted\n");
+    return -1;
+  }
   if (k.kind == kKadbKad || k.kind == kKadbKam) {
     fprintf(stderr, "KADB_DecodePcm: %s audio is not decoded by this kit\n", k.kind == kKadbKad ? "KAD" : "KAM");
     return -1;
   }
-  if (k.kind == kKadbNone || k.channels == 0 || k.channels > 2 || k.header_length > length) return -1;
+  if (k.channels == 0 || k.channels > 2) {
+    fprintf(stderr, "KADB_DecodePcm: %u channels\n", unsigned(k.channels));
+    return -1;
+  }
+  if (k.header_length > length) {
+    fprintf(stderr, "KADB_DecodePcm: %zu bytes, shorter than the %u-byte header\n", length, unsigned(k.header_length));
+    return -1;
+  }
   if (k.kind == kKadbWav && k.sub_format == kKadbThirdCoding) {
     fprintf(stderr, "KADB_DecodePcm: 4-bit WAV audio is not decoded by this kit\n");
     return -1;

@@ -72,7 +72,10 @@ struct KadbHandle {
 };
 
 // Header length, 0 when a reader refuses the data, -1 for foreign data (and
-// KAM data on a handle without a KAM decoder).
+// KAM data on a handle without a KAM decoder); every refusal logs one line.
+// A PCM header's total samples are at most the whole frames in the given
+// bytes after it (a line says so when the header promised more), so data
+// given without its audio is refused unless its count is 0.
 int32_t KADB_DecodeHeader(KadbHandle* handle, const void* data, size_t length);
 uint32_t KADB_GetStat(const KadbHandle* handle);
 void KADB_SetInputBuffer(KadbHandle* handle, const void* buffer, size_t bytes);
@@ -83,6 +86,6 @@ void KADB_GetLoopSamples(const KadbHandle* handle, uint32_t* start, uint32_t* en
 
 // Decodes the audio after the header (file is the whole waveform) into
 // interleaved 16-bit samples, at most max_frames frames; the frames written,
-// or -1 with a line for audio we do not decode.
+// or -1 with a line naming the reason.
 int32_t KADB_DecodePcm(const KadbHandle* handle, const void* file, size_t length, int16_t* out,
                        uint32_t max_frames);

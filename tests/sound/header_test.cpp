@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "sound/sound_header.h"
@@ -213,4 +215,146 @@ TEST(SoundHeader, KadHeadersGiveTheirLoopPoints) {
   EXPECT_EQ(h.header.kind, kKadbKam);
   EXPECT_EQ(h.header.samples_per_block, 96u);
   EXPECT_EQ(h.header.block_size, 192u);
+}
+
+namespace {
+void PutLe(std::vector<uint8_t>& b, size_t at, uint32_t v, int n) {
+  for (int i = 0; i < n; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> b, size_t length) {
+  b.resize(length);
+  return b;
+}
+
+// The offset of the chunk with that tag in a written AIFF file.
+size_t AiffChunk(const std::vector<uint8_t>& b, const char* tag) {
+  for (size_t i = 12; i + 4 <= b.size(); ++i) {
+    if (memcmp(&b[i], tag, 4) == 0) return i;
+  }
+  return 0;
+}
+
+struct Captured {
+  std::string text;
+  size_t lines() const { return size_t(std::count(text.begin(), text.end(), '\n')); }
+};
+
+template <typename F>
+Captured Logged(F&& f) {
+  ::testing::internal::CaptureStderr();
+  f();
+  return {::testing::internal::GetCapturedStderr()};
+}
+}  // namespace
+
+TEST(SoundHeader, CountsAreBoundedByTheAudioTheFileHolds) {
+  const std::vector<uint8_t> wav = WriteWav({22050, 1, kWaveLinear16}, Ramp(1000, 1));
+  const std::vector<uint8_t> wav2 = WriteWav({22050, 2, kWaveLinear16}, Ramp(1000, 2));
+  const std::vector<uint8_t> au = WriteAu({8000, 2, kWaveLinear16}, Ramp(1000, 2));
+  const std::vector<uint8_t> kpsd = WriteKpsd({24000, 1, kWaveLinear16}, Ramp(1000, 1));
+  const std::vector<uint8_t> aiff = WriteAiff({22050, 1, kWaveLinear16}, Ramp(1000, 1));
+  const std::vector<uint8_t> aiff_long = WriteAiff({22050, 1, kWaveLinear16}, Ramp(8000, 1));
+  const size_t comm = AiffChunk(aiff, "COMM");
+  const size_t ssnd = AiffChunk(aiff, "SSND");
+  ASSERT_TRUE(comm && ssnd);
+  ASSERT_EQ(AiffChunk(aiff_long, "SSND"), 38u);  // no filler: the data starts at 54
+
+  std::vector<uint8_t> wav_long = wav, wav_ones = wav, au_ones = au, aiff_count = aiff, aiff_past = aiff,
+                       aiff_wrap = aiff, aiff_both = aiff, kpsd_past = kpsd;
+  PutLe(wav_long, 40, 2000 + 20000, 4);
+  PutLe(wav_ones, 40, 0xFFFFFFFFu, 4);
+  PutBe(au_ones, 8, 0xFFFFFFFFu, 4);
+  PutBe(aiff_count, comm + 10, 0x7FFFFFFFu, 4);
+  PutBe(aiff_past, ssnd + 8, 5000, 4);
+  PutBe(aiff_wrap, ssnd + 8, 0xFFFFFFF0u, 4);  // start wraps round to below the chunk in 32 bits
+  PutBe(aiff_both, comm + 10, 0x7FFFFFFFu, 4);
+  PutBe(aiff_both, ssnd + 8, 5000, 4);
+  kpsd_past[7] = 255;  // a 4080-byte header
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    int32_t header;   // expected result, 0 refused
+    uint32_t frames;  // when accepted
+    const char* log;  // the one line's start, null for none
+  };
+  const Case cases[] = {
+      {"wav good", wav, 44, 1000, nullptr},
+      {"wav data length past the file", wav_long, 44, 1000, "KADB_DecodeHeaderWav: "},
+      {"wav data length all ones", wav_ones, 44, 1000, "KADB_DecodeHeaderWav: "},
+      {"wav cut in half", Cut(wav, 44 + 1000), 44, 500, "KADB_DecodeHeaderWav: "},
+      {"wav stereo cut inside a frame", Cut(wav2, 44 + 1003), 44, 250, "KADB_DecodeHeaderWav: "},
+      {"wav header alone", Cut(wav, 44), 0, 0, "KADB_DecodeHeaderWav: "},
+      {"au good", au, 24, 1000, nullptr},
+      {"au cut in half", Cut(au, 24 + 2000), 24, 500, "KADB_DecodeHeaderAu: "},
+      {"au data size all ones", au_ones, 24, 1000, "KADB_DecodeHeaderAu: "},
+      {"kpsd good", kpsd, 48, 1000, nullptr},
+      {"kpsd cut in half", Cut(kpsd, 48 + 1000), 48, 500, "KADB_DecodeHeaderKpsd: "},
+      {"kpsd header past the file", kpsd_past, 0, 0, "KADB_DecodeHeaderKpsd: "},
+      {"aiff good", aiff, int32_t(aiff.size() - 2000), 1000, nullptr},
+      {"aiff comm count 0x7FFFFFFF", aiff_count, int32_t(aiff.size() - 2000), 1000, "KADB_DecodeHeaderAiff: "},
+      {"aiff ssnd offset past the data", aiff_past, 0, 0, "KADB_DecodeHeaderAiff: "},
+      {"aiff ssnd offset wrapping", aiff_wrap, 0, 0, "KADB_DecodeHeaderAiff: "},
+      {"aiff large count and offset past", aiff_both, 0, 0, "KADB_DecodeHeaderAiff: "},
+      {"aiff cut in half", Cut(aiff_long, 54 + 8000), 54, 4000, "KADB_DecodeHeaderAiff: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KadbHandle h{};
+    int32_t header = -2;
+    Captured log = Logged([&] { header = Decode(h, c.file); });
+    EXPECT_EQ(header, c.header);
+    if (c.log) {
+      EXPECT_EQ(log.lines(), 1u) << log.text;
+      EXPECT_EQ(log.text.rfind(c.log, 0), 0u) << log.text;
+    } else {
+      EXPECT_EQ(log.text, "");
+    }
+    if (header <= 0) {
+      EXPECT_EQ(KADB_GetStat(&h), 0u);
+      continue;
+    }
+    EXPECT_EQ(h.header.total_samples, c.frames);
+    if (h.header.total_samples != c.frames) continue;
+    // A buffer of the header's count takes the whole decode.
+    const uint32_t channels = h.header.channels;
+    std::vector<int16_t> out(size_t(c.frames) * channels);
+    ASSERT_EQ(KADB_DecodePcm(&h, c.file.data(), c.file.size(), out.data(), c.frames), int32_t(c.frames));
+    std::vector<int16_t> source = Ramp(c.frames, int(channels));
+    EXPECT_EQ(out, source);
+  }
+}
+
+TEST(SoundHeader, DecodeFailuresNameTheirReason) {
+  const std::vector<uint8_t> wav = WriteWav({22050, 1, kWaveLinear16}, Ramp(100, 1));
+  std::vector<uint8_t> refused = WriteAiff({22050, 1, kWaveLinear16}, Ramp(100, 1));
+  PutBe(refused, AiffChunk(refused, "SSND") + 8, 5000, 4);
+  const uint8_t junk[] = {'J', 'U', 'N', 'K'};
+  std::vector<int16_t> out(200);
+  struct Case {
+    const char* what;
+    const uint8_t* header;  // read first, in full
+    size_t header_length;
+    size_t decode_length;  // then decoded from the same bytes
+    const char* log;       // the start of the decode's one line
+  };
+  const Case cases[] = {
+      {"refused header", refused.data(), refused.size(), refused.size(), "KADB_DecodePcm: "},
+      {"foreign data", junk, sizeof junk, sizeof junk, "KADB_DecodePcm: "},
+      {"decoded from fewer bytes than its header", wav.data(), wav.size(), 20, "KADB_DecodePcm: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KadbHandle h{};
+    Logged([&] { KADB_DecodeHeader(&h, c.header, c.header_length); });
+    int32_t frames = 0;
+    Captured log = Logged([&] { frames = KADB_DecodePcm(&h, c.header, c.decode_length, out.data(), 100); });
+    EXPECT_EQ(frames, -1);
+    EXPECT_EQ(log.lines(), 1u) << log.text;
+    EXPECT_EQ(log.text.rfind(c.log, 0), 0u) << log.text;
+  }
+  KadbHandle h{};
+  Captured log = Logged([&] { EXPECT_EQ(KADB_DecodeHeader(&h, junk, sizeof junk), -1); });
+  EXPECT_EQ(log.text.rfind("KADB_DecodeHeader: ", 0), 0u) << log.text;
 }

@@ -263,12 +263,14 @@ TEST(KitOutput, FallbackRunsWithoutADeviceAndNeverBlocks) {
   EXPECT_GT(KitMixedFrames(), 0u);
   FILE* f = fopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
-  uint8_t header[44];
-  ASSERT_EQ(fread(header, 1, sizeof header, f), sizeof header);
+  std::vector<uint8_t> file(44 + 4 * KitMixedFrames() + 1);
+  file.resize(fread(file.data(), 1, file.size(), f));
   fclose(f);
+  // The header's count is backed by the frames written after it.
   KadbHandle h{};
-  EXPECT_EQ(KADB_DecodeHeader(&h, header, sizeof header), 44);
+  EXPECT_EQ(KADB_DecodeHeader(&h, file.data(), file.size()), 44);
   EXPECT_EQ(h.header.total_samples, KitMixedFrames());
+  EXPECT_EQ(file.size(), 44 + 4 * KitMixedFrames());
   unlink(path.c_str());
 
   char wav[64];
