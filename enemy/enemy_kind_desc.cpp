@@ -2,32 +2,25 @@
 
 #include <cstdio>
 
-#include "enemy/enemy_frame.h"
 #include "enemy/kind_ankylo.h"
 #include "enemy/kind_apato.h"
+#include "enemy/kind_ovi.h"
 #include "enemy/kind_pachyce.h"
 #include "enemy/kind_parasauro.h"
+#include "enemy/kind_ptera.h"
 #include "enemy/kind_stego.h"
 #include "enemy/kind_tricera.h"
 #include "enemy/kind_tyranno.h"
+#include "enemy/kind_veloci.h"
 
 namespace {
-// Stand-in: until a kind's own file registers its end functions, ending a
-// kind action goes back to idle from it, so that a script that starts one
-// can end it again.
-void EndToIdle(EnemyWork* e) {
-  const uint8_t now = EnemyAction(e);
-  if (now >= kActCommonCount) EnemyChangeAction(e, kActIdle);
-}
-void FightEndToIdle(EnemyWork* e, int32_t) {
-  e->fight_role = 0;
-  e->fight_partner = nullptr;
-  EndToIdle(e);
-}
-
-constexpr EnemyKindDesc Desc(int32_t eat, int32_t sleep, int32_t jump) {
-  return EnemyKindDesc{eat,       sleep,   jump, EndToIdle, EndToIdle, EndToIdle, FightEndToIdle,
-                       EndToIdle, nullptr, nullptr, EndToIdle, EndToIdle, EndToIdle, EndToIdle};
+// A kind without a function for a request: the request does nothing.
+EnemyKindDesc None() {
+  EnemyKindDesc d = {};
+  d.eat_action = kNoKindAction;
+  d.sleep_action = kNoKindAction;
+  d.jump_action = kNoKindAction;
+  return d;
 }
 
 EnemyKindDesc Defaults(int32_t kind) {
@@ -39,21 +32,15 @@ EnemyKindDesc Defaults(int32_t kind) {
     case kEnemyTricera:
       return TriceraKindDesc();
     case kEnemyPtera:
-      return Desc(kNoKindAction, kNoKindAction, kNoKindAction);
+      return PteraKindDesc();
     case kEnemyOvi:
-      return Desc(15, 17, 14);
+      return OviKindDesc();
     case kEnemyVeloci:
-      return Desc(14, kNoKindAction, 13);
-    case kEnemyPachyce:
-      return Desc(13, kNoKindAction, kNoKindAction);
-    case kEnemyAnkylo:
-      return Desc(14, kNoKindAction, kNoKindAction);
-    case kEnemyApato:
-      return Desc(13, kNoKindAction, kNoKindAction);
-    case kEnemyParasauro:
-      return Desc(13, kNoKindAction, kNoKindAction);
+      return VelociKindDesc();
     default:
-      return Desc(kNoKindAction, kNoKindAction, kNoKindAction);
+      // The Pachycephalosaurus, Ankylosaurus, Apatosaurus and Parasaurolophus
+      // fill theirs in at start-up (EnemyKindDescReset).
+      return None();
   }
 }
 

@@ -1,9 +1,9 @@
 // One descriptor per kind for what the shared kind functions of the scripts
 // need beyond the kind's row in kDinoKinds: the actions their requests enter
-// and the functions that end them. A kind with a file of its own supplies
-// its descriptor (its case of the defaults calls the file's function, so a
-// reset keeps it); the others keep the stand-in defaults. Tests replace one
-// through EnemyKindDescRegister.
+// and the functions that end them. Each kind's file supplies its descriptor,
+// either as the kind's case of the defaults or by registering it at start-up
+// (both come back after a reset); a request the kind has no function for
+// does nothing. Tests replace one through EnemyKindDescRegister.
 #pragma once
 #include <cstdint>
 

@@ -429,10 +429,11 @@ EnemyKindDesc Descriptor() {
 }
 
 void Setup(EnemyWork* e) {
-  EnemyKindDescRegister(kEnemyOvi, Descriptor());
   KindGroundFollowByPlacement(e, &Ovi(e)->ground_follow);
 }
 }  // namespace
+
+EnemyKindDesc OviKindDesc() { return Descriptor(); }
 
 void RaptorJumpExec(EnemyWork* e) {
   switch (e->phase) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "enemy/enemy_kind_desc.h"
 #include "enemy/enemy_kinds.h"
 #include "enemy/enemy_work.h"
 
@@ -47,3 +48,5 @@ enum RaptorJumpMotion : int32_t {
 // landing; at the end of the landing the wall push-out is back and the
 // enemy idles. Phase 1 turns by the turn step when the jump has a target.
 void RaptorJumpExec(EnemyWork* enemy);
+// The kind's own end functions and actions (the others do nothing for it).
+EnemyKindDesc OviKindDesc();

@@ -445,7 +445,6 @@ EnemyKindDesc Descriptor() {
 }
 
 void Setup(EnemyWork* e) {
-  EnemyKindDescRegister(kEnemyPtera, Descriptor());
   PteraWork* w = Ptera(e);
   w->pitch_rate_limit = kPitchRateLimit;
   w->wing_length = kWingLengthPerScale * e->scale;
@@ -460,6 +459,8 @@ void Setup(EnemyWork* e) {
   }
 }
 }  // namespace
+
+EnemyKindDesc PteraKindDesc() { return Descriptor(); }
 
 bool PteraIsFlying(const EnemyWork* e) {
   const int32_t a = EnemyAction(e);

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "enemy/enemy_kind_desc.h"
 #include "enemy/enemy_kinds.h"
 #include "enemy/enemy_work.h"
 
@@ -72,6 +73,8 @@ inline const PteraWork* Ptera(const EnemyWork* e) { return reinterpret_cast<cons
 // The flying predicate: the damage action is judged by the action before
 // it, landing counts as flying until its last phase, dying always.
 bool PteraIsFlying(const EnemyWork* enemy);
+// The kind's own end functions and actions (the others do nothing for it).
+EnemyKindDesc PteraKindDesc();
 // Drops pitch and roll and keeps the heading of the forward axis.
 void PteraLevelHeading(EnemyWork* enemy);
 

@@ -496,11 +496,12 @@ EnemyKindDesc Descriptor() {
 }
 
 void Setup(EnemyWork* e) {
-  EnemyKindDescRegister(kEnemyVeloci, Descriptor());
   KindGroundFollowByPlacement(e, &Veloci(e)->ground_follow);
   UpdateModelPose(&e->task.model);
 }
 }  // namespace
+
+EnemyKindDesc VelociKindDesc() { return Descriptor(); }
 
 void VelociResetSoundCount() { g_fall_calls = 0; }
 int32_t VelociSoundCount() { return g_fall_calls; }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "enemy/enemy_kind_desc.h"
 #include "enemy/enemy_kinds.h"
 #include "enemy/enemy_work.h"
 
@@ -48,6 +49,8 @@ constexpr int32_t kVelociMaxFallCalls = 10;
 // The falling calls started since the last reset; the bonus stage resets
 // the count before each bridge fall.
 void VelociResetSoundCount();
+// The kind's own end functions and actions (the others do nothing for it).
+EnemyKindDesc VelociKindDesc();
 int32_t VelociSoundCount();
 // Forgets the last shake start frame, so that the next shake starts anywhere.
 void VelociResetShakeFrame();

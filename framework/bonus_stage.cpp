@@ -196,7 +196,7 @@ void DropBridge() {
       if (!CheckGroundAttrUnder(&e->task, kBridgeGround)) continue;
       log = true;
     }
-    if (log) LogBonusKill(&g_bonus.fallen, e);
+    if (log) LogBonusKill(GetBridgeFallenLog(), e);
     VelociStartBridgeFall(e, rand() % kFallDelayRange + kFallDelayBase);
   }
   WalkerHold(1);
@@ -439,8 +439,6 @@ void BonusStageExit(SequenceSlot*) {
     if (Playing(p)) RestorePlayerStatus(&gGameWork.player[p]);
   if (StageKindNow() == kKindBridge) BitSetOff(DebugSwitches, kNoLifeLoss);
   GameEndCleanup();
-  // The bonus result shares out the dinosaurs that fell with the bridge.
-  *GetBridgeFallenLog() = g_bonus.fallen;
   PhaseChange(BonusResultPhase, kPhaseBonusResult);
 }
 

@@ -39,9 +39,6 @@ struct BonusStageState {
   uint8_t rope_icons_placed;
   int32_t reach_timer;
   uint32_t end_wait_frames;  // frames the current end sub-state has waited
-  // Stand-in: the dinosaurs that fell with the bridge, kept here until the
-  // game-play block carries its bonus log.
-  BonusKillLog fallen;
 };
 
 const BonusStageState* GetBonusStageState();

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/player_record.h"
+
 enum { kGamePlayStateSize = 2000 };
 
 struct GamePlayStateHead {
@@ -41,16 +43,17 @@ struct GamePlayObjects {
   TaskObject* cut_in;
 };
 
-// Placeholder: the fields after the head, the enemy scripts' blackboard and
-// the objects (HUD and effect pointers, logs) are added with the game-play
-// step.
 struct GamePlayState {
   GamePlayStateHead head;
   int32_t script_blackboard[20];  // shared by every enemy script
   uint8_t join_lock;  // set: nobody can join and the idle credit prompts stay hidden
   uint8_t pad[3];
   GamePlayObjects objects;
-  uint8_t rest[kGamePlayStateSize - 128 - sizeof(GamePlayObjects)];
+  // The bridge stage's logs, read by the bonus result: the ropes as shots
+  // cut them, and the dinosaurs that fell with the bridge.
+  RopeLog ropes;
+  BonusKillLog fallen;
+  uint8_t rest[kGamePlayStateSize - 128 - sizeof(GamePlayObjects) - sizeof(RopeLog) - sizeof(BonusKillLog)];
 };
 static_assert(sizeof(GamePlayState) == kGamePlayStateSize, "GamePlayState size");
 static_assert(offsetof(GamePlayState, objects) == 128, "GamePlayState objects offset");

@@ -61,4 +61,3 @@ void StopGameCameraShake() {
 }
 void StartGameCameraShake(float strength, int frames) { StartCameraShake(GetGameCamera(), strength, frames); }
 
-int SoundObjectInView(EnemyWork*, float) { return 1; }

@@ -1,13 +1,12 @@
-// What the players ask of the game camera and of the sound's view test,
-// each behind one call: the game camera's record while one runs, else a
-// record that looks from the walker's eye along its walking direction (the
-// GL tests and the players' unit tests run without camera objects).
+// What the players ask of the game camera, each behind one call: the game
+// camera's record while one runs, else a record that looks from the walker's
+// eye along its walking direction (the GL tests and the players' unit tests
+// run without camera objects).
 #pragma once
 #include <cstdint>
 
 struct CameraObject;
 struct CameraRecord;
-struct EnemyWork;
 
 const CameraRecord* GameCameraRecord();
 void GameCameraPosition(float out[3]);
@@ -20,6 +19,3 @@ void SetGameCameraLookDir(const float direction[3]);
 void StopGameCameraShake();
 void StartGameCameraShake(float strength, int frames);
 
-// Stand-in for the sound helpers' view test (the enemy's display nodes in
-// the camera's view with a clear line of sight): every enemy counts as seen.
-int SoundObjectInView(EnemyWork* enemy, float distance);

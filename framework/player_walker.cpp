@@ -35,6 +35,7 @@ constexpr float kFootstepRise = 0.8f;
 constexpr uint32_t kFootstepSurfaces = 0x400 | 0x800;
 constexpr float kPushRadius = 0.5f;
 constexpr float kEnemyPushMargin = 0.5f;
+constexpr float kSeenDepthLimit = 1000.0f;  // a dinosaur counts as seen this near the camera
 
 bool Debug(uint32_t bit) { return BitSetTest(DebugSwitches, bit) != 0; }
 
@@ -656,7 +657,8 @@ void CountSeenEnemies() {
       continue;
     float dx = e->task.position.x - eye[0], dy = e->task.position.y - eye[1], dz = e->task.position.z - eye[2];
     float far = e->task.model.far_fade_distance;
-    if (dx * dx + dy * dy + dz * dz >= far * far || !SoundObjectInView(e, 1000.0f)) continue;
+    float depth = kSeenDepthLimit;
+    if (dx * dx + dy * dy + dz * dz >= far * far || !SoundObjectInView(e, &depth)) continue;
     e->seen_counted = 1;
     for (int p = 0; p < 2; ++p) GetPlayerStageStats(p)->enemies_sighted += 1;
   }

@@ -46,7 +46,6 @@ struct PropHits {
 struct ShotWork {
   ShotLog log[2];
   PropHits props;
-  RopeLog ropes;  // kept here until the game-play block carries it
 };
 ShotWork g_shot;
 
@@ -301,7 +300,7 @@ void ShotGunShot(int player, const WeaponSlot* slot, float gx, float gy, float p
 
 }  // namespace
 
-RopeLog* GetRopeLog() { return &g_shot.ropes; }
+RopeLog* GetRopeLog() { return &gGameWork.play.ropes; }
 
 ShotLog* GetShotLog(int player) { return player >= 0 && player < 2 ? &g_shot.log[player] : nullptr; }
 

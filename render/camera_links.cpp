@@ -1,5 +1,4 @@
-// The walker and weapon services the cameras call, and the stand-ins of
-// the staff-roll and debug-menu services (see camera_links.h).
+// The walker, weapon and staff-roll services the cameras call.
 #include "render/camera_links.h"
 
 #include <cmath>
@@ -21,8 +20,6 @@
 
 namespace {
 PlayerWalker g_idle_walker;
-constexpr int32_t kDebugFov = 10922;  // 60 degrees
-
 }  // namespace
 
 PlayerWalker* CameraWalker() {
@@ -68,6 +65,3 @@ void CameraSelectWeapon(int player, int weapon) {
 }
 
 void CameraStaffRollStart() { StaffRollStart(); }
-
-int32_t CameraDebugFov() { return kDebugFov; }
-float CameraDebugEyeOffset() { return 0.0f; }

@@ -1,9 +1,6 @@
 // What the cameras, camera scripts and world props need of the player
-// walker, the enemies, the weapons, the staff roll and the debug menus, each
-// behind one call of ours.
-// Stand-in: the staff-roll and debug-menu services are not in the program
-// yet; those calls keep their contracts so that each is re-pointed at the
-// real service in one place when it lands.
+// walker, the enemies, the weapons and the staff roll, each behind one call
+// of ours.
 #pragma once
 #include <cstdint>
 
@@ -38,7 +35,3 @@ void CameraReloadWeapon(int player);
 void CameraSelectWeapon(int player, int weapon);
 
 void CameraStaffRollStart();
-
-// Debug camera values (the debug menus are not in the program).
-int32_t CameraDebugFov();
-float CameraDebugEyeOffset();

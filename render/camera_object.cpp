@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cabinet/meters.h"
 #include "enemy/enemy_query.h"
 #include "framework/bitset.h"
 #include "framework/fade.h"
@@ -461,8 +462,8 @@ void FollowCameraCreate(TaskObject* o) {
   CameraObject* c = AsCamera(o);
   ObjRotateLocalY(o, 180.0f);
   SetCameraRecordDefaults(c, kFollowFov);
-  c->record.data.fov = CameraDebugFov();
-  PlainView(c, CameraDebugEyeOffset());
+  c->record.data.fov = GetDebugFov();
+  PlainView(c, GetDebugEyeOffset());
   o->draw_layer = 7;
   o->visible = 1;
   SetTaskUpdate(o, UpdateFollowCamera);
@@ -477,8 +478,8 @@ void UpdateFollowCamera(TaskObject* o) {
     zvQuatNormalize(&o->orientation, &o->orientation);
     zvMatFromQuat(&o->orientation_matrix, &o->orientation);
   }
-  PlainView(c, CameraDebugEyeOffset());
-  c->record.data.fov = CameraDebugFov();
+  PlainView(c, GetDebugEyeOffset());
+  c->record.data.fov = GetDebugFov();
 }
 
 void DrawDebugCameraMarker(TaskObject* o) {

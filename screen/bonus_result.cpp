@@ -48,7 +48,6 @@ const RopeRow kRopeTable[kBonusRopeCount] = {
     {'A', {200, 170}}, {'B', {280, 150}}, {'C', {360, 150}}, {'D', {440, 170}},
 };
 
-BonusKillLog g_fallen;
 uint8_t g_rope_shown[kBonusRopeCount], g_rope_used[kBonusRopeCount], g_rope_counted[kBonusRopeCount];
 SpriteAnimator g_award[kBonusAwardAnimators];
 SpriteAnimator g_pop;
@@ -69,7 +68,7 @@ uint32_t OtherCount(int p) {
   uint32_t n = gGameWork.player[p].play_log.other_count;
   return n < kKillLogSize ? n : static_cast<uint32_t>(kKillLogSize);
 }
-uint32_t FallenCount() { return g_fallen.count < kBonusLogSize ? g_fallen.count : static_cast<uint32_t>(kBonusLogSize); }
+uint32_t FallenCount() { return GetBridgeFallenLog()->count < kBonusLogSize ? GetBridgeFallenLog()->count : static_cast<uint32_t>(kBonusLogSize); }
 uint32_t RopeCount() {
   RopeLog* log = GetRopeLog();
   if (log == nullptr) return 0;
@@ -78,7 +77,7 @@ uint32_t RopeCount() {
 bool Cleared() { return gGameWork.play.head.end_result == kStageEndCleared; }
 
 float EntryWeight(int state, int p, uint32_t i) {
-  if (state == kBonusFallen) return i < FallenCount() ? g_fallen.entry[i].weight : 0.0f;
+  if (state == kBonusFallen) return i < FallenCount() ? GetBridgeFallenLog()->entry[i].weight : 0.0f;
   return i < OtherCount(p) ? gGameWork.player[p].play_log.other_log[i].weight : 0.0f;
 }
 uint32_t Due(const BonusResultWork* w, int p) {
@@ -421,7 +420,7 @@ void StartWait(SequenceSlot*) {
 
 }  // namespace
 
-BonusKillLog* GetBridgeFallenLog() { return &g_fallen; }
+BonusKillLog* GetBridgeFallenLog() { return &gGameWork.play.fallen; }
 
 uint32_t BonusFallenShare(uint32_t ropes_shot, uint32_t fallen_count) {
   double share = ropes_shot * 0.25 * fallen_count;
