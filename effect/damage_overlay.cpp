@@ -80,13 +80,21 @@ void PlaceOverlay(uint32_t kind, uint32_t player, uint32_t players) {
   if (k.shakes) StartCameraShake(GetGameCamera(), kCameraShake, static_cast<int>(EffectStageShakeFrames()));
 }
 
+void PlaceDamageOverlayKind2(uint32_t player, uint32_t players) { PlaceOverlay(2, player, players); }
+
+void StartDamageOverlayKind0(uint32_t player, uint32_t players) { PlaceOverlay(0, player, players); }
+void StartDamageOverlayKind1(uint32_t player, uint32_t players) { PlaceOverlay(1, player, players); }
+void StartDamageOverlayKind2(uint32_t player, uint32_t players) { PlaceDamageOverlayKind2(player, players); }
+void (*const kStarters[kDamageOverlayKinds])(uint32_t, uint32_t) = {StartDamageOverlayKind0, StartDamageOverlayKind1,
+                                                                     StartDamageOverlayKind2};
+
 void StepSlot(DamageOverlayWork& w, DamageOverlaySlot* s) {
   if (s->frames_left == 0) {
     s->in_use = 0;
     return;
   }
   // The follow-up goes to the bitten player, whoever was hit since.
-  if (s->kind == 1 && s->frames_left == s->length - kBiteFollowUp) PlaceOverlay(2, s->player, w.last_players);
+  if (s->kind == 1 && s->frames_left == s->length - kBiteFollowUp) PlaceDamageOverlayKind2(s->player, w.last_players);
   if (s->hold == 0) {
     if (s->key_index < s->key_count) {
       s->key_index += 1;
@@ -120,8 +128,8 @@ void CreateDamageOverlayTask() {
 }
 
 void StartDamageOverlay(uint32_t kind, uint32_t player, uint32_t players) {
-  if (player > 1) return;
-  PlaceOverlay(kind, player, players);
+  if (player > 1 || kind >= kDamageOverlayKinds) return;
+  kStarters[kind](player, players);
 }
 
 uint32_t DamageOverlayKeyReached(uint32_t player) {

@@ -376,14 +376,21 @@ void DrawPuffs() {
   }
 }
 
+// A quad of width x factor_x by height x factor_y centred on (x, y), turned
+// by angle degrees (untextured when the texture does not exist).
+void DrawRotatedQuad(float x, float y, float width, float height, float factor_x, float factor_y, float angle,
+                     int32_t texture, uint32_t colour) {
+  DrawTexRotated(x, y, width * factor_x, height * factor_y, texture, angle, colour);
+}
+
 void DrawBillboards() {
   SetEffectBlend(GL_SRC_ALPHA, GL_ONE);
   for (const ImpactStreak& s : g_streaks) {
     if (s.in_use == 0) continue;
     const float t = s.frame < 3.0f ? s.frame / 3.0f : (s.length > 3.0f ? 1.0f - (s.frame - 3.0f) / (s.length - 3.0f) : 0.0f);
     const float side = s.size * ScaleOf(s.scale) * t;
-    DrawTexRotated(s.sx, s.sy, side * s.length_factor, side * s.thickness_factor, kStreakTexture, s.angle,
-                   GreyColour(t));
+    DrawRotatedQuad(s.sx, s.sy, side, side, s.length_factor, s.thickness_factor, s.angle, kStreakTexture,
+                    GreyColour(t));
   }
 }
 

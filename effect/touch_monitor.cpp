@@ -442,6 +442,24 @@ const ArrowDesc kArrows[4] = {
     {kUVFlipU | kUVFlipV | kUVQuarterTurn, {{0, -100}, {0, -25}, {0, -50}}, {{0, -25}, {0, -50}, {0, -50}}},
 };
 
+// Where the hint's arrows stand in their 60-frame cycle.
+struct HintPhase {
+  float g;  // 0 to 1 through the phase
+  float alpha;
+  float scale;
+};
+
+// One arrow of the hint: moved from `from` to `to` (offsets from the
+// player's map point) by the phase, turned or mirrored by its flip flags.
+void DrawTouchMapDirectionMarker(const float player[2], const HintPhase& h, uint32_t flip, const float from[2],
+                                 const float to[2]) {
+  float x = player[0] + from[0] + (to[0] - from[0]) * h.g;
+  float y = player[1] + from[1] + (to[1] - from[1]) * h.g;
+  bool turned = (flip & kUVQuarterTurn) != 0;
+  float w = 40.0f * h.scale, ht = 72.0f * h.scale;
+  SheetCentred(x, y, turned ? ht : w, turned ? w : ht, kSheet, kArrow, White(h.alpha), flip);
+}
+
 void DrawHint(const TouchMapWork* t, const float player[2]) {
   uint32_t c = t->hint_counter % 60;
   int phase;
@@ -468,11 +486,7 @@ void DrawHint(const TouchMapWork* t, const float player[2]) {
   Additive();
   for (const ArrowDesc& a : kArrows) {
     if (phase < 0) break;
-    float x = player[0] + a.from[phase][0] + (a.to[phase][0] - a.from[phase][0]) * g;
-    float y = player[1] + a.from[phase][1] + (a.to[phase][1] - a.from[phase][1]) * g;
-    bool turned = (a.flip & kUVQuarterTurn) != 0;
-    float w = 40.0f * scale, h = 72.0f * scale;
-    SheetCentred(x, y, turned ? h : w, turned ? w : h, kSheet, kArrow, White(alpha), a.flip);
+    DrawTouchMapDirectionMarker(player, HintPhase{g, alpha, scale}, a.flip, a.from[phase], a.to[phase]);
   }
   Normal();
   if ((c >= 10 && c < 30) || c >= 40) SheetCentred(player[0], player[1], 60, 16, kSheet, kHintLabel, 0xFFFFFFFFu);
@@ -484,7 +498,7 @@ bool PanelActive(int p) {
          gGameWork.current_phase != kPhaseStageStart;
 }
 
-void DrawPlayerPanels(const TouchMapWork* t) {
+void DrawTouchMapPlayerPanels(const TouchMapWork* t) {
   uint32_t u = t->walk_pulse % 60;
   uint32_t v = u % 30;
   if (u < 30) v = 30 - v;
@@ -751,7 +765,7 @@ void TouchPanelMapDraw(TaskObject* task) {
     Sheet(w->ring.knob_x - 42.0f, w->ring.knob_y, 84, 48, kBonusSheet, kSliderBox, 0xFFFFFFFFu, 0, 128.0f);
   } else {
     Sheet(0, 400, 640, 80, kSheet, kBottomBar, 0xFFFFFFFFu);
-    DrawPlayerPanels(t);
+    DrawTouchMapPlayerPanels(t);
   }
   Additive();
   for (const TouchRipple& r : g_monitor.ripples) {

@@ -302,7 +302,7 @@ int Ai_check_other_enemy_effective_look_at(lua_State* L) {
 }
 int Ai_set_disable_effective_look_at(lua_State*) {
   if (Me()) Me()->look_at = 0;
-  EnemySetCameraLookAtId(-1);
+  CameraClearLookAt();
   return 0;
 }
 int Ai_clear_look_at_flag(lua_State*) {
@@ -310,7 +310,7 @@ int Ai_clear_look_at_flag(lua_State*) {
     EnemyWork* e = EnemySlot(i);
     if (e->task.active) e->look_at = 0;
   }
-  EnemySetCameraLookAtId(-1);
+  CameraClearLookAt();
   return 0;
 }
 int Ai_check_look_at_main_enemy(lua_State* L) {

@@ -41,6 +41,8 @@ void EnemySetCameraLookAtId(int32_t id) {
   if (CameraObject* c = GetGameCamera()) c->lock_on_id = id;
 }
 
+void CameraClearLookAt() { EnemySetCameraLookAtId(-1); }
+
 bool EnemyGameCameraEye(zvVec* out) {
   const CameraObject* c = GetGameCamera();
   if (c == nullptr) return false;

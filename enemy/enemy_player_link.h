@@ -28,6 +28,8 @@ int32_t EnemyStageEndState();
 // Setting it does nothing without one.
 int32_t EnemyCameraLookAtId();
 void EnemySetCameraLookAtId(int32_t id);
+// The game camera looks at no enemy (ID -1).
+void CameraClearLookAt();
 // The game camera's eye; false (out untouched) without a game camera.
 bool EnemyGameCameraEye(zvVec* out);
 

@@ -136,7 +136,7 @@ void EnemyAppearCommon(EnemyWork* e, TaskFunc update, TaskFunc draw, TaskFunc sh
   e->flags |= kEnemyFlagDrawn;
   SetTaskUpdate(&e->task, update);
   SetTaskDraw(&e->task, draw);
-  SetTaskShadowCaster(&e->task, shadow);
+  SetTaskPreDraw(&e->task, shadow);
   if (update != nullptr) update(&e->task);
 }
 
@@ -148,7 +148,7 @@ void EnemyEraseCommon(EnemyWork* e, TaskFunc update) {
   e->appeared = 0;
   SetTaskUpdate(&e->task, update);
   SetTaskDraw(&e->task, nullptr);
-  SetTaskShadowCaster(&e->task, nullptr);
+  SetTaskPreDraw(&e->task, nullptr);
   if (update != nullptr) update(&e->task);
 }
 

@@ -201,4 +201,4 @@ void UpdateTaskGroup(uint32_t group) {
 
 void SetTaskUpdate(TaskObject* object, TaskFunc fn) { object->update = fn; }
 void SetTaskDraw(TaskObject* object, TaskFunc fn) { object->draw = fn; }
-void SetTaskShadowCaster(TaskObject* object, TaskFunc fn) { object->shadow_caster = fn; }
+void SetTaskPreDraw(TaskObject* object, TaskFunc fn) { object->shadow_caster = fn; }

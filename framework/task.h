@@ -88,7 +88,7 @@ void UpdateTaskGroup(uint32_t group);
 
 void SetTaskUpdate(TaskObject* object, TaskFunc fn);
 void SetTaskDraw(TaskObject* object, TaskFunc fn);
-void SetTaskShadowCaster(TaskObject* object, TaskFunc fn);
+void SetTaskPreDraw(TaskObject* object, TaskFunc fn);
 
 // The set-up of kinds whose creator installs the functions itself.
 void TaskEmptySetup(TaskObject* object);

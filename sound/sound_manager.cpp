@@ -123,9 +123,13 @@ int32_t Play(int32_t voice, int32_t cue, float volume, int32_t source, float rat
 
 bool DefaultListener(SoundListener* out) { return GameSoundListener(out); }
 
+// The sound thread's clock, in microseconds; the difference wraps with it.
+uint32_t SoundClockNow() { return GetTimeMicros(); }
+uint32_t SoundClockDiff(uint32_t now, uint32_t then) { return TimeDiffMicros(now, then); }
+
 void* SoundThread(void*) {
   for (;;) {
-    uint32_t t0 = GetTimeMicros();
+    uint32_t t0 = SoundClockNow();
     pthread_mutex_lock(&g_tick_lock);
     if (g_config.clock == kSoundClockFrames) {
       while (!g_quit && g_ticks_done >= g_ticks_allowed) pthread_cond_wait(&g_tick_cond, &g_tick_lock);
@@ -140,7 +144,7 @@ void* SoundThread(void*) {
     pthread_cond_broadcast(&g_finished_cond);
     pthread_mutex_unlock(&g_tick_lock);
     if (g_config.clock == kSoundClockFrames) continue;
-    uint32_t elapsed = TimeDiffMicros(GetTimeMicros(), t0);
+    uint32_t elapsed = SoundClockDiff(SoundClockNow(), t0);
     if (elapsed < kTickMicros) usleep(kTickMicros - elapsed);
   }
   return nullptr;

@@ -127,7 +127,7 @@ TEST_F(ModelDrawTest, FarFadeReachesFullAlphaInTwentyDraws) {
 }
 
 TEST_F(ModelDrawTest, CastersRunOnlyWithTheShadowRequest) {
-  SetTaskShadowCaster(box_, CountCast);
+  SetTaskPreDraw(box_, CountCast);
   g_casts = 0;
   SceneRender();
   EXPECT_EQ(g_casts, 0);

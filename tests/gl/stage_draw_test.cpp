@@ -193,7 +193,7 @@ TEST_F(StageDrawTest, OneCollisionNodeOfHalfScaleShadesTheMapCentre) {
   caster->visible = 1;
   caster->draw_layer = 3;
   SetTaskDraw(caster, [](TaskObject*) {});
-  SetTaskShadowCaster(caster, [](TaskObject* t) {
+  SetTaskPreDraw(caster, [](TaskObject* t) {
     const float p[3] = {t->position.x, t->position.y, t->position.z};
     DrawBlobShadow(&t->model, &t->orientation_matrix, p);
   });
