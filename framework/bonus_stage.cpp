@@ -296,6 +296,8 @@ const EndHandler kEndHandlers[] = {EndFirst, EndAllDownWait, EndJingleFade, EndC
 
 }  // namespace
 
+void BonusLoadTimetable(int32_t kind) { LoadTimetable(kind); }
+
 const BonusStageState* GetBonusStageState() { return &g_bonus; }
 
 void BonusStateClear() {

@@ -61,6 +61,9 @@ void BonusStageExit(SequenceSlot* slot);
 // empty), fills the spawn order (at most order_size entries, 64 at most)
 // and creates the stage's enemy count of enemies from it.
 void BonusStageEnemies(uint32_t order_size);
+// Its first step alone: the timetable of a bonus stage kind, read from
+// "lua/stage/bonus_<kind>/enemy_param.lua" (BonusStateClear frees it).
+void BonusLoadTimetable(int32_t kind);
 // The enemy of the next spawn order entry; null when the order is used up
 // (its first -1 or its filled length) or the enemy pool is full.
 struct EnemyWork* BonusCreateNextEnemy();

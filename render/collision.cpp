@@ -35,8 +35,15 @@ uint32_t StripTriangles(uint32_t n) { return n > 2 ? n - 2 : 0; }
 
 bool Degenerate(const uint16_t* I, uint32_t k) { return I[k] == I[k + 1] || I[k + 1] == I[k + 2] || I[k] == I[k + 2]; }
 
+// Corners farther out than this (or not numbers) refuse the mesh: the
+// stages span a few hundred units, and edge and normal products of such
+// corners would overflow a float.
+constexpr float kMaxPosition = 1.0e6f;
+
 // A mesh is read only when every strip index names a vertex of the packed
-// position array and no list is too short to hold a strip.
+// position array, every such vertex is a position within kMaxPosition, and
+// no list is too short to hold a strip.
+
 bool CheckCollisionObject(const zvObject* o, const char* who) {
   if (o->primListCount <= 0) return true;
   if (o->primLists == nullptr) {
@@ -58,6 +65,12 @@ bool CheckCollisionObject(const zvObject* o, const char* who) {
       if (I[i] >= vertices) {
         printf("%s: primitive list %d index %u is %u, past the %u vertices; mesh refused\n", who, p, i, I[i],
                vertices);
+        return false;
+      }
+      const zvVec& v = static_cast<const zvVec*>(o->vertexLists[0].list->data)[I[i]];
+      if (!(fabsf(v.x) <= kMaxPosition && fabsf(v.y) <= kMaxPosition && fabsf(v.z) <= kMaxPosition)) {
+        printf("%s: vertex %u (%g, %g, %g) is not a position within %g; mesh refused\n", who, I[i], v.x, v.y,
+               v.z, kMaxPosition);
         return false;
       }
     }

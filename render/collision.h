@@ -74,8 +74,9 @@ void GetStripTriangleCorners(const zvObject* object, int32_t k, int32_t p, zvVec
 // Both builders replace the mesh's elements (freeing nothing: the mesh comes
 // in empty) and leave kind and name to the caller. An object whose strips
 // hold fewer than three indices contributes nothing; an object whose index
-// refers past its vertex data, or whose first vertex list is not packed
-// positions, is refused with one line and gives an empty mesh.
+// refers past its vertex data, whose first vertex list is not packed
+// positions, or whose corner lies beyond 1e6 on an axis (or is not a
+// number), is refused with one line and gives an empty mesh.
 void BuildCollisionTriangles(CollisionMesh* mesh, const zvObject* object);
 // Upright wall quads project onto one segment: the second triangle of each is
 // dropped.

@@ -34,8 +34,9 @@ bool ScriptPath(char* out, size_t size, int demo) {
   snprintf(relative, sizeof relative, "lua/stage/play_demo_%02d/play_demo_scr.lua", demo + 1);
   return DataPath(out, size, relative);
 }
+}  // namespace
 
-PlayDemoParam ReadParam(const char* path) {
+PlayDemoParam PlayDemoReadParam(const char* path) {
   lua_State* L = nullptr;
   int32_t values[kParamCount] = {0, 0, 0};
   int count = 0;
@@ -48,6 +49,8 @@ PlayDemoParam ReadParam(const char* path) {
   }
   return PlayDemoParamFrom(values, count);
 }
+
+namespace {
 
 void EnterPlayer(int p, int32_t weapon) {
   PlayerRecord* r = GetPlayerRecord(p);
@@ -89,7 +92,7 @@ void PlayDemoPhase(SequenceSlot*) {
   char path[512];
   const bool have_path = ScriptPath(path, sizeof path, demo);
   if (!have_path) printf("PlayDemoPhase: the path below %s does not fit\n", DataRoot());
-  const PlayDemoParam param = have_path ? ReadParam(path) : kDefaultParam;
+  const PlayDemoParam param = have_path ? PlayDemoReadParam(path) : kDefaultParam;
   memset(&g_play, 0, sizeof g_play);
   g_play.demo = static_cast<uint8_t>(demo);
   g_play.param = param;

@@ -46,6 +46,9 @@ struct PlayDemoState {
 // of range (or one the file did not give, count short of 3) takes its
 // default (player 1 alone, shot gun), with a line.
 PlayDemoParam PlayDemoParamFrom(const int32_t* values, int count);
+// The parameters of the demo script at path (a full path): its
+// play_demo_param, the defaults when it does not run.
+PlayDemoParam PlayDemoReadParam(const char* path);
 
 void PlayDemoPhase(SequenceSlot* slot);
 void PlayDemoFirstStep(SequenceSlot* slot);

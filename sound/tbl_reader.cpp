@@ -160,7 +160,9 @@ TblRtv* TblRtv_Create(const void* buffer, size_t length) {
   bool ok = true;
   if (r->string_offset > size || r->data_offset > size) {
     ok = Fail("E06100306:Pool outside the table.");
-  } else if (uint64_t(r->row_offset) + uint64_t(r->row_count) * r->row_width > size) {
+  } else if (uint64_t(r->row_offset) + uint64_t(r->row_count) * (r->row_width ? r->row_width : 1) > size) {
+    // Rows of constant columns alone take no bytes; still no more of them
+    // than the chunk has bytes, or a small file could claim billions.
     ok = Fail("E06100307:Rows outside the table.");
   } else {
     r->name = PoolString(h, size, r->string_offset, ReadBe(h + 12, 4));

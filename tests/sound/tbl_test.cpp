@@ -127,6 +127,33 @@ TEST(Tbl, ConstantColumnsAnswerForEveryRow) {
   }
 }
 
+TEST(Tbl, RowsOfNoWidthAreNoMoreThanTheChunkHasBytes) {
+  TblWriter w("const");
+  w.AddConstant("c", kTblUint32, 7);
+  w.AddRow();
+  w.AddRow();
+  std::vector<uint8_t> bytes = w.Finish();
+  {
+    Reader t(bytes);
+    ASSERT_NE(t.r, nullptr);
+    EXPECT_EQ(TblRtv_GetNumRows(t.r), 2u);
+  }
+  // One row a byte of the chunk past the row offset at most.
+  const uint32_t room = uint32_t(bytes.size() - kTblChunkHeader) - (uint32_t(bytes[8 + 2]) << 8 | bytes[8 + 3]);
+  struct Case {
+    uint32_t rows;
+    bool opens;
+  };
+  const Case cases[] = {{room, true}, {room + 1, false}, {0xFFFFFFFFu, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    std::vector<uint8_t> many = bytes;
+    PutBe32(many, 8 + 20, c.rows);
+    Reader t(many);
+    EXPECT_EQ(t.r != nullptr, c.opens);
+  }
+}
+
 TEST(Tbl, EveryTruncationIsRefused) {
   std::vector<uint8_t> bytes = EveryKind();
   for (size_t n = 0; n < bytes.size(); ++n) {

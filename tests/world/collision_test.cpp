@@ -130,6 +130,34 @@ TEST(CollisionBuild, BadIndexDataIsRefused) {
   }
 }
 
+TEST(CollisionBuild, CornersThatAreNoPositionAreRefused) {
+  struct Case {
+    const char* name;
+    float value;  // the y of vertex 1
+  };
+  const Case cases[] = {
+      {"not a number", NAN},
+      {"infinite", INFINITY},
+      {"beyond the largest position", -2.0e6f},
+      {"so far out that the normal overflows", 1.0e30f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> p = IndexedPositions(3);
+    p[4] = c.value;
+    StripObject o(p, {{0, 1, 2}}, {{1, 1, 1}});
+    Mesh tris, walls;
+    testing::internal::CaptureStdout();
+    BuildCollisionTriangles(&tris.m, &o.object);
+    BuildWallSegments(&walls.m, &o.object);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tris.m.elementCount, 0u);
+    EXPECT_EQ(walls.m.elementCount, 0u);
+    EXPECT_NE(log.find("BuildCollisionTriangles: vertex 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("BuildWallSegments: vertex 1"), std::string::npos) << log;
+  }
+}
+
 TEST(CollisionBuild, UprightRectangleGivesOneWallSegment) {
   // x from 2 to 5 at z = 1, y from 0 to 3, as one strip of two triangles.
   StripObject o({2, 0, 1, 2, 3, 1, 5, 0, 1, 5, 3, 1}, {{0, 1, 2, 3}}, {{1, 0, 0}});

@@ -1,12 +1,13 @@
-// Input scripts: the parser, then every entry applied frame by frame
-// against the simulated cabinet, the debug pad and the touch panel.
+// Input scripts: the file read, the parser, then every entry applied frame
+// by frame against the simulated cabinet, the debug pad and the touch
+// panel.
 #include <cstdint>
-#include <cstring>
-#include <vector>
+#include <string>
 
 #include "cabinet/touch_panel.h"
 #include "platform/input_script.h"
 #include "tests/fuzz/src/fuzz_cabinet.h"
+#include "tests/fuzz/src/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The touch entries wait for the panel's reader to see them: it runs
@@ -17,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)reader;
-  std::vector<char> text(data, data + size);
-  text.push_back('\0');
-  InputScriptParse(text.data());
+  static const std::string path = FuzzScratchDir() + "/input_script.txt";
+  FuzzWriteFile(path, data, size);
+  if (!InputScriptLoad(path.c_str())) FuzzFail("InputScriptLoad refused a file of %zu bytes", size);
   // Frames as the game counts them, then one far step for what is left.
   for (uint64_t frame = 0; frame < 64 && InputScriptPendingCount() > 0; ++frame) InputScriptApply(frame);
   InputScriptApply(UINT64_MAX);

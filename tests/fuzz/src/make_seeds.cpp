@@ -13,9 +13,12 @@
 #include "cabinet/settings.h"
 #include "cabinet/touch_panel.h"
 #include "framework/data_root.h"
+#include "platform/sim_eeprom.h"
 #include "platform/sim_inputs.h"
 #include "platform/sim_jvs_board.h"
 #include "screen/demo_capture.h"
+#include "tools/lib/csf_writer.h"
+#include "tools/lib/wave_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -207,7 +210,7 @@ void DemoSeeds() {
     h.weapon_kind[0] = 1;
     h.weapon_kind[1] = 2;
     h.weapon_num[0] = 10;
-    std::vector<uint8_t> file;
+    std::vector<uint8_t> file = {0};  // the flag byte: the file as it stands
     Append(&file, h, sizeof h);
     for (uint32_t f = 0; f < c.frames; ++f) {
       DemoInputRecord r = {};
@@ -215,7 +218,134 @@ void DemoSeeds() {
       Append(&file, r, sizeof r);
     }
     Put("fuzz_demo_capture", c.name, file);
+    file[0] = 1;  // the frame count stamped
+    Put("fuzz_demo_capture", std::string(c.name) + "_stamped", file);
   }
+}
+
+// Waveforms of every kind and coding the writers make, behind a flag byte.
+void WaveSeeds() {
+  std::vector<int16_t> tone(96);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t((int(i % 24) - 12) * 2000);
+  struct Kind {
+    const char* name;
+    std::vector<uint8_t> (*write)(const WaveDesc&, const std::vector<int16_t>&);
+    uint8_t coding;
+    uint8_t channels;
+  } kinds[] = {
+      {"kpsd_16", WriteKpsd, kWaveLinear16, 1}, {"kpsd_16_stereo", WriteKpsd, kWaveLinear16, 2},
+      {"wav_16", WriteWav, kWaveLinear16, 1},   {"wav_8_stereo", WriteWav, kWaveLinear8, 2},
+      {"aiff_16", WriteAiff, kWaveLinear16, 1}, {"aiff_8", WriteAiff, kWaveLinear8, 1},
+      {"au_16", WriteAu, kWaveLinear16, 2},     {"au_mulaw", WriteAu, kWaveMuLaw, 1},
+  };
+  for (const Kind& k : kinds) {
+    std::vector<uint8_t> wave = k.write({24000, k.channels, k.coding}, tone);
+    for (uint8_t flags : {0x00, 0x07}) {
+      std::vector<uint8_t> v = {flags};
+      v.insert(v.end(), wave.begin(), wave.end());
+      char name[64];
+      snprintf(name, sizeof name, "%s_%02x", k.name, flags);
+      Put("fuzz_sound_header", name, v);
+      Put("fuzz_sound_kit", name, v);
+    }
+  }
+  // A sheet with a curve, a child list and a voice-limit group.
+  CsfSheet s;
+  s.elements.push_back({"one", 0, WriteWav({24000, 1, kWaveLinear16}, tone), 1, ""});
+  s.elements.push_back({"far", 5, {}, 0, "far.bin"});
+  CsfSynth one;
+  one.name = one.target = "one";
+  one.curves = "volume\npitch";
+  one.loop_milli = 1000;
+  CsfSynth far = one;
+  far.name = far.target = "far";
+  CsfSynth both;
+  both.name = "both";
+  both.type = 1;
+  both.target = "one\nfar";
+  s.synths = {one, far, both};
+  s.curves.push_back({"volume", "Volume", {{0.0f, 0.0f}, {0.5f, 0.25f}, {1.0f, 1.0f}}});
+  s.curves.push_back({"pitch", "Speed", {{0.0f, 1.0f}, {1.0f, 0.0f}}});
+  s.limits.push_back({"group", 2});
+  s.cues = {{"one", 1, "one"}, {"both", 2, "both"}};
+  Put("fuzz_cue_sheet", "made_sheet", WriteCueSheet(s));
+}
+
+// The simulated state files with the factory records in place.
+void StateSeeds() {
+  std::vector<uint8_t> eeprom(kSimEepromSize, 0xFF);
+  std::vector<uint8_t> sram(0xE000, 0x00);
+  auto place = [&](const TQ_BACKUP_RECORD* r, const void* image) {
+    std::vector<uint8_t>& file = r->device == &tqBackupDeviceTable[TQ_BACKUP_DEVICE_EEPROM] ? eeprom : sram;
+    if (size_t(r->StartAdr) + r->Size <= file.size())
+      memcpy(file.data() + r->StartAdr, image, r->Size);
+  };
+  RankingLoadDefaults();
+  SettingsFactory(0);
+  SettingsRecord settings = *SettingsImage();
+  tqBackupRecordSetup(&kSettingsRecordPair[0], &settings);
+  BookkeepingClearImage(1700000000, 0);
+  BookkeepingRecord book = *BookkeepingImage();
+  tqBackupRecordSetup(&kBookkeepingRecordPair[0], &book);
+  for (int i = 0; i < 2; ++i) {
+    place(&kSettingsRecordPair[i], &settings);
+    place(&kBookkeepingRecordPair[i], &book);
+  }
+  const TQ_BACKUP_RECORD* pairs[] = {TQ_SYSDATA_STATIC, TQ_SYSDATA_NETWORK_TYPE, TQ_SYSDATA_NETWORK_ETH0,
+                                     TQ_SYSDATA_NETWORK_ETH1, TQ_SYSDATA_BOOTID, TQ_SYSDATA_CREDIT,
+                                     TQ_SYSDATA_BACKUP};
+  void (*fills[])(void*) = {tqSysDataDefaultStatic, tqSysDataDefaultNetworkType, tqSysDataDefaultEth0,
+                            tqSysDataDefaultEth1,   tqSysDataDefaultBootId,      tqSysDataDefaultCredit,
+                            tqSysDataDefaultBackup};
+  std::vector<uint8_t> image(TQ_SYSDATA_BACKUP_SIZE > 4096 ? TQ_SYSDATA_BACKUP_SIZE : 4096);
+  for (int i = 0; i < 7; ++i) {
+    fills[i](image.data());
+    for (int m = 0; m < 2; ++m) place(&pairs[i][m], image.data());
+  }
+  for (uint8_t flags : {0x00, 0x04}) {
+    std::vector<uint8_t> v = {flags};
+    v.insert(v.end(), eeprom.begin(), eeprom.end());
+    v.insert(v.end(), sram.begin(), sram.end());
+    char name[32];
+    snprintf(name, sizeof name, "factory_%02x", flags);
+    Put("fuzz_sim_state", name, v);
+  }
+  Put("fuzz_sim_state", "no_files", {0x03});
+  std::vector<uint8_t> short_eeprom = {0x02};
+  short_eeprom.insert(short_eeprom.end(), eeprom.begin(), eeprom.begin() + 0x1100);
+  Put("fuzz_sim_state", "short_eeprom", short_eeprom);
+}
+
+// Selector byte and text, each demo list file for its reader.
+void ListFiles(uint8_t reader, const fs::path& dir, const char* tail) {
+  if (!fs::exists(dir)) return;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (!e.is_regular_file() || !EndsWith(name, tail)) continue;
+    std::string flat = fs::relative(e.path(), dir.parent_path()).string();
+    for (char& c : flat)
+      if (c == '/') c = '_';
+    std::vector<uint8_t> v = {reader};
+    std::vector<uint8_t> text = Read(e.path());
+    v.insert(v.end(), text.begin(), text.end());
+    char prefix[8];
+    snprintf(prefix, sizeof prefix, "%d_", reader);
+    Put("fuzz_lua_lists", prefix + flat, v);
+  }
+}
+
+void ListSeeds(const fs::path& root) {
+  const fs::path scene = root / "lua" / "scene";
+  ListFiles(0, scene, "model_list.lua");
+  ListFiles(1, scene, "motion_list.lua");
+  ListFiles(2, scene, "mate_motion_list.lua");
+  ListFiles(3, scene, "colision_file.lua");
+  ListFiles(4, scene, "scene_list.lua");
+  ListFiles(5, root / "lua" / "texture", ".lua");
+  ListFiles(6, root / "lua" / "stage", "sound_area_param.lua");
+  ListFiles(8, root / "lua" / "stage", "staff_roll.lua");
+  for (const char* bonus : {"bonus_01", "bonus_02"})
+    ListFiles(bonus[7] == '1' ? 7 : 0x87, root / "lua" / "stage" / bonus, "enemy_param.lua");
 }
 }  // namespace
 
@@ -248,5 +378,19 @@ int main(int argc, char** argv) {
   TouchSeeds();
   ScriptSeeds();
   DemoSeeds();
+  WaveSeeds();
+  StateSeeds();
+  ListSeeds(root);
+  CopyFiles("fuzz_cue_sheet", root / "sound", ".csf");
+  CopyFiles("fuzz_collision", root / "model", "_col.bin");
+  // The small textures: the uploader's work is the same at any size.
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    std::string name = e.path().filename().string();
+    if (!e.is_regular_file() || !EndsWith(name, ".dds") || fs::file_size(e.path()) > 8192) continue;
+    std::string flat = fs::relative(e.path(), root).string();
+    for (char& c : flat)
+      if (c == '/') c = '_';
+    Put("fuzz_dds", flat, Read(e.path()));
+  }
   return 0;
 }
