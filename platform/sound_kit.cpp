@@ -17,6 +17,7 @@
 namespace {
 const int kMaxSynthDepth = 8;
 const float kHalfPi = 1.5707963267948966f;
+const double kMaxStepFrames = 1u << 20;  // frames of a wave one output frame may move on
 
 struct KitWave {
   bool tried;  // decoded, or failed once: not again
@@ -258,6 +259,9 @@ void VoiceSettings(const Voice& v, float gain[2], uint64_t* step) {
   gain[0] = volume * std::cos(angle) * a.out_left;
   gain[1] = volume * std::sin(angle) * a.out_right;
   double ratio = double(v.wave->rate) / kKitRate * std::pow(2.0, pitch / 12.0);
+  // A step stays within the 32.32 position however far a header's rate or
+  // a curve's pitch goes.
+  if (!(ratio < kMaxStepFrames)) ratio = kMaxStepFrames;
   *step = uint64_t(ratio * 4294967296.0);
 }
 
@@ -282,7 +286,9 @@ void MixVoice(Voice& v, float* mix, uint32_t frames, float fade_to) {
         v.ended = true;
         break;
       }
-      v.position -= end;  // the whole wave repeats: the seam is sample exact
+      // The whole wave repeats: the seam is sample exact. A step longer than
+      // the wave (a very high rate or pitch) wraps more than once.
+      v.position %= end;
     }
     uint32_t at = uint32_t(v.position >> 32);
     float frac = float(uint32_t(v.position)) * (1.0f / 4294967296.0f);
