@@ -3,6 +3,9 @@
 // is in the list, and every listed cue is in its sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +15,9 @@
 #include "enemy/enemy_work.h"
 #include "framework/data_root.h"
 #include "platform/sound_kit.h"
+#include "sound/cue_sheet.h"
+#include "sound/sound_header.h"
+#include "sound/tbl_reader.h"
 #include "sound/sound_cues.h"
 #include "sound/sound_slot.h"
 #include "sound/sound_voices.h"
@@ -171,6 +177,110 @@ TEST_F(SoundTest, TheSoundHelpersPlayListedCues) {
   }
   EXPECT_GT(asked.size(), 50u);
   for (int32_t cue : asked) EXPECT_NE(SoundCueRowOf(cue), nullptr) << cue;
+}
+
+// A cue's samples from a demo sheet whose waveforms lie in the sheet file.
+struct SheetWaves {
+  std::vector<uint8_t> bytes;
+  CueSheet sheet{};
+  bool open = false;
+  explicit SheetWaves(const char* name) {
+    FILE* f = fopen((std::string(DINO_DEMO_ROOT) + "sound/" + name + ".csf").c_str(), "rb");
+    if (!f) return;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    fclose(f);
+    open = CueSheetOpen(&sheet, bytes.data(), bytes.size());
+  }
+  ~SheetWaves() {
+    if (open) CueSheetClose(&sheet);
+  }
+  std::vector<int16_t> Pcm(uint32_t id) const {
+    CueInfo cue;
+    if (!open || !CueSheetCueById(&sheet, id, &cue)) return {};
+    uint32_t length = 0;
+    const uint8_t* element = CueSheetElementData(&sheet, CueSheetElementRow(&sheet, cue.name), &length);
+    TblRtv* t = element ? TblRtv_Create(element, length) : nullptr;
+    if (t == nullptr) return {};
+    uint32_t n = 0;
+    const uint8_t* data = TblRtv_GetVLData(t, 0, 0, &n);
+    KadbHandle h{};
+    std::vector<int16_t> pcm;
+    if (data != nullptr && KADB_DecodeHeader(&h, data, n) > 0) {
+      pcm.resize(h.header.total_samples + 1);
+      const int32_t frames = KADB_DecodePcm(&h, data, n, pcm.data(), h.header.total_samples);
+      pcm.resize(frames > 0 ? size_t(frames) : 0);
+    }
+    TblRtv_Destroy(t);
+    return pcm;
+  }
+};
+
+// The shape of a sound: its separate bursts (rises past 30% of its peak
+// from below 10%, in 5 ms windows) and how long it stays above 5%.
+struct Shape {
+  int bursts = 0;
+  float audible_s = 0;
+};
+Shape ShapeOf(const std::vector<int16_t>& pcm) {
+  const size_t window = 120;  // 5 ms at 24 kHz
+  std::vector<int> env;
+  for (size_t i = 0; i < pcm.size(); i += window) {
+    int peak = 0;
+    for (size_t j = i; j < i + window && j < pcm.size(); ++j) peak = std::max(peak, std::abs(int(pcm[j])));
+    env.push_back(peak);
+  }
+  const int top = env.empty() ? 0 : *std::max_element(env.begin(), env.end());
+  Shape s;
+  bool low = true;
+  int first = -1, last = -1;
+  for (size_t i = 0; i < env.size(); ++i) {
+    if (low && env[i] > top * 3 / 10) s.bursts += 1, low = false;
+    if (env[i] < top / 10) low = true;
+    if (env[i] > top / 20) {
+      if (first < 0) first = int(i);
+      last = int(i);
+    }
+  }
+  s.audible_s = first < 0 ? 0 : float(last - first + 1) * window / 24000.0f;
+  return s;
+}
+
+// A listener tells the kinds apart: a shot is one burst, a reload three
+// clicks, a pump two sounds; each dinosaur's roar outlasts the heaviest step; and no two
+// cues of a sheet share a waveform.
+TEST(SoundCues, EachCueSoundsOfItsKind) {
+  float step = 0;  // the longest step of the stage sheet
+  for (int32_t sheet : {7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}) {
+    const SoundSheetCues& cues = kSoundSheetCues[sheet];
+    SCOPED_TRACE(cues.name);
+    SheetWaves waves(cues.name);
+    ASSERT_TRUE(waves.open);
+    std::set<std::vector<int16_t>> distinct;
+    float roar = 0;
+    for (uint32_t r = 0; r < cues.count; ++r) {
+      const SoundCueRow& row = cues.rows[r];
+      for (int byte = row.first; byte <= row.last; ++byte) {
+        SCOPED_TRACE(byte);
+        const std::vector<int16_t> pcm = waves.Pcm(uint32_t(byte));
+        ASSERT_FALSE(pcm.empty());
+        EXPECT_TRUE(distinct.insert(pcm).second) << "the same waveform as another cue";
+        const Shape s = ShapeOf(pcm);
+        switch (row.kind) {
+          case kCueKindShot: EXPECT_EQ(s.bursts, 1); break;
+          case kCueKindReload: EXPECT_GE(s.bursts, 3); break;
+          case kCueKindGunAction: EXPECT_EQ(s.bursts, 2); break;
+          case kCueKindStep: EXPECT_LT(s.audible_s, 0.5f), step = std::max(step, s.audible_s); break;
+          case kCueKindRoar: roar = roar == 0 ? s.audible_s : std::min(roar, s.audible_s); break;
+          default: break;
+        }
+      }
+    }
+    if (sheet >= 10) {
+      EXPECT_GT(roar, 1.5f * step) << "roar " << roar << " step " << step;
+    }
+  }
 }
 
 }  // namespace
