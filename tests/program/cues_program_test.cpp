@@ -48,8 +48,9 @@ std::string Press(int frame, const char* button) {
 // The first stage (row 2 of the start menu, jungle_a_03) begins play on
 // frame 596: three shots, each pumped 24 frames later, stand apart in the
 // recording; then a shot and a pump every 16 frames bring its
-// Tyrannosaurus down and the stage result follows. Shots at the first button go through
-// the result, the stage select and the tips into the second stage.
+// Tyrannosaurus down and the stage result follows. Shots at the first
+// button go through the result, the stage select and the tips into the
+// second stage, whose play begins on frame 1904.
 constexpr int kPlayStart = kStartMenuStageStart + 10 * 2 + 434;
 constexpr int kFirstShot = kPlayStart + 10, kShotGap = 48, kPumpDelay = 24;
 constexpr int kVolley = kFirstShot + 3 * kShotGap, kVolleyShots = 20;
