@@ -1,20 +1,24 @@
-// Writes the demo sound banks below <root>/sound/: every cue sheet the game
-// loads, with waveforms made by our own synthesis (shots, reloads, impacts,
-// steps, each dinosaur's cries, water and wind, coin and menu sounds, the
-// music loops and jingles), and the announcer's lines spoken by espeak-ng
-// where it is installed, synthesized otherwise. Sheets loaded with the
+// Writes the demo sound banks below <root>/sound/: every cue of the game's
+// cue list (sound/sound_cues.h), each with a waveform of its kind made by our
+// own synthesis (shots, reloads, pumps, rockets, impacts, steps, falls,
+// splashes, each dinosaur's cries, water and wind, coin and menu sounds, the
+// music loops and jingles), and the spoken lines by espeak-ng where it is
+// installed, synthesized otherwise. Sheets loaded with the
 // streamed parameter keep their waveforms in sound/streamfiles/.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sound/cue_sheet.h"
+#include "sound/sound_cues.h"
 #include "sound/sound_header.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/csf_writer.h"
@@ -203,7 +207,7 @@ SynthBuffer BonusTitleMusic() { return HeldNoteMusic(Note(-1), {-1, 3, 6, 11, 6,
 // --- Announcer ---
 bool Speak(const std::string& text, const std::string& wav, SynthBuffer* out) {
   std::string cmd = "espeak-ng -s 150 -p 35 -w '" + wav + "' '" + text + "' >/dev/null 2>&1";
-  if (system("command -v espeak-ng >/dev/null 2>&1") != 0 || system(cmd.c_str()) != 0) return false;
+  if (system(cmd.c_str()) != 0) return false;
   FILE* f = fopen(wav.c_str(), "rb");
   if (!f) return false;
   std::vector<uint8_t> bytes;
@@ -246,6 +250,135 @@ SynthBuffer Mumble(const std::string& text, uint32_t seed) {
   return b;
 }
 
+// --- More effects, one a kind of cue ---
+// A pump or a bolt: a low slide, then the lock's click.
+SynthBuffer GunAction(uint32_t seed) {
+  SynthBuffer b = Buf(0.35f);
+  SynthBuffer slide = Buf(0.12f);
+  SynthAddNoise(slide, seed, 0.8f);
+  SynthLowPass(slide, kRate, 1200, 2);
+  SynthTone(slide, kRate, 260, 180, 0.4f, 3);
+  SynthEnvelope(slide, kRate, 0.01f, 0.05f);
+  SynthMixInto(b, slide, 0);
+  SynthMixInto(b, Click(seed + 1, 2200, 0.06f), size_t(0.2f * kRate));
+  return b;
+}
+
+// A launch or a blast: a long rumble under a crack.
+SynthBuffer RocketBlast(uint32_t seed, float length) {
+  SynthBuffer b = Gunshot(seed, 700, length, 45);
+  SynthBuffer crack = Buf(0.05f);
+  SynthAddNoise(crack, seed + 3, 1.0f);
+  SynthEnvelope(crack, kRate, 0.0005f, 0.01f);
+  SynthMixInto(b, crack, 0, 0.6f);
+  return b;
+}
+
+// A rocket's hiss, even over its loop.
+SynthBuffer Flight(uint32_t seed) {
+  SynthBuffer b = Buf(2.0f);
+  SynthAddNoise(b, seed, 1.0f);
+  SynthHighPass(b, kRate, 1500);
+  SynthLowPass(b, kRate, 6000);
+  return b;
+}
+
+// Plates or bone struck: a ringing metallic knock.
+SynthBuffer Armor(uint32_t seed, float hz) {
+  SynthBuffer b = Buf(0.5f);
+  SynthTone(b, kRate, hz, hz, 0.6f);
+  SynthTone(b, kRate, hz * 2.76f, hz * 2.76f, 0.4f);
+  SynthTone(b, kRate, hz * 5.4f, hz * 5.4f, 0.2f);
+  SynthAddNoise(b, seed, 0.3f);
+  SynthEnvelope(b, kRate, 0.0005f, 0.12f);
+  return b;
+}
+
+// A heavy body down: a thud with a long low tail and scattered debris.
+SynthBuffer BodyFall(uint32_t seed, float weight) {
+  SynthBuffer b = Impact(seed, 400 + 300 * (1 - weight), 45 + 30 * (1 - weight), 0.6f + 0.6f * weight);
+  SynthNoise r{seed + 9};
+  for (int i = 0; i < 5; ++i) {
+    SynthBuffer bit = Step(seed + 20 + uint32_t(i), 0.2f);
+    SynthMixInto(b, bit, size_t((0.15f + 0.08f * i + 0.03f * r.Next()) * kRate), 0.3f);
+  }
+  return b;
+}
+
+// Water thrown up: a burst of bright noise with drops.
+SynthBuffer Splash(uint32_t seed) {
+  SynthBuffer b = Water(seed, 0.7f);
+  SynthBuffer burst = Buf(0.7f);
+  SynthAddNoise(burst, seed + 5, 1.0f);
+  SynthHighPass(burst, kRate, 800);
+  SynthEnvelope(burst, kRate, 0.005f, 0.15f);
+  SynthMixInto(b, burst, 0);
+  SynthEnvelope(b, kRate, 0.005f, 0.25f);
+  return b;
+}
+
+// Rope and timber: a creak that ends in a snap.
+SynthBuffer Wood(uint32_t seed, float hz) {
+  SynthBuffer b = Buf(0.8f);
+  SynthBuffer creak = Buf(0.6f);
+  SynthTone(creak, kRate, hz, hz * 1.3f, 0.6f, 8, 25, 0.2f);
+  SynthLowPass(creak, kRate, 2500);
+  SynthEnvelope(creak, kRate, 0.1f, 0.2f);
+  SynthMixInto(b, creak, 0);
+  SynthMixInto(b, Click(seed, 700, 0.15f), size_t(0.6f * kRate));
+  return b;
+}
+
+// Two tones, twice.
+SynthBuffer Alarm(float hz) {
+  SynthBuffer b = Buf(0.8f);
+  for (int i = 0; i < 4; ++i) {
+    SynthBuffer n = Buf(0.18f);
+    float f = i % 2 ? hz * 0.75f : hz;
+    SynthTone(n, kRate, f, f, 0.5f, 3);
+    SynthEnvelope(n, kRate, 0.005f, 0.15f);
+    SynthMixInto(b, n, size_t(i * 0.2f * kRate));
+  }
+  return b;
+}
+
+// Jaws closing on nothing: a hollow clack.
+SynthBuffer Snap(uint32_t seed, float hz) {
+  SynthBuffer b = Buf(0.25f);
+  SynthAddNoise(b, seed, 0.8f);
+  SynthLowPass(b, kRate, hz * 6, 2);
+  SynthTone(b, kRate, hz, hz * 0.6f, 0.8f, 3);
+  SynthEnvelope(b, kRate, 0.0005f, 0.03f);
+  return b;
+}
+
+// Wing beats: soft low whooshes.
+SynthBuffer Wings(uint32_t seed) {
+  SynthBuffer b = Buf(0.9f);
+  for (int i = 0; i < 3; ++i) {
+    SynthBuffer w = Buf(0.25f);
+    SynthAddNoise(w, seed + uint32_t(i), 1.0f);
+    SynthLowPass(w, kRate, 500, 3);
+    SynthEnvelope(w, kRate, 0.08f, 0.08f);
+    SynthMixInto(b, w, size_t(i * 0.3f * kRate));
+  }
+  return b;
+}
+
+// Music from a cue id: a held note and a melody of its own.
+SynthBuffer MusicOf(uint32_t id) {
+  const int root = int(id % 7) * 2 - 6;
+  const int melody[8] = {root, root + 4, root + 7, root + 4, root + 2, root + 5, root + 9, root + 5};
+  return HeldNoteMusic(Note(root - 12), melody, id % 2 ? 0.5f : 1.0f);
+}
+
+// A short tune from a cue id; falling for the sad ones.
+SynthBuffer JingleOf(uint32_t id, bool down) {
+  const int r = int(id % 5);
+  if (down) return Chime({Note(r + 7), Note(r + 3), Note(r), Note(r - 5)}, 0.25f, 1.2f);
+  return Chime({Note(r), Note(r + 4), Note(r + 7), Note(r + 12), Note(r + 16)}, 0.15f, 1.2f);
+}
+
 // --- Sheets ---
 struct Sheet {
   std::string file;
@@ -284,6 +417,148 @@ bool WriteSheet(const std::string& root, const Sheet& s) {
   csf.limits.push_back({"all", 8});
   return WriteFileBytes(root + "sound/" + s.file + ".csf", WriteCueSheet(csf));
 }
+
+// The spoken lines, said by espeak-ng side by side (each into a file of its
+// own), or mumbled where it is missing.
+struct LineJob {
+  std::string text, wav;
+  uint32_t seed;
+  SynthBuffer wave;
+  bool spoken;
+};
+bool SpeakAll(std::vector<LineJob>& jobs) {
+  const bool have = system("command -v espeak-ng >/dev/null 2>&1") == 0;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < jobs.size();) {
+      LineJob& j = jobs[i];
+      j.spoken = have && Speak(j.text, j.wav, &j.wave);
+      if (!j.spoken) j.wave = Mumble(j.text, j.seed);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+  bool all = true;
+  for (const LineJob& j : jobs) all = all && j.spoken;
+  return all;
+}
+
+std::string LineText(const SoundCueRow& row, int byte) {
+  std::string text = row.text;
+  if (row.last > row.first) text += " " + std::to_string(byte - row.first + 1);
+  return text;
+}
+
+std::string CueName(const SoundCueRow& row, int byte) {
+  std::string name = row.text;
+  for (char& c : name) c = c == ' ' || c == ',' ? '_' : char(std::tolower(c));
+  return name + "_" + std::to_string(byte);
+}
+
+// The sounds the front-end and stage tests listen for keep their own make.
+bool OwnSound(int sheet, uint32_t id, Sound* out) {
+  auto set = [&](SynthBuffer w, bool loop, float peak) {
+    out->wave = std::move(w);
+    out->loop = loop;
+    out->peak = peak;
+    return true;
+  };
+  switch (sheet) {
+    case 0:
+      if (id == 13) return set(Music(false), true, 0.7f);
+      if (id >= 1 && id <= 3) return set(Music(true), true, 0.8f - 0.05f * float(id - 1));
+      if (id == 4) return set(MenuMusic(), true, 0.6f);
+      if (id == 8) return set(BonusTitleMusic(), true, 0.7f);
+      return false;
+    case 1:
+      if (id >= 1 && id <= 6) {
+        int n = int(id);
+        return set(Chime({Note(n), Note(n + 4), Note(n + 7), Note(n + 12)}, 0.2f, 1.5f), false, 0.8f);
+      }
+      if (id == 7) return set(Chime({Note(3), Note(7), Note(10), Note(15)}, 0.15f, 1.2f), false, 0.8f);
+      if (id == 8) return set(Chime({Note(3), Note(-2), Note(-6), Note(-9)}, 0.3f, 1.5f), false, 0.8f);
+      return false;
+    case 2:
+      return set(id % 2 ? Water(11 + id, 6.0f) : Wind(12 + id, 6.0f), true, 0.5f);
+    case 5:
+      if (id == 0) return set(Chime({Note(24), Note(31)}, 0.07f, 0.4f), false, 0.7f);
+      if (id == 1) return set(Click(31, 1500, 0.05f), false, 0.6f);
+      if (id == 2) return set(Chime({Note(19), Note(26)}, 0.05f, 0.3f), false, 0.7f);
+      if (id == 3) return set(Chime({Note(14), Note(7)}, 0.06f, 0.25f), false, 0.6f);
+      return false;
+    case 6:
+      if (id == 0) return set(TitleMusic(), true, 0.8f);
+      if (id == 1) return set(Chime({Note(12), Note(19), Note(24)}, 0.08f, 0.6f), false, 0.8f);
+      return false;
+    case 8:
+      if (id == 49) return set(Water(54, 6.0f), true, 0.6f);
+      if (id == 51) return set(Water(58, 6.0f), true, 0.7f);
+      return false;
+    default:
+      return false;
+  }
+}
+
+// The guns by weapon: a shot's filter, length and body.
+struct Gun {
+  float cutoff, length, body;
+};
+const Gun kGuns[4] = {{2000, 0.7f, 90}, {4000, 0.35f, 180}, {5000, 0.2f, 220}, {1500, 0.9f, 60}};
+// The weapon of a sheet 7 cue byte: player 1's cues from 8, player 2's
+// from 25, four a weapon, the bow gun first.
+int WeaponOf(uint32_t id) {
+  const uint32_t base = id >= 25 ? id - 25 : id - 8;
+  return 2 - int(base / 4) < 0 ? 3 : 2 - int(base / 4);
+}
+
+// A cue of a kind; v is its sheet's dinosaur (null for the others).
+SynthBuffer KindSound(const SoundCueRow& row, uint32_t id, uint32_t seed, const Voice* v, bool* loop, float* peak) {
+  *loop = false;
+  *peak = 0.8f;
+  const float pitch = 0.9f + 0.05f * float(id % 5);
+  switch (row.kind) {
+    case kCueKindMusic: *loop = true; *peak = 0.7f; return MusicOf(seed);
+    case kCueKindJingle: return JingleOf(seed, std::string(row.text) == "tie");
+    case kCueKindAmbience: *loop = true; *peak = 0.5f; return id % 2 ? Water(seed, 6.0f) : Wind(seed, 6.0f);
+    case kCueKindLine: return {};
+    case kCueKindChime: {
+      const int n = 14 + int(seed % 10);
+      return Chime({Note(n), Note(n + 5), Note(n + 9)}, 0.06f, 0.35f);
+    }
+    case kCueKindTick: *peak = 0.6f; return Click(seed, 1800 + 100 * float(seed % 8), 0.05f);
+    case kCueKindAlarm: return Alarm(880);
+    case kCueKindShot: {
+      const Gun& g = kGuns[WeaponOf(id)];
+      *peak = 0.9f;
+      return Gunshot(seed, g.cutoff, g.length, g.body);
+    }
+    case kCueKindReload: return Reload(seed);
+    case kCueKindGunAction: *peak = 0.7f; return GunAction(seed);
+    case kCueKindRocket: *peak = 0.9f; return RocketBlast(seed, 1.2f);
+    case kCueKindFlight: *loop = true; *peak = 0.5f; return Flight(seed);
+    case kCueKindImpact: return Impact(seed, 800 + 40 * float(id % 20), 120 * pitch, 0.25f);
+    case kCueKindArmor: return Armor(seed, 300 * pitch);
+    case kCueKindStep: *peak = 0.6f; return Step(seed, v ? v->weight : float(id % 5) / 5.0f);
+    case kCueKindBodyFall: *peak = 0.9f; return BodyFall(seed, v ? v->weight : 0.8f);
+    case kCueKindSplash: return Splash(seed);
+    case kCueKindWood: return Wood(seed, 150 * pitch);
+    case kCueKindSnap: return Snap(seed, v ? v->base * 2 : 300);
+    case kCueKindWings: *peak = 0.6f; return Wings(seed);
+    default: break;
+  }
+  // The cries, in the sheet's voice (the result screen's class cries too).
+  const Voice& w = v ? *v : kVoices[std::string(row.text) == "small_kind" ? 5 : std::string(row.text) == "medium_kind" ? 2 : 0];
+  *peak = 0.9f;
+  switch (row.kind) {
+    case kCueKindRoar: return Cry(w, pitch, w.length, w.glide, seed);
+    case kCueKindGrowl: *peak = 0.7f; return Cry(w, 0.8f * pitch, w.length * 0.6f, 1.0f, seed);
+    case kCueKindCall: return Cry(w, 1.2f * pitch, w.length * 0.5f, 1.1f, seed);
+    case kCueKindHurt: return Cry(w, 1.5f * pitch, w.length * 0.4f, 1.2f, seed);
+    case kCueKindDeath: return Cry(w, 0.9f, w.length * 1.3f, 0.5f, seed);
+    default: return Cry(w, pitch, w.length, w.glide, seed);
+  }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,129 +571,37 @@ int main(int argc, char** argv) {
 
   mkdir(root.c_str(), 0755);
   mkdir((root + "sound").c_str(), 0755);
+  // Every cue of the game's list, its own kind of sound; the lines are said
+  // together at the end.
   std::vector<Sheet> sheets;
-  // Cue ids are those the game plays (sheet << 8 | id); see the sound
-  // manager's sheet table.
-  SynthBuffer calm = Music(false), tension = Music(true);
-  sheets.push_back({"bgm", true, {{"calm", calm, true, 0.7f, 13}, {"tension_high", tension, true, 0.8f, 1},
-                                  {"tension_mid", tension, true, 0.75f, 2}, {"tension_low", tension, true, 0.7f, 3},
-                                  {"menu", MenuMusic(), true, 0.6f, 4},
-                                  {"bonus_title", BonusTitleMusic(), true, 0.7f, 8}}});
-  Sheet jin{"jin", true, {}};
-  for (uint32_t id = 1; id <= 6; ++id) {
-    jin.sounds.push_back({"stage_start_" + std::to_string(id),
-                          Chime({Note(int(id)), Note(int(id) + 4), Note(int(id) + 7), Note(int(id) + 12)}, 0.2f, 1.5f),
-                          false, 0.8f, id});
-  }
-  jin.sounds.push_back({"stage_clear", Chime({Note(3), Note(7), Note(10), Note(15)}, 0.15f, 1.2f), false, 0.8f, 7});
-  jin.sounds.push_back({"stage_failed", Chime({Note(3), Note(-2), Note(-6), Note(-9)}, 0.3f, 1.5f), false, 0.8f, 8});
-  sheets.push_back(jin);
-  Sheet env{"env", true, {}};
-  for (uint32_t id = 0; id <= 8; ++id) {
-    bool water = id % 2 == 1;
-    env.sounds.push_back({(water ? "water_" : "wind_") + std::to_string(id),
-                          water ? Water(11 + id, 6.0f) : Wind(12 + id, 6.0f), true, 0.5f, id});
-  }
-  sheets.push_back(env);
-  struct Line {
-    uint32_t id;
-    const char* text;
+  struct LineAt {
+    size_t sheet, sound;
   };
-  // The players' gun-speaker lines (sheet 3) and the announcer (sheet 4).
-  const Line navigator[] = {
-      {1, "Ahead"},           {2, "Ahead right"},     {3, "Right"},          {4, "Behind right"},
-      {5, "Behind"},          {6, "Behind left"},     {7, "Left"},           {8, "Ahead left"},
-      {9, "Here we go"},      {10, "Stay sharp"},     {11, "Let us move"},   {14, "Stopping here"},
-      {15, "Warning, big one"}, {16, "Watch the left"}, {17, "Watch the right"}, {18, "A pack nearby"},
-      {29, "One minute"},     {30, "Thirty seconds"}, {34, "Reload soon"},   {37, "Nice shot"},
-      {44, "Target down"},    {105, "Out of play"},   {106, "Come back"},
-  };
-  const Line announcer[] = {
-      {1, "Credit"},          {2, "Choose your stage"}, {3, "Choose a stage"}, {4, "Choose the next stage"},
-      {5, "Choose your weapon"},
-      {59, "Jungle"},         {60, "Meadow"},          {61, "Ruins"},          {62, "The final stage"},
-      {63, "Jungle five"},    {64, "Jungle six"},      {65, "Meadow one"},     {66, "Meadow two"},
-      {67, "Meadow three"},   {68, "Ruins one"},       {69, "Ruins two"},      {70, "Ruins three"},
-      {71, "The last stage"}, {72, "Egg hunt"},        {74, "Lake shore"},
-      {132, "Tip two"},       {133, "Tip three"},      {134, "Last tip"},
-      {86, "Ten"},            {87, "Nine"},            {88, "Eight"},          {89, "Seven"},
-      {90, "Six"},            {91, "Five"},            {92, "Four"},           {93, "Three"},
-      {94, "Two"},            {95, "One"},             {96, "Zero"},           {130, "Tip"},
-      {73, "Bonus stage"},      {111, "Great shot"},      {135, "Three shots left"}, {136, "Five shots left"}, {137, "Seven shots left"}, {142, "Hurry up"},
-  };
-  bool spoken = true;
-  auto speak = [&](Sheet& sheet, const Line* lines, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      SynthBuffer w;
-      std::string name = lines[i].text;
-      for (char& c : name) c = c == ' ' || c == ',' ? '_' : char(std::tolower(c));
-      if (!Speak(lines[i].text, root + "sound/.speak.wav", &w)) {
-        spoken = false;
-        w = Mumble(lines[i].text, uint32_t(name.size() + lines[i].id));
+  std::vector<LineJob> jobs;
+  std::vector<LineAt> places;
+  for (int sheet = 0; sheet < kSoundCueSheets; ++sheet) {
+    const SoundSheetCues& cues = kSoundSheetCues[sheet];
+    const Voice* voice = sheet >= 10 ? &kVoices[sheet - 10] : nullptr;
+    Sheet out{cues.name, cues.streamed, {}};
+    for (uint32_t r = 0; r < cues.count; ++r) {
+      const SoundCueRow& row = cues.rows[r];
+      for (int byte = row.first; byte <= row.last; ++byte) {
+        const uint32_t id = uint32_t(byte), seed = uint32_t(sheet * 256 + byte);
+        Sound snd{CueName(row, byte), {}, false, 0.8f, id};
+        if (row.kind == kCueKindLine) {
+          snd.peak = 0.9f;
+          jobs.push_back({LineText(row, byte), root + "sound/.speak_" + std::to_string(seed) + ".wav", seed, {}, false});
+          places.push_back({sheets.size(), out.sounds.size()});
+        } else if (!OwnSound(sheet, id, &snd)) {
+          snd.wave = KindSound(row, id, seed, voice, &snd.loop, &snd.peak);
+        }
+        out.sounds.push_back(std::move(snd));
       }
-      sheet.sounds.push_back({name + "_" + std::to_string(lines[i].id), w, false, 0.9f, lines[i].id});
     }
-  };
-  Sheet mno{"mno", true, {}};
-  speak(mno, navigator, sizeof navigator / sizeof navigator[0]);
-  sheets.push_back(mno);
-  Sheet vce{"vce", true, {}};
-  speak(vce, announcer, sizeof announcer / sizeof announcer[0]);
-  sheets.push_back(vce);
-  sheets.push_back({"com", false, {{"coin", Chime({Note(24), Note(31)}, 0.07f, 0.4f), false, 0.7f, 0},
-                                   {"menu_move", Click(31, 1500, 0.05f), false, 0.6f, 1},
-                                   {"menu_decide", Chime({Note(19), Note(26)}, 0.05f, 0.3f), false, 0.7f, 2},
-                                   {"menu_cancel", Chime({Note(14), Note(7)}, 0.06f, 0.25f), false, 0.6f, 3}}});
-  sheets.push_back({"atr", false, {{"title", TitleMusic(), true, 0.8f, 0},
-                                   {"start", Chime({Note(12), Note(19), Note(24)}, 0.08f, 0.6f), false, 0.8f, 1}}});
-  Sheet stc{"stc", false, {}};
-  // Weapons 0-3 by player: the shot, the reload and the extra sound.
-  struct Weapon {
-    uint32_t shot[2], reload[2], extra[2];
-    float cutoff, length, body;
-  };
-  const Weapon weapons[] = {{{16, 33}, {17, 34}, {18, 35}, 2000, 0.7f, 90},
-                            {{12, 29}, {13, 30}, {14, 31}, 4000, 0.35f, 180},
-                            {{8, 25}, {9, 26}, {10, 27}, 5000, 0.2f, 220},
-                            {{20, 37}, {0, 0}, {24, 41}, 1500, 0.9f, 60}};
-  for (uint32_t w = 0; w < 4; ++w) {
-    for (int p = 0; p < 2; ++p) {
-      std::string tag = std::to_string(w) + "_" + std::to_string(p + 1);
-      const Weapon& k = weapons[w];
-      stc.sounds.push_back({"shot_" + tag, Gunshot(41 + w * 2 + p, k.cutoff, k.length, k.body), false, 0.9f, k.shot[p]});
-      if (k.reload[p]) stc.sounds.push_back({"reload_" + tag, Reload(60 + w * 2 + p), false, 0.8f, k.reload[p]});
-      stc.sounds.push_back({"extra_" + tag, Click(70 + w * 2 + p, 1800, 0.1f), false, 0.7f, k.extra[p]});
-    }
+    sheets.push_back(std::move(out));
   }
-  for (uint32_t id : {22u, 23u, 39u, 40u}) {
-    stc.sounds.push_back({"rocket_" + std::to_string(id), Gunshot(80 + id, 800, 1.2f, 50), false, 0.9f, id});
-  }
-  stc.sounds.push_back({"time_tick", Click(45, 2500, 0.06f), false, 0.6f, 6});
-  stc.sounds.push_back({"credit", Chime({Note(24), Note(28), Note(31)}, 0.06f, 0.3f), false, 0.7f, 49});
-  sheets.push_back(stc);
-  Sheet stg{"stg", false, {}};
-  const uint32_t steps[] = {0, 2, 3, 4, 5, 9, 11, 12, 13, 20, 22, 23, 24, 35, 37, 38, 39};
-  for (uint32_t id : steps) stg.sounds.push_back({"step_" + std::to_string(id), Step(55 + id, (id % 5) / 5.0f), false, 0.6f, id});
-  const uint32_t hits[] = {17, 29, 30, 45, 46, 61};
-  for (uint32_t id : hits) stg.sounds.push_back({"hit_" + std::to_string(id), Impact(51 + id, 800 + 40 * id, 120, 0.25f), false, 0.8f, id});
-  stg.sounds.push_back({"river", Water(54, 6.0f), true, 0.6f, 49});
-  stg.sounds.push_back({"waterfall", Water(58, 6.0f), true, 0.7f, 51});
-  sheets.push_back(stg);
-  sheets.push_back({"end", false, {{"tally", Click(61, 2000, 0.04f), false, 0.5f, 0},
-                                   {"result", Chime({Note(7), Note(12), Note(16)}, 0.1f, 0.8f), false, 0.8f, 1},
-                                   {"small_kind", Cry(kVoices[5], 1.2f, 0.4f, 1.1f, 300), false, 0.8f, 7},
-                                   {"medium_kind", Cry(kVoices[2], 1.0f, 0.6f, 0.9f, 301), false, 0.8f, 8},
-                                   {"large_kind", Cry(kVoices[0], 1.0f, 0.8f, 0.7f, 302), false, 0.8f, 9}}});
-  for (size_t k = 0; k < sizeof kVoices / sizeof kVoices[0]; ++k) {
-    const Voice& v = kVoices[k];
-    uint32_t seed = uint32_t(100 + 10 * k);
-    sheets.push_back({v.sheet, false, {{"roar", Cry(v, 1.0f, v.length, v.glide, seed), false, 0.9f, 0},
-                                       {"growl", Cry(v, 0.8f, v.length * 0.6f, 1.0f, seed + 1), false, 0.7f, 1},
-                                       {"call", Cry(v, 1.2f, v.length * 0.5f, 1.1f, seed + 5), false, 0.8f, 2},
-                                       {"step", Step(seed + 4, v.weight), false, 0.8f, 3},
-                                       {"death", Cry(v, 0.9f, v.length * 1.3f, 0.5f, seed + 3), false, 0.9f, 4},
-                                       {"hurt", Cry(v, 1.5f, v.length * 0.4f, 1.2f, seed + 2), false, 0.9f, 6}}});
-  }
+  const bool spoken = SpeakAll(jobs);
+  for (size_t i = 0; i < jobs.size(); ++i) sheets[places[i].sheet].sounds[places[i].sound].wave = std::move(jobs[i].wave);
   for (const Sheet& s : sheets) {
     if (!WriteSheet(root, s)) {
       fprintf(stderr, "gen_sounds: cannot write sound/%s.csf\n", s.file.c_str());

@@ -15,7 +15,7 @@ TEST_F(SoundTest, TheTestPlayerUsesALoadedSheetAndAppliesControlsOnlyToTheListed
   SoundTestReset();
   ASSERT_TRUE(SoundTestLoadSheet(7, "sound/stc.csf", 0));
   ASSERT_GT(SoundTestCueCount(), 3);
-  EXPECT_STREQ(SoundTestCueName(0), "shot_0_1");
+  EXPECT_STREQ(SoundTestCueName(0), "cut_in_4");
   ASSERT_EQ(SoundTestListControls(2), 2);
   EXPECT_STREQ(SoundTestControlName(0), "VolRev");
   EXPECT_EQ(SoundTestControlName(2), nullptr);
@@ -33,7 +33,7 @@ TEST_F(SoundTest, TheTestPlayerUsesALoadedSheetAndAppliesControlsOnlyToTheListed
   SoundTestReset();
   ASSERT_TRUE(SoundTestLoadSheet(9, "sound/end.csf", 0));
   EXPECT_FALSE(SoundSheetLoaded(9));
-  EXPECT_STREQ(SoundTestCueName(0), "tally");
+  EXPECT_STREQ(SoundTestCueName(0), "award_0");
   SoundTestPlay(1);
   Mix(kKitPeriod);  // playing: its stop takes the kit's releasing while
   SoundTestRelease();
