@@ -141,6 +141,7 @@ void TallyMainKill(StageResultWork* w, bool skipping) {
   StageResultPlayer& pl = w->player[p];
   pl.main_tallied += 1;
   pl.current = KillValuesOf(e);
+  pl.current_species = e->species;
   pl.stage_sum += pl.current.Sum();
   w->species = e->species;
   if (!skipping) PlaySpeciesClassSound(e->species);
@@ -237,6 +238,7 @@ void OtherKill(StageResultWork* w, int p, uint32_t index, bool sound) {
   StageResultPlayer& pl = w->player[p];
   KillLogEntry* e = &gGameWork.player[p].play_log.other_log[index];
   pl.current = KillValuesOf(e);
+  pl.current_species = e->species;
   pl.stage_sum += pl.current.Sum();
   if (sound) SoundPlay(kCueOtherKill, 1.0f);
   uint8_t flags = static_cast<uint8_t>((e->vital ? 1 : 0) | (e->rare ? 2 : 0));
