@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cabinet/gun_input.h"
+#include "cabinet/settings.h"
 #include "cabinet/touch_panel.h"
 #include "framework/game_work.h"
 #include "framework/player_entry.h"
@@ -272,20 +273,30 @@ TEST_F(WeaponSelectScreen, AShotOnAPanelConfirmsThatWeaponAndTheScreenEndsAfterT
   EXPECT_TRUE(WeaponSelectScreenDone(&object_.task));
 }
 
-TEST_F(WeaponSelectScreen, ATouchConfirmsForThePromptedPlayerOnly) {
-  Start(2);
-  Frame(0, 113, 260, true);  // player 1 takes the shot gun
-  ASSERT_TRUE(Work()->player[0].confirmed);
-  EXPECT_EQ(Work()->prompted, 1) << "player 2's turn";
-  Touch()->pressed = 1;
-  Touch()->screen_x = 320;
-  Touch()->screen_y = 260;
-  Frame(0, 113, 260, false);
-  Touch()->pressed = 0;
-  ASSERT_TRUE(Work()->player[1].confirmed);
-  EXPECT_EQ(Work()->player[1].method, kMethodTouch);
-  EXPECT_EQ(GetPlayerStatus(1), 1);
-  EXPECT_EQ(GetPlayerStatus(0), 0);
+TEST_F(WeaponSelectScreen, ATouchConfirmsForThePromptedPlayerOnlyWithTheTouchPanelOn) {
+  uint8_t* settings = GetGameSettings();
+  const uint8_t saved = settings[kSettingTouchPanel];
+  for (uint8_t on : {1, 0}) {
+    SCOPED_TRACE(on ? "TOUCH PANEL on" : "TOUCH PANEL off");
+    settings[kSettingTouchPanel] = on;
+    SetUp();
+    Start(2);
+    Frame(0, 113, 260, true);  // player 1 takes the shot gun
+    ASSERT_TRUE(Work()->player[0].confirmed);
+    EXPECT_EQ(Work()->prompted, 1) << "player 2's turn";
+    Touch()->pressed = 1;
+    Touch()->held = 1;
+    Touch()->screen_x = 320;
+    Touch()->screen_y = 260;
+    Frame(0, 113, 260, false);
+    Touch()->pressed = 0;
+    EXPECT_EQ(Work()->player[1].confirmed != 0, on != 0);
+    EXPECT_EQ(GetPlayerStatus(0), 0);
+    if (!on) continue;
+    EXPECT_EQ(Work()->player[1].method, kMethodTouch);
+    EXPECT_EQ(GetPlayerStatus(1), 1);
+  }
+  settings[kSettingTouchPanel] = saved;
 }
 
 TEST_F(WeaponSelectScreen, TheTimeOutGivesPlayerOneTheShotGunWithHisGunOffThePanels) {
