@@ -424,11 +424,3 @@ bool ResultAnyStartPressed() {
   }
   return false;
 }
-
-bool ResultAnyTriggerPressed() {
-  for (int p = 0; p < 2; ++p) {
-    const GunInput* gun = GetGunInput(p);
-    if (gun != nullptr && (gun->pressed & kGunTrigger)) return true;
-  }
-  return false;
-}

@@ -78,6 +78,5 @@ void ResultItemsDrawComplete();
 void ResultItemsDraw(int notice);
 
 // Shared by the result screens: a skip press this frame (a touch, or a
-// playing player's new trigger or start), and a new trigger of any player.
+// playing player's new trigger or start).
 bool ResultAnyStartPressed();
-bool ResultAnyTriggerPressed();

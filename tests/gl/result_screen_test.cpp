@@ -272,8 +272,14 @@ TEST_F(ResultScreenTest, GameEndShowsChartsTotalsAndTitles) {
     UpdateTaskGroup(kGroupSceneTasks);
     GameEndDrawTick(t);
   }
+  ClearCreditQueue();
   Pixels p = Render();
   Save(p, "game_end.png");
+  // The credit text on the main monitor closes the draw.
+  const CreditDisplayQueue* q = GetCreditDisplayQueue();
+  ASSERT_GT(q->used, 0u) << "no credit text queued";
+  EXPECT_EQ(q->data[0], kCreditKindLine);
+  EXPECT_EQ(q->data[2], 1) << "the main monitor alone";
   EXPECT_GT(ChartPixels(p, 39, 114, 300, 400), 800) << "player 1's average chart";
   EXPECT_GT(p.Count(kMain + 98, 204, kMain + 542, 276), 8000) << "the heading";
   EXPECT_GT(p.Count(36, 330, 284, 352), 200) << "player 1's title";
