@@ -9,6 +9,7 @@
 #include "effect/world_icon.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/player_record.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
@@ -616,7 +617,7 @@ void StageResultScreenInit(TaskObject* task) {
   SetTaskDraw(task, StageResultDraw);
 }
 
-void StageResultUpdate(TaskObject* task) { StageResultStep(task, ResultAnyStartPressed()); }
+void StageResultUpdate(TaskObject* task) { StageResultStep(task, AnyStartPressed()); }
 
 void StageResultStep(TaskObject* task, bool skip_pressed) {
   StageResultWork* w = GetStageResultWork(task);
