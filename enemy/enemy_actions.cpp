@@ -365,10 +365,10 @@ int EnemyAttackHitPlayer(EnemyWork* e) {
   const zvVec player = GetWalkerPosition();
   if (!CheckPosInViewCone3D(&e->task, player, e->attack_angle, e->attack_range)) return 0;
   zvVec eye, facing;
-  float fov;
-  if (!EnemyGameCameraView(&eye, &facing, &fov)) return 0;
+  float cone;
+  if (!EnemyGameCameraView(&eye, &facing, &cone)) return 0;
   const float to_enemy[3] = {e->task.position.x - eye.x, 0.0f, e->task.position.z - eye.z};
   const float look[3] = {facing.x, 0.0f, facing.z};
-  if (!(fabsf(AngleDiffDeg(VecYawDeg(to_enemy), VecYawDeg(look))) <= fov * 0.5f)) return 0;
+  if (!(fabsf(AngleDiffDeg(VecYawDeg(to_enemy), VecYawDeg(look))) <= cone * 0.5f)) return 0;
   return EnemyAttackHitsPlayer(e);
 }

@@ -50,11 +50,15 @@ bool EnemyGameCameraEye(zvVec* out) {
   return true;
 }
 
-bool EnemyGameCameraView(zvVec* eye, zvVec* facing, float* fov_degrees) {
-  const CameraRecord* c = GetCurrentCamera();
+bool EnemyGameCameraView(zvVec* eye, zvVec* facing, float* cone_degrees) {
+  // The game camera's view angle is the enemies' view cone of it, wider
+  // than its record's vertical field of view; without a game camera the
+  // current camera's field of view stands in.
+  const CameraObject* game = GetGameCamera();
+  const CameraRecord* c = game != nullptr ? &game->record : GetCurrentCamera();
   if (c == nullptr) return false;
   *eye = zvVec{c->data.eye[0], c->data.eye[1], c->data.eye[2]};
   *facing = zvVec{c->data.look.target[0] - eye->x, c->data.look.target[1] - eye->y, c->data.look.target[2] - eye->z};
-  *fov_degrees = static_cast<float>(GetCameraFov(c)) * (360.0f / 65536.0f);
+  *cone_degrees = game != nullptr ? game->view_angle : static_cast<float>(GetCameraFov(c)) * (360.0f / 65536.0f);
   return true;
 }

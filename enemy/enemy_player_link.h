@@ -33,6 +33,7 @@ void CameraClearLookAt();
 // The game camera's eye; false (out untouched) without a game camera.
 bool EnemyGameCameraEye(zvVec* out);
 
-// The current camera's eye, facing (target - eye) and vertical field of
-// view in degrees; false without a camera.
-bool EnemyGameCameraView(zvVec* eye, zvVec* facing, float* fov_degrees);
+// The game camera's eye, facing (target - eye) and view angle, the full
+// angle in degrees of its view cone; without a game camera the current
+// camera's, with its vertical field of view. False without either.
+bool EnemyGameCameraView(zvVec* eye, zvVec* facing, float* cone_degrees);

@@ -27,11 +27,11 @@ void KindSlide(EnemyWork* e, float dx, float dz) {
 
 bool KindInCameraView(const EnemyWork* e) {
   zvVec eye, facing;
-  float fov;
-  if (!EnemyGameCameraView(&eye, &facing, &fov)) return false;
+  float cone;
+  if (!EnemyGameCameraView(&eye, &facing, &cone)) return false;
   const float to_enemy[3] = {e->task.position.x - eye.x, 0.0f, e->task.position.z - eye.z};
   const float look[3] = {facing.x, 0.0f, facing.z};
-  return fabsf(AngleDiffDeg(VecYawDeg(to_enemy), VecYawDeg(look))) <= fov * 0.5f;
+  return fabsf(AngleDiffDeg(VecYawDeg(to_enemy), VecYawDeg(look))) <= cone * 0.5f;
 }
 
 void KindPlayDamage(EnemyWork* e, int32_t next_phase, int32_t motion, float blend) {

@@ -48,6 +48,12 @@ void GameCameraForward(float out[3]) {
   out[0] = f.x, out[1] = f.y, out[2] = f.z;
 }
 
+float GameCameraViewAngle() {
+  if (const CameraObject* c = GetGameCamera()) return c->view_angle;
+  const PlayerWalker* w = GetPlayerWalker();
+  return w != nullptr ? w->view[kWalkerViewAngle] : 0.0f;
+}
+
 void SetGameCameraFov(int32_t fov) {
   g_eye.fov = static_cast<zvAngle>(fov);
   if (CameraObject* c = GetGameCamera()) c->record.data.fov = static_cast<zvAngle>(fov);

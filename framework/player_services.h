@@ -12,6 +12,10 @@ const CameraRecord* GameCameraRecord();
 void GameCameraPosition(float out[3]);
 // The camera's viewing direction (unit).
 void GameCameraForward(float out[3]);
+// The game camera's view angle (full, degrees): its cone as the touch
+// panel and the enemies see it; the walker's, which the camera takes,
+// while none runs.
+float GameCameraViewAngle();
 // Field of view in binary angle units.
 void SetGameCameraFov(int32_t fov);
 // The running game camera's look direction and shake; nothing without one.

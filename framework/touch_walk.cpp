@@ -89,14 +89,17 @@ bool OnMarker(const PlayerWalker* w, float x, float y) {
   return MapPointInMarker(x, y, w->task.position.x, w->task.position.z, kMarkerSize, kMarkerSize) != 0;
 }
 
+// The point lies in the game camera's view: within its view angle about
+// its facing and, along the ground, within twice fan_range of it.
 bool InCameraView(const PlayerWalker* w, const zvVec& p) {
   float eye[3], forward[3];
   GameCameraPosition(eye);
   GameCameraForward(forward);
-  float to[3] = {p.x - eye[0], 0.0f, p.z - eye[2]};
-  float half = w->view[2];  // the cone spans twice fan_range about the view angle's axis
+  const float to[3] = {p.x - eye[0], 0.0f, p.z - eye[2]};
+  const float range = 2.0f * w->view[kWalkerFanRange];
+  if (range >= 0.0f && !(to[0] * to[0] + to[2] * to[2] <= range * range)) return false;
   float d = AngleDiffDeg(VecYawDeg(to), VecYawDeg(forward));
-  return fabsf(d) <= half;
+  return fabsf(d) <= GameCameraViewAngle() * 0.5f;
 }
 
 void EndWalkNoShake(PlayerWalker* w) { WalkerArrive(w); }
@@ -457,7 +460,7 @@ void RingViewUpdate(PlayerWalker* w) {
   RingView& ring = w->ring;
   const TouchInput* t = GetTouchInput();
   if (!TouchPanelOn()) {
-    EnemyWork* e = EnemyFindNearest(w->task.position);
+    EnemyWork* e = EnemyFindNearest(zvVec{0.0f, 0.0f, 0.0f});  // nearest the ring's centre
     if (e != nullptr && g_touch.ring.moving == 0) {
       if (ring.target == nullptr || (ring.target->task.active != 0 && ring.target->life < 1)) ring.target = e;
       float aim[3] = {ring.target->task.position.x, ring.target->task.position.y, ring.target->task.position.z};

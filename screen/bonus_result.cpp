@@ -9,6 +9,7 @@
 #include "framework/fade.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/player_record.h"
 #include "framework/sequence.h"
 #include "framework/shot.h"
@@ -475,7 +476,7 @@ void BonusResultScreenInit(TaskObject* task) {
   SetTaskDraw(task, BonusResultScreenDraw);
 }
 
-void BonusResultScreenUpdate(TaskObject* task) { BonusResultStep(task, ResultAnyStartPressed()); }
+void BonusResultScreenUpdate(TaskObject* task) { BonusResultStep(task, AnyStartPressed()); }
 
 void BonusResultStep(TaskObject* task, bool skip_pressed) {
   BonusResultWork* w = GetBonusResultWork(task);

@@ -8,6 +8,7 @@
 #include "effect/overlay_links.h"
 #include "framework/fade.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/task.h"
 #include "render/dds_texture.h"
 #include "render/scene_render.h"
@@ -49,6 +50,14 @@ bool TakeCoin() {
   uint32_t coin = TakeCoinEvent();
   return coin == 1 || coin == 2;
 }
+
+void ShowIdlePlayerPromptsB() {
+  for (int p = 0; p < 2; ++p)
+    if (gGameWork.player[p].entry_state == kEntryIdle) ShowCreditPrompt(p);
+  ShowCreditText(3);
+}
+
+void ShowCreditsScreen0() { ShowCreditText(1); }
 
 void BeginScreen2D(int monitor) { BeginOverlay2D(monitor == 0 ? kViewMonitor0 : kViewMonitor1); }
 

@@ -9,6 +9,7 @@
 #include "cabinet/ranking.h"
 #include "framework/fade.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/player_record.h"
 #include "framework/sequence.h"
 #include "framework/task.h"
@@ -123,7 +124,7 @@ void GameEndScreenInit(TaskObject* task) {
   SetTaskDraw(task, GameEndScreenDraw);
 }
 
-void GameEndScreenUpdate(TaskObject* task) { GameEndStep(task, ResultAnyTriggerPressed()); }
+void GameEndScreenUpdate(TaskObject* task) { GameEndStep(task, AnyJoinedTriggerPressed()); }
 
 void GameEndStep(TaskObject* task, bool skip_pressed) {
   GameEndWork* w = GetGameEndWork(task);
@@ -259,6 +260,7 @@ void GameEndScreenDraw(TaskObject* task) {
                             ResultAlpha(ha * (1.0f - t.countdown / static_cast<float>(kGameEndTitleReveal))));
   }
   if (ticking) SoundPlayOnVoice(kVoicePlayer1, kCueCountTick, 1.0f);
+  ShowCreditsScreen0();
 }
 
 void GameEndPhase(SequenceSlot* s) {

@@ -11,6 +11,7 @@
 #include "effect/sprite_anim.h"
 #include "framework/fade.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/sequence.h"
 #include "framework/task.h"
 #include "render/dds_texture.h"
@@ -156,7 +157,7 @@ void Input(TaskObject* task, NameEntryScreenWork* w) {
   } else {
     const TouchInput* touch = GetTouchInput();
     const GunInput* gun = GetGunInput(w->player);
-    if (touch != nullptr && touch->pressed) {
+    if (IsTouchPressed()) {
       w->cursor = NameGridCellUnder(touch->screen_x, touch->screen_y);
       if (w->cursor >= 0) {
         SoundPlay(kCueTouch, 1.0f);
@@ -334,8 +335,7 @@ void NameEntryScreenInit(TaskObject* task) {
 void NameEntryScreenUpdate(TaskObject* task) {
   NameEntryScreenWork* w = GetNameEntryScreenWork(task);
   if (w->done) return;
-  const TouchInput* touch = GetTouchInput();
-  if ((touch != nullptr && touch->pressed) || w->letters > 0) w->started = 1;
+  if (IsTouchPressed() || w->letters > 0) w->started = 1;
   MenuBackgroundUpdate();
   for (SimpleSpriteAnimator& a : g_anims) {
     if (a.active) SimpleSpriteAnimStep(&a);

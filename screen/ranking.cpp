@@ -14,6 +14,7 @@
 #include "effect/overlay_links.h"
 #include "framework/fade.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/sequence.h"
 #include "framework/task.h"
 #include "render/dds_texture.h"
@@ -69,11 +70,6 @@ int StartAnimator(const SpriteAnimDesc* desc) {
   return -1;
 }
 
-bool TouchPressed() {
-  const TouchInput* t = GetTouchInput();
-  return t && t->pressed != 0;
-}
-
 // Ends a slide: the slide-out byte first, else the slide-in byte.
 void EndSlide(RankingScreen* w) {
   if (w->sliding_out) w->sliding_out = 0;
@@ -118,7 +114,7 @@ void TableShown(RankingScreen* w, uint8_t* first) {
     }
     return;
   }
-  if (TouchPressed()) {
+  if (IsTouchPressed()) {
     SoundPlay(kRankingTouchCue, 1.0f);
     if (today) {
       w->display_timer = 0;

@@ -68,8 +68,12 @@ enum ResultDigitCell : uint32_t {
   kCellDigitBig0 = 10,  // font 1: 0..9
   kCellLabelWeight = 20, kCellLabelDistance = 21, kCellLabelVital = 22, kCellLabelRare = 23,
   kCellLabelStage = 24, kCellLabelTotal = 25, kCellLabelSkip = 26, kCellLabelPoints = 27,
-  kResultDigitCellCount = 28,
+  kCellTitleTrail = 28,   // closes the stage title after its number
+  kCellTitleKing = 29,    // the king's stage title in place of the number
+  kCellSpeciesName0 = 30,  // name plates: species 0..9, then the king
+  kResultDigitCellCount = kCellSpeciesName0 + 11,
 };
+constexpr UVRect ResultSpeciesNameCell(int i) { return {(i % 4) * 256, 384 + (i / 4) * 28, 248, 26}; }
 constexpr UVRect ResultDigitCell(int i) {
   return i < 10 ? UVRect{i * 20, 0, 17, 24} : i < 20 ? UVRect{(i - 10) * 28, 32, 24, 34} : UVRect{0, 0, 0, 0};
 }
@@ -80,6 +84,10 @@ constexpr UVRect kResultCellsDigits[kResultDigitCellCount] = {
     ResultDigitCell(15), ResultDigitCell(16), ResultDigitCell(17), ResultDigitCell(18), ResultDigitCell(19),
     {0, 80, 160, 24},    {0, 108, 160, 24},   {0, 136, 160, 24},   {0, 164, 160, 24},
     {300, 80, 240, 48},  {300, 136, 240, 48}, {0, 312, 300, 32},   {0, 352, 96, 24},
+    {560, 80, 40, 34},   {560, 120, 151, 34},
+    ResultSpeciesNameCell(0), ResultSpeciesNameCell(1), ResultSpeciesNameCell(2), ResultSpeciesNameCell(3),
+    ResultSpeciesNameCell(4), ResultSpeciesNameCell(5), ResultSpeciesNameCell(6), ResultSpeciesNameCell(7),
+    ResultSpeciesNameCell(8), ResultSpeciesNameCell(9), ResultSpeciesNameCell(10),
 };
 
 // The kill flourish of the effect spawners reads two sheets of 1024 x 512

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "cabinet/gun_input.h"
-#include "cabinet/touch_panel.h"
 #include "framework/game_work.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
@@ -412,23 +410,4 @@ void ResultItemsDraw(int notice) {
     if (const SpriteAnimator* a = Running(kItemPlate)) DrawPlate(a, w->offered[i], px, py, w->cycle);
     if (const SpriteAnimator* a = Running(kItemPlateTag)) DrawItemAt(a, px, py);
   }
-}
-
-bool ResultAnyStartPressed() {
-  const TouchInput* touch = GetTouchInput();
-  if (touch != nullptr && touch->pressed) return true;
-  for (int p = 0; p < 2; ++p) {
-    if (!(gGameWork.player[p].flags & kPlayerPlaying) && !gGameWork.play.head.stage_counted[p]) continue;
-    const GunInput* gun = GetGunInput(p);
-    if (gun != nullptr && (gun->pressed & (kGunTrigger | kGunStart))) return true;
-  }
-  return false;
-}
-
-bool ResultAnyTriggerPressed() {
-  for (int p = 0; p < 2; ++p) {
-    const GunInput* gun = GetGunInput(p);
-    if (gun != nullptr && (gun->pressed & kGunTrigger)) return true;
-  }
-  return false;
 }

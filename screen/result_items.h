@@ -77,7 +77,3 @@ void ResultItemsDrawComplete();
 // 0 the bonus-stage notice, 1 the next-stage notice.
 void ResultItemsDraw(int notice);
 
-// Shared by the result screens: a skip press this frame (a touch, or a
-// playing player's new trigger or start), and a new trigger of any player.
-bool ResultAnyStartPressed();
-bool ResultAnyTriggerPressed();

@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cabinet/gun_input.h"
 #include "cabinet/ranking.h"
-#include "cabinet/touch_panel.h"
 #include "effect/hud.h"
 #include "effect/overlay_links.h"
 #include "framework/data_root.h"
@@ -23,6 +21,7 @@
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
 #include "framework/param_reader.h"
+#include "framework/player_entry.h"
 #include "framework/sequence.h"
 #include "framework/stage_progress.h"
 #include "framework/task.h"
@@ -46,7 +45,6 @@ enum { kRollMusic12 = 10, kRollMusic13 = 12, kMasterFadeFrames = 50 };
 const char kRollStage12[] = "staff_roll_01";
 const char kRollStage13[] = "staff_roll_02";
 const int32_t kRollSpawns[] = {3, -1};
-enum : uint32_t { kStartOrTrigger = 1 | 8 };
 
 const StaffRollSprite kSprites[kStaffRollSprites] = {
     {4, 68, 504, 28},  {4, 4, 504, 28},   {4, 36, 504, 28},  {4, 100, 504, 28},
@@ -133,17 +131,6 @@ void ReadRow(lua_State* L, int r, StaffRollRow* row, const char* file) {
     printf("StaffRollLoad: %s row %d: sprite %d out of range: an empty row\n", file, r, row->kind);
     row->kind = kStaffRollEmpty;
   }
-}
-
-bool AnyStartPressed() {
-  const TouchInput* t = GetTouchInput();
-  if (t && t->pressed) return true;
-  for (int p = 0; p < 2; ++p) {
-    if (!(gGameWork.player[p].flags & kPlayerPlaying)) continue;
-    const GunInput* g = GetGunInput(p);
-    if (g && (g->pressed & kStartOrTrigger)) return true;
-  }
-  return false;
 }
 
 struct PhaseWork {

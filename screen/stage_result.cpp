@@ -9,6 +9,7 @@
 #include "effect/world_icon.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/player_record.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
@@ -141,6 +142,7 @@ void TallyMainKill(StageResultWork* w, bool skipping) {
   StageResultPlayer& pl = w->player[p];
   pl.main_tallied += 1;
   pl.current = KillValuesOf(e);
+  pl.current_species = e->species;
   pl.stage_sum += pl.current.Sum();
   w->species = e->species;
   if (!skipping) PlaySpeciesClassSound(e->species);
@@ -237,6 +239,7 @@ void OtherKill(StageResultWork* w, int p, uint32_t index, bool sound) {
   StageResultPlayer& pl = w->player[p];
   KillLogEntry* e = &gGameWork.player[p].play_log.other_log[index];
   pl.current = KillValuesOf(e);
+  pl.current_species = e->species;
   pl.stage_sum += pl.current.Sum();
   if (sound) SoundPlay(kCueOtherKill, 1.0f);
   uint8_t flags = static_cast<uint8_t>((e->vital ? 1 : 0) | (e->rare ? 2 : 0));
@@ -614,7 +617,7 @@ void StageResultScreenInit(TaskObject* task) {
   SetTaskDraw(task, StageResultDraw);
 }
 
-void StageResultUpdate(TaskObject* task) { StageResultStep(task, ResultAnyStartPressed()); }
+void StageResultUpdate(TaskObject* task) { StageResultStep(task, AnyStartPressed()); }
 
 void StageResultStep(TaskObject* task, bool skip_pressed) {
   StageResultWork* w = GetStageResultWork(task);

@@ -55,6 +55,7 @@ struct StageResultPlayer {
   uint8_t grade;
   uint8_t winner;
   KillValues current;     // the kill being shown
+  uint32_t current_species;  // of that kill
   int64_t shown_score;    // the totals count-up
   int64_t running_total;  // from the session total
   int64_t stage_sum;

@@ -100,14 +100,23 @@ float PanelX(const StageResultWork* w, int p, float left, float right, float wid
   return 320.0f - width / 2.0f;
 }
 
+// The stage plate, the number and the closing plate after it; for the
+// king the king's title stands in place of the number.
 void DrawStageTitle(const StageResultWork* w) {
   DrawResultCell(kAtlasDigits, kCellLabelStage, 25, 43, 0xFFFFFFFFu, 0.5f, 0.5f);
+  if (w->species == kSpeciesKingTRex) {
+    DrawResultCell(kAtlasDigits, kCellTitleKing, 125, 44, 0xFFFFFFFFu);
+    DrawResultCell(kAtlasDigits, kCellTitleTrail, 276, 43, 0xFFFFFFFFu);
+    return;
+  }
   uint32_t n = w->stage_number;
   if (n >= 10) {
     DrawResultCell(kAtlasDigits, kCellDigitBig0 + (n / 10) % 10, 114, 43, 0xFFFFFFFFu);
     DrawResultCell(kAtlasDigits, kCellDigitBig0 + n % 10, 138, 43, 0xFFFFFFFFu);
+    DrawResultCell(kAtlasDigits, kCellTitleTrail, 169, 43, 0xFFFFFFFFu);
   } else {
     DrawResultCell(kAtlasDigits, kCellDigitBig0 + n % 10, 114, 43, 0xFFFFFFFFu);
+    DrawResultCell(kAtlasDigits, kCellTitleTrail, 145, 43, 0xFFFFFFFFu);
   }
 }
 
@@ -167,12 +176,20 @@ void DrawValuePops(const StageResultWork* w) {
   BlendNormal();
 }
 
-void DrawKillValues(const KillValues& v, float x, float alpha) {
+// The shown values of one kill as rows at the bottom of the four row
+// places of the player's side, under the species' name plate.
+void DrawKillValues(const KillValues& v, uint32_t species, int side, float alpha) {
   const int32_t values[4] = {v.weight, v.distance, v.vital, v.rare};
   const uint32_t labels[4] = {kCellLabelWeight, kCellLabelDistance, kCellLabelVital, kCellLabelRare};
+  const float x = side == 0 ? 34.0f : 346.0f;
   int shown = 0;
   for (int32_t value : values) shown += value > 0;
+  if (shown == 0) return;
   static const float kRowY[4] = {224, 252, 280, 308};
+  static const float kPlateY[4] = {268, 240, 216, 192};  // by the number of rows
+  if (species <= kSpeciesKingTRex)
+    DrawResultCell(kAtlasDigits, kCellSpeciesName0 + species, side == 0 ? 27.0f : 338.0f, kPlateY[shown - 1],
+                   ResultAlpha(alpha));
   int row = 4 - shown;
   for (int i = 0; i < 4; ++i) {
     if (values[i] <= 0) continue;
@@ -180,6 +197,78 @@ void DrawKillValues(const KillValues& v, float x, float alpha) {
     DrawResultCell(kAtlasDigits, labels[i], x, y, ResultAlpha(alpha));
     DrawNumberRight(x + 235, y - 6, values[i], 0, ResultAlpha(alpha));
   }
+}
+
+// Where entry i of a player's other-kill list sits.
+void OtherIconAt(const StageResultWork* w, int p, uint32_t i, float* x, float* y) {
+  *x = w->players_counted >= 2 ? (p == 0 ? 16.0f : 332.0f) + (i % 5) * 56.0f : 136.0f + (i % 5) * 66.0f;
+  *y = 104.0f + (i / 5) * 60.0f;
+}
+
+// The other-kill list up to the current entry, the current one popping in
+// with the list pop's offset, size and colour, and the entries' marks.
+void DrawOtherKills(const StageResultWork* w, int p) {
+  constexpr float kIconScale = 0.6f;
+  const PlayerPlayLog& log = gGameWork.player[p].play_log;
+  uint32_t n = log.other_count < kKillLogSize ? log.other_count : static_cast<uint32_t>(kKillLogSize);
+  if (n == 0 || !(log.other_log[0].weight > 0.0f)) return;
+  const uint32_t current = w->player[p].other_index;
+  const uint32_t last = current < n ? current : n - 1;
+  const SpriteAnimator* pop = StageResultValueAnimator(w->list_pop_slot);
+  for (uint32_t i = 0; i <= last; ++i) {
+    const KillLogEntry& e = log.other_log[i];
+    float x, y;
+    OtherIconAt(w, p, i, &x, &y);
+    uint32_t icon = (e.species <= kSpeciesKingTRex ? e.species : 0) + (e.rare ? kResultIconSpecies : 0);
+    if (i != current || pop == nullptr) {
+      DrawResultCell(kAtlasIcons, icon, x, y, 0xFFFFFFFFu, kIconScale, kIconScale);
+      continue;
+    }
+    // The pop grows and shrinks the icon about its centre.
+    const UVRect r = ResultIconCell(static_cast<int>(icon));
+    const float hw = r.w * kIconScale / 2.0f, hh = r.h * kIconScale / 2.0f;
+    DrawResultCell(kAtlasIcons, icon, x + hw - hw * pop->width + pop->x, y + hh - hh * pop->height + pop->y,
+                   SpriteAnimColour(pop), kIconScale * pop->width, kIconScale * pop->height);
+  }
+  const KillMarkRow* rows = GetKillMarkRows();
+  for (int r = 0; r < kKillMarkRows; ++r) {
+    const KillMarkRow& m = rows[r];
+    if (!m.active || m.player != p || m.entry_index > last) continue;
+    float x, y;
+    OtherIconAt(w, p, m.entry_index, &x, &y);
+    if (m.flags & 1) DrawMarkRow(m, kCellMarkVital, x + 20, y + 20);
+    if (m.flags & 2) DrawMarkRow(m, kCellMarkRare, x + 40, y + 60);
+  }
+}
+
+// The current other kill's rows while its step runs; the list's last entry
+// fades over its last 20 frames.
+void DrawOtherKillValues(const StageResultWork* w, int p) {
+  const StageResultPlayer& pl = w->player[p];
+  const PlayerPlayLog& log = gGameWork.player[p].play_log;
+  uint32_t n = log.other_count < kKillLogSize ? log.other_count : static_cast<uint32_t>(kKillLogSize);
+  // Until its first frame has run the entry's values are not made.
+  if (pl.other_index >= n || pl.other_countdown >= pl.other_length) return;
+  float alpha = 1.0f;
+  if (pl.other_index == n - 1 && pl.other_countdown < 21) alpha = pl.other_countdown / 20.0f;
+  DrawKillValues(pl.current, pl.current_species, p, alpha);
+}
+
+// The player's summary on the touch-panel monitor: frame, chart from the
+// grades on, chart frame, grade, and the total panel below.
+void DrawStageSummaryPanel(const StageResultWork* w, int p, float x, float y) {
+  DrawResultCell(kAtlasPanels, kCellSummaryFrame, x - 11, y - 13, 0xFFFFFFFFu);
+  if (w->state >= kResultGrades) {
+    StageRatings r = StageRatingsCompute(p);
+    DrawRatingChart(r.value, x + 130, y + 135, 1.0f, 1);
+  }
+  DrawRatingChartFrame(x, y, p);
+  ResultItemsDrawGrade(p);
+  const StageResultPlayer& pl = w->player[p];
+  const float tx = w->players_counted >= 2 ? (p == 0 ? 16.0f : 336.0f) : x;
+  DrawResultCell(kAtlasPanels, kCellTotalPanel, tx, 365, 0xFFFFFFFFu);
+  const bool counting = w->state == kResultTotals && w->state_countdown >= 1 && w->state_countdown <= 25;
+  DrawNumberRight(tx + 239, 365 + 37, pl.running_total + (counting ? pl.shown_score : 0), 1, 0xFFFFFFFFu);
 }
 
 void DrawScorePanel(const StageResultWork* w, int p, float x, float y) {
@@ -218,30 +307,8 @@ void StageResultDraw(TaskObject* task) {
   DrawStageTitle(w);
   ResultItemsDrawShine();
   if (w->state >= kResultOtherTally) {
-    for (int p = 0; p < 2; ++p) {
-      if (!w->player[p].took_part) continue;
-      const PlayerPlayLog& log = gGameWork.player[p].play_log;
-      uint32_t n = log.other_count < kKillLogSize ? log.other_count : static_cast<uint32_t>(kKillLogSize);
-      if (n == 0 || !(log.other_log[0].weight > 0.0f)) continue;
-      uint32_t last = w->player[p].other_index < n ? w->player[p].other_index : n - 1;
-      for (uint32_t i = 0; i <= last; ++i) {
-        const KillLogEntry& e = log.other_log[i];
-        float x = w->players_counted >= 2 ? (p == 0 ? 16.0f : 332.0f) + (i % 5) * 56.0f : 136.0f + (i % 5) * 66.0f;
-        float y = 104.0f + (i / 5) * 60.0f;
-        uint32_t icon = (e.species <= kSpeciesKingTRex ? e.species : 0) + (e.rare ? kResultIconSpecies : 0);
-        DrawResultCell(kAtlasIcons, icon, x, y, 0xFFFFFFFFu, 0.6f, 0.6f);
-      }
-      const KillMarkRow* rows = GetKillMarkRows();
-      for (int r = 0; r < kKillMarkRows; ++r) {
-        const KillMarkRow& m = rows[r];
-        if (!m.active || m.player != p || m.entry_index > last) continue;
-        uint32_t i = m.entry_index;
-        float x = w->players_counted >= 2 ? (p == 0 ? 16.0f : 332.0f) + (i % 5) * 56.0f : 136.0f + (i % 5) * 66.0f;
-        float y = 104.0f + (i / 5) * 60.0f;
-        if (m.flags & 1) DrawMarkRow(m, kCellMarkVital, x + 20, y + 20);
-        if (m.flags & 2) DrawMarkRow(m, kCellMarkRare, x + 40, y + 60);
-      }
-    }
+    for (int p = 0; p < 2; ++p)
+      if (w->player[p].took_part) DrawOtherKills(w, p);
   }
   for (int p = 0; p < 2; ++p) {
     if (!w->player[p].took_part) continue;
@@ -252,14 +319,12 @@ void StageResultDraw(TaskObject* task) {
       if (!w->player[p].took_part || w->player[p].main_tallied == 0) continue;
       int32_t c = w->step_countdown;
       float a = c < 16 ? c / 15.0f : (w->step_length - c) < 15 ? (w->step_length - c) / 15.0f : 1.0f;
-      DrawKillValues(w->player[p].current, p == 0 ? 34.0f : 346.0f, a);
+      DrawKillValues(w->player[p].current, w->player[p].current_species, p, a);
     }
     DrawValuePops(w);
   } else if (w->state == kResultOtherTally) {
-    for (int p = 0; p < 2; ++p) {
-      if (!w->player[p].took_part) continue;
-      DrawKillValues(w->player[p].current, p == 0 ? 34.0f : 346.0f, 1.0f);
-    }
+    for (int p = 0; p < 2; ++p)
+      if (w->player[p].took_part) DrawOtherKillValues(w, p);
   }
   DrawEffectSprites();
   if (w->state > kResultTotals) ResultItemsDraw(1);
@@ -278,14 +343,7 @@ void StageResultDraw(TaskObject* task) {
   DrawResultCell(kAtlasPanels, kCellTopBand, 0, 0, 0xFFFFFFFFu);
   for (int p = 0; p < 2; ++p) {
     if (!w->player[p].took_part) continue;
-    float x = PanelX(w, p, 39, 341, 260);
-    DrawResultCell(kAtlasPanels, kCellSummaryFrame, x - 11, 114 - 13, 0xFFFFFFFFu);
-    if (w->state >= kResultGrades) {
-      StageRatings r = StageRatingsCompute(p);
-      DrawRatingChart(r.value, x + 130, 114 + 135, 1.0f, 1);
-    }
-    DrawRatingChartFrame(x, 114, p);
-    ResultItemsDrawGrade(p);
+    DrawStageSummaryPanel(w, p, PanelX(w, p, 39, 341, 260), 114);
   }
   if (gGameWork.FrameCounter % 100 > 50) DrawResultCell(kAtlasTie, kCellPromptTouch, 156, 81, 0xFFFFFFFFu);
   DrawStageTitle(w);
@@ -295,6 +353,7 @@ void StageResultDraw(TaskObject* task) {
     DrawWeaponModels(1);
     ResultBegin2D(1);
   }
+  ShowIdlePlayerPromptsB();
 }
 
 void StageResultPhase(SequenceSlot* s) {

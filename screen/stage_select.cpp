@@ -10,6 +10,7 @@
 #include "framework/fade.h"
 #include "framework/game_start.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/player_record.h"
 #include "framework/sequence.h"
 #include "framework/stage_table.h"
@@ -170,7 +171,7 @@ StageChoiceInput ReadInputs(const StageChoice& c) {
     in.trigger[p] = (GetGunInput(p)->pressed & kGunTrigger) != 0;
   }
   const TouchInput* t = GetTouchInput();
-  in.touch_pressed = t->pressed != 0;
+  in.touch_pressed = IsTouchPressed();
   in.touch_button = in.touch_pressed ? ButtonAt(c, t->screen_x, t->screen_y) : -1;
   return in;
 }

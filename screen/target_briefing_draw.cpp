@@ -92,7 +92,8 @@ void DrawPanel(const TargetBriefingScreen* w, int p) {
   const float dx = p == 0 ? -w->slide : w->slide;
   const float(*pt)[2] = kPanelPoints[p];
   const int shown = w->shown[p] < 0 ? 0 : w->shown[p] % 100;
-  CellAt(w, kSheetMain, kPanelCell[p], pt[0][0] + dx, pt[0][1], c);
+  // The panel fades in where it stands; the four items on it slide in.
+  CellAt(w, kSheetMain, kPanelCell[p], pt[0][0], pt[0][1], c);
   CellAt(w, kSheetMain, kPlayerLabelCell[p], pt[1][0] + dx, pt[1][1], c);
   CellAt(w, kSheetMain, kReserveLabelCell, pt[2][0] + dx, pt[2][1], c);
   CellAt(w, kSheetMain, DigitCell(shown / 10), pt[3][0] + dx, pt[3][1], c);

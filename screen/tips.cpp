@@ -9,6 +9,7 @@
 #include "framework/bonus_stage.h"
 #include "framework/game_start.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/player_record.h"
 #include "framework/sequence.h"
 #include "framework/stage_progress.h"
@@ -183,7 +184,7 @@ void BonusTitleUpdate(TaskObject* task) {
     if (w->model_started) TurnInterstitialModel(5, 30.0f - w->circle_angle);
   }
   UpdateWeaponModels();
-  if (AnyPlayerPress() || GetTouchInput()->pressed || w->frame >= kBonusTitleFrames) {
+  if (AnyPlayerPress() || IsTouchPressed() || w->frame >= kBonusTitleFrames) {
     w->done = 1;
   } else {
     w->frame += 1;

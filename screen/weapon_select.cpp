@@ -165,7 +165,7 @@ void Choose(WeaponSelectScreenWork* w) {
       if ((g->pressed & kGunTrigger) && panel >= 0) Confirm(w, p, panel, kMethodShot);
     }
     const TouchInput* t = GetTouchInput();
-    if (t->pressed && w->prompted >= 0) {
+    if (IsTouchPressed() && w->prompted >= 0) {
       const int32_t panel = WeaponPanelAt(t->screen_x, t->screen_y);
       if (panel >= 0) Confirm(w, w->prompted, panel, kMethodTouch);
     }

@@ -226,6 +226,11 @@ TEST_F(ActionsTest, TheAttackHitsAPlayerInItsConeThatTheCameraSees) {
       {"beyond the attack range", {0, 0, 3.5f}, {0, 1.6f, 3.5f}, {0, 0, 0}, 80, false},
       {"camera looks away", {0, 0, 2.5f}, {0, 1.6f, 2.5f}, {0, 1.6f, 10}, 80, false},
       {"enemy outside a narrow view", {0, 0, 2.5f}, {5, 1.6f, 2.5f}, {5, 1.6f, -10}, 20, false},
+      // A field of view of 60 degrees comes from a view angle of 80: the
+      // enemy seen 35 degrees off the camera's axis is in its cone, at 41
+      // it is not.
+      {"35 degrees off the axis", {0, 0, 2.5f}, {0, 1.6f, 2.5f}, {5.7358f, 1.6f, -5.6915f}, 60, true},
+      {"41 degrees off the axis", {0, 0, 2.5f}, {0, 1.6f, 2.5f}, {6.5606f, 1.6f, -5.0472f}, 60, false},
   };
   // Player 0 plays alone: a hit that reaches the walker's damage code
   // marks his weapons as hit.

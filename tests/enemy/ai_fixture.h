@@ -83,7 +83,8 @@ class AiTest : public EnemyTest {
   }
 
   // A camera at eye looking at target with a vertical field of view: the
-  // current camera, and unless `game` is false the game camera's record too
+  // current camera, and unless `game` is false the game camera's record too,
+  // with the view angle (4/3 of the field of view) that makes its cone
   // (created when there is none; no frame here runs its update). Without a
   // game camera (deleted when `game` is false) nothing is pushed off its eye.
   void Camera(const zvVec& eye, const zvVec& target, float fov_degrees = 80.0f, bool game = true) {
@@ -106,6 +107,7 @@ class AiTest : public EnemyTest {
     if (object == nullptr) object = CreateGameCamera();
     ASSERT_NE(object, nullptr);
     object->record = camera_;
+    object->view_angle = fov_degrees * 1.3333334f;  // as the walker's view angle gives the field of view
   }
   static void Player(float x, float y, float z) { SetTestWalkerPosition(zvVec{x, y, z}); }
   // Turns the enemy to face the heading (degrees, atan2(z, x)).

@@ -63,13 +63,16 @@ TEST_F(AiSenseTest, ViewConesOfTheEnemyAndOfTheCamera) {
     SCOPED_TRACE(c.call);
     EXPECT_EQ(Truth(a_, c.call), c.want);
   }
-  // The second enemy lies 45 degrees off the camera's axis: outside 80
-  // degrees, inside 100.
+  // The second enemy lies 45 degrees off the camera's axis: the camera's
+  // cone is its view angle, outside 80 degrees (a field of view of 60),
+  // inside 93.3 (70) though that field of view is narrower than 90.
+  Camera(zvVec{0, 1.6f, -20}, zvVec{0, 1.6f, 0}, 60.0f);
   EXPECT_FALSE(Truth(b_, "check_in_player_view()"));
-  Camera(zvVec{0, 1.6f, -20}, zvVec{0, 1.6f, 0}, 100.0f);
+  Camera(zvVec{0, 1.6f, -20}, zvVec{0, 1.6f, 0}, 70.0f);
   EXPECT_TRUE(Truth(b_, "check_in_player_view()"));
+  Camera(zvVec{0, 1.6f, -20}, zvVec{0, 1.6f, 0}, 70.0f, false);
   GetModelManager()->camera = nullptr;
-  EXPECT_FALSE(Truth(a_, "check_in_player_view()"));
+  EXPECT_FALSE(Truth(a_, "check_in_player_view()")) << "no camera at all";
 }
 
 TEST_F(AiSenseTest, WallsGroundObstaclesAndWaterOnTheStage) {

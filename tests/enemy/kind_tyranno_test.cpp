@@ -3,6 +3,7 @@
 // frames with the king's and the small form's cues, the charge's damage
 // gate, the tail swing's hit cone, and the hunt that seizes, holds and eats
 // a Parasaurolophus.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,35 @@ TEST_F(KindTRexTest, ATailSwingTurnsAndHitsWithinFortyEightDegreesOfTheRear) {
     const zvVec p = PointAtHeading(e->task.position, ObjYawDeg(&e->task) + 180.0f + c.off_rear, reach, 0.0f);
     Player(p.x, 0.0f, p.z);
     Camera(zvVec{0.0f, 1.6f, 40.0f}, e->task.position);
+    TestWalker()->weapons[0].hit = 0;
+    Frame();
+    ASSERT_EQ(e->task.model.frame, 105.0f);
+    EXPECT_EQ(TestWalker()->weapons[0].hit != 0, c.hit);
+  }
+  GetPlayerRecord(0)->flags = 0;
+}
+
+// The swing needs the T-rex inside the game camera's cone: its view angle,
+// 80 degrees for a field of view of 60.
+TEST_F(KindTRexTest, TheTailHitsOnlyWithinTheCamerasViewAngle) {
+  struct Case {
+    float off_axis;  // degrees of the T-rex from the camera's axis
+    bool hit;
+  };
+  const Case cases[] = {{0.0f, true}, {35.0f, true}, {-39.0f, true}, {41.0f, false}, {-45.0f, false}};
+  GetPlayerRecord(0)->flags = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.off_axis);
+    EnemyWork* e = One();
+    const float reach = e->attack_range - 1.0f;
+    Player(0.0f, 0.0f, -reach);
+    ASSERT_TRUE(Do(e, "tail_attack()"));
+    for (int i = 0; i < 200 && e->task.model.frame < 104.0f; ++i) Frame();
+    const zvVec p = PointAtHeading(e->task.position, ObjYawDeg(&e->task) + 180.0f, reach, 0.0f);
+    Player(p.x, 0.0f, p.z);
+    const zvVec eye = {0.0f, 1.6f, 40.0f};
+    const float to_enemy = atan2f(e->task.position.z - eye.z, e->task.position.x - eye.x) * 57.29578f;
+    Camera(eye, PointAtHeading(eye, to_enemy + c.off_axis, 10.0f, 1.6f), 60.0f);
     TestWalker()->weapons[0].hit = 0;
     Frame();
     ASSERT_EQ(e->task.model.frame, 105.0f);

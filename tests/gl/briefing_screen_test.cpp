@@ -175,6 +175,42 @@ TEST_F(BriefingScreenTest, BriefingShowsNamePanelsMarkersAndIconsOverTheStage) {
   EXPECT_EQ(touch[1], 0x80);
 }
 
+// The panels fade in at their places while the slide still holds the items
+// on them off the screen, and stay there as the items slide in.
+TEST_F(BriefingScreenTest, ThePanelsFadeInInPlaceWhileTheirItemsSlide) {
+  Join(0, 24, kWeaponShotGun);
+  Join(1, 12, kWeaponRifle);
+  TaskObject* o = CreateTask(kGroupSceneTasks, kSceneTaskTargetBriefing);
+  ASSERT_NE(o, nullptr);
+  TargetBriefingScreenInit(o);
+  TargetBriefingLoadTextures(o);
+  const TargetBriefingScreen* w = TargetBriefingWork(o);
+  // The panels are told by their borders: red for player 1, blue for 2.
+  const auto bluish = [](const Pixels& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = kGame + x0; x < kGame + x1; ++x) {
+        const uint8_t* c = p.At(x, y);
+        n += c[2] > 150 && c[0] < 110 && c[1] < 150;
+      }
+    return n;
+  };
+  const int kPanelFrames[] = {25, 36};  // fading in at 320 pixels of slide; at 128 with the panels opaque
+  for (int frames : kPanelFrames) {
+    SCOPED_TRACE(frames);
+    while (w->panel_counter < static_cast<uint32_t>(frames)) UpdateTaskGroup(kGroupSceneTasks);
+    ASSERT_GT(w->slide, 100.0f);
+    SceneRender();
+    const Pixels p = ReadWindow();
+    if (frames == kPanelFrames[0]) Save(p, "briefing_panels_fading.png");
+    EXPECT_GT(Reddish(p, 0, 390, 320, 466), 600) << "player 1's panel";
+    EXPECT_GT(bluish(p, 320, 390, 640, 466), 600) << "player 2's panel";
+    // Their inner ends, where a panel moved by the slide would not reach.
+    EXPECT_GT(Reddish(p, 200, 390, 320, 466), 200) << "player 1's panel's right end";
+    EXPECT_GT(bluish(p, 320, 390, 440, 466), 200) << "player 2's panel's left end";
+  }
+}
+
 // Each kind in turn, its list loaded after the earlier kinds' lists with the
 // same sheet numbers: before the markers come, the frame shows that kind's
 // own body where its picture has it.

@@ -5,6 +5,8 @@
 #include "tests/gl/window_pixels.h"
 
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -12,10 +14,12 @@
 #include "framework/data_root.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/player_record.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
+#include "render/credit_queue.h"
 #include "render/scene_render.h"
 #include "render/text_buffer.h"
 #include "render/text_overlay.h"
@@ -44,6 +48,23 @@ int ChartPixels(const Pixels& p, int x0, int y0, int x1, int y1) {
     }
   return n;
 }
+
+// Pixels of the region within tolerance (summed over the channels) of the
+// colour 0xRRGGBB.
+int Near(const Pixels& p, int x0, int y0, int x1, int y1, uint32_t rgb, int tolerance = 60) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* c = p.At(x, y);
+      n += abs(c[0] - static_cast<int>(rgb >> 16 & 0xFF)) + abs(c[1] - static_cast<int>(rgb >> 8 & 0xFF)) +
+               abs(c[2] - static_cast<int>(rgb & 0xFF)) <=
+           tolerance;
+    }
+  return n;
+}
+
+// The gold of the titles, digits and labels.
+int Gold(const Pixels& p, int x0, int y0, int x1, int y1) { return Near(p, x0, y0, x1, y1, 0xF0C030u, 80); }
 
 KillLogEntry Kill(uint8_t species, float kg, uint8_t vital, float metres, uint8_t rare) {
   KillLogEntry e = {};
@@ -123,6 +144,106 @@ TEST_F(ResultScreenTest, StageResultTallyThenGradesAndCharts) {
   EXPECT_GT(grades.Count(kMain + 134, 206, kMain + 230, 300), 1500) << "player 1's grade";
 }
 
+// The stage title closes with its plate after the number, and the king's
+// kill puts the king's title in place of the number; each kill's rows stand
+// under its species' name plate, one row place above the first row.
+TEST_F(ResultScreenTest, StageResultTitlePlatesAndSpeciesNamePlates) {
+  gGameWork.player[1].play_log.main_target_log[0] = Kill(kSpeciesKingTRex, 6000.0f, 1, 20.0f, 0);
+  LoadTextureList("lua/texture/texture_list_result.lua");
+  CreateResultSpriteItems();
+  TaskObject* t = CreateStageResultScreen();
+  t->update(t);
+  StageResultWork* w = GetStageResultWork(t);
+  ASSERT_EQ(w->stage_number, 2u);
+  // Player 1's kill at rest in its step: weight, distance and vital points
+  // make three rows (252, 280, 308), the plate at 216.
+  while (w->state < kResultMainTally || w->step_countdown > 40) StageResultStep(t, false);
+  ASSERT_EQ(w->kill_index, 0u);
+  Pixels first = Render();
+  Save(first, "stage_result_title_plate.png");
+  EXPECT_GT(Gold(first, kMain + 145, 43, kMain + 185, 77), 300) << "the closing plate after one digit";
+  const uint32_t kFrameColour = 0xC8D8E8u;  // the plates' border
+  EXPECT_GT(Near(first, kMain + 27, 216, kMain + 275, 218, kFrameColour), 300) << "player 1's name plate";
+  EXPECT_LT(Near(first, kMain + 338, 216, kMain + 586, 218, kFrameColour), 50) << "player 2 has no kill yet";
+  // Player 2's king.
+  while (w->kill_index < 1 || w->step_countdown > 40) StageResultStep(t, false);
+  ASSERT_EQ(w->species, kSpeciesKingTRex);
+  Pixels king = Render();
+  Save(king, "stage_result_king_title.png");
+  EXPECT_GT(Gold(king, kMain + 276, 43, kMain + 316, 77), 300) << "the closing plate after the king's title";
+  EXPECT_GT(Near(king, kMain + 127, 46, kMain + 274, 76, 0x802020u, 60), 600) << "the king's title";
+  EXPECT_GT(Near(king, kMain + 338, 216, kMain + 586, 218, kFrameColour), 300) << "the king's name plate";
+}
+
+// The other-kill list: the entry just reached starts its pop transparent
+// and stands plain ten frames later; the last entry's rows fade over its
+// last 20 frames.
+TEST_F(ResultScreenTest, StageResultOtherKillPopsInAndTheLastRowsFade) {
+  PlayerPlayLog& log = gGameWork.player[0].play_log;
+  for (int i = 0; i < 3; ++i) log.other_log[i] = Kill(3, 100.0f + 50 * i, 0, 12.0f, 0);
+  log.other_count = 3;
+  gGameWork.player[1].play_log.other_count = 0;
+  LoadTextureList("lua/texture/texture_list_result.lua");
+  CreateResultSpriteItems();
+  TaskObject* t = CreateStageResultScreen();
+  t->update(t);
+  StageResultWork* w = GetStageResultWork(t);
+  while (w->state < kResultOtherTally || w->player[0].other_index < 1) StageResultStep(t, false);
+  const uint32_t kPurple = 0x8070C0u;  // species 3's icon
+  // Entry 1 at (72, 104), 48 x 38 at rest.
+  Pixels start = Render();
+  Save(start, "stage_result_pop_start.png");
+  EXPECT_GT(Near(start, kMain + 16, 104, kMain + 64, 142, kPurple), 400) << "entry 0 stands";
+  EXPECT_LT(Near(start, kMain + 72, 104, kMain + 120, 142, kPurple), 100) << "entry 1's pop starts transparent";
+  for (int i = 0; i < 10; ++i) StageResultStep(t, false);
+  Pixels rest = Render();
+  EXPECT_GT(Near(rest, kMain + 72, 104, kMain + 120, 142, kPurple), 400) << "entry 1 at rest";
+  // The last entry: full at countdown 30, a quarter at 5.
+  while (w->player[0].other_index < 2 || w->player[0].other_countdown > 30) StageResultStep(t, false);
+  Pixels full = Render();
+  while (w->player[0].other_countdown > 5) StageResultStep(t, false);
+  ASSERT_EQ(w->state, kResultOtherTally);
+  Pixels fading = Render();
+  Save(fading, "stage_result_last_row_fading.png");
+  // The plate at 240 and the weight and distance rows at 280 and 308, told
+  // by their dark outlines.
+  const int dark_full = Near(full, kMain + 27, 240, kMain + 270, 332, 0x000000u, 120);
+  const int dark_fading = Near(fading, kMain + 27, 240, kMain + 270, 332, 0x000000u, 120);
+  EXPECT_GT(dark_full, 2000);
+  EXPECT_LT(dark_fading, dark_full / 4) << dark_fading << " of " << dark_full;
+}
+
+// The touch-panel monitor: each player's total panel under his summary
+// with the running total, and the start prompt of a player who has not
+// started with the credit text on both monitors.
+TEST_F(ResultScreenTest, StageResultTouchPanelTotalsAndIdlePrompts) {
+  gGameWork.player[0].entry_state = kEntryPlaying;
+  gGameWork.player[1].entry_state = kEntryIdle;
+  LoadTextureList("lua/texture/texture_list_result.lua");
+  CreateResultSpriteItems();
+  TaskObject* t = CreateStageResultScreen();
+  t->update(t);
+  StageResultWork* w = GetStageResultWork(t);
+  while (w->state < kResultGrades) StageResultStep(t, false);
+  gGameWork.FrameCounter = 60;  // the prompt's lit half
+  ClearCreditQueue();
+  Pixels p = Render();
+  Save(p, "stage_result_touch_totals.png");
+  // 12000 and 24000 in gold digits right-aligned at x + 239.
+  EXPECT_GT(Gold(p, 16 + 239 - 5 * 24, 402, 16 + 239, 436), 800) << "player 1's total";
+  EXPECT_GT(Gold(p, 336 + 239 - 5 * 24, 402, 336 + 239, 436), 800) << "player 2's total";
+  std::vector<std::tuple<int, int>> queued;  // {kind, screen mask}
+  const CreditDisplayQueue* q = GetCreditDisplayQueue();
+  for (uint32_t at = 0; at < q->used;) {
+    const uint8_t* r = q->data + at;
+    queued.emplace_back(r[0], r[2]);
+    at += CreditQueueEntrySize(static_cast<uint32_t>(strlen(reinterpret_cast<const char*>(r + 3))));
+  }
+  const std::vector<std::tuple<int, int>> want = {{kCreditKindTopRight, 3}, {kCreditKindLine, 3}};
+  EXPECT_EQ(queued, want) << "player 2's prompt, then the credit text";
+  for (int p2 = 0; p2 < 2; ++p2) gGameWork.player[p2].entry_state = 0;
+}
+
 TEST_F(ResultScreenTest, BonusResultCountsIntoTheTotal) {
   gGameWork.stage_progress.current_stage = 100;
   gGameWork.play.head.end_result = kStageEndCleared;
@@ -151,8 +272,14 @@ TEST_F(ResultScreenTest, GameEndShowsChartsTotalsAndTitles) {
     UpdateTaskGroup(kGroupSceneTasks);
     GameEndDrawTick(t);
   }
+  ClearCreditQueue();
   Pixels p = Render();
   Save(p, "game_end.png");
+  // The credit text on the main monitor closes the draw.
+  const CreditDisplayQueue* q = GetCreditDisplayQueue();
+  ASSERT_GT(q->used, 0u) << "no credit text queued";
+  EXPECT_EQ(q->data[0], kCreditKindLine);
+  EXPECT_EQ(q->data[2], 1) << "the main monitor alone";
   EXPECT_GT(ChartPixels(p, 39, 114, 300, 400), 800) << "player 1's average chart";
   EXPECT_GT(p.Count(kMain + 98, 204, kMain + 542, 276), 8000) << "the heading";
   EXPECT_GT(p.Count(36, 330, 284, 352), 200) << "player 1's title";

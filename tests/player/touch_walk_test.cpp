@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "cabinet/touch_panel.h"
+#include "cabinet/settings.h"
 #include "enemy/enemy_work.h"
-#include "enemy/enemy_work.h"
+#include "framework/enemy_param.h"
+#include "framework/player_walker.h"
 #include "tests/player/player_fixture.h"
 
 namespace {
@@ -19,9 +23,7 @@ class TouchWalkTest : public PlayerBench {
     CommonStageParam* c = GetCommonStageParam();
     *c = CommonStageParam{100.0f, 50.0f, 400.0f, 300.0f, 100.0f, 100.0f, 0};
     GetGameSettings()[kSettingTouchPanel] = 1;
-    walker_.direction = {0.0f, 0.0f, 1.0f};
-    walker_.view[2] = 30.0f;  // fan_range: the view cone is 30 degrees each side
-    walker_.drag_range = 500.0f;
+    Fresh();
   }
   void TearDown() override {
     memset(Touch(), 0, sizeof(TouchInput));
@@ -42,11 +44,23 @@ class TouchWalkTest : public PlayerBench {
     for (int f = 0; f < frames; ++f) Frame(true, f == 0, x + (f > 0 ? dx : 0.0f), y);
     if (!hold) Frame(false, false, x + dx, y);
   }
+  // The camera's view angle of 60 degrees (30 each side) and a fan_range
+  // of 45: a touch can turn the view up to 90 units away.
   void Fresh() {
     Bind();
     walker_.direction = {0.0f, 0.0f, 1.0f};
-    walker_.view[2] = 30.0f;
+    walker_.view[kWalkerViewAngle] = 60.0f;
+    walker_.view[kWalkerFanRange] = 45.0f;
     walker_.drag_range = 500.0f;
+  }
+  // A map of one unit a pixel: the walker at the origin sits at (300, 200).
+  static void UnitMap() { *GetCommonStageParam() = CommonStageParam{100.0f, 50.0f, 400.0f, 300.0f, 400.0f, 300.0f, 0}; }
+  // The pixel of the ground point `distance` units from the origin,
+  // `degrees` off the +z axis.
+  static void UnitMapPoint(float degrees, float distance, float* x, float* y) {
+    const float a = degrees * static_cast<float>(M_PI) / 180.0f;
+    *x = 300.0f + std::round(distance * sinf(a));
+    *y = 200.0f + std::round(distance * cosf(a));
   }
 };
 
@@ -87,6 +101,67 @@ TEST_F(TouchWalkTest, TapHoldAndDragEachGiveTheirMode) {
     EXPECT_EQ(walker_.accepted_touch, c.accepted);
     Frame(false, false, c.x, c.y);
   }
+}
+
+// A touch turns the view when it starts within 30 degrees of the camera's
+// axis and within 90 units of it; elsewhere on stage kind 0 it is a tap or
+// a hold, on the ring stage a move round the ring.
+TEST_F(TouchWalkTest, AViewDragStartsWithinTheViewAngleAndTwiceTheFanRange) {
+  struct Case {
+    const char* name;
+    float degrees, distance;
+    bool in_view;
+  };
+  const Case cases[] = {
+      {"ahead at 40", 0, 40, true},         {"28 degrees off", 28, 40, true},
+      {"-28 degrees off", -28, 40, true},   {"32 degrees off", 32, 40, false},
+      {"40 degrees off", 40, 40, false},    {"ahead at 89", 0, 89, true},
+      {"ahead at 92", 0, 92, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnitMap();
+    float x, y;
+    UnitMapPoint(c.degrees, c.distance, &x, &y);
+    Fresh();
+    Press(5, x, y, 5.0f, true);
+    EXPECT_EQ(walker_.view_drag, c.in_view ? 1 : 0);
+    EXPECT_EQ(walker_.touch_mode, c.in_view ? kTouchViewDrag : kTouchIdle);
+    Frame(false, false, x, y);
+    // The ring stage, the walker at the centre facing +z.
+    Fresh();
+    RingViewInit(&walker_);
+    walker_.direction = {0.0f, 0.0f, 1.0f};
+    walker_.task.position = {0.0f, 0.0f, 0.0f};
+    TouchInput* t = Touch();
+    t->held = t->pressed = 1;
+    t->screen_x = static_cast<uint16_t>(x);
+    t->screen_y = static_cast<uint16_t>(y);
+    RingViewUpdate(&walker_);
+    EXPECT_EQ(walker_.view_drag, c.in_view ? 1 : 0) << "ring stage";
+    t->held = t->pressed = 0;
+    for (int f = 0; f < 20; ++f) RingViewUpdate(&walker_);  // a ring move ends
+  }
+}
+
+// With the touch panel off the ring view follows the enemy nearest the
+// ring's centre, not the one nearest the walker.
+TEST_F(TouchWalkTest, TheRingViewFollowsTheEnemyNearestTheCentre) {
+  GetGameSettings()[kSettingTouchPanel] = 0;
+  Fresh();
+  RingViewInit(&walker_);
+  for (int f = 0; f < 20; ++f) RingViewUpdate(&walker_);  // no ring move left from before
+  ASSERT_NEAR(walker_.task.position.x, 1.5f, 1e-4f);  // first angle 0
+  EnemyWork* near_walker = reinterpret_cast<EnemyWork*>(CreateTask(kGroupEnemies, 0));
+  EnemyWork* near_centre = reinterpret_cast<EnemyWork*>(CreateTask(kGroupEnemies, 0));
+  ASSERT_NE(near_centre, nullptr);
+  near_walker->task.position = {4.0f, 0.0f, 0.0f};   // 2.5 from the walker, 4 from the centre
+  near_centre->task.position = {-3.0f, 0.0f, 0.0f};  // 4.5 from the walker, 3 from the centre
+  near_walker->life = near_centre->life = 10;
+  StageEnemyList()->count = 2;
+  RingViewUpdate(&walker_);
+  EXPECT_EQ(walker_.ring.target, near_centre);
+  GetGameSettings()[kSettingTouchPanel] = 1;
 }
 
 TEST_F(TouchWalkTest, AWalkToAPointNearTheWalkerOrAnEnemyInReach) {

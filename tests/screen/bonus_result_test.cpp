@@ -93,6 +93,22 @@ TEST_F(BonusResultTest, SkipCompletesTheSumAsCountedEntryByEntry) {
   EXPECT_FLOAT_EQ(gGameWork.player_stats[0].total_score, 1010.0f);
 }
 
+// The skip as the screen's own update reads it; in the kill count it
+// counts every kill at once.
+TEST_F(BonusResultTest, TheUpdateSkipsOnATouchOrAPlayingPlayersPress) {
+  for (const SkipInput& c : SkipInputs()) {
+    SCOPED_TRACE(c.name);
+    ClearTaskGroup(kGroupSceneTasks);
+    CreateResultSpriteItems();
+    TaskObject* t = CreateBonusResultScreen();
+    t->update(t);
+    BonusResultWork* w = GetBonusResultWork(t);
+    while (w->state != kBonusKills) BonusResultStep(t, false);
+    UpdateWith(t, c);
+    EXPECT_EQ(w->player[0].bonus_sum, c.skips ? 10 : 2);
+  }
+}
+
 TEST_F(BonusResultTest, BridgeRopesShareTheFallenAmongTheirShooters) {
   CurrentStageParams()->stage_kind = kBonusStageKindBridge;
   RopeLog* ropes = GetRopeLog();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cabinet/gun_input.h"
+#include "cabinet/settings.h"
 #include "cabinet/touch_panel.h"
 #include "framework/game_work.h"
 #include "framework/player_entry.h"
@@ -152,6 +153,33 @@ TEST_F(StageSelectOffer, AtMostFourButtonsAndNeverNone) {
   EXPECT_EQ(b[0], kStageOrder[kStageOrderCount - 1]);
 }
 
+// The screen reads a touch on a stage button only with the TOUCH PANEL
+// setting on.
+TEST_F(StageSelectOffer, ATouchOnAButtonDecidesOnlyWithTheTouchPanelOn) {
+  uint8_t* settings = GetGameSettings();
+  const uint8_t saved = settings[kSettingTouchPanel];
+  TouchInput* touch = const_cast<TouchInput*>(GetTouchInput());
+  for (uint8_t on : {1, 0}) {
+    SCOPED_TRACE(on ? "TOUCH PANEL on" : "TOUCH PANEL off");
+    settings[kSettingTouchPanel] = on;
+    gGameWork.stage_progress.last_stage = -1;
+    SceneTaskObject object;
+    memset(&object, 0, sizeof object);
+    StageSelectScreenInit(&object.task);
+    const StageSelectScreenWork* w = SceneTaskWork<StageSelectScreenWork>(&object.task);
+    for (int i = 0; i < 600 && w->state < 3; ++i) object.task.update(&object.task);
+    ASSERT_GE(w->state, 3u);
+    const TouchRect& b = kStageButtons[0][0];  // one stage offered
+    touch->held = touch->pressed = 1;
+    touch->screen_x = static_cast<uint16_t>(b.x + b.w / 2);
+    touch->screen_y = static_cast<uint16_t>(b.y + b.h / 2);
+    object.task.update(&object.task);
+    touch->held = touch->pressed = 0;
+    EXPECT_EQ(StageSelectDecided(&object.task), on != 0);
+  }
+  settings[kSettingTouchPanel] = saved;
+}
+
 TEST(StageSelectTable, ThirteenStagesInStageOrderWithButtonsInsideTheScreen) {
   for (int i = 0; i < kStageSelectStages; ++i) {
     SCOPED_TRACE(i);
@@ -272,20 +300,30 @@ TEST_F(WeaponSelectScreen, AShotOnAPanelConfirmsThatWeaponAndTheScreenEndsAfterT
   EXPECT_TRUE(WeaponSelectScreenDone(&object_.task));
 }
 
-TEST_F(WeaponSelectScreen, ATouchConfirmsForThePromptedPlayerOnly) {
-  Start(2);
-  Frame(0, 113, 260, true);  // player 1 takes the shot gun
-  ASSERT_TRUE(Work()->player[0].confirmed);
-  EXPECT_EQ(Work()->prompted, 1) << "player 2's turn";
-  Touch()->pressed = 1;
-  Touch()->screen_x = 320;
-  Touch()->screen_y = 260;
-  Frame(0, 113, 260, false);
-  Touch()->pressed = 0;
-  ASSERT_TRUE(Work()->player[1].confirmed);
-  EXPECT_EQ(Work()->player[1].method, kMethodTouch);
-  EXPECT_EQ(GetPlayerStatus(1), 1);
-  EXPECT_EQ(GetPlayerStatus(0), 0);
+TEST_F(WeaponSelectScreen, ATouchConfirmsForThePromptedPlayerOnlyWithTheTouchPanelOn) {
+  uint8_t* settings = GetGameSettings();
+  const uint8_t saved = settings[kSettingTouchPanel];
+  for (uint8_t on : {1, 0}) {
+    SCOPED_TRACE(on ? "TOUCH PANEL on" : "TOUCH PANEL off");
+    settings[kSettingTouchPanel] = on;
+    SetUp();
+    Start(2);
+    Frame(0, 113, 260, true);  // player 1 takes the shot gun
+    ASSERT_TRUE(Work()->player[0].confirmed);
+    EXPECT_EQ(Work()->prompted, 1) << "player 2's turn";
+    Touch()->pressed = 1;
+    Touch()->held = 1;
+    Touch()->screen_x = 320;
+    Touch()->screen_y = 260;
+    Frame(0, 113, 260, false);
+    Touch()->pressed = 0;
+    EXPECT_EQ(Work()->player[1].confirmed != 0, on != 0);
+    EXPECT_EQ(GetPlayerStatus(0), 0);
+    if (!on) continue;
+    EXPECT_EQ(Work()->player[1].method, kMethodTouch);
+    EXPECT_EQ(GetPlayerStatus(1), 1);
+  }
+  settings[kSettingTouchPanel] = saved;
 }
 
 TEST_F(WeaponSelectScreen, TheTimeOutGivesPlayerOneTheShotGunWithHisGunOffThePanels) {
@@ -404,6 +442,27 @@ TEST(Tips, TheFourthIsLongerAndTheFirstCannotBeSkipped) {
   EXPECT_EQ(TipFrames(3), 360u);
   EXPECT_FALSE(TipSkippable(0));
   EXPECT_TRUE(TipSkippable(1));
+}
+
+// A touch ends the bonus title only with the TOUCH PANEL setting on.
+TEST(BonusTitle, ATouchEndsItOnlyWithTheTouchPanelOn) {
+  uint8_t* settings = GetGameSettings();
+  const uint8_t saved = settings[kSettingTouchPanel];
+  TouchInput* touch = const_cast<TouchInput*>(GetTouchInput());
+  for (uint8_t on : {1, 0}) {
+    SCOPED_TRACE(on ? "TOUCH PANEL on" : "TOUCH PANEL off");
+    settings[kSettingTouchPanel] = on;
+    ResetTaskSystem();
+    CreateBonusTitleScreen();
+    for (int i = 0; i < 5; ++i) UpdateTaskGroup(kGroupSceneTasks);
+    ASSERT_FALSE(BonusTitleScreenDone());
+    touch->held = touch->pressed = 1;
+    UpdateTaskGroup(kGroupSceneTasks);
+    touch->held = touch->pressed = 0;
+    EXPECT_EQ(BonusTitleScreenDone(), on != 0);
+  }
+  ResetTaskSystem();
+  settings[kSettingTouchPanel] = saved;
 }
 
 TEST(BonusTitle, AKindOutsideOneToThreeIsShownAsKindOne) {

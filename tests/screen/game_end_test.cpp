@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "screen/game_end.h"
+
+#include "cabinet/arcade_init.h"
+#include "cabinet/gun_input.h"
+#include "cabinet/io_thread.h"
+#include "cabinet/settings.h"
+#include "cabinet/touch_panel.h"
+#include "framework/bitset.h"
 #include "tests/screen/result_fixture.h"
 
 namespace {
@@ -46,6 +53,61 @@ TEST_F(GameEndTest, SkipsLandOnTheMilestones) {
   for (int i = 0; i < 100; ++i) GameEndStep(t, false);
   GameEndStep(t, true);
   EXPECT_EQ(w->frame, 140);
+}
+
+// The skip read by the screen's own update from the frame's inputs: the
+// guns' switches come through the JVS node record, its snapshot and edges
+// and the gun input; the touch as the panel's reader leaves it.
+TEST_F(GameEndTest, ATouchOrAJoinedPlayersStartOrTriggerSkips) {
+  struct Case {
+    const char* name;
+    bool touch, touch_panel_on;
+    int player;  // whose switches, -1 none
+    uint8_t switches;
+    bool counted;  // the player took part in the stage
+    bool skips;
+  };
+  constexpr uint8_t kTrigger = 0x02, kStart = 0x80;  // JVS switch byte 0
+  const Case cases[] = {
+      {"a touch with TOUCH PANEL on", true, true, -1, 0, true, true},
+      {"a touch with TOUCH PANEL off", true, false, -1, 0, true, false},
+      {"player 1's start", false, true, 0, kStart, true, true},
+      {"player 2's trigger", false, true, 1, kTrigger, true, true},
+      {"the trigger of a player not in the game", false, true, 1, kTrigger, false, false},
+      {"nothing", false, true, -1, 0, true, false},
+  };
+  uint8_t* settings = GetGameSettings();
+  const uint8_t saved_touch = settings[kSettingTouchPanel];
+  BitSetOn(gGameWork.SettingsBits, kSettingJvsGuns);
+  gArcade.node_count = 1;
+  auto frame = [](TaskObject* t, int player, uint8_t switches, bool touch) {
+    for (int p = 0; p < 2; ++p) gArcade.node[0].player[p][0].current = p == player ? switches : 0;
+    IoSnapshotInputs();
+    IoUpdateInputEdges();
+    GunInputUpdate(0);
+    GunInputUpdate(1);
+    TouchInput* panel = const_cast<TouchInput*>(GetTouchInput());
+    panel->held = panel->pressed = touch ? 1 : 0;
+    t->update(t);
+    panel->held = panel->pressed = 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings[kSettingTouchPanel] = c.touch_panel_on ? 1 : 0;
+    gGameWork.play.head.stage_counted[1] = c.counted ? 1 : 0;
+    GunInputClear();
+    TaskObject* t = Start();
+    GameEndWork* w = GetGameEndWork(t);
+    for (int i = 0; i < 10; ++i) frame(t, -1, 0, false);
+    frame(t, c.player, c.switches, c.touch);
+    EXPECT_EQ(w->frame, c.skips ? 80 : 11);
+  }
+  gGameWork.play.head.stage_counted[1] = 1;
+  for (int p = 0; p < 2; ++p) gArcade.node[0].player[p][0].current = 0;
+  memset(&gArcade, 0, sizeof gArcade);
+  BitSetOff(gGameWork.SettingsBits, kSettingJvsGuns);
+  GunInputClear();
+  settings[kSettingTouchPanel] = saved_touch;
 }
 
 TEST_F(GameEndTest, TitlesAppearThirtyFramesAfterTheFirstDrawPastEighty) {

@@ -73,6 +73,29 @@ TEST_F(NameEntryScreenTest, GridCellsIncludeTheirEdges) {
   EXPECT_EQ(NameGridCellAt(kA)->page[0], 'a');
 }
 
+// A touch on the grid types its letter and starts the entry only with the
+// TOUCH PANEL setting on.
+TEST_F(NameEntryScreenTest, ATouchTypesOnlyWithTheTouchPanelOn) {
+  uint8_t* settings = GetGameSettings();
+  const uint8_t saved = settings[kSettingTouchPanel];
+  for (uint8_t on : {1, 0}) {
+    SCOPED_TRACE(on ? "TOUCH PANEL on" : "TOUCH PANEL off");
+    settings[kSettingTouchPanel] = on;
+    TaskObject* t = Start(true, false);
+    NameEntryScreenWork* w = GetNameEntryScreenWork(t);
+    for (int i = 0; i < 3; ++i) t->update(t);
+    TouchInput* touch = const_cast<TouchInput*>(GetTouchInput());
+    touch->held = touch->pressed = 1;
+    touch->screen_x = 56;  // the middle of the cell of "A" (36, 328)
+    touch->screen_y = 344;
+    t->update(t);
+    touch->held = touch->pressed = 0;
+    EXPECT_EQ(w->letters, on ? 1 : 0);
+    EXPECT_EQ(w->started, on);
+  }
+  settings[kSettingTouchPanel] = saved;
+}
+
 TEST_F(NameEntryScreenTest, ThirdLetterIsOverwrittenAndDeletedFirst) {
   struct Press {
     int cell;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "cabinet/settings.h"
 #include "cabinet/touch_panel.h"
 #include "framework/data_root.h"
 #include "framework/fade.h"
@@ -24,11 +25,15 @@ class RankingScreenTest : public ::testing::Test {
   void SetUp() override {
     ResetTaskSystem();
     Touch(0);
+    saved_touch_panel_ = GetGameSettings()[kSettingTouchPanel];
+    GetGameSettings()[kSettingTouchPanel] = 1;
   }
   void TearDown() override {
     Touch(0);
+    GetGameSettings()[kSettingTouchPanel] = saved_touch_panel_;
     ResetTaskSystem();
   }
+  uint8_t saved_touch_panel_ = 0;
   static const RankingScreen* Step() {
     UpdateTaskGroup(kGroupSceneTasks);
     return CurrentRankingScreen();
@@ -65,6 +70,19 @@ TEST_F(RankingScreenTest, EachTableCountsThreeHundredFramesAndOnlyTheAllTimeTabl
   // frame at each change of state.
   EXPECT_EQ(updates, 665);
   EXPECT_EQ(CurrentRankingScreen()->flash_timer, 0u);
+}
+
+TEST_F(RankingScreenTest, WithTheTouchPanelOffATouchSkipsNothing) {
+  GetGameSettings()[kSettingTouchPanel] = 0;
+  ASSERT_NE(CreateRankingScreen(0), nullptr);
+  ASSERT_GT(RunTo(kRankingTodayShown), 0);
+  Step();
+  const uint32_t timer = CurrentRankingScreen()->display_timer;
+  Touch(1);
+  const RankingScreen* w = Step();
+  Touch(0);
+  EXPECT_EQ(w->display_timer, timer - 1);
+  EXPECT_EQ(w->state, kRankingTodayShown);
 }
 
 TEST_F(RankingScreenTest, ATouchSkipsToTheAllTimeTableAndFromItBackToToday) {

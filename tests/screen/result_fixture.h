@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+#include "cabinet/gun_input.h"
+#include "cabinet/settings.h"
+#include "cabinet/touch_panel.h"
 
 #include "framework/game_param.h"
+#include "framework/player_entry.h"
 #include "framework/player_record.h"
 #include "screen/result_items.h"
 #include "tests/hud/hud_fixture.h"
@@ -68,6 +74,42 @@ class ResultTest : public OverlayTest {
     memcpy(order->player, kills, sizeof kills);
     order->count = sizeof kills;
     GetStageTotals()->enemy_count = 20;
+  }
+
+  // One frame's skip input as the screens read it: a new touch, with the
+  // TOUCH PANEL setting as given, or a new press of gun switches of a
+  // player in the entry state.
+  struct SkipInput {
+    const char* name;
+    bool touch, touch_panel_on;
+    int player;  // -1 none
+    uint32_t gun_pressed;
+    uint8_t entry_state;
+    bool skips;
+  };
+  static std::vector<SkipInput> SkipInputs() {
+    return {
+        {"a touch with TOUCH PANEL on", true, true, -1, 0, kEntryPlaying, true},
+        {"a touch with TOUCH PANEL off", true, false, -1, 0, kEntryPlaying, false},
+        {"a playing player's start", false, true, 1, kGunStart, kEntryPlaying, true},
+        {"a playing player's trigger", false, true, 0, kGunTrigger, kEntryPlaying, true},
+        {"the start of a player in his continue", false, true, 1, kGunStart, kEntryContinue, false},
+    };
+  }
+  // Sets the input for one update of the task; cleared after it.
+  static void UpdateWith(TaskObject* t, const SkipInput& c) {
+    uint8_t* settings = GetGameSettings();
+    const uint8_t saved = settings[kSettingTouchPanel];
+    settings[kSettingTouchPanel] = c.touch_panel_on ? 1 : 0;
+    for (int p = 0; p < 2; ++p) gGameWork.player[p].entry_state = c.entry_state;
+    TouchInput* touch = const_cast<TouchInput*>(GetTouchInput());
+    touch->held = touch->pressed = c.touch ? 1 : 0;
+    if (c.player >= 0) const_cast<GunInput*>(GetGunInput(c.player))->pressed = c.gun_pressed;
+    t->update(t);
+    touch->held = touch->pressed = 0;
+    if (c.player >= 0) const_cast<GunInput*>(GetGunInput(c.player))->pressed = 0;
+    for (int p = 0; p < 2; ++p) gGameWork.player[p].entry_state = 0;
+    settings[kSettingTouchPanel] = saved;
   }
 
   GameScoreParam saved_score_;

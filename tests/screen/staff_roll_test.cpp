@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cabinet/ranking.h"
+#include "cabinet/settings.h"
 #include "cabinet/touch_panel.h"
 #include "framework/data_root.h"
 #include "framework/fade.h"
@@ -43,6 +44,24 @@ class StaffRollTest : public ::testing::Test {
     std::string cmd = "rm -rf '" + root_ + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);
     DataRootSet(kDefaultDataRoot);
+  }
+  // The roll phase's set-up as a game after its last stage leaves it:
+  // player 1 in the game with a result to submit, a stale walker.
+  void PreparePhase(const char* roll) const {
+    Roll(roll);
+    // The stage's camera script starts the roll on its first frame.
+    File("lua/stage/staff_roll_01/demo_camera_scr.lua", "function demo_camera_script() start_staff_roll() end\n");
+    mkdir((root_ + "/lua/texture").c_str(), 0755);
+    for (const char* list : {"texture_list_game_common.lua", "texture_list_staff_roll.lua"})
+      File(std::string("lua/texture/") + list, "texture_list = { { \"end\" } }\n");
+    RankingFillDefaults(RankingTable(0), 0, 0);
+    RankingFillDefaults(RankingTable(1), 0, 0);
+    gGameWork.play.head.stage_counted[0] = 1;
+    gGameWork.play.head.frames = 4321;
+    gGameWork.play.objects.walker = reinterpret_cast<PlayerWalker*>(&gGameWork);  // stale after the roll
+    gGameWork.player[0].entry_state = 3;
+    gGameWork.player[0].flags = kPlayerPlaying;
+    gGameWork.player_stats[0].total_score = 987654.0f;
   }
   // Writes lua/stage/staff_roll_01/staff_roll.lua below the test root.
   void Roll(const std::string& body) const {
@@ -176,21 +195,34 @@ TEST_F(StaffRollTest, TheRollWaitsForItsStartAndPassesInScrollFrameFrames) {
   EXPECT_TRUE(StaffRollFinished());
 }
 
+// With the TOUCH PANEL setting off a touch does not end the roll.
+TEST_F(StaffRollTest, WithTheTouchPanelOffATouchLeavesTheRollRunning) {
+  PreparePhase(kRoll);
+  uint8_t* settings = GetGameSettings();
+  const uint8_t saved_touch_panel = settings[kSettingTouchPanel];
+  settings[kSettingTouchPanel] = 0;
+  ClearSequenceSlots();
+  StartSequenceSlot(FadeTaskStart, 1);
+  StartSequenceSlot(StaffRollPhase, 0);
+  // The frames in which the same touch with the setting on reaches the
+  // name entry.
+  for (int f = 0; f < 400; ++f) {
+    ++gGameWork.FrameCounter;
+    Touch(f == 100 ? 1 : 0);
+    RunSequenceSlots();
+  }
+  EXPECT_NE(gGameWork.current_phase, kPhaseNameEntry);
+  EXPECT_FALSE(StaffRollFinished());
+  ClearSequenceSlots();
+  memset(&gGameWork, 0, sizeof gGameWork);
+  settings[kSettingTouchPanel] = saved_touch_panel;
+}
+
 TEST_F(StaffRollTest, ThePhaseRestoresTheGameStateAndSubmitsTheResultOnce) {
-  Roll(kRoll);
-  // The stage's camera script starts the roll on its first frame.
-  File("lua/stage/staff_roll_01/demo_camera_scr.lua", "function demo_camera_script() start_staff_roll() end\n");
-  mkdir((root_ + "/lua/texture").c_str(), 0755);
-  for (const char* list : {"texture_list_game_common.lua", "texture_list_staff_roll.lua"})
-    File(std::string("lua/texture/") + list, "texture_list = { { \"end\" } }\n");
-  RankingFillDefaults(RankingTable(0), 0, 0);
-  RankingFillDefaults(RankingTable(1), 0, 0);
-  gGameWork.play.head.stage_counted[0] = 1;
-  gGameWork.play.head.frames = 4321;
-  gGameWork.play.objects.walker = reinterpret_cast<PlayerWalker*>(&gGameWork);  // stale after the roll
-  gGameWork.player[0].entry_state = 3;
-  gGameWork.player[0].flags = kPlayerPlaying;
-  gGameWork.player_stats[0].total_score = 987654.0f;
+  PreparePhase(kRoll);
+  uint8_t* settings = GetGameSettings();
+  const uint8_t saved_touch_panel = settings[kSettingTouchPanel];
+  settings[kSettingTouchPanel] = 1;
   ClearSequenceSlots();
   StartSequenceSlot(FadeTaskStart, 1);
   StartSequenceSlot(StaffRollPhase, 0);
@@ -221,6 +253,7 @@ TEST_F(StaffRollTest, ThePhaseRestoresTheGameStateAndSubmitsTheResultOnce) {
   EXPECT_EQ(rows, 2) << "one row in each table";
   ClearSequenceSlots();
   memset(&gGameWork, 0, sizeof gGameWork);
+  settings[kSettingTouchPanel] = saved_touch_panel;
 }
 
 }  // namespace

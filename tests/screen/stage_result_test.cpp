@@ -179,6 +179,24 @@ TEST_F(StageResultTest, SkippingInAnyStateGivesTheWatchedTotals) {
   EXPECT_LT(Run(-1).frames, watched.frames / 2) << "holding the skip shortens the screen";
 }
 
+// The screen's own update reads the skip: a touch only with the TOUCH
+// PANEL setting on, a start or trigger only of a playing player. A skip in
+// the main-target tally steps every kill at once.
+TEST_F(StageResultTest, TheUpdateSkipsOnATouchOrAPlayingPlayersPress) {
+  for (const SkipInput& c : SkipInputs()) {
+    SCOPED_TRACE(c.name);
+    FillKills();
+    ClearTaskGroup(kGroupSceneTasks);
+    CreateResultSpriteItems();
+    TaskObject* t = CreateStageResultScreen();
+    t->update(t);
+    StageResultWork* w = GetStageResultWork(t);
+    while (w->state != kResultMainTally) StageResultStep(t, false);
+    UpdateWith(t, c);
+    EXPECT_EQ(w->kill_index, c.skips ? 5u : 0u);
+  }
+}
+
 TEST_F(StageResultTest, DecisionByTheStagesCleared) {
   struct Case {
     uint32_t played_before;

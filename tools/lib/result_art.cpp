@@ -109,6 +109,17 @@ DdsImage DigitsAtlas() {
   }
   const char* labels[] = {"WEIGHT", "DISTANCE", "VITAL", "RARE", "STAGE", "TOTAL", "SHOOT TO SKIP", "PTS"};
   for (int i = 0; i < 8; ++i) Caption(img, kResultCellsDigits[kCellLabelWeight + i], labels[i], kWhite, 24);
+  // The stage title's closing plate (a gold wedge) and the king's title.
+  const UVRect& trail = kResultCellsDigits[kCellTitleTrail];
+  for (int y = 0; y < trail.h; ++y) {
+    int half = trail.h / 2, w = trail.w - trail.w * (y < half ? half - y : y - half) / half;
+    FillRect(img, trail.x, trail.y + y, w < 4 ? 4 : w, 1, kGold);
+  }
+  Plate(img, kResultCellsDigits[kCellTitleKing], "KING", kGold, 0x802020E0u);
+  const char* species[11] = {"TYRANNOSAURUS", "STEGOSAURUS",  "TRICERATOPS", "PTERANODON",
+                             "OVIRAPTOR",     "VELOCIRAPTOR", "PACHYCEPHALO", "ANKYLOSAURUS",
+                             "APATOSAURUS",   "PARASAUROLOPHUS", "KING TYRANNOSAURUS"};
+  for (int i = 0; i < 11; ++i) Plate(img, kResultCellsDigits[kCellSpeciesName0 + i], species[i], i == 10 ? kGold : kWhite);
   // The kill flourish's labels and icon.
   const char* flourish[4] = {"VITAL", "VITAL", "RARE", "BONUS"};
   for (int i = 0; i < 4; ++i) {
