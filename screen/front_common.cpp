@@ -51,10 +51,16 @@ bool TakeCoin() {
   return coin == 1 || coin == 2;
 }
 
-void ShowIdlePlayerPromptsB() {
+void ShowIdlePlayerPromptsA() {
   for (int p = 0; p < 2; ++p)
     if (gGameWork.player[p].entry_state == kEntryIdle) ShowCreditPrompt(p);
   ShowCreditText(3);
+}
+
+void ShowIdlePlayerPromptsB() { ShowIdlePlayerPromptsA(); }
+
+void ShowIdlePlayerPromptsD(bool suppress) {
+  if (!suppress) ShowIdlePlayerPromptsA();
 }
 
 void ShowCreditsScreen0() { ShowCreditText(1); }

@@ -57,10 +57,13 @@ bool EitherFadeBusy();
 void LeaveScreens();
 // A new coin event (1 coin inserted, 2 credit completed) taken.
 bool TakeCoin();
-// The credit display of the result screens: the start prompt of every
-// player who has not started (entry state 0) and the credit text, both on
-// both monitors; or the credit text on the main monitor alone.
+// The credit display of the front-end and result screens: the start prompt
+// of every player who has not started (entry state 0) and the credit text,
+// both on both monitors (A and B alike; D the same unless suppress is set);
+// or the credit text on the main monitor alone.
+void ShowIdlePlayerPromptsA();
 void ShowIdlePlayerPromptsB();
+void ShowIdlePlayerPromptsD(bool suppress);
 void ShowCreditsScreen0();
 
 // The 2D state of a screen's draw on one monitor (0 or 1): Begin2D, depth

@@ -268,9 +268,7 @@ void WeaponSelectScreenDraw(TaskObject* task) {
     DrawWeaponModels(m);
     DrawPlates(w, m);
   }
-  if (!w->done)
-    for (int p = 0; p < 2; ++p)
-      if (!Playing(p)) ShowCreditPrompt(p);
+  ShowIdlePlayerPromptsD(w->done != 0);
 }
 
 void OverlayUpdate(TaskObject* task) {
