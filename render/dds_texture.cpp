@@ -49,7 +49,32 @@ uint32_t LevelSize(uint32_t size, uint32_t level) {
   return s == 0 ? 1 : s;
 }
 
-int UploadCompressed(const uint8_t* file, size_t size, uint32_t width, uint32_t height, uint32_t levels) {
+// Levels of a whole chain down to 1x1: 15 for 16384.
+uint32_t ChainLength(uint32_t width, uint32_t height) {
+  uint32_t n = 1;
+  for (uint32_t side = width > height ? width : height; side > 1; side >>= 1) n++;
+  return n;
+}
+const uint32_t kMaxLevels = 15;
+
+// One level of the chain: its size and its bytes in the file.
+struct Level {
+  uint32_t w, h;
+  size_t at, bytes;
+};
+
+// The mip count names levels a texture of this size cannot have: the chain
+// ends at 1x1 (one line).
+void LogCutChain(uint32_t requested, uint32_t width, uint32_t height, uint32_t uploaded) {
+  if (requested > ChainLength(width, height))
+    printf("LoadDdsTexture: mip count %u past the %u levels of a %ux%u texture; %u uploaded\n", requested,
+           ChainLength(width, height), width, height, uploaded);
+}
+
+// Every level is checked against the file before the first upload, so that
+// a refused file leaves the bound texture as it was.
+int UploadCompressed(const uint8_t* file, size_t size, uint32_t width, uint32_t height, uint32_t levels,
+                     uint32_t requested) {
   const CompressedKind* kind = nullptr;
   for (const CompressedKind& k : kCompressedKinds)
     if (memcmp(file + 84, k.code, 4) == 0) kind = &k;
@@ -57,8 +82,9 @@ int UploadCompressed(const uint8_t* file, size_t size, uint32_t width, uint32_t 
     printf("LoadDdsTexture: compressed format %.4s is not DXT1, DXT3 or DXT5\n", reinterpret_cast<const char*>(file + 84));
     return -1;
   }
+  Level chain[kMaxLevels];
+  uint32_t count = 0;
   size_t at = kDdsHeaderBytes;
-  GLint uploaded = 0;
   for (uint32_t l = 0; l < levels; l++) {
     uint32_t w = LevelSize(width, l), h = LevelSize(height, l);
     // A level below one block ends the chain; a whole texture that small
@@ -69,15 +95,19 @@ int UploadCompressed(const uint8_t* file, size_t size, uint32_t width, uint32_t 
       printf("LoadDdsTexture: level %u (%ux%u) needs %zu bytes, %zu left\n", l, w, h, bytes, size - at);
       return -1;
     }
-    glCompressedTexImage2D(GL_TEXTURE_2D, l, kind->format, w, h, 0, static_cast<GLsizei>(bytes), file + at);
+    chain[count++] = {w, h, at, bytes};
     at += bytes;
-    uploaded++;
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, uploaded - 1);
+  LogCutChain(requested, width, height, count);
+  for (uint32_t l = 0; l < count; l++)
+    glCompressedTexImage2D(GL_TEXTURE_2D, l, kind->format, chain[l].w, chain[l].h, 0,
+                           static_cast<GLsizei>(chain[l].bytes), file + chain[l].at);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(count) - 1);
   return 1;
 }
 
-int UploadPlain(const uint8_t* file, size_t size, uint32_t width, uint32_t height, uint32_t levels) {
+int UploadPlain(const uint8_t* file, size_t size, uint32_t width, uint32_t height, uint32_t levels,
+                uint32_t requested) {
   uint32_t bits = Word(file, 88);
   uint32_t bpp = bits == 8 ? 1 : bits == 16 ? 2 : bits == 32 ? 4 : 0;
   if (bpp == 0) {
@@ -92,26 +122,29 @@ int UploadPlain(const uint8_t* file, size_t size, uint32_t width, uint32_t heigh
     return -1;
   }
   // Levels are packed without row padding, each rounded up to 4 bytes.
-  GLint alignment = 4;
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  Level chain[kMaxLevels];
   size_t at = kDdsHeaderBytes;
-  int result = 1;
   for (uint32_t l = 0; l < levels; l++) {
     uint32_t w = LevelSize(width, l), h = LevelSize(height, l);
     size_t bytes = static_cast<size_t>(w) * h * bpp;
     if (bytes > size - at) {
       printf("LoadDdsTexture: level %u (%ux%u) needs %zu bytes, %zu left\n", l, w, h, bytes, size - at);
-      result = -1;
-      break;
+      return -1;
     }
-    glTexImage2D(GL_TEXTURE_2D, l, f->internalFormat, w, h, 0, f->format, f->type, file + at);
+    chain[l] = {w, h, at, bytes};
     at += (bytes + 3) & ~static_cast<size_t>(3);
     if (at > size) at = size;
   }
+  LogCutChain(requested, width, height, levels);
+  GLint alignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (uint32_t l = 0; l < levels; l++)
+    glTexImage2D(GL_TEXTURE_2D, l, f->internalFormat, chain[l].w, chain[l].h, 0, f->format, f->type,
+                 file + chain[l].at);
   glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-  if (result > 0) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
-  return result;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
+  return 1;
 }
 
 bool HasAnisotropy() {
@@ -159,11 +192,11 @@ int LoadDdsTexture(const void* data, size_t size) {
     printf("LoadDdsTexture: size %ux%u out of range\n", width, height);
     return -1;
   }
-  uint32_t levels = (Word(file, 8) & kDdsMipCountFlag) ? Word(file, 28) : 1;
-  if (levels == 0) levels = 1;
-  if (levels > 15) levels = 15;  // a 16384 texture has 15 levels
-  if (Word(file, 80) == kDdsFourCcOnly) return UploadCompressed(file, size, width, height, levels);
-  return UploadPlain(file, size, width, height, levels);
+  uint32_t requested = (Word(file, 8) & kDdsMipCountFlag) ? Word(file, 28) : 1;
+  if (requested == 0) requested = 1;
+  uint32_t levels = requested < ChainLength(width, height) ? requested : ChainLength(width, height);
+  if (Word(file, 80) == kDdsFourCcOnly) return UploadCompressed(file, size, width, height, levels, requested);
+  return UploadPlain(file, size, width, height, levels, requested);
 }
 
 ModelTextureFilter ModelTextureFilterOf(uint32_t code) {

@@ -25,10 +25,14 @@ extern const DdsFormat kDdsFormatTable[];  // 12 rows, then a row of all-ones ma
 constexpr int kDdsFormatCount = 12;
 
 // Uploads every level of the DDS file (size bytes) into the texture bound to
-// GL_TEXTURE_2D and sets its GL_TEXTURE_MAX_LEVEL. 1 on success; -1 after one
-// line "LoadDdsTexture: <reason>" for a bad magic or header size, an unknown
-// format, or level data past the end of the file. A compressed texture
-// smaller than one 4x4 block uploads its first level alone.
+// GL_TEXTURE_2D and sets its GL_TEXTURE_MAX_LEVEL to the last one. 1 on
+// success; -1 after one line "LoadDdsTexture: <reason>" for a bad magic or
+// header size, an unknown format, or level data past the end of the file.
+// Every level is checked before the first upload: a refused file leaves the
+// bound texture as it was. A mip count past the chain of the texture's size
+// (down to 1x1) uploads that chain, with one line. Compressed chains end
+// where a level falls below one 4x4 block; a compressed texture smaller
+// than one block uploads its first level alone.
 int LoadDdsTexture(const void* file, size_t size);
 
 // Minification filter and anisotropy of a model texture code (0 to 14; any

@@ -1,5 +1,6 @@
 #include "render/model_instance.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -130,8 +131,13 @@ void SetMaterialMotion(ModelInstance* instance, const char* name) {
       e->object = e->other;
       e->other = nullptr;
     }
-    void* copy = calloc(1, zvCalcMaterialCopySize(e->base, mm.material));
-    zvCopyMaterials(copy, e->base, mm.material);
+    const uint32_t bytes = zvCalcMaterialCopySize(e->base, mm.material);
+    void* copy = bytes ? calloc(1, bytes) : nullptr;
+    if (!copy || zvCopyMaterials(copy, e->base, mm.material) == 0) {
+      printf("SetMaterialMotion: no work copy for material motion \"%s\"\n", name);
+      free(copy);
+      return;
+    }
     e->object = static_cast<zvObject*>(copy);
     e->other = e->base;
     e->copyMotion = mm.material;

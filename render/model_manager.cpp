@@ -97,7 +97,18 @@ void LoadModel(ModelEntry* entry, const char* modelPath, const char* nodeNamePat
     return;
   }
   free(located);
+  uint32_t skinSize = zvCalcSkinInstanceSize(base, 0);
+  zvSkinInstance* skin = static_cast<zvSkinInstance*>(Allocate(skinSize));
+  if (skinSize == 0 || zvSetUpSkinInstance(skin, base, 0) == 0) {
+    printf("LoadModel: %s: skin set-up failed; model \"%s\" not loaded\n", modelPath, name ? name : "");
+    zvReleaseObject(base);
+    free(base);
+    free(skin);
+    free(texDesc);
+    return;
+  }
   entry->object = entry->base = base;
+  entry->skin = skin;
 
   if (texDesc) {
     char directory[256];
@@ -111,9 +122,6 @@ void LoadModel(ModelEntry* entry, const char* modelPath, const char* nodeNamePat
     LoadModelTextures(directory, entry->texList, texDesc);  // a failed texture does not stop the model
     free(texDesc);
   }
-
-  entry->skin = static_cast<zvSkinInstance*>(Allocate(zvCalcSkinInstanceSize(base, 0)));
-  zvSetUpSkinInstance(entry->skin, base, 0);
 
   if (nodeNamePath) {
     uint32_t nnSize = 0;

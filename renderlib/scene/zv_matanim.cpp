@@ -85,12 +85,22 @@ bool OffsetAnimated(const zvMaterialMotion* motion, int32_t material, int32_t te
 
 bool IsMaterialMotion(const zvMaterialMotion* m) { return (m->flags & 0x1F) == kZvMotionKindMaterial; }
 
+// Sizes are returned as 32-bit counts: the largest 8-aligned one.
+const size_t kMaxCopyBytes = 0xFFFFFFF8u;
+
 struct Cursor {
-  uint8_t* dst;
+  uint8_t* dst;  // null while measuring
   size_t used;
+  bool failed;  // the copy would pass kMaxCopyBytes
 };
 
+// size bytes of the copy from src; null while measuring and once the copy
+// would pass kMaxCopyBytes.
 void* Place(Cursor* c, const void* src, size_t size) {
+  if (c->failed || size > kMaxCopyBytes - c->used) {
+    c->failed = true;
+    return nullptr;
+  }
   size_t at = c->used;
   c->used = Align8(c->used + size);
   if (!c->dst) return nullptr;
@@ -504,14 +514,30 @@ int zvLocateMaterialMotion(zvMaterialMotion** motion, const void* file, size_t s
   return result;
 }
 
-uint32_t zvCalcMaterialCopySize(const zvObject* obj, const zvMaterialMotion* motion) {
-  Cursor c = {nullptr, 0};
+namespace {
+
+// Measures, then writes only when the measure passed: a refused copy leaves
+// dst as it was. The bytes, or 0 after one line as who.
+uint32_t RunCopy(void* dst, const zvObject* obj, const zvMaterialMotion* motion, const char* who) {
+  Cursor m = {nullptr, 0, false};
+  Copy(&m, obj, motion);
+  if (m.failed) {
+    printf("%s: the material copy needs more than %zu bytes\n", who, kMaxCopyBytes);
+    return 0;
+  }
+  if (!dst) return static_cast<uint32_t>(m.used);
+  Cursor c = {static_cast<uint8_t*>(dst), 0, false};
   return static_cast<uint32_t>(Copy(&c, obj, motion));
 }
 
-void zvCopyMaterials(void* dst, const zvObject* obj, const zvMaterialMotion* motion) {
-  Cursor c = {static_cast<uint8_t*>(dst), 0};
-  Copy(&c, obj, motion);
+}  // namespace
+
+uint32_t zvCalcMaterialCopySize(const zvObject* obj, const zvMaterialMotion* motion) {
+  return RunCopy(nullptr, obj, motion, "zvCalcMaterialCopySize");
+}
+
+uint32_t zvCopyMaterials(void* dst, const zvObject* obj, const zvMaterialMotion* motion) {
+  return RunCopy(dst, obj, motion, "zvCopyMaterials");
 }
 
 void zvApplyMaterialMotion(zvObject* copy, const zvObject* obj, const zvMaterialMotion* motion, float frame) {

@@ -95,10 +95,12 @@ zvMaterialMotion* zvReadMaterialMotion(const zvFileData* file, uint32_t payload,
 // file has none), 1 for a bad file (logged, *motion null).
 int zvLocateMaterialMotion(zvMaterialMotion** motion, const void* file, size_t size, const char* name);
 
-// Bytes zvCopyMaterials writes for obj and motion (null: every material whole).
+// Bytes zvCopyMaterials writes for obj and motion (null: every material
+// whole); 0 (logged) for a copy past 32-bit sizes.
 uint32_t zvCalcMaterialCopySize(const zvObject* obj, const zvMaterialMotion* motion);
-// Builds the work copy at dst (8-aligned, the measured size).
-void zvCopyMaterials(void* dst, const zvObject* obj, const zvMaterialMotion* motion);
+// Builds the work copy at dst (8-aligned, the measured size); the bytes
+// written, or 0 (logged, dst untouched) where the measure gives 0.
+uint32_t zvCopyMaterials(void* dst, const zvObject* obj, const zvMaterialMotion* motion);
 // Restores the animated values of copy from obj, then applies motion at
 // frame. A motion that is not a material motion does nothing.
 void zvApplyMaterialMotion(zvObject* copy, const zvObject* obj, const zvMaterialMotion* motion, float frame);

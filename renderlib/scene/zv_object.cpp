@@ -304,6 +304,16 @@ zvVertexList* ReadVertexList(zvReader* r, uint32_t at, int index, PaletteUse* pa
                             : static_cast<uint64_t>(h.vertexCount - 1) * f.stride + elem;
         if (!hasData || p < data || p - data + need > h.dataSize)
           return zvReaderFail(r, "vertex list %d attribute %d runs outside the vertex data", index, i), nullptr;
+        // Some copies take an interleaved list array by array all the same,
+        // vertex count x stride from each attribute's start, zero-filled past
+        // the data: every list of the client layout, the skin's colours and
+        // coordinates, a set-up asked for separate arrays. A stride inside
+        // the data keeps each such array under twice the data; one vertex
+        // with a stride past it would make them far larger than the file.
+        if (h.vertexCount > 0 && static_cast<uint32_t>(f.stride) > h.dataSize)
+          return zvReaderFail(r, "vertex list %d attribute %d: %d bytes per vertex, more than the list's %u bytes of data",
+                              index, i, f.stride, h.dataSize),
+                 nullptr;
       }
       fa[i].data = p;
       zvVertexAttrib a;

@@ -2,6 +2,8 @@
 // the previous ones; with a null destination it only counts.
 #include "renderlib/scene/zv_setup.h"
 
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +17,9 @@ const GLenum kStaticDraw = 0x88E4;     // GL_STATIC_DRAW
 const GLenum kWriteOnly = 0x88B9;      // GL_WRITE_ONLY
 const GLenum kReadOnly = 0x88B8;       // GL_READ_ONLY
 
+// Sizes are returned as 32-bit counts: the largest 8-aligned one.
+const size_t kMaxBlockBytes = 0xFFFFFFF8u;
+
 size_t Align8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
 size_t Align4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
 
@@ -26,8 +31,27 @@ struct Cursor {
   const char* who;  // for log lines
 };
 
-// size bytes of the block, copied from src when given; null while measuring.
+// Fails the set-up with one line; later failures add none.
+bool Refuse(Cursor* c, const char* fmt, ...) {
+  if (c->failed) return false;
+  c->failed = true;
+  char reason[160];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(reason, sizeof reason, fmt, ap);
+  va_end(ap);
+  printf("%s: %s\n", c->who, reason);
+  return false;
+}
+
+// size bytes of the block, copied from src when given; null while measuring
+// and once the block would pass kMaxBlockBytes.
 void* Place(Cursor* c, const void* src, size_t size) {
+  if (c->failed) return nullptr;
+  if (size > kMaxBlockBytes - c->used) {
+    Refuse(c, "the copy needs more than %zu bytes", kMaxBlockBytes);
+    return nullptr;
+  }
   size_t at = c->used;
   c->used = Align8(c->used + size);
   if (!c->dst) return nullptr;
@@ -43,11 +67,7 @@ T* PlaceArray(Cursor* c, const T* src, int32_t count) {
   return static_cast<T*>(Place(c, src, sizeof(T) * static_cast<size_t>(count > 0 ? count : 0)));
 }
 
-bool Fail(Cursor* c, const char* what, int index) {
-  printf("%s: cannot %s of list %d\n", c->who, what, index);
-  c->failed = true;
-  return false;
-}
+bool Fail(Cursor* c, const char* what, int index) { return Refuse(c, "cannot %s of list %d", what, index); }
 
 void DrainErrors() {
   for (int i = 0; i < 16 && zvGL.getError() != 0; i++) {
@@ -192,6 +212,28 @@ size_t ArrayBytes(const zvVertexList* s, const zvVertexAttrib* a, size_t* avail)
   return want;
 }
 
+// Every array a set-up may copy on its own (vertex count x stride) within
+// twice the list's data: an interleaved list's last vertex may stop short
+// of a whole stride, nothing more. The arrays together, as one buffer, fit
+// the list's 32-bit data size. Checked for every list before anything of it
+// is placed or made.
+bool CheckArrays(Cursor* c, const zvVertexList* s, int index) {
+  if (s->vertexCount < 0) return Refuse(c, "vertex list %d: %d vertices", index, s->vertexCount);
+  uint64_t total = 0;
+  for (int32_t a = 0; a < s->attribCount; a++) {
+    const zvVertexAttrib& at = s->attribs[a];
+    if (at.stride < 0) return Refuse(c, "vertex list %d attribute %d: %d bytes per vertex", index, a, at.stride);
+    const uint64_t bytes = static_cast<uint64_t>(s->vertexCount) * static_cast<uint64_t>(at.stride);
+    if (bytes > 2 * static_cast<uint64_t>(s->dataSize))
+      return Refuse(c, "vertex list %d attribute %d: %llu bytes of array, more than twice the list's %u bytes of data",
+                    index, a, static_cast<unsigned long long>(bytes), s->dataSize);
+    total = ((total + 3) & ~static_cast<uint64_t>(3)) + bytes;
+  }
+  if (total > UINT32_MAX)
+    return Refuse(c, "vertex list %d: %llu bytes of arrays", index, static_cast<unsigned long long>(total));
+  return true;
+}
+
 // Bytes of the separate-array buffer of s: each array at the next 4-byte
 // boundary, which is where the filling below puts it.
 size_t SeparateBytes(const zvVertexList* s) {
@@ -323,6 +365,7 @@ size_t zvSetUpVertexLists(Cursor* c, zvVertexListEntry** out, const zvVertexList
     const zvVertexList* s = src[i].list;
     zvVertexList* d = nullptr;
     if ((flags & kZvListPresent) && s) {
+      if (!CheckArrays(c, s, i)) break;
       d = PlaceVertexList(c, s);
       if (!zvVertexListSkinned(s) || !(c->mode & kZvSetUpClientSkinned)) {
         // zvCreateVertexBuffer: the buffer, then the descriptors as offsets.
@@ -443,6 +486,7 @@ size_t VertexListsPacked(Cursor* c, zvVertexListEntry** out, const zvVertexListE
     zvVertexListEntry e = {flags, {nullptr}};
     if ((flags & kZvListPresent) && src[i].list) {
       const zvVertexList* s = src[i].list;
+      if (!CheckArrays(c, s, i)) break;
       zvVertexList* d = PlaceVertexList(c, s);
       e.list = d;
       if (flags & kZvVertexListInBuffer) {
@@ -471,6 +515,10 @@ size_t VertexListsPacked(Cursor* c, zvVertexListEntry** out, const zvVertexListE
 }
 
 uint16_t* CopyU16s(Cursor* c, const uint16_t* p, uint64_t count) {
+  if (p && count > kMaxBlockBytes / 2) {
+    Refuse(c, "the copy needs more than %zu bytes", kMaxBlockBytes);
+    return nullptr;
+  }
   return static_cast<uint16_t*>(CopyArray(c, p, static_cast<size_t>(count) * 2));
 }
 
@@ -595,70 +643,82 @@ zvObject* PlaceHeader(Cursor* c, const zvObject* src, zvObject* tmp, uint32_t fl
   return o;
 }
 
-uint32_t SetUpPacked(zvObject* dst, const zvObject* src) {
-  Cursor c = {reinterpret_cast<uint8_t*>(dst), 0, 0, false, "zvSetUpObjectPacked"};
+void PackedPass(Cursor* c, const zvObject* src) {
   zvObject tmp;
-  zvObject* o = PlaceHeader(&c, src, &tmp, src->flags | kZvObjSetUp);
-  zvSetUpMaterials(&c, &o->materials, src->materials, src->materialCount);
-  VertexListsPacked(&c, &o->vertexLists, src->vertexLists, src->vertexListCount);
-  if (!c.failed) PrimListsPacked(&c, &o->primLists, src->primLists, src->primListCount);
-  if (c.failed) {
+  zvObject* o = PlaceHeader(c, src, &tmp, src->flags | kZvObjSetUp);
+  zvSetUpMaterials(c, &o->materials, src->materials, src->materialCount);
+  if (!c->failed) VertexListsPacked(c, &o->vertexLists, src->vertexLists, src->vertexListCount);
+  if (!c->failed) PrimListsPacked(c, &o->primLists, src->primLists, src->primListCount);
+  if (c->failed) {
     DeleteMade(o->vertexLists, src->vertexListCount, o->primLists, src->primListCount);
-    return 0;
+    return;
   }
-  o->nodes = PlaceArray(&c, src->nodes, src->nodeCount);
-  zvSetUpMeshSets(&c, &o->meshSets, src->meshSets, src->meshSetCount);
-  return static_cast<uint32_t>(c.used);
+  o->nodes = PlaceArray(c, src->nodes, src->nodeCount);
+  zvSetUpMeshSets(c, &o->meshSets, src->meshSets, src->meshSetCount);
 }
 
-uint32_t SetUp(zvObject* dst, const zvObject* src, uint32_t mode) {
-  if (src->flags & kZvObjClientLayout) return SetUpPacked(dst, src);
-  if ((src->flags & kZvObjSeparateArrays) && !(src->flags & kZvObjSetUp)) mode |= kZvSetUpSeparateArrays;
-  Cursor c = {reinterpret_cast<uint8_t*>(dst), 0, mode, false, "zvSetUpObject"};
+void SetUpPass(Cursor* c, const zvObject* src) {
+  if (src->flags & kZvObjClientLayout) return PackedPass(c, src);
+  if ((src->flags & kZvObjSeparateArrays) && !(src->flags & kZvObjSetUp)) c->mode |= kZvSetUpSeparateArrays;
   zvObject tmp;
-  zvObject* o = PlaceHeader(&c, src, &tmp, src->flags | kZvObjSetUp | kZvObjBuffersMade);
-  zvSetUpMaterials(&c, &o->materials, src->materials, src->materialCount);
-  zvSetUpVertexLists(&c, &o->vertexLists, src->vertexLists, src->vertexListCount);
-  if (!c.failed) zvSetUpPrimLists(&c, &o->primLists, src->primLists, src->primListCount);
-  if (c.failed) {
+  zvObject* o = PlaceHeader(c, src, &tmp, src->flags | kZvObjSetUp | kZvObjBuffersMade);
+  zvSetUpMaterials(c, &o->materials, src->materials, src->materialCount);
+  if (!c->failed) zvSetUpVertexLists(c, &o->vertexLists, src->vertexLists, src->vertexListCount);
+  if (!c->failed) zvSetUpPrimLists(c, &o->primLists, src->primLists, src->primListCount);
+  if (c->failed) {
     DeleteMade(o->vertexLists, src->vertexListCount, o->primLists, src->primListCount);
-    return 0;
+    return;
   }
-  o->nodes = PlaceArray(&c, src->nodes, src->nodeCount);
-  zvSetUpMeshSets(&c, &o->meshSets, src->meshSets, src->meshSetCount);
-  return static_cast<uint32_t>(c.used);
+  o->nodes = PlaceArray(c, src->nodes, src->nodeCount);
+  zvSetUpMeshSets(c, &o->meshSets, src->meshSets, src->meshSetCount);
+}
+
+// Measures, then writes: nothing is written or made until every size check
+// has passed, so a refused object leaves dst as it was. The bytes used, or
+// 0 after a failure (logged once, as who).
+template <class Pass>
+uint32_t Run(void* dst, uint32_t mode, const char* who, Pass pass) {
+  Cursor m = {nullptr, 0, mode, false, who};
+  pass(&m);
+  if (m.failed) return 0;
+  if (!dst) return static_cast<uint32_t>(m.used);
+  Cursor c = {static_cast<uint8_t*>(dst), 0, mode, false, who};
+  pass(&c);
+  return c.failed ? 0 : static_cast<uint32_t>(c.used);
 }
 
 }  // namespace
 
-uint32_t zvCalcObjectSetUpSize(const zvObject* src, uint32_t mode) { return SetUp(nullptr, src, mode); }
+uint32_t zvCalcObjectSetUpSize(const zvObject* src, uint32_t mode) {
+  return Run(nullptr, mode, "zvCalcObjectSetUpSize", [&](Cursor* c) { SetUpPass(c, src); });
+}
 
-uint32_t zvSetUpObject(zvObject* dst, const zvObject* src, uint32_t mode) { return SetUp(dst, src, mode); }
+uint32_t zvSetUpObject(zvObject* dst, const zvObject* src, uint32_t mode) {
+  return Run(dst, mode, "zvSetUpObject", [&](Cursor* c) { SetUpPass(c, src); });
+}
 
-uint32_t zvCalcObjectPackedSize(const zvObject* src) { return SetUpPacked(nullptr, src); }
+uint32_t zvCalcObjectPackedSize(const zvObject* src) {
+  return Run(nullptr, 0, "zvCalcObjectPackedSize", [&](Cursor* c) { PackedPass(c, src); });
+}
 
-uint32_t zvSetUpObjectPacked(zvObject* dst, const zvObject* src) { return SetUpPacked(dst, src); }
+uint32_t zvSetUpObjectPacked(zvObject* dst, const zvObject* src) {
+  return Run(dst, 0, "zvSetUpObjectPacked", [&](Cursor* c) { PackedPass(c, src); });
+}
 
 uint32_t zvSetUpVertexListsPacked(void* dst, const zvVertexListEntry* src, int32_t count) {
-  Cursor c = {static_cast<uint8_t*>(dst), 0, 0, false, "zvSetUpVertexListsPacked"};
-  zvVertexListEntry* table;
-  VertexListsPacked(&c, &table, src, count);
-  if (c.failed) {
-    DeleteMade(table, count, nullptr, 0);
-    return 0;
-  }
-  return static_cast<uint32_t>(c.used);
+  return Run(dst, 0, "zvSetUpVertexListsPacked", [&](Cursor* c) {
+    zvVertexListEntry* table = nullptr;
+    VertexListsPacked(c, &table, src, count);
+    if (c->failed) DeleteMade(table, count, nullptr, 0);
+  });
 }
 
 uint32_t zvSetUpPrimListsPacked(void* dst, const zvPrimListEntry* src, int32_t count) {
-  Cursor c = {static_cast<uint8_t*>(dst), 0, 0, false, "zvSetUpPrimListsPacked"};
-  zvPrimListEntry* table;
-  PrimListsPacked(&c, &table, src, count);
-  if (c.failed) {
-    DeleteMade(nullptr, 0, table, count);
-    return 0;
-  }
-  return static_cast<uint32_t>(c.used);
+  return Run(dst, 0, "zvSetUpPrimListsPacked", [&](Cursor* c) {
+    zvPrimListEntry* table = nullptr;
+    PrimListsPacked(c, &table, src, count);
+    if (c->failed) DeleteMade(nullptr, 0, table, count);
+  });
 }
 
 bool zvSetUpObjectInPlace(zvObject* obj, uint32_t mode) {
@@ -674,6 +734,9 @@ bool zvSetUpObjectInPlace(zvObject* obj, uint32_t mode) {
     const zvPrimListEntry& e = obj->primLists[i];
     return (e.flags & kZvListPresent) && !(e.flags & kZvPrimListInBuffer) && e.list;
   };
+  for (int32_t i = 0; i < obj->vertexListCount && !c.failed; i++)
+    if (vertexPending(i)) CheckArrays(&c, obj->vertexLists[i].list, i);
+  if (c.failed) return false;
   for (int32_t i = 0; i < obj->vertexListCount && !c.failed; i++)
     if (vertexPending(i)) MakeVertexBuffer(&c, obj->vertexLists[i].list, &obj->vertexLists[i].list->buffer, i);
   for (int32_t i = 0; i < obj->primListCount && !c.failed; i++)

@@ -1,6 +1,8 @@
 // Skin instances and the software vertex blend.
 #include "renderlib/scene/zv_skin.h"
 
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -29,12 +31,37 @@ size_t Align4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
 
 bool IsVector(uint32_t kind) { return (kind & kVectorKinds) != 0; }
 
+// Sizes are returned as 32-bit counts: the largest 8-aligned one.
+const size_t kMaxBlockBytes = 0xFFFFFFF8u;
+
 struct Cursor {
-  uint8_t* dst;
+  uint8_t* dst;  // null while measuring
   size_t used;
+  bool failed;
+  const char* who;  // for log lines
 };
 
+// Fails the set-up with one line; later failures add none.
+bool Refuse(Cursor* c, const char* fmt, ...) {
+  if (c->failed) return false;
+  c->failed = true;
+  char reason[160];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(reason, sizeof reason, fmt, ap);
+  va_end(ap);
+  printf("%s: %s\n", c->who, reason);
+  return false;
+}
+
+// size zeroed bytes of the block; null while measuring and once the block
+// would pass kMaxBlockBytes.
 void* Place(Cursor* c, size_t size) {
+  if (c->failed) return nullptr;
+  if (size > kMaxBlockBytes - c->used) {
+    Refuse(c, "the instance needs more than %zu bytes", kMaxBlockBytes);
+    return nullptr;
+  }
   size_t at = c->used;
   c->used = Align8(c->used + size);
   if (!c->dst) return nullptr;
@@ -110,6 +137,36 @@ size_t SourceBytes(const zvVertexList* s, const zvVertexAttrib* a, size_t want, 
   return avail < want ? avail : want;
 }
 
+// Every array of a list's copy within twice the list's data: the float
+// vectors are at most 1.5 times the positions they come from (at least 8
+// bytes a vertex), and the colours and coordinates keep their stride, of
+// which an interleaved list's last vertex may hold less than a whole one.
+// The copy as one buffer fits the list's 32-bit data size.
+bool CheckCopy(Cursor* c, const zvVertexList* s, int index) {
+  if (s->vertexCount < 0) return Refuse(c, "vertex list %d: %d vertices", index, s->vertexCount);
+  const uint64_t limit = 2 * static_cast<uint64_t>(s->dataSize);
+  const uint64_t vectors = 12 * static_cast<uint64_t>(s->vertexCount);
+  const bool constFrame = (s->flags & kZvListConstFrame) != 0;
+  if (constFrame && vectors > limit)
+    return Refuse(c, "vertex list %d: %d vertices in %u bytes of data", index, s->vertexCount, s->dataSize);
+  uint64_t total = 0;
+  for (int32_t a = 0; a < s->attribCount; ++a) {
+    const zvVertexAttrib& at = s->attribs[a];
+    if (!(at.kind & kCopiedKinds)) continue;
+    if (at.stride < 0) return Refuse(c, "vertex list %d attribute %d: %d bytes per vertex", index, a, at.stride);
+    const uint64_t bytes =
+        IsVector(at.kind) ? vectors : static_cast<uint64_t>(at.stride) * static_cast<uint64_t>(s->vertexCount);
+    if (bytes > limit)
+      return Refuse(c, "vertex list %d attribute %d: %llu bytes of array, more than twice the list's %u bytes of data",
+                    index, a, static_cast<unsigned long long>(bytes), s->dataSize);
+    total = ((total + 3) & ~static_cast<uint64_t>(3)) + bytes;
+  }
+  if (constFrame) total += 3 * (vectors + 3);
+  if (total > UINT32_MAX)
+    return Refuse(c, "vertex list %d: %llu bytes of arrays", index, static_cast<unsigned long long>(total));
+  return true;
+}
+
 void DeleteBuffers(zvSkinEntry* entries, int32_t count) {
   for (int32_t i = 0; entries && i < count; ++i)
     if ((entries[i].flags & kZvSkinEntryInBuffer) && entries[i].list && entries[i].list->buffer) {
@@ -118,12 +175,15 @@ void DeleteBuffers(zvSkinEntry* entries, int32_t count) {
     }
 }
 
-uint32_t SetUp(zvSkinInstance* dst, zvObject* obj, uint32_t mode) {
-  Cursor c = {reinterpret_cast<uint8_t*>(dst), 0};
-  const int32_t lists = obj->vertexListCount;
-  Place(&c, sizeof(zvSkinInstance));
-  zvSkinEntry* entries = static_cast<zvSkinEntry*>(Place(&c, sizeof(zvSkinEntry) * lists));
-  int32_t* nodeTable = static_cast<int32_t*>(Place(&c, sizeof(int32_t) * lists));
+// One pass over c: measures while c->dst is null, else writes the instance
+// there.
+void Pass(Cursor* c, zvObject* obj, uint32_t mode) {
+  zvSkinInstance* dst = reinterpret_cast<zvSkinInstance*>(c->dst);
+  const int32_t lists = obj->vertexListCount > 0 ? obj->vertexListCount : 0;
+  Place(c, sizeof(zvSkinInstance));
+  zvSkinEntry* entries = static_cast<zvSkinEntry*>(Place(c, sizeof(zvSkinEntry) * lists));
+  int32_t* nodeTable = static_cast<int32_t*>(Place(c, sizeof(int32_t) * lists));
+  if (c->failed) return;
   if (dst && obj->version > 2) {
     for (int32_t i = 0; i < lists; ++i) nodeTable[i] = -1;
     for (int32_t s = 0; s < obj->meshSetCount; ++s)
@@ -137,6 +197,7 @@ uint32_t SetUp(zvSkinInstance* dst, zvObject* obj, uint32_t mode) {
     const zvVertexListEntry& e = obj->vertexLists[i];
     if (!ListCopied(e)) continue;  // {0, null}
     const zvVertexList* s = e.list;
+    if (!CheckCopy(c, s, i)) return;
     const bool constFrame = (s->flags & kZvListConstFrame) != 0;
     int32_t attrs = 0;
     size_t bytes = 0;
@@ -152,9 +213,10 @@ uint32_t SetUp(zvSkinInstance* dst, zvObject* obj, uint32_t mode) {
           ++attrs;
           bytes = Align4(bytes) + 12u * static_cast<size_t>(s->vertexCount);
         }
-    zvVertexList* d = static_cast<zvVertexList*>(Place(&c, sizeof(zvVertexList)));
-    zvVertexAttrib* da = static_cast<zvVertexAttrib*>(Place(&c, sizeof(zvVertexAttrib) * attrs));
-    uint8_t* area = ownBuffers ? nullptr : static_cast<uint8_t*>(Place(&c, bytes));
+    zvVertexList* d = static_cast<zvVertexList*>(Place(c, sizeof(zvVertexList)));
+    zvVertexAttrib* da = static_cast<zvVertexAttrib*>(Place(c, sizeof(zvVertexAttrib) * attrs));
+    uint8_t* area = ownBuffers ? nullptr : static_cast<uint8_t*>(Place(c, bytes));
+    if (c->failed) return;
     if (!dst) continue;
 
     uint32_t entryFlags = kZvSkinEntryCopy;
@@ -169,9 +231,9 @@ uint32_t SetUp(zvSkinInstance* dst, zvObject* obj, uint32_t mode) {
       GLuint name = 0;
       zvGL.genBuffers(1, &name);
       if (name == 0) {
-        printf("zvSetUpSkinInstance: cannot create the buffer of list %d\n", i);
+        Refuse(c, "cannot create the buffer of list %d", i);
         DeleteBuffers(entries, i);
-        return 0;
+        return;
       }
       d->buffer = name;
       entryFlags |= kZvSkinEntryInBuffer;
@@ -180,9 +242,9 @@ uint32_t SetUp(zvSkinInstance* dst, zvObject* obj, uint32_t mode) {
       zvGL.bufferData(kArrayBuffer, static_cast<GLsizeiptr>(bytes), nullptr, kStaticDraw);
       fill = bytes ? static_cast<uint8_t*>(zvGL.mapBuffer(kArrayBuffer, kWriteOnly)) : nullptr;
       if (bytes && !fill) {
-        printf("zvSetUpSkinInstance: cannot map the buffer of list %d\n", i);
+        Refuse(c, "cannot map the buffer of list %d", i);
         DeleteBuffers(entries, i + 1);
-        return 0;
+        return;
       }
     }
     SourceView src = OpenSource(e.flags, s, kReadOnly);
@@ -226,10 +288,22 @@ uint32_t SetUp(zvSkinInstance* dst, zvObject* obj, uint32_t mode) {
   if (dst) {
     dst->mode = mode;
     dst->object = obj;
-    dst->size = static_cast<uint32_t>(c.used);
+    dst->size = static_cast<uint32_t>(c->used);
     dst->entries = entries;
   }
-  return static_cast<uint32_t>(c.used);
+}
+
+// Measures, then writes: nothing is written or made until every size check
+// has passed, so a refused instance leaves dst as it was. The bytes used, or
+// 0 after a failure (logged once, as who).
+uint32_t Run(zvSkinInstance* dst, zvObject* obj, uint32_t mode, const char* who) {
+  Cursor m = {nullptr, 0, false, who};
+  Pass(&m, obj, mode);
+  if (m.failed) return 0;
+  if (!dst) return static_cast<uint32_t>(m.used);
+  Cursor c = {reinterpret_cast<uint8_t*>(dst), 0, false, who};
+  Pass(&c, obj, mode);
+  return c.failed ? 0 : static_cast<uint32_t>(c.used);
 }
 
 // ---------------------------------------------------------------------------
@@ -477,10 +551,12 @@ void zvBlendVertices(const zvBlendJob* j) {
 }
 
 uint32_t zvCalcSkinInstanceSize(const zvObject* obj, uint32_t mode) {
-  return SetUp(nullptr, const_cast<zvObject*>(obj), mode);
+  return Run(nullptr, const_cast<zvObject*>(obj), mode, "zvCalcSkinInstanceSize");
 }
 
-uint32_t zvSetUpSkinInstance(zvSkinInstance* dst, zvObject* obj, uint32_t mode) { return SetUp(dst, obj, mode); }
+uint32_t zvSetUpSkinInstance(zvSkinInstance* dst, zvObject* obj, uint32_t mode) {
+  return Run(dst, obj, mode, "zvSetUpSkinInstance");
+}
 
 void zvCalcBlendedVertices(zvSkinInstance* inst, const zvMatrix* palette, uint32_t) {
   zvCalcBlendedVerticesMain(inst, palette, nullptr);

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -186,6 +187,59 @@ TEST_F(DdsTest, BadAndTruncatedFilesAreRefusedWithALogLine) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(Upload(file), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("LoadDdsTexture: ", 0), 0u);
+  }
+}
+
+// A refused file, cut inside its last level, uploads nothing: the texture
+// keeps the picture, levels and top level it had before the call.
+TEST_F(DdsTest, ARefusedFileLeavesTheTextureAsItWas) {
+  const std::vector<uint8_t> cut[] = {WriteDdsPlain(TestImage(8, 8), 7, 0), WriteDdsDxt(BlockFriendlyImage(32, 32), 1, 0)};
+  for (size_t f = 0; f < 2; f++) {
+    SCOPED_TRACE(f == 0 ? "uncompressed" : "compressed");
+    ASSERT_EQ(Upload(WriteDdsPlain(MakeDdsImage(2, 2, 0x10203040), 7)), 1);
+    const std::vector<uint8_t> before = ReadLevel(0, 2, 2);
+    std::vector<uint8_t> part(cut[f].begin(), cut[f].end() - 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LoadDdsTexture(part.data(), part.size()), -1);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.rfind("LoadDdsTexture: level ", 0), 0u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(LevelWidth(0), 2);
+    EXPECT_EQ(LevelWidth(1), 0);
+    EXPECT_EQ(MaxLevel(), 0);
+    EXPECT_EQ(ReadLevel(0, 2, 2), before);
+    EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+}
+
+// A mip count past what the size allows uploads the whole chain with one
+// line; a count of the whole chain (the writer's, where compressed levels
+// stop at one block) says nothing.
+TEST_F(DdsTest, AMipCountPastTheChainUploadsTheChainWithOneLine) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    uint32_t count;
+    GLint maxLevel, lastWidth;
+    const char* line;  // empty: none
+  } cases[] = {
+      {"uncompressed, count 20", WriteDdsPlain(TestImage(8, 8), 7, 0), 20, 3, 1,
+       "LoadDdsTexture: mip count 20 past the 4 levels of a 8x8 texture; 4 uploaded\n"},
+      {"uncompressed, whole chain", WriteDdsPlain(TestImage(8, 8), 7, 0), 4, 3, 1, ""},
+      {"compressed, count 20", WriteDdsDxt(BlockFriendlyImage(32, 32), 1, 0), 20, 3, 4,
+       "LoadDdsTexture: mip count 20 past the 6 levels of a 32x32 texture; 4 uploaded\n"},
+      {"compressed, whole chain", WriteDdsDxt(BlockFriendlyImage(32, 32), 1, 0), 6, 3, 4, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> file = c.file;
+    memcpy(&file[28], &c.count, 4);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Upload(file), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+    EXPECT_EQ(MaxLevel(), c.maxLevel);
+    EXPECT_EQ(LevelWidth(c.maxLevel), c.lastWidth);
+    EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "render/scene_list.h"
 #include "renderlib/scene/zv_gl.h"
 #include "tests/data/data_test_util.h"
+#include "tests/scene/one_vertex_chain.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/demo_models.h"
 #include "tests/model_teardown.h"
@@ -306,4 +307,45 @@ TEST_F(SceneTest, AModelNamingATexturePastItsListIsNotLoaded) {
   EXPECT_EQ(entry.object, nullptr);
   EXPECT_NE(log.find("LoadModel: model \"box\" not loaded"), std::string::npos) << log;
   ReleaseModel(&entry);
+}
+
+// Strides whose set-up and skin copies pass the data: before the reader
+// checked them the client-layout file wrote 4 GB past its set-up block and
+// the interleaved one past its skin instance.
+TEST_F(SceneTest, AModelWithStridesPastItsDataIsNotLoaded) {
+  const struct {
+    const char* name;
+    uint32_t flags;
+    std::vector<std::pair<int, int32_t>> strides;  // slot, stride
+    const char* reason;
+  } cases[] = {
+      {"client layout", 0x30000, {{kSlotWeights, 0x7FFFFFFF}, {kSlotIndices, 0x7FFFFFFF}},
+       "attribute 4: 2147483647 bytes per vertex"},
+      {"interleaved", 0, {{kSlotColor, 0x7FFFFFFF}, {kSlotTexCoord, 0x7FFFFFFF}},
+       "attribute 2: 2147483647 bytes per vertex"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjectDesc d = OneVertexChain(c.flags);
+    for (const auto& st : c.strides) d.vertexLists[0].attribs[st.first].stride = st.second;
+    root_.Write("model/stride.bin", Bytes(ModelFileBytes(d)));
+    ModelEntry entry = {};
+    testing::internal::CaptureStdout();
+    LoadModel(&entry, "model/stride.bin", nullptr, "stride");
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(entry.object, nullptr);
+    EXPECT_EQ(entry.skin, nullptr);
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    EXPECT_NE(log.find("model \"stride\" not loaded"), std::string::npos) << log;
+    ReleaseModel(&entry);
+  }
+  // The same chain with tight arrays loads in either layout.
+  for (uint32_t flags : {0x30000u, 0u}) {
+    root_.Write("model/stride.bin", Bytes(ModelFileBytes(OneVertexChain(flags))));
+    ModelEntry entry = {};
+    LoadModel(&entry, "model/stride.bin", nullptr, "stride");
+    EXPECT_NE(entry.object, nullptr);
+    EXPECT_NE(entry.skin, nullptr);
+    ReleaseModel(&entry);
+  }
 }

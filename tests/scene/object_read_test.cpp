@@ -11,6 +11,7 @@
 
 #include "render/chunk_file.h"
 #include "renderlib/scene/zv_object.h"
+#include "tests/scene/one_vertex_chain.h"
 #include "tools/lib/object_writer.h"
 
 namespace {
@@ -637,6 +638,56 @@ TEST(ObjectRead, RefusesBrokenClientLayoutKinds) {
     EXPECT_EQ(out.rfind("LocateObjectChunks: bad.bin: ", 0), 0u) << out;
     EXPECT_NE(out.find(c.reason), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    free(obj);
+  }
+}
+
+// Copies that take a list array by array (every list of the client layout,
+// the skin's colours and coordinates, a set-up asked for separate arrays)
+// take vertex count x stride from each attribute's start: strides past the
+// list's data, which made those copies gigabytes long, are refused.
+TEST(ObjectRead, RefusesStridesPastTheData) {
+  const struct {
+    const char* name;
+    uint32_t flags;
+    std::vector<std::pair<int, int32_t>> strides;  // slot, stride
+    const char* reason;                            // null: loads
+  } cases[] = {
+      {"client layout, tight arrays", 0x30000, {}, nullptr},
+      {"interleaved, tight arrays", 0, {}, nullptr},
+      {"client layout, one stride of 1313164867", 0x30000, {{kSlotWeights, 1313164867}},
+       "vertex list 0 attribute 4: 1313164867 bytes per vertex, more than the list's 42 bytes of data"},
+      {"client layout, two strides of 0x7FFFFFFF", 0x30000,
+       {{kSlotWeights, 0x7FFFFFFF}, {kSlotIndices, 0x7FFFFFFF}},
+       "vertex list 0 attribute 4: 2147483647 bytes per vertex, more than the list's 42 bytes of data"},
+      {"interleaved, colours and coordinates of stride 0x7FFFFFFF", 0,
+       {{kSlotColor, 0x7FFFFFFF}, {kSlotTexCoord, 0x7FFFFFFF}},
+       "vertex list 0 attribute 2: 2147483647 bytes per vertex, more than the list's 42 bytes of data"},
+      {"interleaved, a stride one past the data", 0, {{kSlotTexCoord, 43}},
+       "vertex list 0 attribute 3: 43 bytes per vertex, more than the list's 42 bytes of data"},
+      {"interleaved, a stride as long as the data", 0, {{kSlotTexCoord, 42}}, nullptr},
+      {"client layout, the last vertex short of its stride", 0x10000, {{kSlotIndices, 3}}, nullptr},
+      {"separate arrays, the last array one byte past the data", kZvObjSeparateArrays, {{kSlotIndices, 3}},
+       "vertex list 0 attribute 5 runs outside the vertex data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjectDesc d = OneVertexChain(c.flags);
+    for (const auto& s : c.strides) d.vertexLists[0].attribs[s.first].stride = s.second;
+    std::vector<uint8_t> file = ModelFileBytes(d);
+    zvObject* obj = nullptr;
+    testing::internal::CaptureStdout();
+    int rc = LocateObjectChunks(&obj, nullptr, file.data(), file.size(), "stride.bin");
+    std::string out = testing::internal::GetCapturedStdout();
+    if (!c.reason) {
+      EXPECT_EQ(rc, 0) << out;
+      ASSERT_NE(obj, nullptr);
+      EXPECT_EQ(obj->vertexLists[0].list->dataSize, 42u);
+    } else {
+      EXPECT_EQ(rc, 1);
+      EXPECT_EQ(obj, nullptr);
+      EXPECT_EQ(out, std::string("LocateObjectChunks: stride.bin: ") + c.reason + "\n");
+    }
     free(obj);
   }
 }

@@ -2,6 +2,7 @@
 // client-side skinned lists, shared blocks, buffer sizes, failures, release.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -12,6 +13,7 @@
 #include "render/chunk_file.h"
 #include "renderlib/scene/zv_gl.h"
 #include "renderlib/scene/zv_setup.h"
+#include "tests/scene/one_vertex_chain.h"
 #include "tools/lib/demo_models.h"
 #include "tools/lib/object_writer.h"
 
@@ -599,6 +601,75 @@ TEST_F(SetUpTest, PackedBufferFailureDeletesWhatWasMade) {
   }
   r = afterSetUp;
   zvReleaseObject(first);
+}
+
+// Objects the reader refuses, as a caller could still hand them over: each
+// size function refuses them with one line and writes and makes nothing.
+// Before these checks the sizes were summed in 64 bits and returned in 32:
+// two strides of 0x7FFFFFFF measured a few hundred bytes and wrote 4 GB.
+TEST_F(SetUpTest, CopiesPastTheirDataAreRefused) {
+  const struct {
+    const char* name;
+    uint32_t flags, mode;
+    std::vector<std::pair<int, int32_t>> strides;  // slot, stride
+    const char* reason;
+  } cases[] = {
+      {"client layout, one stride of 1313164867", 0x30000, 1, {{kSlotWeights, 1313164867}},
+       "vertex list 0 attribute 4: 1313164867 bytes of array, more than twice the list's 42 bytes of data"},
+      {"client layout, two strides of 0x7FFFFFFF", 0x30000, 1, {{kSlotWeights, 0x7FFFFFFF}, {kSlotIndices, 0x7FFFFFFF}},
+       "vertex list 0 attribute 4: 2147483647 bytes of array, more than twice the list's 42 bytes of data"},
+      {"interleaved, skinned list copied as separate arrays", 0, kZvSetUpClientSkinned | kZvSetUpSeparateArrays,
+       {{kSlotColor, 0x7FFFFFFF}, {kSlotTexCoord, 0x7FFFFFFF}},
+       "vertex list 0 attribute 2: 2147483647 bytes of array, more than twice the list's 42 bytes of data"},
+      {"interleaved, a separate-array buffer", 0, kZvSetUpSeparateArrays, {{kSlotTexCoord, 85}},
+       "vertex list 0 attribute 3: 85 bytes of array, more than twice the list's 42 bytes of data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zvObject* src = Load(OneVertexChain(c.flags));
+    ASSERT_NE(src, nullptr);
+    for (const auto& st : c.strides) src->vertexLists[0].list->attribs[st.first].stride = st.second;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zvCalcObjectSetUpSize(src, c.mode), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("zvCalcObjectSetUpSize: ") + c.reason + "\n");
+    std::vector<uint8_t> block(256, 0xAB);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zvSetUpObject(reinterpret_cast<zvObject*>(block.data()), src, c.mode), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("zvSetUpObject: ") + c.reason + "\n");
+    EXPECT_EQ(block, std::vector<uint8_t>(256, 0xAB));
+    EXPECT_EQ(r.calls, 0);
+  }
+  // A stride of twice the data still sets up.
+  zvObject* src = Load(OneVertexChain(0));
+  src->vertexLists[0].list->attribs[kSlotTexCoord].stride = 84;
+  uint32_t size;
+  SetUpCopy(src, kZvSetUpClientSkinned | kZvSetUpSeparateArrays, &size);
+  EXPECT_GT(size, 84u);
+}
+
+// Lists within their data whose copies together pass 32 bits: three entries
+// of one list of 1.5 GB of positions. Measured only; nothing reads the data.
+TEST_F(SetUpTest, ABlockPast32BitsIsRefused) {
+  zvVertexAttrib attr = {kZvAttrPosition, 3, 0x1402, 6, nullptr};
+  zvVertexList big = {};
+  big.flags = kZvAttrPosition;
+  big.vertexCount = 1 << 28;
+  big.attribCount = 1;
+  big.attribs = &attr;
+  big.dataSize = 0x60000000u;
+  zvVertexListEntry entries[3] = {{1, {&big}}, {1, {&big}}, {1, {&big}}};
+  zvObject obj = {};
+  obj.flags = kZvObjClientLayout;
+  obj.vertexListCount = 2;
+  obj.vertexLists = entries;
+  EXPECT_GT(zvCalcObjectPackedSize(&obj), 0x80000000u);  // two fit
+  obj.vertexListCount = 3;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(zvCalcObjectPackedSize(&obj), 0u);
+  EXPECT_EQ(zvSetUpVertexListsPacked(nullptr, entries, 3), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "zvCalcObjectPackedSize: the copy needs more than 4294967288 bytes\n"
+            "zvSetUpVertexListsPacked: the copy needs more than 4294967288 bytes\n");
 }
 
 // Every extra list kind in a client-layout object, beside a standard pair.

@@ -17,6 +17,7 @@
 #include "renderlib/scene/zv_gl.h"
 #include "renderlib/scene/zv_math.h"
 #include "renderlib/scene/zv_skin.h"
+#include "tests/scene/one_vertex_chain.h"
 #include "tools/lib/demo_models.h"
 #include "tools/lib/object_writer.h"
 
@@ -537,6 +538,63 @@ struct LoadCase {
   std::function<void(ObjectDesc&)> mutate;
   const char* reason;
 };
+
+// Lists the reader refuses, as a caller could still hand them over: the
+// size functions refuse them with one line and write nothing. Before these
+// checks two colour and coordinate strides of 0x7FFFFFFF measured a few
+// hundred bytes and zeroed 4 GB.
+TEST(SkinInstance, CopiesPastTheirDataOrPast32BitsAreRefused) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int32_t>> strides;  // slot, stride
+    const char* reason;
+  } cases[] = {
+      {"colours and coordinates of stride 0x7FFFFFFF", {{kSlotColor, 0x7FFFFFFF}, {kSlotTexCoord, 0x7FFFFFFF}},
+       "vertex list 0 attribute 2: 2147483647 bytes of array, more than twice the list's 42 bytes of data"},
+      {"coordinates of stride 1313164867", {{kSlotTexCoord, 1313164867}},
+       "vertex list 0 attribute 3: 1313164867 bytes of array, more than twice the list's 42 bytes of data"},
+      {"a stride just past twice the data", {{kSlotColor, 85}},
+       "vertex list 0 attribute 2: 85 bytes of array, more than twice the list's 42 bytes of data"},
+  };
+  const std::vector<uint8_t> file = ModelFileBytes(OneVertexChain(0));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zvObject* obj = nullptr;
+    ASSERT_EQ(LocateObjectChunks(&obj, nullptr, file.data(), file.size(), "one.bin"), 0);
+    for (const auto& st : c.strides) obj->vertexLists[0].list->attribs[st.first].stride = st.second;
+    for (uint32_t mode : {0u, uint32_t(kZvSkinOwnBuffers)}) {
+      SCOPED_TRACE(mode);
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(zvCalcSkinInstanceSize(obj, mode), 0u);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("zvCalcSkinInstanceSize: ") + c.reason + "\n");
+      std::vector<uint8_t> block(256, 0xAB);
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(zvSetUpSkinInstance(reinterpret_cast<zvSkinInstance*>(block.data()), obj, mode), 0u);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("zvSetUpSkinInstance: ") + c.reason + "\n");
+      EXPECT_EQ(block, std::vector<uint8_t>(256, 0xAB));
+    }
+    free(obj);
+  }
+  // Lists within their data whose copies together pass 32 bits: two entries
+  // of one list of 3 GB of float positions. Measured only.
+  zvVertexAttrib attrs[2] = {{kZvAttrPosition, 3, kFloat, 12, nullptr}, {kZvAttrMatrixIndices, 1, kUByte, 1, nullptr}};
+  zvVertexList big = {};
+  big.flags = kZvAttrPosition | kZvAttrMatrixIndices;
+  big.vertexCount = 1 << 28;
+  big.attribCount = 2;
+  big.attribs = attrs;
+  big.dataSize = 13u << 28;
+  zvVertexListEntry entries[2] = {{1, {&big}}, {1, {&big}}};
+  zvObject two = {};
+  two.vertexListCount = 1;
+  two.vertexLists = entries;
+  EXPECT_GT(zvCalcSkinInstanceSize(&two, 0), 0xC0000000u);  // one fits
+  two.vertexListCount = 2;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(zvCalcSkinInstanceSize(&two, 0), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "zvCalcSkinInstanceSize: the instance needs more than 4294967288 bytes\n");
+}
 
 TEST(SkinLoad, BadSkinnedListsAndTreesAreRejected) {
   const LoadCase cases[] = {
