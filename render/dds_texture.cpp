@@ -106,6 +106,21 @@ int UploadCompressed(const uint8_t* file, size_t size, uint32_t width, uint32_t 
   return 1;
 }
 
+// The bytes of one pixel GL reads for a format of the table.
+uint32_t PixelBytes(const DdsFormat& f) {
+  switch (f.type) {
+    case GL_UNSIGNED_SHORT_5_6_5:
+    case GL_UNSIGNED_SHORT_1_5_5_5_REV:
+    case GL_UNSIGNED_SHORT_4_4_4_4_REV:
+      return 2;
+    case GL_UNSIGNED_INT_8_8_8_8_REV:
+    case GL_UNSIGNED_INT_2_10_10_10_REV:
+      return 4;
+    default:  // bytes: one per component
+      return f.format == GL_LUMINANCE_ALPHA ? 2 : f.format == GL_RGB && f.type == GL_UNSIGNED_BYTE ? 3 : 1;
+  }
+}
+
 int UploadPlain(const uint8_t* file, size_t size, uint32_t width, uint32_t height, uint32_t levels,
                 uint32_t requested) {
   uint32_t bits = Word(file, 88);
@@ -119,6 +134,11 @@ int UploadPlain(const uint8_t* file, size_t size, uint32_t width, uint32_t heigh
   while (f < kDdsFormatTable + kDdsFormatCount && !(f->alpha == a && f->red == r && f->green == g && f->blue == b)) f++;
   if (f == kDdsFormatTable + kDdsFormatCount) {
     printf("LoadDdsTexture: masks A %08x R %08x G %08x B %08x match no format\n", a, r, g, b);
+    return -1;
+  }
+  // The levels are checked at the size GL reads them.
+  if (PixelBytes(*f) != bpp) {
+    printf("LoadDdsTexture: %u bits per pixel, but the masks' format has %u bytes a pixel\n", bits, PixelBytes(*f));
     return -1;
   }
   // Levels are packed without row padding, each rounded up to 4 bytes.

@@ -179,7 +179,8 @@ TEST_F(DdsTest, BadAndTruncatedFilesAreRefusedWithALogLine) {
   };
   const Case cases[] = {
       {"magic", 0, 0x20534444 ^ 1}, {"header size", 4, 128}, {"24 bits", 88, 24},
-      {"unknown masks", 92, 0x123}, {"unknown four-character code", 84, 0x31545844 + 0x100}};
+      {"unknown masks", 92, 0x123}, {"unknown four-character code", 84, 0x31545844 + 0x100},
+      {"8 bits with the 32-bit masks", 88, 8}, {"16 bits with the 32-bit masks", 88, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> file = c.offset == 84 ? WriteDdsDxt(BlockFriendlyImage(8, 8), 1) : WriteDdsPlain(TestImage(4, 4), 7);
