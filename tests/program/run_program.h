@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -86,6 +87,12 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeou
   } else if (WIFSIGNALED(wstatus)) {
     result.output += "\n[run_program: ended by signal " + std::to_string(WTERMSIG(wstatus)) + "]\n";
   }
+  // In a sanitizer build a report fails the test whatever the run's status.
+  const char* const kSanitizerReports[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                                           "WARNING: ThreadSanitizer"};
+  for (const char* report : kSanitizerReports)
+    if (result.output.find(report) != std::string::npos)
+      ADD_FAILURE() << "the program's run made a sanitizer report (\"" << report << "\"):\n" << result.output;
   return result;
 }
 
