@@ -17,6 +17,7 @@
 #include "cabinet/test_mode.h"
 #include "cabinet/touch_panel.h"
 #include "framework/clock.h"
+#include "framework/crash_report.h"
 #include "framework/data_root.h"
 #include "framework/datafile.h"
 #include "framework/debug_input.h"
@@ -169,6 +170,7 @@ void Shutdown() {
 }
 
 int DinoMain(int argc, char** argv) {
+  InstallCrashReport();
   // The clock's base is stamped here, before any thread can read it.
   GetTimeMicros();
   setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -17,6 +17,29 @@ namespace {
 
 const char kMarker[] = "/tmp/rykoboot/test";
 
+// A fatal signal ends the program by that signal, after the backtrace on
+// its output; the abort's signal is the program's own in every build.
+TEST(Program, AFatalSignalPrintsTheBacktraceAndEndsByThatSignal) {
+  std::string script = WriteTempFile("fatal_signal.txt", "2000 tap test\n");
+  std::vector<std::string> args = BaseArgs();
+  args.insert(args.end(), {"--input-script", script});
+  bool sent = false;
+  ProgramResult r = RunProgram(args, kProgramTimeoutMs, [&](pid_t pid, const std::string& output) {
+    if (!sent && output.find("Phase: 1") != std::string::npos) {
+      kill(pid, SIGABRT);
+      sent = true;
+    }
+  });
+  ASSERT_TRUE(sent) << r.output;
+  EXPECT_FALSE(r.exited) << r.output;
+  EXPECT_NE(r.output.find("[run_program: ended by signal " + std::to_string(SIGABRT) + "]"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("dino: fatal signal " + std::to_string(SIGABRT) + " (SIGABRT); backtrace:\n"),
+            std::string::npos)
+      << r.output;
+  remove(script.c_str());
+}
+
 TEST(Program, WindowIs1280x480TitledDino) {
   std::string script = WriteTempFile("window.txt", "200 tap test\n");
   std::vector<std::string> args = BaseArgs();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,11 +27,13 @@ struct ProgramResult {
 // the program hangs, so a machine under full load never fails a test.
 constexpr int kProgramTimeoutMs = 300000;
 
-// Runs DINO_EXE_PATH with the arguments, kills it after timeout_ms, and
-// calls `during` (with the pid and the output so far) about every 50 ms
-// while it runs.
+// Runs DINO_EXE_PATH with the arguments, kills it after timeout_ms (times
+// the build's DINO_BOUND_SCALE: the sanitizer builds run slower), and calls
+// `during` (with the pid and the output so far) about every 50 ms while it
+// runs.
 inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeout_ms,
                                 const std::function<void(pid_t, const std::string&)>& during = {}) {
+  timeout_ms *= DINO_BOUND_SCALE;
   ProgramResult result;
   int out[2];
   if (pipe(out) != 0) return result;
@@ -86,6 +89,12 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeou
   } else if (WIFSIGNALED(wstatus)) {
     result.output += "\n[run_program: ended by signal " + std::to_string(WTERMSIG(wstatus)) + "]\n";
   }
+  // In a sanitizer build a report fails the test whatever the run's status.
+  const char* const kSanitizerReports[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                                           "WARNING: ThreadSanitizer"};
+  for (const char* report : kSanitizerReports)
+    if (result.output.find(report) != std::string::npos)
+      ADD_FAILURE() << "the program's run made a sanitizer report (\"" << report << "\"):\n" << result.output;
   return result;
 }
 

@@ -266,7 +266,7 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
     if (out.size() != last_size) {
       last_size = out.size();
       last_change = now;
-    } else if (now - last_change > std::chrono::seconds(60)) {
+    } else if (now - last_change > std::chrono::seconds(60 * DINO_BOUND_SCALE)) {
       hung = true;
       kill(pid, SIGKILL);
     }
