@@ -206,7 +206,6 @@ int DinoMain(int argc, char** argv) {
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   glutIdleFunc(IdleFrame);
   glutDisplayFunc(DisplayFrame);
-  glutWindowStatusFunc(WindowStatusChanged);
   glutMouseFunc(OnMouseButton);
   glutMotionFunc(OnMouseMotion);
   glutPassiveMotionFunc(OnMousePassiveMotion);

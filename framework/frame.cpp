@@ -51,18 +51,7 @@ uint32_t PaceFrame(uint32_t frame_start, PaceClock clock, PaceSleep sleep) {
   return elapsed;
 }
 
-namespace {
-bool g_covered;
-}  // namespace
-
-void WindowStatusChanged(int state) { g_covered = state == GLUT_HIDDEN || state == GLUT_FULLY_COVERED; }
-
-// GLUT does not redisplay a covered window (another program's on the same
-// display): the game runs its frame from here then.
-void IdleFrame() {
-  if (g_covered) DisplayFrame();
-  else glutPostRedisplay();
-}
+void IdleFrame() { glutPostRedisplay(); }
 
 void DisplayFrame() {
   if (QuitRequested()) {

@@ -13,8 +13,6 @@ extern DisplayFrameClock gDisplayFrameClock;
 // GLUT callbacks.
 void DisplayFrame();
 void IdleFrame();
-// The window's GLUT status: a covered window has no display calls.
-void WindowStatusChanged(int state);
 
 void RunFrameBody();
 void FrameBody();
