@@ -46,6 +46,9 @@ struct Params {
 struct Voice {
   bool in_use;
   KitPlayer* player;
+  // The sheet the voice's element, wave and curves come from: a player given
+  // a cue of another sheet keeps its releasing voices of the last one.
+  const KitCueSheet* sheet;
   const KitWave* wave;
   uint64_t position;  // 32.32 frames
   float synth_volume;
@@ -208,6 +211,7 @@ void StartSynth(KitPlayer* p, const char* name, int depth, float volume, float p
   memset(&voice, 0, sizeof voice);
   voice.in_use = true;
   voice.player = p;
+  voice.sheet = p->sheet;
   voice.wave = wave;
   voice.synth_volume = volume;
   voice.synth_pan = pan;
@@ -237,7 +241,7 @@ void VoiceSettings(const Voice& v, float gain[2], uint64_t* step) {
   float volume = v.synth_volume * a.volume;
   float pan = v.synth_pan + a.pan;
   float pitch = v.synth_pitch + a.pitch;
-  const CueSheet* s = &p->sheet->tables;
+  const CueSheet* s = &v.sheet->tables;
   for (int32_t i = 0; i < v.curve_count; ++i) {
     bool found;
     const char* control = CueSheetCurveControl(s, v.curves[i]);
@@ -437,11 +441,21 @@ void KitCueSheet_Unload(KitCueSheet* sheet) {
   Lock lock;
   if (!sheet) return;
   for (KitPlayer& p : g_players) {
-    if (p.in_use && p.sheet == sheet) {
+    if (!p.in_use) continue;
+    if (p.sheet == sheet) {
       FreeVoices(&p);
       p.sheet = nullptr;
       p.status = kKitStopped;
+      continue;
     }
+    // Voices of this sheet under a player since given another sheet's cue.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < p.voice_count; ++i) {
+      Voice& v = g_voices[p.voices[i]];
+      if (v.sheet == sheet) v.in_use = false;
+      else p.voices[kept++] = p.voices[i];
+    }
+    p.voice_count = kept;
   }
   if (sheet->status == kKitIdle) return;
   CueSheetClose(&sheet->tables);

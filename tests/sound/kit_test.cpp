@@ -211,6 +211,33 @@ TEST_F(Kit, StopEndsWithinOneMixPeriod) {
   }
 }
 
+// A player given a cue of another sheet while its last cue still releases
+// keeps those voices until it starts; the last sheet's unload in between
+// silences them, as it does its own players.
+TEST_F(Kit, UnloadSilencesReleasingVoicesOfAPlayerGivenAnotherSheetsCue) {
+  std::vector<uint8_t> other_bytes = ToneSheet();
+  KitCueSheet* other = KitCueSheet_Create();
+  ASSERT_TRUE(KitCueSheet_SetMemory(other, other_bytes.data(), other_bytes.size()));
+  ASSERT_TRUE(KitSoundObject_Attach(object_, other));
+  KitPlayer* p = Play(2);
+  Mix(1000);
+  KitPlayer_Stop(p, kKitStopRelease);
+  ASSERT_TRUE(KitPlayer_SetCueById(p, other, 1));
+  KitSoundObject_Detach(object_, sheet_);
+  KitCueSheet_Destroy(sheet_);
+  sheet_ = nullptr;
+  std::vector<int16_t> out = Mix(kKitPeriod);
+  EXPECT_EQ(Peak(out, 0, 0, kKitPeriod), 0.0);
+  EXPECT_EQ(Peak(out, 1, 0, kKitPeriod), 0.0);
+  // The new cue plays from its own sheet.
+  KitPlayer_Start(p);
+  out = Mix(4800);
+  EXPECT_NEAR(Goertzel(out, 0, 1000), kAmp * std::cos(kPi / 4), 60.0);
+  KitPlayer_Destroy(p);
+  KitSoundObject_Detach(object_, other);
+  KitCueSheet_Destroy(other);
+}
+
 TEST_F(Kit, VolumeAndControlCurvesTakeEffectWhenApplied) {
   KitPlayer* p = Play(5);
   KitPlayer_SetControl(p, "Volume", 0.25f);
