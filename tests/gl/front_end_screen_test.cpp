@@ -24,6 +24,7 @@
 #include "framework/stage_table.h"
 #include "framework/task.h"
 #include "framework/weapon.h"
+#include "render/credit_queue.h"
 #include "render/model_manager.h"
 #include "render/scene_list.h"
 #include "render/scene_render.h"
@@ -227,6 +228,30 @@ TEST_F(WeaponSelectDraw, AConfirmedPlayersReserveShowsUnderHisTag) {
                 .pixels,
             20)
       << "nothing on the shot gun's panel";
+}
+
+// The start prompt of a player who has not started, with the credit text on
+// both monitors, until the screen is done; then none.
+TEST_F(WeaponSelectDraw, IdlePlayersArePromptedWithTheCreditsUntilTheScreenIsDone) {
+  GetPlayerRecord(1)->entry_state = kEntryIdle;
+  auto queued = [] {
+    std::vector<std::pair<int, int>> out;  // {kind, screen mask}
+    const CreditDisplayQueue* q = GetCreditDisplayQueue();
+    for (uint32_t at = 0; at < q->used;) {
+      const uint8_t* r = q->data + at;
+      out.emplace_back(r[0], r[2]);
+      at += CreditQueueEntrySize(static_cast<uint32_t>(strlen(reinterpret_cast<const char*>(r + 3))));
+    }
+    return out;
+  };
+  ClearCreditQueue();
+  screen_->draw(screen_);
+  const std::vector<std::pair<int, int>> want = {{kCreditKindTopRight, 3}, {kCreditKindLine, 3}};
+  EXPECT_EQ(queued(), want) << "player 2's prompt, then the credit text";
+  Work()->done = 1;
+  ClearCreditQueue();
+  screen_->draw(screen_);
+  EXPECT_TRUE(queued().empty()) << "nothing once the screen is done";
 }
 
 // The bonus title of a bonus stage, run to the given elapsed frame.

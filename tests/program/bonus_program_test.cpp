@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/program/program_support.h"
@@ -52,19 +51,19 @@ constexpr int kEggStageRow = 13;
 
 TEST(BonusProgram, TheEggStageRunsToItsResultTheSameWayTwice) {
   std::string script = WriteTempFile("bonus_stage.txt", StartMenuScript(kEggStageRow) + "1870 tap test\n");
-  // The two runs go side by side, each with its own data: one after the
-  // other they take too long on a loaded machine.
+  // One run after the other, each with its own data. Side by side on one
+  // display the second window covers the first, which then gets no display
+  // calls until the second ends: they ran one after the other all the same,
+  // under one time limit.
   ShortBonusRoot data[2];
   ProgramResult results[2];
   ASSERT_FALSE(data[0].root.empty());
   ASSERT_FALSE(data[1].root.empty());
-  std::vector<std::thread> runs;
   for (int run = 0; run < 2; ++run) {
     std::vector<std::string> args = {"--data-root", data[run].root, "--input-script", script, "--seed", "31"};
     for (const std::string& a : StartMenuArgs()) args.push_back(a);
-    runs.emplace_back([args, &results, run] { results[run] = RunProgram(args, 2 * kProgramTimeoutMs); });
+    results[run] = RunProgram(args);
   }
-  for (std::thread& t : runs) t.join();
   std::vector<std::vector<std::string>> logs;
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
