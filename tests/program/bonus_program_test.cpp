@@ -62,7 +62,7 @@ TEST(BonusProgram, TheEggStageRunsToItsResultTheSameWayTwice) {
   for (int run = 0; run < 2; ++run) {
     std::vector<std::string> args = {"--data-root", data[run].root, "--input-script", script, "--seed", "31"};
     for (const std::string& a : StartMenuArgs()) args.push_back(a);
-    results[run] = RunProgram(args);
+    results[run] = RunProgram(args, kProgramTimeoutMs);
   }
   std::vector<std::vector<std::string>> logs;
   for (int run = 0; run < 2; ++run) {
