@@ -234,6 +234,7 @@ TEST_F(WeaponSelectDraw, AConfirmedPlayersReserveShowsUnderHisTag) {
 // both monitors, until the screen is done; then none.
 TEST_F(WeaponSelectDraw, IdlePlayersArePromptedWithTheCreditsUntilTheScreenIsDone) {
   GetPlayerRecord(1)->entry_state = kEntryIdle;
+  gGameWork.FrameCounter = 60;  // the prompt's lit half
   auto queued = [] {
     std::vector<std::pair<int, int>> out;  // {kind, screen mask}
     const CreditDisplayQueue* q = GetCreditDisplayQueue();
