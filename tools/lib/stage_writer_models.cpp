@@ -109,7 +109,9 @@ StageMesh Water(const StageLayout& l) {
     float a0 = 2 * kPi * static_cast<float>(i) / 16.0f, a1 = 2 * kPi * static_cast<float>(i + 1) / 16.0f;
     uint16_t p = Vertex(&m, cx + r * cosf(a0), 0.05f, cz + r * sinf(a0));
     uint16_t q = Vertex(&m, cx + r * cosf(a1), 0.05f, cz + r * sinf(a1));
-    Quad(&m.strips[0], q, mid, p, p);  // up
+    // Counter-clockwise seen from above, so the face and its normal look
+    // up: the other way round the back-face culling drops the whole pond.
+    Quad(&m.strips[0], p, mid, q, q);
   }
   return m;
 }
