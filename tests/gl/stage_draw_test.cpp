@@ -216,6 +216,21 @@ TEST_F(StageDrawTest, EveryStagesWaterShowsBlueOverItsPond) {
   }
 }
 
+// Looking down past the ground's edge from 20 units up: a plain runs out
+// to the hills there, where the bare background used to show as a black
+// band across the view.
+TEST_F(StageDrawTest, PastTheGroundsEdgeThePlainRunsOutToTheHills) {
+  CreateParts(kStagePartSky, kStagePartEffect);
+  LookFrom(&camera_, 0.0f, 20.0f, kStageGroundHalf - 10.0f, 0.0f, 0.0f, kStageGroundHalf + 40.0f, 0.0f, 0.0f);
+  SceneRender();
+  const Rgb background = {204, 204, 204};
+  for (int y : {120, 240, 360}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(CountNear(320, y, background), 0);
+  }
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // One "_Coll" node of rest scale 0.5 at the middle of the light's view: its
 // disc, radius 1.0, darkens shadow map 1 to 0.4 at its centre.
 TEST_F(StageDrawTest, OneCollisionNodeOfHalfScaleShadesTheMapCentre) {

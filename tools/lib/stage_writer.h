@@ -34,6 +34,10 @@ struct StageLayout {
 extern const StageLayout kDemoStageLayouts[];
 extern const int kDemoStageLayoutCount;
 
+// Half the side of the ground's square round the stage's middle (inside
+// the collision square).
+constexpr float kStageGroundHalf = 120.0f;
+
 // Ground quads with the pond, the path and (unless left out) the rock; every face up.
 StageMesh StageGroundMesh(const StageLayout& layout, bool withRock = true);
 // The collision ground: the ground mesh and, on a layout with the bridge,
