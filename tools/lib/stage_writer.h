@@ -63,7 +63,8 @@ ObjectDesc StageCollisionObject(const StageMesh& mesh);
 // The five scenery models every stage scene lists under fixed names:
 // "STAGE_BASE" (the ground in the stage's own colours), "STAGE_SOBJ" (the
 // rock), "STAGE_DISTANT" (a ring of hills), "STAGE_SKY" (an inward-facing
-// dome) and "STAGE_EFFECT" (the pond's water surface). Positions and
+// dome) and "STAGE_EFFECT" (the pond's water surface); the hills stand on
+// a plain that runs from under the ground's edge out to them. Positions and
 // normals, one opaque mesh per colour.
 // The ground is textured: a mottled grey detail texture ("ground.dds" in
 // the scene's model folder) repeating every 8 units, tinted by each

@@ -104,11 +104,11 @@ void AddFloorRing(StageMesh* m, int sides, float r0, float r1, float y, const fl
 // The hills, with a plain running out to them under the ground's edge:
 // past the ground's square nothing else stands between the eye and the
 // bare background. The plain starts inside the square's edge, below the
-// lowest ground, so it shows only past the edge.
+// lowest ground and the pond's bed, so it shows only past the edge.
 StageMesh Distant(const StageLayout& l) {
   std::array<float, 3> hills = Shade(LookOf(l.scene).hills, l);
   StageMesh m = Band(24, 320.0f, -10.0f, 45.0f, 20.0f, hills.data());
-  AddFloorRing(&m, 24, kStageGroundHalf - 4.0f, 321.0f, -l.hills - 0.5f, hills.data());
+  AddFloorRing(&m, 24, kStageGroundHalf - 4.0f, 321.0f, -l.hills - 1.0f, hills.data());
   return m;
 }
 
