@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +93,8 @@ Hsv SkinOf(const std::string& model) {
 // The scene's lights and fog shift a skin's hue a little (the jungle's
 // towards green); a body drawn without its vertex colours is a light grey.
 constexpr float kHueTolerance = 25.0f;
+
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
 
 class DinoColours : public testing::TestWithParam<ColourCase> {};
 
