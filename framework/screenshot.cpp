@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "render/screen_nodes.h"
+
 namespace {
 int64_t g_one_tick = -1;
 char g_one_file[1024];
@@ -52,8 +54,10 @@ void ScreenshotAfterFrame(uint64_t before, uint64_t now) {
   }
   if (g_every != 0 && now / g_every != before / g_every) {
     char path[1200];
-    snprintf(path, sizeof path, "%s/frame_%06llu.png", g_dir, static_cast<unsigned long long>(now / g_every * g_every));
+    const uint64_t tick = now / g_every * g_every;
+    snprintf(path, sizeof path, "%s/frame_%06llu.png", g_dir, static_cast<unsigned long long>(tick));
     SaveWindow(path);
+    LogEnemyScreenNodes(tick);
   }
 }
 

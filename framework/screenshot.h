@@ -2,7 +2,9 @@
 #pragma once
 #include <cstdint>
 
-// One picture at a tick (file path), and/or one every N ticks into a folder.
+// One picture at a tick (file path), and/or one every N ticks into a folder;
+// each of the folder's pictures is followed by the dinosaurs' screen nodes
+// (render/screen_nodes.h).
 void ScreenshotSetOne(int64_t tick, const char* file);
 void ScreenshotSetEvery(const char* dir, uint32_t every);
 // After a drawn frame covering ticks (before, now]: save what is due, from

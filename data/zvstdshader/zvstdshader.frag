@@ -130,6 +130,9 @@ uniform samplerCube zvgltexUserSamplerCube2;
 // --- Varyings (as in the vertex shader) ------------------------------------
 varying vec4 zvvColor;
 varying vec3 zvvSpecular;
+#if ZVGLD_OPT_LIGHTING && ZVGLD_OPT_FRAG_LIGHTING
+varying vec4 zvvVertexColor;
+#endif
 #if ZVGLD_OPT_LIGHTING && ZVGLD_OPT_TWOSIDED_LIGHTING
 varying vec4 zvvBackColor;
 varying vec3 zvvBackSpecular;
@@ -263,7 +266,8 @@ void zvFragmentLights(vec3 n, inout vec4 color, inout vec3 specular) {
     zvLightTerm(gl, n, v, normalize(d), a, ambient, diffuse, spec);
   }
 #endif
-  color.rgb += ambient * gl_FrontMaterial.ambient.rgb + diffuse * gl_FrontMaterial.diffuse.rgb;
+  // The vertex colour as the vertex stage applies it.
+  color.rgb += (ambient * gl_FrontMaterial.ambient.rgb + diffuse * gl_FrontMaterial.diffuse.rgb) * zvvVertexColor.rgb;
   specular += spec * gl_FrontMaterial.specular.rgb;
 }
 #endif

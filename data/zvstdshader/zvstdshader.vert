@@ -52,6 +52,9 @@ uniform float zvgluSpotLightAngleScale[ZVGLD_PROF_MAX_SPOT_LIGHT];
 // --- Varyings (the fragment shader declares the same) ---------------------
 varying vec4 zvvColor;      // vertex-lit colour, or the vertex colour when unlit
 varying vec3 zvvSpecular;   // vertex-lit specular, added after texturing
+#if ZVGLD_OPT_LIGHTING && ZVGLD_OPT_FRAG_LIGHTING
+varying vec4 zvvVertexColor;  // scales the ambient and diffuse terms of the lights there
+#endif
 #if ZVGLD_OPT_LIGHTING && ZVGLD_OPT_TWOSIDED_LIGHTING
 varying vec4 zvvBackColor;
 varying vec3 zvvBackSpecular;
@@ -214,9 +217,14 @@ void zvVertexLights(vec3 n, out vec4 color, out vec3 specular) {
     zvLightTerm(gl, n, l, a, ambient, diffuse, specular);
   }
 #endif
-  color.rgb = gl_FrontMaterial.emission.rgb + ambient * gl_FrontMaterial.ambient.rgb +
-              diffuse * gl_FrontMaterial.diffuse.rgb;
-  color.a = gl_FrontMaterial.diffuse.a;
+  // GL gives a shader the material without the colour-material tracking
+  // of the vertex colours, so they are applied here. The material set-up
+  // leaves the current colour white, so lists without colours keep the
+  // material's own; with the ambient-and-diffuse tracking the tracked
+  // material is white and the vertex colour takes its place.
+  color.rgb = gl_FrontMaterial.emission.rgb +
+              (ambient * gl_FrontMaterial.ambient.rgb + diffuse * gl_FrontMaterial.diffuse.rgb) * gl_Color.rgb;
+  color.a = gl_FrontMaterial.diffuse.a * gl_Color.a;
   specular *= gl_FrontMaterial.specular.rgb;
 }
 #endif
@@ -300,6 +308,9 @@ void main() {
 
 #if ZVGLD_OPT_LIGHTING
   zvVertexLights(normalize(zvN), zvvColor, zvvSpecular);
+#if ZVGLD_OPT_FRAG_LIGHTING
+  zvvVertexColor = gl_Color;
+#endif
 #if ZVGLD_OPT_TWOSIDED_LIGHTING
   zvVertexLights(-normalize(zvN), zvvBackColor, zvvBackSpecular);
 #endif

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +25,7 @@
 #include "tests/gl/render_fixture.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/object_writer.h"
+#include "tools/lib/stage_writer.h"
 
 namespace {
 
@@ -166,6 +168,66 @@ TEST_F(StageDrawTest, CheckerFloorWithoutAModel) {
   EXPECT_GE(CountNear(320, 240, even), 70);
   EXPECT_GE(CountNear(320 + 222, 240, odd), 70);  // 16 units to -x
   EXPECT_GE(CountNear(320, 240 + 167, odd), 70);  // 16 units to +z
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Hue in degrees (0 red, 120 green, 240 blue) and saturation (0 to 1).
+void HueOf(Rgb p, float* hue, float* saturation) {
+  const int hi = std::max({p.r, p.g, p.b}), lo = std::min({p.r, p.g, p.b});
+  *saturation = hi > 0 ? static_cast<float>(hi - lo) / static_cast<float>(hi) : 0.0f;
+  if (hi == lo) {
+    *hue = 0.0f;
+    return;
+  }
+  const float d = static_cast<float>(hi - lo);
+  float h = hi == p.r ? static_cast<float>(p.g - p.b) / d : hi == p.g ? 2.0f + static_cast<float>(p.b - p.r) / d
+                                                                       : 4.0f + static_cast<float>(p.r - p.g) / d;
+  *hue = h < 0 ? h * 60.0f + 360.0f : h * 60.0f;
+}
+
+// Every demo stage's water surface ("STAGE_EFFECT") drawn alone, straight
+// down on its pond's middle from 30 units up: the middle of the view is
+// the water's blue, not the background.
+TEST_F(StageDrawTest, EveryStagesWaterShowsBlueOverItsPond) {
+  ModelManager* m = GetModelManager();
+  for (int i = 0; i < kDemoStageLayoutCount; ++i) {
+    const StageLayout& l = kDemoStageLayouts[i];
+    SCOPED_TRACE(l.scene);
+    // The last model of a name is the one a part binds to.
+    DataRootSet(DINO_DEMO_ROOT);
+    LoadModel(&m->models[m->modelCount], StageModelPath(l, "STAGE_EFFECT").c_str(), "dummy", "STAGE_EFFECT");
+    DataRootSet(kDefaultDataRoot);
+    ASSERT_NE(m->models[m->modelCount].object, nullptr);
+    m->modelCount++;
+    CreateParts(kStagePartEffect, kStagePartEffect);
+    LookFrom(&camera_, l.pond[0], 30.0f, l.pond[1], l.pond[0], 0.0f, l.pond[1], 0.0f, 1.0f);
+    SceneRender();
+    int blue = 0;
+    for (int dy = -40; dy <= 40; dy += 10)
+      for (int dx = -40; dx <= 40; dx += 10) {
+        float hue = 0, saturation = 0;
+        HueOf(WindowPixel(320 + dx, 240 + dy), &hue, &saturation);
+        blue += hue > 180.0f && hue < 250.0f && saturation > 0.25f;
+      }
+    const Rgb mid = WindowPixel(320, 240);
+    EXPECT_EQ(blue, 81) << mid.r << " " << mid.g << " " << mid.b;
+    ClearTaskGroup(kGroupStageParts);
+    EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+}
+
+// Looking down past the ground's edge from 20 units up: a plain runs out
+// to the hills there, where the bare background used to show as a black
+// band across the view.
+TEST_F(StageDrawTest, PastTheGroundsEdgeThePlainRunsOutToTheHills) {
+  CreateParts(kStagePartSky, kStagePartEffect);
+  LookFrom(&camera_, 0.0f, 20.0f, kStageGroundHalf - 10.0f, 0.0f, 0.0f, kStageGroundHalf + 40.0f, 0.0f, 0.0f);
+  SceneRender();
+  const Rgb background = {204, 204, 204};
+  for (int y : {120, 240, 360}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(CountNear(320, y, background), 0);
+  }
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -6,6 +6,7 @@
 // game end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "tests/program/program_support.h"
 #include "tests/program/run_program.h"
+#include "tools/lib/dino_models.h"
 
 namespace {
 
@@ -114,9 +116,25 @@ int CountPixels(const Image& im, int half, int x0, int y0, int x1, int y1, Test 
     for (int x = x0; x < x1 && 640 * half + x < im.width; ++x) n += test(im.At(640 * half + x, y)) ? 1 : 0;
   return n;
 }
-// Light grey, as the demo dinosaurs' bodies light up; the dark blue of the
-// score and total panels; the blue of the menu background.
-bool Grey(const uint8_t* p) { return std::abs(p[0] - p[2]) < 20 && std::abs(p[0] - p[1]) < 20 && p[0] > 150; }
+// The hue of the Tyrannosaurus's skin (within 25 degrees, not grey, not
+// near black); the dark blue of the score and total panels; the blue of
+// the menu background.
+float HueDegrees(float r, float g, float b) {
+  const float hi = std::max({r, g, b}), d = hi - std::min({r, g, b});
+  if (d <= 0) return 0.0f;
+  const float h = hi == r ? (g - b) / d : hi == g ? 2.0f + (b - r) / d : 4.0f + (r - g) / d;
+  return h < 0 ? h * 60.0f + 360.0f : h * 60.0f;
+}
+bool TRexSkin(const uint8_t* p) {
+  static float skin = -1.0f;
+  if (skin < 0) {
+    float rgb[3] = {0, 0, 0};
+    DinoModelSkin("T_REX", rgb);
+    skin = HueDegrees(rgb[0], rgb[1], rgb[2]);
+  }
+  const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+  return hi > 30 && hi - lo >= hi / 5 && std::abs(HueDegrees(p[0], p[1], p[2]) - skin) < 25.0f;
+}
 bool PanelBlue(const uint8_t* p) { return p[2] > p[0] + 15 && p[0] + p[1] + p[2] < 300; }
 bool BackdropBlue(const uint8_t* p) { return p[2] > p[0] + 60; }
 
@@ -139,7 +157,7 @@ TEST(GamePlayProgram, ShootingTheMainTargetClearsTheStageAndTheResultFollows) {
   // The result screen logs no phase line of its own: its phase change.
   EXPECT_TRUE(Has(log, "PhaseChange: 13")) << all.str();
   EXPECT_FALSE(Has(log, "gave up waiting")) << all.str();
-  EXPECT_GT(CountPixels(shot, 1, 180, 100, 420, 270, Grey), 2000) << "the killed Tyrannosaurus's model";
+  EXPECT_GT(CountPixels(shot, 1, 180, 100, 420, 270, TRexSkin), 2000) << "the killed Tyrannosaurus's model";
   EXPECT_GT(CountPixels(shot, 1, 176, 340, 464, 398, PanelBlue), 8000) << "the stage score panel";
   EXPECT_GT(CountPixels(shot, 1, 480, 120, 630, 330, BackdropBlue), 20000) << "the menu background";
 }

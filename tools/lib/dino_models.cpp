@@ -896,6 +896,13 @@ zvKeyVector PointKey(float frame, V3 p) {
 
 const char* const kFormSuffix[4] = {"", "_SUB", "_KING", "_RARE"};
 
+int FormOf(const std::string& model) {
+  int form = 0;
+  for (int k = 1; k < 4; k++)
+    if (EndsWith(model, kFormSuffix[k])) form = k;
+  return form;
+}
+
 }  // namespace
 
 std::vector<DinoModelFile> DinoModels(int kind) {
@@ -907,9 +914,7 @@ std::vector<DinoModelFile> DinoModels(int kind) {
   for (int m = 0; models[m] != nullptr; m++) {
     DinoModelFile f;
     f.name = models[m];
-    int form = 0;
-    for (int k = 1; k < 4; k++)
-      if (EndsWith(f.name, kFormSuffix[k])) form = k;
+    const int form = FormOf(f.name);
     std::string file = f.name;
     for (char& c : file) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     f.modelPath = "model/dino/" + file + ".bin";
@@ -919,6 +924,17 @@ std::vector<DinoModelFile> DinoModels(int kind) {
     out.push_back(f);
   }
   return out;
+}
+
+bool DinoModelSkin(const std::string& model, float rgb[3]) {
+  for (int kind = 0; kind < kEnemyKinds; kind++)
+    for (const char* const* m = kDinoKindAssets[kind].models; *m != nullptr; m++) {
+      if (model != *m) continue;
+      const Rgb skin = FormColours(kShapes[kind], FormOf(model)).skin;
+      rgb[0] = skin.r, rgb[1] = skin.g, rgb[2] = skin.b;
+      return true;
+    }
+  return false;
 }
 
 std::vector<std::string> DinoNodeNames(int kind) {

@@ -22,6 +22,9 @@ struct DinoModelFile {
 
 // The models of kind 0 to 9 (all forms: the Tyrannosaurus has four).
 std::vector<DinoModelFile> DinoModels(int kind);
+// The skin colour (RGB, 0 to 1) a model of the set ("VELOCI_RARE") gets
+// before its baked light; false for a name outside the set.
+bool DinoModelSkin(const std::string& model, float rgb[3]);
 // The node names of a kind's model, by node index.
 std::vector<std::string> DinoNodeNames(int kind);
 // A motion of the kind by its name ("TREX_WALK"), lasting frames frames.

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kGroundHalf = 120.0f;  // inside the collision square
+constexpr float kGroundHalf = kStageGroundHalf;
 constexpr int kGroundQuads = 16;
 constexpr int kWallSides = 16;
 constexpr float kWallBottom = -5.0f, kWallTop = 10.0f;

@@ -34,6 +34,10 @@ struct StageLayout {
 extern const StageLayout kDemoStageLayouts[];
 extern const int kDemoStageLayoutCount;
 
+// Half the side of the ground's square round the stage's middle (inside
+// the collision square).
+constexpr float kStageGroundHalf = 120.0f;
+
 // Ground quads with the pond, the path and (unless left out) the rock; every face up.
 StageMesh StageGroundMesh(const StageLayout& layout, bool withRock = true);
 // The collision ground: the ground mesh and, on a layout with the bridge,
@@ -59,7 +63,8 @@ ObjectDesc StageCollisionObject(const StageMesh& mesh);
 // The five scenery models every stage scene lists under fixed names:
 // "STAGE_BASE" (the ground in the stage's own colours), "STAGE_SOBJ" (the
 // rock), "STAGE_DISTANT" (a ring of hills), "STAGE_SKY" (an inward-facing
-// dome) and "STAGE_EFFECT" (the pond's water surface). Positions and
+// dome) and "STAGE_EFFECT" (the pond's water surface); the hills stand on
+// a plain that runs from under the ground's edge out to them. Positions and
 // normals, one opaque mesh per colour.
 // The ground is textured: a mottled grey detail texture ("ground.dds" in
 // the scene's model folder) repeating every 8 units, tinted by each

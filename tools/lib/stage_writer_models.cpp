@@ -86,6 +86,32 @@ StageMesh Band(int sides, float r, float y0, float y1, float wave, const float* 
   return m;
 }
 
+// A flat ring, facing up, from radius r0 to r1 at height y: a strip of its
+// own colour.
+void AddFloorRing(StageMesh* m, int sides, float r0, float r1, float y, const float* colour) {
+  m->strips.emplace_back();
+  m->colours.push_back({colour[0], colour[1], colour[2]});
+  std::vector<uint16_t>* s = &m->strips.back();
+  for (int i = 0; i < sides; i++) {
+    float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
+    float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
+    uint16_t o0 = Vertex(m, r1 * cosf(a0), y, r1 * sinf(a0)), i0 = Vertex(m, r0 * cosf(a0), y, r0 * sinf(a0));
+    uint16_t o1 = Vertex(m, r1 * cosf(a1), y, r1 * sinf(a1)), i1 = Vertex(m, r0 * cosf(a1), y, r0 * sinf(a1));
+    Quad(s, o0, i0, o1, i1);
+  }
+}
+
+// The hills, with a plain running out to them under the ground's edge:
+// past the ground's square nothing else stands between the eye and the
+// bare background. The plain starts inside the square's edge, below the
+// lowest ground and the pond's bed, so it shows only past the edge.
+StageMesh Distant(const StageLayout& l) {
+  std::array<float, 3> hills = Shade(LookOf(l.scene).hills, l);
+  StageMesh m = Band(24, 320.0f, -10.0f, 45.0f, 20.0f, hills.data());
+  AddFloorRing(&m, 24, kStageGroundHalf - 4.0f, 321.0f, -l.hills - 1.0f, hills.data());
+  return m;
+}
+
 StageMesh Sky(const StageLayout& l) {
   std::array<float, 3> c = Shade(LookOf(l.scene).sky, l);
   StageMesh m = Band(12, 900.0f, -100.0f, 500.0f, 0.0f, c.data());
@@ -109,7 +135,9 @@ StageMesh Water(const StageLayout& l) {
     float a0 = 2 * kPi * static_cast<float>(i) / 16.0f, a1 = 2 * kPi * static_cast<float>(i + 1) / 16.0f;
     uint16_t p = Vertex(&m, cx + r * cosf(a0), 0.05f, cz + r * sinf(a0));
     uint16_t q = Vertex(&m, cx + r * cosf(a1), 0.05f, cz + r * sinf(a1));
-    Quad(&m.strips[0], q, mid, p, p);  // up
+    // Counter-clockwise seen from above, so the face and its normal look
+    // up: the other way round the back-face culling drops the whole pond.
+    Quad(&m.strips[0], p, mid, q, q);
   }
   return m;
 }
@@ -161,10 +189,9 @@ std::vector<StageModel> StageSceneryModels(const StageLayout& l) {
   uint16_t c2 = Vertex(&rock, w[2], kRuinWallBottom, w[3]), d2 = Vertex(&rock, w[2], kRuinWallTop, w[3]);
   Quad(&rock.strips[0], a, b, c, d);
   Quad(&rock.strips[0], c2, d2, a2, b2);
-  std::array<float, 3> hills = Shade(LookOf(l.scene).hills, l);
   return {{"STAGE_BASE", base, true, false},
           {"STAGE_SOBJ", rock, false, false},
-          {"STAGE_DISTANT", Band(24, 320.0f, -10.0f, 45.0f, 20.0f, hills.data()), false, false},
+          {"STAGE_DISTANT", Distant(l), false, false},
           {"STAGE_SKY", Sky(l), false, true},
           {"STAGE_EFFECT", Water(l), false, false}};
 }
