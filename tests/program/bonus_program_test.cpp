@@ -45,12 +45,12 @@ bool InOrder(const std::vector<int>& seen, const std::vector<int>& want) {
 }
 
 // Row 13 of the start menu's stage list is stage 100, the egg stage. Its
-// five seconds of play end well before frame 1500 and the bonus result hands
-// back to the stage select on frame 1847.
+// five seconds of play end well before frame 1500 and the bonus result, its
+// jingles played out, hands back to the stage select before frame 1900.
 constexpr int kEggStageRow = 13;
 
 TEST(BonusProgram, TheEggStageRunsToItsResultTheSameWayTwice) {
-  std::string script = WriteTempFile("bonus_stage.txt", StartMenuScript(kEggStageRow) + "1870 tap test\n");
+  std::string script = WriteTempFile("bonus_stage.txt", StartMenuScript(kEggStageRow) + "1950 tap test\n");
   // One run after the other, each with its own data. Side by side on one
   // display the second window covers the first, which then gets no display
   // calls until the second ends: they ran one after the other all the same,
@@ -60,7 +60,9 @@ TEST(BonusProgram, TheEggStageRunsToItsResultTheSameWayTwice) {
   ASSERT_FALSE(data[0].root.empty());
   ASSERT_FALSE(data[1].root.empty());
   for (int run = 0; run < 2; ++run) {
-    std::vector<std::string> args = {"--data-root", data[run].root, "--input-script", script, "--seed", "31"};
+    // The result's jingles end by the frame clock, so both runs wait alike.
+    std::vector<std::string> args = {"--data-root", data[run].root, "--input-script", script, "--seed", "31",
+                                     "--sound-fallback", "none", "--sound-clock", "frames"};
     for (const std::string& a : StartMenuArgs()) args.push_back(a);
     results[run] = RunProgram(args, kProgramTimeoutMs);
   }

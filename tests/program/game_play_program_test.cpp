@@ -31,15 +31,15 @@ constexpr int kPlayStart = kStartMenuStageStart + 10 * kStageRow + 434;
 
 // Presses are held four frames: with two updates to a drawn frame a
 // one-frame press may fall between two polls. The main target falls within
-// the first shots; the clear hands over to the result about 380 frames
-// into play.
+// the first shots; the clear, its jingle played out, hands over to the
+// result about 460 frames into play.
 std::string ShootScript() {
   std::ostringstream s;
   s << StartMenuScript(kStageRow) << kPlayStart - 30 << " aim 1 320 260\n";
   for (int f = kPlayStart + 10; f < kPlayStart + 330; f += 16)
     s << f << " press trigger1\n" << f + 4 << " release trigger1\n" << f + 8 << " press pump1\n"
       << f + 12 << " release pump1\n";
-  s << kPlayStart + 520 << " tap test\n";
+  s << kPlayStart + 580 << " tap test\n";
   return s.str();
 }
 
@@ -138,10 +138,10 @@ bool TRexSkin(const uint8_t* p) {
 bool PanelBlue(const uint8_t* p) { return p[2] > p[0] + 15 && p[0] + p[1] + p[2] < 300; }
 bool BackdropBlue(const uint8_t* p) { return p[2] > p[0] + 60; }
 
-// The result screen begins about 405 frames into play; 50 frames later the
+// The result screen begins about 460 frames into play; 50 frames later the
 // first kill's model stands in the middle of the main monitor before it
 // flies to its place.
-constexpr int kResultTallyShot = kPlayStart + 455;
+constexpr int kResultTallyShot = kPlayStart + 510;
 
 TEST(GamePlayProgram, ShootingTheMainTargetClearsTheStageAndTheResultFollows) {
   Image shot;
