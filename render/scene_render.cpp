@@ -265,6 +265,7 @@ const DrawLayerList* GetDrawLayer(int n) { return n >= 0 && n < kDrawLayers ? &g
 
 void SetViewport(int row) {
   if (row < 0 || row >= kViewportRows) return;
+  RegionDrawn(row);
   const ViewportRect& r = kViewportTable[row];
   glViewport(static_cast<GLint>(r.x), static_cast<GLint>(r.y), static_cast<GLsizei>(r.width),
              static_cast<GLsizei>(r.height));
@@ -279,17 +280,29 @@ void DrawRegionQuad(int destination, int source, float alpha, float depth, float
                x, y, depth);
 }
 
-void BlitTargetRegion(int destination, int source, float alpha) {
+namespace {
+// A blit that would not change a pixel (blended at alpha 0, or into a
+// region nothing shows) sets the same GL state and skips the copy and the
+// quad: both cost a wait for the rasteriser and a full region of pixels.
+void Blit(int destination, int source, float alpha, bool draw) {
   Begin2D();
   DepthOff();
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, BeginRegionRead(source));
-  DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
-  EndRegionRead();
+  if (draw) {
+    glBindTexture(GL_TEXTURE_2D, BeginRegionRead(source));
+    DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
+    EndRegionRead();
+  } else if (source >= 0 && source < kViewportRows) {
+    SetViewport(destination);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+  }
   SetCameraProjection();
 }
+}  // namespace
+
+void BlitTargetRegion(int destination, int source, float alpha) { Blit(destination, source, alpha, alpha > 0.0f); }
 
 void BlitTargetRegionDepth(int destination, int source, float alpha, float depth) {
   Begin2D();
@@ -321,8 +334,46 @@ void FillViewport(int row, uint32_t rgba, float depth) {
   Begin2D();
   DepthOff();
   SetViewport(row);
-  FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
+  // Blended at alpha 0 the fill changes nothing.
+  if ((rgba & 0xFFu) != 0) FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
+  else
+    glColor4f(static_cast<float>(rgba >> 24) / 255.0f, static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
+              static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, 0.0f);
   SetCameraProjection();
+}
+
+void ClearTargetInUse(uint32_t gl_clear_mask) {
+  struct Box {
+    GLint x0, y0, x1, y1;
+  };
+  auto clear = [](const Box& b, GLbitfield mask) {
+    glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    glClear(mask);
+  };
+  const Box shadow = {0, 0, kShadowMapSize, kShadowMapSize};
+  glEnable(GL_SCISSOR_TEST);
+  if (gl_clear_mask & GL_COLOR_BUFFER_BIT) {
+    for (const ViewportRect& r : kViewportTable) {
+      Box b = {static_cast<GLint>(r.x) - 1, static_cast<GLint>(r.y) - 1, static_cast<GLint>(r.x + r.width) + 1,
+               static_cast<GLint>(r.y + r.height) + 1};
+      if (b.x0 < 0) b.x0 = 0;
+      if (b.y0 < 0) b.y0 = 0;
+      if (b.x1 > kRenderTargetSize) b.x1 = kRenderTargetSize;
+      if (b.y1 > kRenderTargetSize) b.y1 = kRenderTargetSize;
+      clear(b, GL_COLOR_BUFFER_BIT);
+    }
+    clear(shadow, GL_COLOR_BUFFER_BIT);
+  }
+  if (gl_clear_mask & GL_DEPTH_BUFFER_BIT) {
+    const ViewportRect& m1 = kViewportTable[kViewMonitor1];
+    clear({0, 0, static_cast<GLint>(m1.x + m1.width), static_cast<GLint>(m1.height)}, GL_DEPTH_BUFFER_BIT);
+    const ViewportRect& scene = kViewportTable[kViewScene];
+    clear({0, static_cast<GLint>(m1.height), static_cast<GLint>(scene.x + scene.width),
+           static_cast<GLint>(scene.y + scene.height)},
+          GL_DEPTH_BUFFER_BIT);
+    clear(shadow, GL_DEPTH_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void SceneRender() {
@@ -332,7 +383,8 @@ void SceneRender() {
   glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
   glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  ClearTargetInUse(GL_DEPTH_BUFFER_BIT);
+  ForgetRegionReads();
 
   const CameraRecord* camera = GetCurrentCamera();
   if (camera && camera->type != 0) RefreshCamera(camera);
@@ -345,7 +397,8 @@ void SceneRender() {
     ShadowPass(casters.objects, casters.count);
   }
   RenderMeterStop(1);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  ClearTargetInUse(GL_DEPTH_BUFFER_BIT);
+  ForgetRegionReads();
 
   FillViewport(kViewScene, g_render.bg[0], 1.0f);
   FillViewport(kViewMonitor1, g_render.bg[1], 1.0f);
@@ -363,7 +416,8 @@ void SceneRender() {
   BlitTargetRegion(kViewMonitor0, kViewScene, 1.0f);
   if (g_render.lowResMix < 0.0f) g_render.lowResMix = 0.0f;
   if (g_render.lowResMix > 1.0f) g_render.lowResMix = 1.0f;
-  BlitTargetRegion(kViewLowRes, kViewScene, 1.0f);
+  // The low-resolution picture shows only when it is mixed in.
+  Blit(kViewLowRes, kViewScene, 1.0f, g_render.lowResMix < 1.0f);
   BlitTargetRegion(kViewMonitor0, kViewLowRes, 1.0f - g_render.lowResMix);
   if (BitSetTest(bits, kSettingBlurRequest)) BlitTargetRegion(kViewMonitor0, kViewBlurReduced, 0.5f);
   BlurFeedback();
