@@ -71,7 +71,9 @@ uint32_t Scratch() {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kRenderTargetSize, kRenderTargetSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+  // The target's own format: the copy is then a plain copy of the rows, with
+  // no conversion of each pixel.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kRenderTargetSize, kRenderTargetSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
                nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
