@@ -342,40 +342,6 @@ void FillViewport(int row, uint32_t rgba, float depth) {
   SetCameraProjection();
 }
 
-void ClearTargetInUse(uint32_t gl_clear_mask) {
-  struct Box {
-    GLint x0, y0, x1, y1;
-  };
-  auto clear = [](const Box& b, GLbitfield mask) {
-    glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-    glClear(mask);
-  };
-  const Box shadow = {0, 0, kShadowMapSize, kShadowMapSize};
-  glEnable(GL_SCISSOR_TEST);
-  if (gl_clear_mask & GL_COLOR_BUFFER_BIT) {
-    for (const ViewportRect& r : kViewportTable) {
-      Box b = {static_cast<GLint>(r.x) - 1, static_cast<GLint>(r.y) - 1, static_cast<GLint>(r.x + r.width) + 1,
-               static_cast<GLint>(r.y + r.height) + 1};
-      if (b.x0 < 0) b.x0 = 0;
-      if (b.y0 < 0) b.y0 = 0;
-      if (b.x1 > kRenderTargetSize) b.x1 = kRenderTargetSize;
-      if (b.y1 > kRenderTargetSize) b.y1 = kRenderTargetSize;
-      clear(b, GL_COLOR_BUFFER_BIT);
-    }
-    clear(shadow, GL_COLOR_BUFFER_BIT);
-  }
-  if (gl_clear_mask & GL_DEPTH_BUFFER_BIT) {
-    const ViewportRect& m1 = kViewportTable[kViewMonitor1];
-    clear({0, 0, static_cast<GLint>(m1.x + m1.width), static_cast<GLint>(m1.height)}, GL_DEPTH_BUFFER_BIT);
-    const ViewportRect& scene = kViewportTable[kViewScene];
-    clear({0, static_cast<GLint>(m1.height), static_cast<GLint>(scene.x + scene.width),
-           static_cast<GLint>(scene.y + scene.height)},
-          GL_DEPTH_BUFFER_BIT);
-    clear(shadow, GL_DEPTH_BUFFER_BIT);
-  }
-  glDisable(GL_SCISSOR_TEST);
-}
-
 void SceneRender() {
   if (!glutGet(GLUT_INIT_STATE)) return;
   const RenderTarget* target = GetRenderTarget();
@@ -383,7 +349,9 @@ void SceneRender() {
   glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
   glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
   glDepthMask(GL_TRUE);
-  ClearTargetInUse(GL_DEPTH_BUFFER_BIT);
+  // The whole target: llvmpipe clears a scissored part by drawing it, which
+  // costs more than its clear of everything (bench_frame).
+  glClear(GL_DEPTH_BUFFER_BIT);
   ForgetRegionReads();
 
   const CameraRecord* camera = GetCurrentCamera();
@@ -397,7 +365,7 @@ void SceneRender() {
     ShadowPass(casters.objects, casters.count);
   }
   RenderMeterStop(1);
-  ClearTargetInUse(GL_DEPTH_BUFFER_BIT);
+  glClear(GL_DEPTH_BUFFER_BIT);
   ForgetRegionReads();
 
   FillViewport(kViewScene, g_render.bg[0], 1.0f);

@@ -67,11 +67,6 @@ void BlitTargetRegionDepth(int destination, int source, float alpha, float depth
 // (framebuffer unbound and state set by the caller).
 void CopyTargetToScreen(int screen, int source);
 void FillViewport(int row, uint32_t rgba, float depth);
-// glClear of the bound target's parts in use, not all of its 2048 x 2048:
-// colour in every row's rectangle with the texel round it that a filtered
-// read takes and in the shadow pass's square, depth where depth is drawn
-// (both monitors, the scene, the shadow pass's square).
-void ClearTargetInUse(uint32_t gl_clear_mask);
 
 // Background (default 0x000000FF) and fade colour (default 0) of a screen,
 // 0xRRGGBBAA; screens other than 0 and 1 are ignored.

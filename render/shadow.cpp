@@ -96,7 +96,7 @@ void ShadowPass(TaskObject* const* casters, uint32_t count) {
     gluLookAt(eye[0], eye[1], eye[2], centre[0], centre[1], centre[2], up[0], up[1], up[2]);
     glGetFloatv(GL_MODELVIEW_MATRIX, g_shadow.lightView.m);
     glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
-    ClearTargetInUse(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GLint viewport[4], matrixMode;
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
@@ -127,7 +127,7 @@ void ShadowPass(TaskObject* const* casters, uint32_t count) {
     glPopMatrix();
     RenderHookEnd(gRenderHook);
   }
-  ClearTargetInUse(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (int m = 0; m < 2; ++m)
     zvSetTexProjection(m, GetShadowMap(m)->texture, &g_shadow.texture[m], kShadowGrey, kShadowGrey, kShadowGrey);
 }
