@@ -22,6 +22,7 @@
 #include "framework/datafile.h"
 #include "framework/debug_input.h"
 #include "framework/frame.h"
+#include "framework/frame_timing.h"
 #include "framework/game_param.h"
 #include "framework/game_random.h"
 #include "framework/game_work.h"
@@ -188,6 +189,7 @@ int DinoMain(int argc, char** argv) {
   ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every);
   IoForceBoardHealth(options.board_health);
   SetStageChoiceOverride(options.stage);
+  FrameTimingStart(options.frame_timing);
   if (!TextDumpOpen(options.text_dump)) return 2;
   if (options.jvs_reply_ms != 0) JvsSerialSetReplyMicros(options.jvs_reply_ms * 1000u);
   if (options.jvs_serial) JvsSerialStart(options.jvs_serial);

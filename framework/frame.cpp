@@ -17,6 +17,7 @@
 #include "framework/clock.h"
 #include "framework/debug_input.h"
 #include "framework/frame_tick.h"
+#include "framework/frame_timing.h"
 #include "framework/game_work.h"
 #include "framework/screenshot.h"
 #include "platform/input_script.h"
@@ -55,11 +56,13 @@ void IdleFrame() { glutPostRedisplay(); }
 
 void DisplayFrame() {
   if (QuitRequested()) {
+    FrameTimingReport();
     Shutdown();
     IoThreadStop();
     exit(0);
   }
   uint64_t tick_before = FrameTick();
+  FrameTimingFrameStart(tick_before + 1);
   DisplayFrameClock& c = gDisplayFrameClock;
   c.now = GetTimeMicros();
   c.start = c.now;
@@ -75,10 +78,10 @@ void DisplayFrame() {
   glFlush();
   EndFrameHook();
   ProcMeterStop(15);
-  if (BitSetTest(gGameWork.SettingsBits, kSetting30Fps)) {
-    glFinish();
-    PaceFrame(c.start, GetTimeMicros, SleepMicros);
-  }
+  const bool paced = BitSetTest(gGameWork.SettingsBits, kSetting30Fps);
+  if (paced || FrameTimingOn()) glFinish();
+  FrameTimingFrameEnd();
+  if (paced) PaceFrame(c.start, GetTimeMicros, SleepMicros);
   ScreenshotAfterFrame(tick_before, FrameTick());
   SoundFrameAdvance(static_cast<uint32_t>(FrameTick() - tick_before));
   glutSwapBuffers();
@@ -103,6 +106,7 @@ void FrameBody() {
     bool updated = false;
     if (IoErrorCode == 0) {
       ProcMeterStart(0);
+      FrameTimingPartStart(kTimingUpdate);
       GameUpdate();
       if (BitSetTest(gGameWork.SettingsBits, kSetting30Fps)) {
         // Only the second update's 2D entries are shown.
@@ -110,9 +114,14 @@ void FrameBody() {
         ClearTextBuffers();
         GameUpdate();
       }
+      FrameTimingPartStop(kTimingUpdate);
       ProcMeterStop(0);
+      FrameTimingPartStart(kTimingRender);
       SceneRender();
+      FrameTimingPartStop(kTimingRender);
+      FrameTimingPartStart(kTimingBackup);
       BackupRecordWrite();
+      FrameTimingPartStop(kTimingBackup);
       updated = true;
     }
     if (IoErrorCode != 0) {

@@ -46,7 +46,7 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
                  strcmp(opt, "--text-dump") == 0 || strcmp(opt, "--jvs-serial") == 0 ||
                  strcmp(opt, "--jvs-reply-ms") == 0 ||
                  strcmp(opt, "--sound-fallback") == 0 || strcmp(opt, "--sound-clock") == 0 ||
-                 strcmp(opt, "--debug-tool") == 0;
+                 strcmp(opt, "--debug-tool") == 0 || strcmp(opt, "--frame-timing") == 0;
     if (!known) {
       printf("dino: unknown option '%s'\n", opt);
       return false;
@@ -100,6 +100,9 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
       out->jvs_reply_ms = static_cast<uint32_t>(n);
     } else if (strcmp(opt, "--debug-tool") == 0) {
       out->debug_tool = value;
+    } else if (strcmp(opt, "--frame-timing") == 0) {
+      if (!ParseUnsigned(value, 1ULL << 40, &n) || n == 0) return Bad(opt, value);
+      out->frame_timing = n;
     }
   }
   return true;

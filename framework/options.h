@@ -23,6 +23,7 @@ struct ProgramOptions {
   bool sound_wav;              // --sound-fallback wav|none: without a device
   bool sound_frames;           // --sound-clock frames|real: mix by game frames
   const char* debug_tool;      // --debug-tool NAME: a developer tool after loading
+  uint64_t frame_timing;       // --frame-timing FROM: time drawn frames from frame FROM (0 none)
 };
 
 // Reads the program's own options; other arguments are left alone. On a bad

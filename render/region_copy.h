@@ -19,5 +19,12 @@ void SetRegionReadMode(RegionReadMode mode);
 RegionReadMode GetRegionReadMode();
 // Makes the source region of the bound target safe to sample and returns
 // the texture to sample it from (same coordinates as the target's).
+// A source whose rectangle nothing has drawn over since its last copy is
+// not copied again.
 uint32_t BeginRegionRead(int source_row);
 void EndRegionRead();
+// A row is about to be drawn into (SetViewport tells): copies that overlap
+// it are out of date.
+void RegionDrawn(int row);
+// Every copy out of date (a new frame, or drawing that bypasses the rows).
+void ForgetRegionReads();

@@ -265,6 +265,7 @@ const DrawLayerList* GetDrawLayer(int n) { return n >= 0 && n < kDrawLayers ? &g
 
 void SetViewport(int row) {
   if (row < 0 || row >= kViewportRows) return;
+  RegionDrawn(row);
   const ViewportRect& r = kViewportTable[row];
   glViewport(static_cast<GLint>(r.x), static_cast<GLint>(r.y), static_cast<GLsizei>(r.width),
              static_cast<GLsizei>(r.height));
@@ -279,17 +280,29 @@ void DrawRegionQuad(int destination, int source, float alpha, float depth, float
                x, y, depth);
 }
 
-void BlitTargetRegion(int destination, int source, float alpha) {
+namespace {
+// A blit that would not change a pixel (blended at alpha 0, or into a
+// region nothing shows) sets the same GL state and skips the copy and the
+// quad: both cost a wait for the rasteriser and a full region of pixels.
+void Blit(int destination, int source, float alpha, bool draw) {
   Begin2D();
   DepthOff();
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, BeginRegionRead(source));
-  DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
-  EndRegionRead();
+  if (draw) {
+    glBindTexture(GL_TEXTURE_2D, BeginRegionRead(source));
+    DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
+    EndRegionRead();
+  } else if (source >= 0 && source < kViewportRows) {
+    SetViewport(destination);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+  }
   SetCameraProjection();
 }
+}  // namespace
+
+void BlitTargetRegion(int destination, int source, float alpha) { Blit(destination, source, alpha, alpha > 0.0f); }
 
 void BlitTargetRegionDepth(int destination, int source, float alpha, float depth) {
   Begin2D();
@@ -321,7 +334,11 @@ void FillViewport(int row, uint32_t rgba, float depth) {
   Begin2D();
   DepthOff();
   SetViewport(row);
-  FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
+  // Blended at alpha 0 the fill changes nothing.
+  if ((rgba & 0xFFu) != 0) FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
+  else
+    glColor4f(static_cast<float>(rgba >> 24) / 255.0f, static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
+              static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, 0.0f);
   SetCameraProjection();
 }
 
@@ -332,7 +349,10 @@ void SceneRender() {
   glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
   glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
   glDepthMask(GL_TRUE);
+  // The whole target: llvmpipe clears a scissored part by drawing it, which
+  // costs more than its clear of everything (bench_frame).
   glClear(GL_DEPTH_BUFFER_BIT);
+  ForgetRegionReads();
 
   const CameraRecord* camera = GetCurrentCamera();
   if (camera && camera->type != 0) RefreshCamera(camera);
@@ -346,6 +366,7 @@ void SceneRender() {
   }
   RenderMeterStop(1);
   glClear(GL_DEPTH_BUFFER_BIT);
+  ForgetRegionReads();
 
   FillViewport(kViewScene, g_render.bg[0], 1.0f);
   FillViewport(kViewMonitor1, g_render.bg[1], 1.0f);
@@ -363,7 +384,8 @@ void SceneRender() {
   BlitTargetRegion(kViewMonitor0, kViewScene, 1.0f);
   if (g_render.lowResMix < 0.0f) g_render.lowResMix = 0.0f;
   if (g_render.lowResMix > 1.0f) g_render.lowResMix = 1.0f;
-  BlitTargetRegion(kViewLowRes, kViewScene, 1.0f);
+  // The low-resolution picture shows only when it is mixed in.
+  Blit(kViewLowRes, kViewScene, 1.0f, g_render.lowResMix < 1.0f);
   BlitTargetRegion(kViewMonitor0, kViewLowRes, 1.0f - g_render.lowResMix);
   if (BitSetTest(bits, kSettingBlurRequest)) BlitTargetRegion(kViewMonitor0, kViewBlurReduced, 0.5f);
   BlurFeedback();

@@ -76,11 +76,6 @@ int64_t ElapsedUs(int64_t earlier, int64_t later) {
   return d;
 }
 
-void BusyWaitUs(int64_t usec) {
-  int64_t start = NowUs();
-  while (ElapsedUs(start, NowUs()) < usec) {
-  }
-}
 
 // ---- allocator --------------------------------------------------------
 uint32_t NodeTake() {
@@ -383,7 +378,7 @@ int SramTransfer(bool write, uint8_t* host, uint32_t sram, uint32_t length) {
     req.host_addr = reinterpret_cast<uintptr_t>(host + done);
     pthread_mutex_lock(&g_sram_lock);
     int r = DevIoctl(g_bc.fd, write ? kBcIoctlSramWrite : kBcIoctlSramRead, reinterpret_cast<uintptr_t>(&req));
-    BusyWaitUs(50);
+    DevPaceBusyWait(50);
     pthread_mutex_unlock(&g_sram_lock);
     if (r < 0) {
       Debug("%s: request failed at %08X\n", write ? "bcSramWrite" : "bcSramRead", sram + done);

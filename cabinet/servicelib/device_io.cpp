@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -258,3 +259,10 @@ void DevUsleep(unsigned usec) {
 }
 
 void DevIoSkipSleeps(bool skip) { g_skip_sleeps = skip; }
+
+void DevPaceBusyWait(unsigned usec) {
+  if (!Real()) return;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(usec);
+  while (std::chrono::steady_clock::now() < end) {
+  }
+}

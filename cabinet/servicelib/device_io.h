@@ -38,6 +38,10 @@ void DevOutb(uint8_t value, uint16_t port);
 // backend can skip them so tests run fast.
 void DevUsleep(unsigned usec);
 void DevIoSkipSleeps(bool skip);
+// Busy wait that paces requests to the board (after each SRAM chunk). The
+// simulated board has finished a request when its ioctl returns: there it
+// returns at once and leaves the game thread its time.
+void DevPaceBusyWait(unsigned usec);
 
 // ---- Base-board link device requests ------------------------------------
 enum : unsigned long {

@@ -43,7 +43,7 @@ TEST(ProgramOptions, ReadsValuesAndRejectsBadOnes) {
   ProgramOptions o;
   ASSERT_TRUE(parse({"--data-root", "/d/", "--seed", "42", "--screenshot", "120:/tmp/a.png", "-t",
                      "--screenshot-dir", "/s", "--screenshot-every", "300", "--board-health", "11",
-                     "--input-script", "in.txt"},
+                     "--input-script", "in.txt", "--frame-timing", "600"},
                     &o));
   EXPECT_STREQ(o.data_root, "/d/");
   EXPECT_TRUE(o.seed_set);
@@ -54,9 +54,11 @@ TEST(ProgramOptions, ReadsValuesAndRejectsBadOnes) {
   EXPECT_EQ(o.screenshot_every, 300u);
   EXPECT_EQ(o.board_health, 11);
   EXPECT_STREQ(o.input_script, "in.txt");
+  EXPECT_EQ(o.frame_timing, 600u);
 
   ASSERT_TRUE(parse({}, &o));
   EXPECT_FALSE(o.seed_set);
+  EXPECT_EQ(o.frame_timing, 0u);
   EXPECT_EQ(o.screenshot_frame, -1);
   EXPECT_EQ(o.board_health, -1);
 
@@ -64,7 +66,8 @@ TEST(ProgramOptions, ReadsValuesAndRejectsBadOnes) {
       {"--seed"},          {"--seed", "x"},           {"--seed", "-1"},
       {"--seed", "99999999999"}, {"--screenshot", "a.png"}, {"--screenshot", ":a.png"},
       {"--screenshot", "12:"},   {"--screenshot", "x:a.png"}, {"--screenshot-every", "0"},
-      {"--board-health", "256"}, {"--frobnicate", "1"},
+      {"--board-health", "256"}, {"--frobnicate", "1"},     {"--frame-timing", "0"},
+      {"--frame-timing", "x"},
   };
   for (const auto& args : bad) EXPECT_FALSE(parse(args, &o)) << args[0] << " " << (args.size() > 1 ? args[1] : "");
 }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -137,6 +138,41 @@ TEST_F(ModelDrawTest, CastersRunOnlyWithTheShadowRequest) {
   EXPECT_FALSE(BitSetTest(gGameWork.SettingsBits, kSettingShadowRequest)) << "a request lives one frame";
   SceneRender();
   EXPECT_EQ(g_casts, 1);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The largest colour step between neighbours along monitor 0's middle row.
+int LargestStep() {
+  std::vector<uint8_t> row(640 * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glReadPixels(640, 240, 640, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+  int largest = 0;
+  for (int x = 1; x < 640; ++x)
+    for (int k = 0; k < 3; ++k) {
+      const int d = std::abs(row[4 * x + k] - row[4 * (x - 1) + k]);
+      if (d > largest) largest = d;
+    }
+  return largest;
+}
+
+TEST_F(ModelDrawTest, LowResMixShowsTheCoarsePictureOfThisFrame) {
+  SetLowResMixFactor(1.0f);
+  SceneRender();
+  uint8_t sharp[4];
+  memcpy(sharp, Centre(), 4);
+  const int sharp_step = LargestStep();
+  ASSERT_GT(sharp_step, 60) << "the box's edge";
+  // Fully mixed in, the quarter-size picture of this frame shows magnified:
+  // the box where it was, its edges spread over several pixels.
+  SetLowResMixFactor(0.0f);
+  SceneRender();
+  const uint8_t* p = Centre();
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], sharp[k], 8) << k;
+  EXPECT_LT(LargestStep(), sharp_step / 2);
+  SetLowResMixFactor(1.0f);
+  SceneRender();
+  EXPECT_EQ(LargestStep(), sharp_step);
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
