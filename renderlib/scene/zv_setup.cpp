@@ -2,11 +2,11 @@
 // the previous ones; with a null destination it only counts.
 #include "renderlib/scene/zv_setup.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "renderlib/scene/zv_block.h"
 #include "renderlib/scene/zv_gl.h"
 
 namespace {
@@ -17,39 +17,18 @@ const GLenum kStaticDraw = 0x88E4;     // GL_STATIC_DRAW
 const GLenum kWriteOnly = 0x88B9;      // GL_WRITE_ONLY
 const GLenum kReadOnly = 0x88B8;       // GL_READ_ONLY
 
-// Sizes are returned as 32-bit counts: the largest 8-aligned one.
-const size_t kMaxBlockBytes = 0xFFFFFFF8u;
 
 size_t Align8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
 size_t Align4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
 
-struct Cursor {
-  uint8_t* dst;  // null while measuring
-  size_t used;
-  uint32_t mode;
-  bool failed;
-  const char* who;  // for log lines
-};
-
-// Fails the set-up with one line; later failures add none.
-bool Refuse(Cursor* c, const char* fmt, ...) {
-  if (c->failed) return false;
-  c->failed = true;
-  char reason[160];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(reason, sizeof reason, fmt, ap);
-  va_end(ap);
-  printf("%s: %s\n", c->who, reason);
-  return false;
-}
+using Cursor = zvBlockCursor;
 
 // size bytes of the block, copied from src when given; null while measuring
-// and once the block would pass kMaxBlockBytes.
+// and once the block would pass kZvMaxBlockBytes.
 void* Place(Cursor* c, const void* src, size_t size) {
   if (c->failed) return nullptr;
-  if (size > kMaxBlockBytes - c->used) {
-    Refuse(c, "the copy needs more than %zu bytes", kMaxBlockBytes);
+  if (size > kZvMaxBlockBytes - c->used) {
+    zvBlockRefuse(c, "the copy needs more than %zu bytes", kZvMaxBlockBytes);
     return nullptr;
   }
   size_t at = c->used;
@@ -67,7 +46,7 @@ T* PlaceArray(Cursor* c, const T* src, int32_t count) {
   return static_cast<T*>(Place(c, src, sizeof(T) * static_cast<size_t>(count > 0 ? count : 0)));
 }
 
-bool Fail(Cursor* c, const char* what, int index) { return Refuse(c, "cannot %s of list %d", what, index); }
+bool Fail(Cursor* c, const char* what, int index) { return zvBlockRefuse(c, "cannot %s of list %d", what, index); }
 
 void DrainErrors() {
   for (int i = 0; i < 16 && zvGL.getError() != 0; i++) {
@@ -218,19 +197,19 @@ size_t ArrayBytes(const zvVertexList* s, const zvVertexAttrib* a, size_t* avail)
 // the list's 32-bit data size. Checked for every list before anything of it
 // is placed or made.
 bool CheckArrays(Cursor* c, const zvVertexList* s, int index) {
-  if (s->vertexCount < 0) return Refuse(c, "vertex list %d: %d vertices", index, s->vertexCount);
+  if (s->vertexCount < 0) return zvBlockRefuse(c, "vertex list %d: %d vertices", index, s->vertexCount);
   uint64_t total = 0;
   for (int32_t a = 0; a < s->attribCount; a++) {
     const zvVertexAttrib& at = s->attribs[a];
-    if (at.stride < 0) return Refuse(c, "vertex list %d attribute %d: %d bytes per vertex", index, a, at.stride);
+    if (at.stride < 0) return zvBlockRefuse(c, "vertex list %d attribute %d: %d bytes per vertex", index, a, at.stride);
     const uint64_t bytes = static_cast<uint64_t>(s->vertexCount) * static_cast<uint64_t>(at.stride);
     if (bytes > 2 * static_cast<uint64_t>(s->dataSize))
-      return Refuse(c, "vertex list %d attribute %d: %llu bytes of array, more than twice the list's %u bytes of data",
+      return zvBlockRefuse(c, "vertex list %d attribute %d: %llu bytes of array, more than twice the list's %u bytes of data",
                     index, a, static_cast<unsigned long long>(bytes), s->dataSize);
     total = ((total + 3) & ~static_cast<uint64_t>(3)) + bytes;
   }
   if (total > UINT32_MAX)
-    return Refuse(c, "vertex list %d: %llu bytes of arrays", index, static_cast<unsigned long long>(total));
+    return zvBlockRefuse(c, "vertex list %d: %llu bytes of arrays", index, static_cast<unsigned long long>(total));
   return true;
 }
 
@@ -303,6 +282,14 @@ void PointIntoVertexBuffer(const Cursor* c, zvVertexList* d, const zvVertexList*
   d->data = nullptr;  // the data now lives in the buffer only
 }
 
+// The GL array buffer of list d (the block's copy of s): made and filled,
+// then the descriptors become offsets into it.
+bool zvCreateVertexBuffer(Cursor* c, zvVertexList* d, const zvVertexList* s, int index) {
+  if (!MakeVertexBuffer(c, s, &d->buffer, index)) return false;
+  PointIntoVertexBuffer(c, d, s);
+  return true;
+}
+
 // The client copy of a list's data, into the block.
 void CopyClientData(Cursor* c, zvVertexList* d, const zvVertexList* s, bool separate) {
   const uint8_t* base = static_cast<const uint8_t*>(s->data);
@@ -368,12 +355,10 @@ size_t zvSetUpVertexLists(Cursor* c, zvVertexListEntry** out, const zvVertexList
       if (!CheckArrays(c, s, i)) break;
       d = PlaceVertexList(c, s);
       if (!zvVertexListSkinned(s) || !(c->mode & kZvSetUpClientSkinned)) {
-        // zvCreateVertexBuffer: the buffer, then the descriptors as offsets.
         flags |= kZvVertexListInBuffer;
         if (d) {
           table[i] = {flags, {d}};
-          if (!MakeVertexBuffer(c, s, &d->buffer, i)) break;
-          PointIntoVertexBuffer(c, d, s);
+          if (!zvCreateVertexBuffer(c, d, s, i)) break;
         }
       } else {
         CopyClientData(c, d, s, (c->mode & kZvSetUpSeparateArrays) != 0);
@@ -515,8 +500,8 @@ size_t VertexListsPacked(Cursor* c, zvVertexListEntry** out, const zvVertexListE
 }
 
 uint16_t* CopyU16s(Cursor* c, const uint16_t* p, uint64_t count) {
-  if (p && count > kMaxBlockBytes / 2) {
-    Refuse(c, "the copy needs more than %zu bytes", kMaxBlockBytes);
+  if (p && count > kZvMaxBlockBytes / 2) {
+    zvBlockRefuse(c, "the copy needs more than %zu bytes", kZvMaxBlockBytes);
     return nullptr;
   }
   return static_cast<uint16_t*>(CopyArray(c, p, static_cast<size_t>(count) * 2));

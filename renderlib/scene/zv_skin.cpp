@@ -1,11 +1,11 @@
 // Skin instances and the software vertex blend.
 #include "renderlib/scene/zv_skin.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "renderlib/scene/zv_block.h"
 #include "renderlib/scene/zv_cull.h"
 #include "renderlib/scene/zv_gl.h"
 
@@ -31,35 +31,15 @@ size_t Align4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
 
 bool IsVector(uint32_t kind) { return (kind & kVectorKinds) != 0; }
 
-// Sizes are returned as 32-bit counts: the largest 8-aligned one.
-const size_t kMaxBlockBytes = 0xFFFFFFF8u;
 
-struct Cursor {
-  uint8_t* dst;  // null while measuring
-  size_t used;
-  bool failed;
-  const char* who;  // for log lines
-};
-
-// Fails the set-up with one line; later failures add none.
-bool Refuse(Cursor* c, const char* fmt, ...) {
-  if (c->failed) return false;
-  c->failed = true;
-  char reason[160];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(reason, sizeof reason, fmt, ap);
-  va_end(ap);
-  printf("%s: %s\n", c->who, reason);
-  return false;
-}
+using Cursor = zvBlockCursor;
 
 // size zeroed bytes of the block; null while measuring and once the block
-// would pass kMaxBlockBytes.
+// would pass kZvMaxBlockBytes.
 void* Place(Cursor* c, size_t size) {
   if (c->failed) return nullptr;
-  if (size > kMaxBlockBytes - c->used) {
-    Refuse(c, "the instance needs more than %zu bytes", kMaxBlockBytes);
+  if (size > kZvMaxBlockBytes - c->used) {
+    zvBlockRefuse(c, "the instance needs more than %zu bytes", kZvMaxBlockBytes);
     return nullptr;
   }
   size_t at = c->used;
@@ -143,27 +123,27 @@ size_t SourceBytes(const zvVertexList* s, const zvVertexAttrib* a, size_t want, 
 // which an interleaved list's last vertex may hold less than a whole one.
 // The copy as one buffer fits the list's 32-bit data size.
 bool CheckCopy(Cursor* c, const zvVertexList* s, int index) {
-  if (s->vertexCount < 0) return Refuse(c, "vertex list %d: %d vertices", index, s->vertexCount);
+  if (s->vertexCount < 0) return zvBlockRefuse(c, "vertex list %d: %d vertices", index, s->vertexCount);
   const uint64_t limit = 2 * static_cast<uint64_t>(s->dataSize);
   const uint64_t vectors = 12 * static_cast<uint64_t>(s->vertexCount);
   const bool constFrame = (s->flags & kZvListConstFrame) != 0;
   if (constFrame && vectors > limit)
-    return Refuse(c, "vertex list %d: %d vertices in %u bytes of data", index, s->vertexCount, s->dataSize);
+    return zvBlockRefuse(c, "vertex list %d: %d vertices in %u bytes of data", index, s->vertexCount, s->dataSize);
   uint64_t total = 0;
   for (int32_t a = 0; a < s->attribCount; ++a) {
     const zvVertexAttrib& at = s->attribs[a];
     if (!(at.kind & kCopiedKinds)) continue;
-    if (at.stride < 0) return Refuse(c, "vertex list %d attribute %d: %d bytes per vertex", index, a, at.stride);
+    if (at.stride < 0) return zvBlockRefuse(c, "vertex list %d attribute %d: %d bytes per vertex", index, a, at.stride);
     const uint64_t bytes =
         IsVector(at.kind) ? vectors : static_cast<uint64_t>(at.stride) * static_cast<uint64_t>(s->vertexCount);
     if (bytes > limit)
-      return Refuse(c, "vertex list %d attribute %d: %llu bytes of array, more than twice the list's %u bytes of data",
+      return zvBlockRefuse(c, "vertex list %d attribute %d: %llu bytes of array, more than twice the list's %u bytes of data",
                     index, a, static_cast<unsigned long long>(bytes), s->dataSize);
     total = ((total + 3) & ~static_cast<uint64_t>(3)) + bytes;
   }
   if (constFrame) total += 3 * (vectors + 3);
   if (total > UINT32_MAX)
-    return Refuse(c, "vertex list %d: %llu bytes of arrays", index, static_cast<unsigned long long>(total));
+    return zvBlockRefuse(c, "vertex list %d: %llu bytes of arrays", index, static_cast<unsigned long long>(total));
   return true;
 }
 
@@ -231,7 +211,7 @@ void Pass(Cursor* c, zvObject* obj, uint32_t mode) {
       GLuint name = 0;
       zvGL.genBuffers(1, &name);
       if (name == 0) {
-        Refuse(c, "cannot create the buffer of list %d", i);
+        zvBlockRefuse(c, "cannot create the buffer of list %d", i);
         DeleteBuffers(entries, i);
         return;
       }
@@ -242,7 +222,7 @@ void Pass(Cursor* c, zvObject* obj, uint32_t mode) {
       zvGL.bufferData(kArrayBuffer, static_cast<GLsizeiptr>(bytes), nullptr, kStaticDraw);
       fill = bytes ? static_cast<uint8_t*>(zvGL.mapBuffer(kArrayBuffer, kWriteOnly)) : nullptr;
       if (bytes && !fill) {
-        Refuse(c, "cannot map the buffer of list %d", i);
+        zvBlockRefuse(c, "cannot map the buffer of list %d", i);
         DeleteBuffers(entries, i + 1);
         return;
       }
@@ -297,11 +277,11 @@ void Pass(Cursor* c, zvObject* obj, uint32_t mode) {
 // has passed, so a refused instance leaves dst as it was. The bytes used, or
 // 0 after a failure (logged once, as who).
 uint32_t Run(zvSkinInstance* dst, zvObject* obj, uint32_t mode, const char* who) {
-  Cursor m = {nullptr, 0, false, who};
+  Cursor m = {nullptr, 0, 0, false, who};
   Pass(&m, obj, mode);
   if (m.failed) return 0;
   if (!dst) return static_cast<uint32_t>(m.used);
-  Cursor c = {reinterpret_cast<uint8_t*>(dst), 0, false, who};
+  Cursor c = {reinterpret_cast<uint8_t*>(dst), 0, 0, false, who};
   Pass(&c, obj, mode);
   return c.failed ? 0 : static_cast<uint32_t>(c.used);
 }

@@ -104,6 +104,18 @@ inline std::vector<int> PhasesSeen(const std::string& output) {
   return phases;
 }
 
+// The whole file; false when it does not open.
+inline bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  out->clear();
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
+  fclose(f);
+  return true;
+}
+
 struct Image {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;

@@ -52,13 +52,8 @@ struct Recording {
 };
 
 bool ReadWav(const std::string& path, Recording* out) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
   std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  fclose(f);
+  if (!ReadFileBytes(path, &bytes)) return false;
   if (bytes.size() < 44 || bytes[22] != 2 || bytes[34] != 16) return false;
   for (size_t i = 44; i + 3 < bytes.size(); i += 4) {
     int16_t l = int16_t(bytes[i] | bytes[i + 1] << 8);
