@@ -613,7 +613,7 @@ void DeleteMade(zvVertexListEntry* vl, int32_t vlCount, zvPrimListEntry* pl, int
       zvGL.deleteBuffers(1, &pl[i].list->buffer);
 }
 
-// The header of the copy at dst (or a stand-in while measuring), table
+// The header of the copy at dst (or a scratch one while measuring), table
 // pointers cleared.
 zvObject* PlaceHeader(Cursor* c, const zvObject* src, zvObject* tmp, uint32_t flags) {
   zvObject* h = PlaceArray(c, src, 1);
