@@ -70,14 +70,22 @@ void Append(std::vector<uint8_t>* v, const T& image, size_t size) {
   v->insert(v->end(), p, p + size);
 }
 
-void RecordSeeds() {
+// The factory settings and a cleared bookkeeping record, each with its
+// record header and CRC words set up (the rankings at their defaults too).
+void DefaultRecords(SettingsRecord* settings, BookkeepingRecord* book) {
   RankingLoadDefaults();
   SettingsFactory(0);
-  SettingsRecord settings = *SettingsImage();
-  tqBackupRecordSetup(&kSettingsRecordPair[0], &settings);
+  *settings = *SettingsImage();
+  tqBackupRecordSetup(&kSettingsRecordPair[0], settings);
   BookkeepingClearImage(1700000000, 0);
-  BookkeepingRecord book = *BookkeepingImage();
-  tqBackupRecordSetup(&kBookkeepingRecordPair[0], &book);
+  *book = *BookkeepingImage();
+  tqBackupRecordSetup(&kBookkeepingRecordPair[0], book);
+}
+
+void RecordSeeds() {
+  SettingsRecord settings;
+  BookkeepingRecord book;
+  DefaultRecords(&settings, &book);
   // flag 0: the reader stamps the CRC words; 0x0F keeps them as written.
   for (uint8_t flags : {0x00, 0x0F, 0x10}) {
     std::vector<uint8_t> v = {flags};
@@ -280,13 +288,9 @@ void StateSeeds() {
     if (size_t(r->StartAdr) + r->Size <= file.size())
       memcpy(file.data() + r->StartAdr, image, r->Size);
   };
-  RankingLoadDefaults();
-  SettingsFactory(0);
-  SettingsRecord settings = *SettingsImage();
-  tqBackupRecordSetup(&kSettingsRecordPair[0], &settings);
-  BookkeepingClearImage(1700000000, 0);
-  BookkeepingRecord book = *BookkeepingImage();
-  tqBackupRecordSetup(&kBookkeepingRecordPair[0], &book);
+  SettingsRecord settings;
+  BookkeepingRecord book;
+  DefaultRecords(&settings, &book);
   for (int i = 0; i < 2; ++i) {
     place(&kSettingsRecordPair[i], &settings);
     place(&kBookkeepingRecordPair[i], &book);
