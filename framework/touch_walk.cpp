@@ -240,6 +240,12 @@ void FillRing(float a0, float a1) {
   g_touch.ring.step = 0;
 }
 
+// The slider knob's touch box: 84 x 64 pixels hanging from (knob x - 42,
+// knob y), the same for grabbing it and for taking it over after a button.
+bool OnKnob(const RingView& ring, float x, float y) {
+  return x >= ring.knob_x - 42 && x <= ring.knob_x + 42 && y >= ring.knob_y && y <= ring.knob_y + 64;
+}
+
 float AngleAbout(const zvVec& p) {
   float v[3] = {p.x, 0.0f, p.z};
   return VecYawDeg(v);
@@ -513,9 +519,7 @@ void RingViewUpdate(PlayerWalker* w) {
           ring.zoom_target = kSliderStart + 100.0f * ring.zoom_step;
           ring.control_mode = kRingZoomOut;
         } else if (x >= 76 && x <= 560) {
-          bool on_knob = x >= ring.knob_x - 42 && x <= ring.knob_x + 42 && t->screen_y >= ring.knob_y &&
-                         t->screen_y <= ring.knob_y + 64;
-          if (on_knob) {
+          if (OnKnob(ring, x, t->screen_y)) {
             ring.control_mode = kRingKnobGrabbed;
           } else {
             ring.zoom_target = x;
@@ -529,8 +533,7 @@ void RingViewUpdate(PlayerWalker* w) {
         ring.zoom_target = ring.knob_x = x;
       } else if (ring.control_mode == kRingBarTapped || ring.control_mode == kRingZoomIn ||
                  ring.control_mode == kRingZoomOut) {
-        bool on_knob = x >= ring.knob_x - 42 && x <= ring.knob_x + 42;
-        if (fabsf(ring.knob_x - ring.zoom_target) < 1.0f && on_knob) {
+        if (fabsf(ring.knob_x - ring.zoom_target) < 1.0f && OnKnob(ring, x, t->screen_y)) {
           ring.control_mode = kRingKnobGrabbed;
         } else {
           ring.control_mode = kRingIdle;
