@@ -6,6 +6,13 @@
 
 #include "framework/bitset.h"
 #include "effect/damage_overlay.h"
+#include "enemy/enemy_work.h"
+#include "framework/enemy_param.h"
+#include "framework/player_services.h"
+#include "render/camera_object.h"
+#include "render/model_manager.h"
+#include "render/scene_render.h"
+#include "tests/hit_model_fixture.h"
 #include "tests/player/player_fixture.h"
 #include "tests/world/stage_collision_fixture.h"
 
@@ -256,6 +263,272 @@ TEST_F(WalkerTest, AMissingWalkerAnswersForItself) {
   WalkerStop();
   WalkerHold(1);
   EXPECT_EQ(GetTouchMode(), kTouchIdle);
+}
+
+// The walker at the origin facing +z with enemies of hand-made parts; the
+// eye (the walker's own, no game camera) at the walker plus its camera
+// offset, at the default field of view.
+class WalkerEnemyTest : public WalkerTest {
+ protected:
+  void SetUp() override {
+    WalkerTest::SetUp();
+    SetGameCameraFov(kDefaultCameraFov);
+  }
+  void TearDown() override {
+    ClearTaskGroup(kGroupEnemies);
+    models_.Clear();
+    GetModelManager()->camera = nullptr;
+    WalkerTest::TearDown();
+  }
+  void Fresh(uint32_t enemies, float eye_height) {
+    ClearTaskGroup(kGroupEnemies);
+    models_.Clear();
+    Place(0.0f, 0.0f);
+    walker->direction = {0.0f, 0.0f, 1.0f};
+    walker->camera_offset[0] = walker->camera_offset[2] = 0.0f;
+    walker->camera_offset[1] = eye_height;
+    walker->task.group_byte1 = 0;
+    walker->hold = 0;
+    for (int p = 0; p < 2; ++p) {
+      GetPlayerRecord(p)->flags = kPlayerPlaying;
+      walker->weapons[p].hit = 0;
+      walker->weapons[p].damage_guard = 0;
+      walker->weapons[p].dead = 0;
+      GetPlayerStageStats(p)->enemies_sighted = 0;
+    }
+    StageEnemyList()->count = enemies;
+  }
+  // World x of the point `depth` ahead of the eye that shows at screen x:
+  // the screen's right is the world's -x when looking along +z.
+  static float WorldXAt(float screen_x, float depth) {
+    const CameraRecord* c = GameCameraRecord();
+    const float t = tanf(static_cast<float>(GetCameraFov(c)) / 2.0f * 2.0f * static_cast<float>(M_PI) / 65536.0f);
+    return -(screen_x - 320.0f) / 320.0f * t * depth * c->data.aspect;
+  }
+  // The enemy's facing (its orientation's Z axis) in the ground plane.
+  static void Face(EnemyWork* e, float x, float z) {
+    zvMatIdentity(&e->task.orientation_matrix);
+    const float n = sqrtf(x * x + z * z);
+    zvMatrix& m = e->task.orientation_matrix;
+    m.m[0] = z / n, m.m[2] = -x / n;
+    m.m[8] = x / n, m.m[10] = z / n;
+  }
+  HitModels models_;
+};
+
+// With two players an attack goes to one: an enemy whose _Cdisp part shows
+// in the screen's outer thirds hits the player on its side of the camera's
+// facing (the enemy's position decides); in the middle third the enemy's
+// facing against its line to the camera decides, by the side mode.
+TEST_F(WalkerEnemyTest, AnAttackPicksThePlayerByScreenThirdAndFacing) {
+  struct Case {
+    const char* name;
+    float screen_x;  // of the _Cdisp part, 10 ahead
+    float enemy_x;   // screen x of the enemy's position; the part's when 0
+    float face_x, face_z;
+    int side_mode;
+    bool first_plays;
+    int player;  // hit, -1 none
+  };
+  // Facing (-1, -1) turns the enemy 45 degrees off its line to the camera
+  // one way, (1, -1) the other way.
+  const Case cases[] = {
+      {"far left: player 1 whatever the facing", 100, 0, -1, -1, 0, true, 0},
+      {"at x 210: still the outer third", 210, 0, -1, -1, 0, true, 0},
+      {"at x 217: the middle, facing one way", 217, 0, -1, -1, 0, true, 1},
+      {"at x 217, side mode 1", 217, 0, -1, -1, 1, true, 0},
+      {"at x 217, facing the other way", 217, 0, 1, -1, 0, true, 0},
+      {"far right: player 2 whatever the facing", 540, 0, 1, -1, 0, true, 1},
+      {"at x 430: still the outer third", 430, 0, 1, -1, 0, true, 1},
+      {"at x 423: the middle", 423, 0, 1, -1, 0, true, 0},
+      // Square to the camera the angle is 0: player 2 in both side modes.
+      {"square to the camera, side mode 0", 320, 0, 0, -1, 0, true, 1},
+      {"square to the camera, side mode 1", 320, 0, 0, -1, 1, true, 1},
+      {"part on the left, the enemy right of the axis", 100, 330, -1, -1, 0, true, 1},
+      {"player 2 alone takes it from the left", 100, 0, -1, -1, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh(1, 0.0f);
+    GetPlayerRecord(0)->flags = c.first_plays ? kPlayerPlaying : 0;
+    const float part_x = WorldXAt(c.screen_x, 10.0f);
+    EnemyWork* e = models_.Enemy({{part_x, 0.0f, 10.0f, 0.5f, kHitCdisp}}, 100);
+    ASSERT_NE(e, nullptr);
+    e->task.position = {c.enemy_x != 0.0f ? WorldXAt(c.enemy_x, 10.0f) : part_x, 0.0f, 10.0f};
+    Face(e, c.face_x, c.face_z);
+    EXPECT_EQ(DamagePlayerFromEnemy(e, c.side_mode, 2), c.player >= 0 ? 1 : 0);
+    for (int p = 0; p < 2; ++p) EXPECT_EQ(walker->weapons[p].hit, p == c.player ? 1 : 0) << p;
+  }
+  // The picked player cannot be hit (its guard runs): nobody is, not the other.
+  Fresh(1, 0.0f);
+  walker->weapons[0].damage_guard = 10;
+  EnemyWork* e = models_.Enemy({{WorldXAt(100, 10.0f), 0.0f, 10.0f, 0.5f, kHitCdisp}}, 100);
+  e->task.position = {WorldXAt(100, 10.0f), 0.0f, 10.0f};
+  EXPECT_EQ(DamagePlayerFromEnemy(e, 0, 2), 0);
+  EXPECT_EQ(walker->weapons[0].hit, 0);
+  EXPECT_EQ(walker->weapons[1].hit, 0);
+}
+
+// The walker is kept out of the enemies' bodies: with the eye at the
+// walker's place, the first _Coll or _Vital part nearer to the eye than its
+// radius at scale plus 0.5 puts the walker that much beyond it, along the
+// part's line to the eye.
+TEST_F(WalkerEnemyTest, TheFirstPartTheEyeIsInPushesTheWalkerOut) {
+  struct Case {
+    const char* name;
+    std::vector<HitPart> parts;
+    float scale;
+    bool visible;
+    float x, z;  // the walker after
+  };
+  const float kEye = 1.5f;
+  const Case cases[] = {
+      {"1 ahead of a radius-1 part: out to 1.5", {{0.0f, kEye, 1.0f, 1.0f, kHitColl}}, 1.0f, true, 0.0f, -0.5f},
+      {"1.6 from it: outside", {{0.0f, kEye, 1.6f, 1.0f, kHitColl}}, 1.0f, true, 0.0f, 0.0f},
+      {"a vital part", {{0.0f, kEye, 1.0f, 1.0f, kHitVital}}, 1.0f, true, 0.0f, -0.5f},
+      {"scale 2: out to 2.5", {{0.0f, kEye, 2.0f, 1.0f, kHitColl}}, 2.0f, true, 0.0f, -0.5f},
+      {"askew in the ground plane", {{0.6f, kEye, 0.8f, 1.0f, kHitColl}}, 1.0f, true, -0.3f, -0.4f},
+      // The line to the eye is taken in 3D; its ground part is not made unit.
+      {"below the eye", {{0.0f, kEye + 0.6f, 0.8f, 1.0f, kHitColl}}, 1.0f, true, 0.0f, -0.4f},
+      // Measured from the eye, not from the walker's feet.
+      {"at the feet, 1 ahead", {{0.0f, 0.0f, 1.0f, 1.0f, kHitColl}}, 1.0f, true, 0.0f, 0.0f},
+      {"just inside: the push is at least 0.001", {{0.0f, kEye, 1.4995f, 1.0f, kHitColl}}, 1.0f, true, 0.0f, -0.001f},
+      {"the first part in node order", {{0.0f, kEye, 1.2f, 1.0f, kHitColl}, {0.0f, kEye, 0.5f, 1.0f, kHitColl}},
+       1.0f, true, 0.0f, -0.3f},
+      {"a _Cdisp part", {{0.0f, kEye, 1.0f, 1.0f, kHitCdisp}}, 1.0f, true, 0.0f, 0.0f},
+      {"a hidden enemy", {{0.0f, kEye, 1.0f, 1.0f, kHitColl}}, 1.0f, false, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh(1, kEye);
+    EnemyWork* e = models_.Enemy(c.parts, 100, c.scale);
+    ASSERT_NE(e, nullptr);
+    e->task.visible = c.visible ? 1 : 0;
+    WalkerPushFromEnemies();
+    EXPECT_NEAR(walker->task.position.x, c.x, 1e-5f);
+    EXPECT_NEAR(walker->task.position.z, c.z, 1e-5f);
+  }
+  // Beyond the stage's enemy count nothing pushes.
+  Fresh(0, kEye);
+  models_.Enemy({{0.0f, kEye, 1.0f, 1.0f, kHitColl}}, 100);
+  WalkerPushFromEnemies();
+  EXPECT_EQ(walker->task.position.z, 0.0f);
+  // The walker's frame pushes, except on the bonus stage.
+  for (int32_t phase : {kPhaseGamePlay, kPhaseBonusStage}) {
+    SCOPED_TRACE(phase);
+    Fresh(1, kEye);
+    models_.Enemy({{0.0f, kEye, 1.0f, 1.0f, kHitColl}}, 100);
+    gGameWork.current_phase = phase;
+    Frames(1);
+    EXPECT_NEAR(walker->task.position.z, phase == kPhaseBonusStage ? 0.0f : -0.5f, 1e-5f);
+  }
+  gGameWork.current_phase = 0;
+}
+
+// An enemy counts once as seen, for both players, when it is alive,
+// visible, drawn this frame, nearer to the eye than its far-fade distance
+// and its _Cdisp part shows on the screen within 1000 of the eye.
+TEST_F(WalkerEnemyTest, AnEnemyInViewCountsOnceAsSeenForBothPlayers) {
+  struct Case {
+    const char* name;
+    float distance;   // of the enemy from the eye
+    float far_fade;
+    float part_depth;  // of its _Cdisp part, in view space (negative ahead)
+    uint32_t bits;
+    bool dead, visible, drawn, counted;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"in view", 10, 50, -10, kHitCdisp, false, true, true, true, true},
+      {"at its far-fade distance", 10, 10, -10, kHitCdisp, false, true, true, true, false},
+      {"just inside it", 9.9f, 10, -10, kHitCdisp, false, true, true, true, true},
+      {"the part 1000 away", 10, 2000, -1000, kHitCdisp, false, true, true, true, false},
+      {"the part 999 away", 10, 2000, -999, kHitCdisp, false, true, true, true, true},
+      {"the part behind the eye", 10, 50, 5, kHitCdisp, false, true, true, true, false},
+      {"no _Cdisp part", 10, 50, -10, kHitColl, false, true, true, true, false},
+      {"dead", 10, 50, -10, kHitCdisp, true, true, true, true, false},
+      {"hidden", 10, 50, -10, kHitCdisp, false, false, true, true, false},
+      {"not drawn this frame", 10, 50, -10, kHitCdisp, false, true, false, true, false},
+      {"beyond the stage's enemy count", 10, 50, -10, kHitCdisp, false, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh(c.counted ? 1 : 0, 1.5f);
+    // The scene's camera is the walker's eye; the part's view-space point
+    // is where the eye sees it, at the eye's height clear of the floor.
+    GetModelManager()->camera = GameCameraRecord();
+    EnemyWork* e = models_.Enemy({{0.0f, 1.5f, c.part_depth, 0.5f, c.bits}}, 100);
+    ASSERT_NE(e, nullptr);
+    e->task.position = {0.0f, 1.5f, c.distance};
+    e->task.model.far_fade_distance = c.far_fade;
+    e->task.model.drawn = c.drawn ? 1 : 0;
+    e->task.visible = c.visible ? 1 : 0;
+    e->task.group_byte1 = c.dead ? 1 : 0;
+    CountSeenEnemies();
+    CountSeenEnemies();
+    for (int p = 0; p < 2; ++p) EXPECT_EQ(GetPlayerStageStats(p)->enemies_sighted, c.seen ? 1u : 0u) << p;
+  }
+}
+
+// The wait state arms the auto walk once the stage banner is done: with
+// the touch panel the walk waits 1200 frames, without it is due at once.
+// Armed, a target in range puts it off: for the stage's walk time when it
+// is farther than the time range, for good (the camera locked on it) when
+// nearer.
+TEST_F(WalkerEnemyTest, TheAutoWalkArmsAfterTheBannerAndWaitsOnTargetsInRange) {
+  StageWalkParams* params = CurrentStageWalkParams();
+  ASSERT_NE(params, nullptr);
+  params->touch_off_auto_walk_range = 30.0f;
+  params->touch_off_auto_time_range = 10.0f;
+  params->touch_off_auto_walk_time = 3;
+  CameraObject* camera = CreateGameCamera();
+  ASSERT_NE(camera, nullptr);
+  struct Case {
+    const char* name;
+    bool armed, banner_done, touch_panel;
+    float enemy_z;  // 0: no enemy
+    bool walker_visible;
+    int32_t armed_after, wait_frames, due;
+    bool locks_camera;
+  };
+  const Case cases[] = {
+      {"before the banner's end", false, false, true, 0, true, 0, 0, 0, false},
+      {"after it, with the touch panel", false, true, true, 0, true, 1, 1200, 1, false},
+      {"after it, without", false, true, false, 0, true, 1, 0, 1, false},
+      {"armed, no target", true, true, false, 0, true, 1, 0, 1, false},
+      {"armed, a target 20 away", true, true, false, 20.0f, true, 1, 180, 0, false},
+      {"armed, a target 5 away", true, true, false, 5.0f, true, 1, 0, 0, true},
+      {"armed, a target out of range at 40", true, true, false, 40.0f, true, 1, 0, 1, false},
+      // The walker's own visible byte stays 0 in play: no target is ever
+      // in its range then.
+      {"armed, a target 5 away of a walker not visible", true, true, false, 5.0f, false, 1, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh(1, 0.0f);
+    camera->lock_on_id = -1;
+    GetGameSettings()[kSettingTouchPanel] = c.touch_panel ? 1 : 0;
+    gGameWork.play.head.banner_done = c.banner_done ? 1 : 0;
+    walker->auto_walk_armed = c.armed ? 1 : 0;
+    walker->auto_walk_due = 1;
+    walker->wait_frames = 77;
+    walker->task.visible = c.walker_visible ? 1 : 0;
+    walker->touch_used = 0;
+    if (c.enemy_z != 0.0f) {
+      EnemyWork* e = models_.Enemy({{0.0f, 0.0f, c.enemy_z, 0.5f, kHitColl}}, 100);
+      ASSERT_NE(e, nullptr);
+      e->id = 9;
+      e->task.position = {0.0f, 0.0f, c.enemy_z};
+      e->task.model.drawn = 1;
+    }
+    // The wait state's entry runs it while the touch panel is unused.
+    SetWalkerState(walker, kWalkerWait);
+    EXPECT_EQ(walker->auto_walk_armed, c.armed_after);
+    EXPECT_EQ(walker->wait_frames, c.armed || c.banner_done ? c.wait_frames : 77);
+    EXPECT_EQ(walker->auto_walk_due, c.due);
+    EXPECT_EQ(camera->lock_on_id, c.locks_camera ? 9 : -1);
+  }
+  GetGameSettings()[kSettingTouchPanel] = 0;
 }
 
 }  // namespace
