@@ -9,9 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "enemy/egg.h"
+#include "enemy/kind_veloci.h"
 #include "framework/bonus_stage.h"
 #include "framework/fade.h"
+#include "framework/game_play.h"
+#include "framework/player_walker.h"
 #include "framework/weapon.h"
+#include "render/world_props.h"
+#include "screen/bonus_result.h"
 #include "sound/game_sound.h"
 #include "tests/test_walker.h"
 #include "tests/enemy/enemy_fixture.h"
@@ -266,6 +272,183 @@ TEST_F(BonusStageTest, EndSubStatesGoOnWhenAJingleOrAFadeNeverEnds) {
     EXPECT_TRUE(FadeIsBusy(0));
     GetGameSoundWork()->jingle_state = kJingleIdle;
   }
+}
+
+// The rope-bridge stage's fall: the planks of the bridge (surface group
+// 256) west of x = 0, plain ground east of it, the walker far off.
+constexpr uint32_t kBridgeGround = 0x100, kPlainGround = 0x1;
+constexpr uint8_t kRaptorJump = 13, kRaptorShake = 15;
+
+struct Raptor {
+  const char* name;
+  int32_t kind;
+  float x;
+  uint8_t action;
+  bool visible;
+  bool falls, logged, shakes;  // on the drop; while the base falls
+};
+
+class BridgeDropTest : public BonusStageTest {
+ protected:
+  void SetUp() override {
+    BonusStageTest::SetUp();
+    root_.Write("lua/stage/field/stage_param.lua", "stage_kind = 3\nstage_time_limit = 60\n");
+    std::vector<CollisionTriangle> floor;
+    AddFloor(&floor, -100, -100, 0, 100, 0.0f, kBridgeGround);
+    AddFloor(&floor, 0, -100, 100, 100, 0.0f, kPlainGround);
+    InstallStageCollision(floor, {});
+  }
+  void TearDown() override {
+    ResetRopeBridge();
+    BonusStageTest::TearDown();
+  }
+  // The enemies of the rows in slot order; the stage counts all but the
+  // last `uncounted`.
+  std::vector<EnemyWork*> Raptors(const std::vector<Raptor>& raptors, uint32_t uncounted) {
+    std::vector<Row> rows;
+    for (size_t i = 0; i < raptors.size(); ++i) {
+      Row r = Plain(static_cast<int32_t>(i + 1), raptors[i].x, 10.0f + 2.0f * static_cast<float>(i));
+      r.kind = raptors[i].kind;
+      r.spawn_type = 2;
+      rows.push_back(r);
+    }
+    Stage(rows);
+    NewStart();
+    gGameWork.player[0].flags = kPlayerPlaying;
+    ClearTestWalker();
+    SetTestWalkerPosition(zvVec{0.0f, 0.0f, -80.0f});
+    GetPlayerWeapons(0)->trigger_enabled = 1;
+    gGameWork.play.head.time_running = 1;
+    CreateRopeBridge();
+    std::vector<EnemyWork*> out;
+    for (size_t i = 0; i < raptors.size(); ++i) {
+      EnemyWork* e = EnemyCreate(StageEnemyRow(static_cast<uint32_t>(i)));
+      if (e == nullptr) return {};
+      e->task.group_byte2 = raptors[i].action;
+      e->task.visible = raptors[i].visible ? 1 : 0;
+      Veloci(e)->call_delay = -1;
+      out.push_back(e);
+    }
+    SetStageEnemyActiveCount(static_cast<uint32_t>(raptors.size()) - uncounted);
+    return out;
+  }
+  static void CutAllRopes() {
+    for (int i = 0; i < kBridgeRopes; ++i) GetBridgeRope(i)->done = 1;
+  }
+};
+
+const std::vector<Raptor>& DropCases() {
+  static const std::vector<Raptor> cases = {
+      {"standing on the planks", kEnemyVeloci, -10.0f, 0, true, true, true, true},
+      {"standing on plain ground", kEnemyVeloci, 10.0f, 0, true, true, true, false},
+      {"jumping over the planks", kEnemyVeloci, -20.0f, kRaptorJump, true, true, true, false},
+      {"jumping over plain ground", kEnemyVeloci, 20.0f, kRaptorJump, true, false, false, false},
+      {"dying on the planks", kEnemyVeloci, -30.0f, kActDie, true, true, false, false},
+      {"already shaking", kEnemyVeloci, -40.0f, kRaptorShake, true, true, true, true},
+      {"hidden", kEnemyVeloci, -50.0f, 0, false, false, false, false},
+      {"another kind", kEnemyStego, -60.0f, 0, true, false, false, false},
+      {"beyond the stage's enemy count", kEnemyVeloci, -70.0f, 0, true, false, false, false},
+  };
+  return cases;
+}
+
+// Once every rope is done the bridge goes down once: the clock stops, the
+// triggers go off, the walker is held, and every visible Velociraptor falls
+// after 5 to 29 frames, except one jumping where no plank lies under it;
+// the bonus log takes the fallen ones that were not dying.
+TEST_F(BridgeDropTest, TheLastRopeDropsTheBridgeAndTheRaptorsOnIt) {
+  const std::vector<Raptor>& cases = DropCases();
+  std::vector<EnemyWork*> e = Raptors(cases, 1);
+  ASSERT_EQ(e.size(), cases.size());
+  srand(kSeed);
+  BonusBridgeStep();
+  EXPECT_EQ(GetBonusStageState()->bridge_down, 0) << "ropes still hang";
+  EXPECT_EQ(GetBridgeFallenLog()->count, 0u);
+  CutAllRopes();
+  BonusBridgeStep();
+  const BonusStageState* s = GetBonusStageState();
+  EXPECT_EQ(s->bridge_down, 1);
+  EXPECT_EQ(gGameWork.play.head.time_running, 0);
+  EXPECT_EQ(GetPlayerWeapons(0)->trigger_enabled, 0);
+  EXPECT_EQ(TestWalker()->hold, 1);
+  EXPECT_EQ(GetBridgePart(kBridgeBase)->task.visible, 0);
+  uint32_t logged = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    if (cases[i].kind != kEnemyVeloci) continue;
+    const VelociWork* v = Veloci(e[i]);
+    EXPECT_EQ(v->bridge_fall, cases[i].falls ? 1 : 0);
+    if (cases[i].falls) {
+      EXPECT_GE(v->call_delay, 5);
+      EXPECT_LE(v->call_delay, 29);
+      EXPECT_EQ(v->called, 0);
+    } else {
+      EXPECT_EQ(v->call_delay, -1);
+    }
+    logged += cases[i].logged;
+  }
+  ASSERT_EQ(GetBridgeFallenLog()->count, logged);
+  for (uint32_t k = 0; k < logged; ++k)
+    EXPECT_EQ(GetBridgeFallenLog()->entry[k].species, EnemySpeciesIndex(kEnemyVeloci, 0)) << k;
+  // The bridge goes down once.
+  BonusBridgeStep();
+  EXPECT_EQ(GetBridgeFallenLog()->count, logged);
+}
+
+// While the bridge's base falls, the Velociraptors still standing on the
+// planks shake; jumping, dying or shaking ones and those off the planks do
+// not change.
+TEST_F(BridgeDropTest, RaptorsStandingOnTheFallingBaseShake) {
+  const std::vector<Raptor>& cases = DropCases();
+  std::vector<EnemyWork*> e = Raptors(cases, 1);
+  ASSERT_EQ(e.size(), cases.size());
+  PropObject* base = GetBridgePart(kBridgeBase);
+  ASSERT_NE(base, nullptr);
+  BonusBridgeStep();
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(EnemyAction(e[i]), cases[i].action) << cases[i].name;
+  base->falling = 1;
+  BonusBridgeStep();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(EnemyAction(e[i]), cases[i].shakes ? kRaptorShake : cases[i].action);
+  }
+}
+
+// On the egg stage an egg carried off stops the players and takes the
+// clear away for good; its frame creates no enemies.
+TEST_F(BonusStageTest, ACarriedEggStopsThePlayersAndTheStageCanNoLongerBeCleared) {
+  root_.Write("lua/stage/field/stage_obj_param.lua", "stage_obj_param = {\n  { 0, 3, 5, 2, 0, 1 },\n}\n");
+  Placements(6);
+  Timetable("{ 0, 3, 0.0, 0.0 },\n{ 600, 5, 10.0, 0.0 },\n{ -1 },\n");
+  srand(kSeed);
+  BonusStageEnemies(kBonusOrderFilled);
+  ASSERT_EQ(LiveIds().size(), 3u);
+  TaskObject* egg = CreateTask(kGroupProps, 0);
+  ASSERT_NE(egg, nullptr);
+  reinterpret_cast<EggWork*>(egg)->type = 0;
+  gGameWork.play.head.players_active = 1;
+  PlayFrame(599);
+  EXPECT_EQ(BonusStageClearable(), 1u);
+  EXPECT_EQ(gGameWork.play.head.players_active, 1);
+  // Carried on the frame of the five-enemy row: no wave, the row's frame
+  // goes by.
+  egg->group_byte2 = kEggCarried;
+  PlayFrame(600);
+  EXPECT_EQ(gGameWork.play.head.players_active, 0);
+  EXPECT_EQ(BonusStageClearable(), 0u);
+  EXPECT_EQ(LiveIds().size(), 3u);
+  EXPECT_EQ(GetBonusStageState()->timetable_index, 1u);
+  // Dropped again: the clear stays lost and the waves go on from the rows
+  // still to come.
+  egg->group_byte2 = kEggResting;
+  gGameWork.play.head.players_active = 1;
+  PlayFrame(601);
+  EXPECT_EQ(BonusStageClearable(), 0u);
+  EXPECT_EQ(gGameWork.play.head.players_active, 1);
+  EXPECT_EQ(LiveIds().size(), 3u);
+  // A new stage starts clearable.
+  NewStart();
+  EXPECT_EQ(BonusStageClearable(), 1u);
 }
 
 }  // namespace
