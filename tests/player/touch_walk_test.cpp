@@ -230,7 +230,8 @@ class RingViewTest : public TouchWalkTest {
     Fresh();
     RingViewInit(&walker_);
     Release();
-    for (int f = 0; f < 20; ++f) RingViewUpdate(&walker_);
+    for (int f = 0; f < 20; ++f) RingViewUpdate(&walker_);  // a ring move left from before ends
+    RingViewInit(&walker_);
   }
   void TearDown() override {
     GetGameSettings()[kSettingTouchPanel] = 1;
@@ -386,6 +387,57 @@ TEST_F(RingViewTest, WithoutTheTouchPanelTheRingTurnsTowardTheTargetInEighteenth
   at_degrees(85.0f);
   RingViewUpdate(&walker_);  // a new move over the 5 degrees left
   at_degrees(85.0f + 5.0f / 18.0f);
+}
+
+// A touch on the map turns the ring stage's walker: out of the camera's
+// view it walks round the ring toward the touch in eighteenths of the
+// angle; in view it drags, the walker standing where the ring meets the
+// line to the touch and looking at it.
+TEST_F(RingViewTest, ATouchOnTheMapMovesTheWalkerRoundTheRing) {
+  Ring(true);
+  walker_.view[5] = 1.0f;    // touch_in_limit_distance
+  walker_.view[6] = 100.0f;  // touch_out_limit_distance
+  ASSERT_NEAR(walker_.task.position.x, 1.5f, 1e-4f);
+  auto at_degrees = [&](float degrees) {
+    const float a = degrees * static_cast<float>(M_PI) / 180.0f;
+    EXPECT_NEAR(walker_.task.position.x, cosf(a) * 1.5f, 1e-3f) << degrees;
+    EXPECT_NEAR(walker_.task.position.z, sinf(a) * 1.5f, 1e-3f) << degrees;
+  };
+  // (300, 140) is the ground point (0, -20), behind the eye: 90 degrees
+  // the other way round the ring.
+  SoundLogClear();
+  RingFrame(true, 300, 140);
+  EXPECT_EQ(walker_.view_drag, 0);
+  EXPECT_EQ(Plays(0x504), 1u);
+  at_degrees(-5.0f);
+  for (int f = 1; f < 17; ++f) RingFrame(false, 300, 140);
+  at_degrees(-85.0f);
+  EXPECT_EQ(walker_.touch_used, 1);
+  Release();
+  for (int f = 0; f < 5; ++f) RingViewUpdate(&walker_);
+  at_degrees(-85.0f);
+
+  // (300, 260) is (0, 20), ahead of the eye from the ring's start: a drag.
+  Ring(true);
+  walker_.view[5] = 1.0f;
+  walker_.view[6] = 100.0f;
+  SoundLogClear();
+  RingFrame(true, 300, 260);
+  EXPECT_EQ(walker_.view_drag, 1);
+  EXPECT_EQ(Plays(0x505), 1u);
+  at_degrees(0.0f);
+  // Held at (220, 215), the point (-20, 5).
+  RingFrame(false, 220, 215);
+  const float n = sqrtf(20.0f * 20.0f + 5.0f * 5.0f);
+  EXPECT_NEAR(walker_.task.position.x, -20.0f / n * 1.5f, 1e-4f);
+  EXPECT_NEAR(walker_.task.position.z, 5.0f / n * 1.5f, 1e-4f);
+  const float lx = -20.0f - walker_.task.position.x, lz = 5.0f - walker_.task.position.z;
+  const float ln = sqrtf(lx * lx + lz * lz);
+  EXPECT_NEAR(walker_.look_target.x, lx / ln, 1e-4f);
+  EXPECT_NEAR(walker_.look_target.z, lz / ln, 1e-4f);
+  Release();
+  RingViewUpdate(&walker_);
+  EXPECT_EQ(walker_.view_drag, 0);
 }
 
 // Facing the target, the automatic zoom widens the view a tenth at a time
