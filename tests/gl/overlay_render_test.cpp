@@ -151,4 +151,21 @@ TEST_F(OverlayRenderTest, QuarterTurnedQuadAndLineWidth) {
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(OverlayRenderTest, TexturedQuadsSitAtDepthOneLikeTheShapes) {
+  // In the 2D state's own depth test (less-or-equal, writes on) a textured
+  // quad and a filled rectangle at depth 1.0 drawn over it both show.
+  Begin2D();
+  glViewport(0, 0, 640, 480);
+  DrawTex(100, 100, 50, 50, -1, 0xFF0000FFu);
+  GLfloat depth = 0.0f;
+  glReadPixels(120, 480 - 120, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  EXPECT_FLOAT_EQ(depth, 1.0f);
+  FillRect(100, 100, 50, 50, 1.0f, 0x00FF00FFu);
+  Pixels p = ReadWindow();
+  EXPECT_EQ(p.At(120, 120)[0], 0);
+  EXPECT_EQ(p.At(120, 120)[1], 255);
+  SetCameraProjection();
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
