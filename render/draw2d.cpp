@@ -12,6 +12,7 @@
 
 namespace {
 const float kWholeUV[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+constexpr float kQuadDepth = 1.0f;
 
 void Colour(uint32_t c, float scale = 1.0f) {
   glColor4f(static_cast<float>(c >> 24) / 255.0f * scale, static_cast<float>((c >> 16) & 0xFF) / 255.0f * scale,
@@ -19,12 +20,15 @@ void Colour(uint32_t c, float scale = 1.0f) {
 }
 
 // uv and points in the order TL, TR, BR, BL; texturing as bound, then off.
+// Every textured quad lies at depth 1.0, where the shapes and the text are
+// drawn too, so that under the 2D state's less-or-equal test a later 2D
+// draw over it still shows.
 void TexturedQuad(const float points[8], const float uv[8], uint32_t colour) {
   glBegin(GL_QUADS);
   Colour(colour);
   for (int i = 0; i < 4; ++i) {
     glTexCoord2f(uv[2 * i], uv[2 * i + 1]);
-    glVertex2f(points[2 * i], points[2 * i + 1]);
+    glVertex3f(points[2 * i], points[2 * i + 1], kQuadDepth);
   }
   glEnd();
   glDisable(GL_TEXTURE_2D);

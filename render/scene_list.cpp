@@ -9,6 +9,7 @@
 #include "framework/lua_runner.h"
 #include "framework/param_reader.h"
 #include "render/chunk_file.h"
+#include "render/scene_render.h"
 #include "render/stage_hit.h"
 
 namespace {
@@ -297,6 +298,8 @@ void LoadSceneList() {
 }
 
 void LoadScene(const char* name) {
+  // A new scene starts with no low-resolution picture mixed in.
+  SetLowResMixFactor(1.0f);
   ReleaseScene();
   SceneEntry* s = nullptr;
   for (uint32_t i = 0; i < kMaxScenes && g_scenes[i].name && name; i++)

@@ -407,6 +407,7 @@ uint32_t GetScreenFadeColor(uint8_t screen) { return screen < 2 ? g_render.fade[
 void StartScreenFlash(int frames) { g_render.flash = frames < 0 ? 0 : frames; }
 int GetScreenFlashCounter() { return g_render.flash; }
 void SetLowResMixFactor(float factor) { g_render.lowResMix = factor; }
+float GetLowResMixFactor() { return g_render.lowResMix; }
 
 void SetCamera(const CameraRecord* camera) {
   GetModelManager()->camera = camera;

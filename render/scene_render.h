@@ -76,7 +76,10 @@ void SetScreenFadeColor(uint32_t rgba, uint8_t screen);
 uint32_t GetScreenFadeColor(uint8_t screen);
 void StartScreenFlash(int frames);
 int GetScreenFlashCounter();
+// How much of the low-resolution picture is mixed in: 1.0 none, 0.0 all;
+// every scene load sets it back to 1.0.
 void SetLowResMixFactor(float factor);
+float GetLowResMixFactor();
 
 struct SceneLighting;
 // Ambient and two parallel lights from the world half (world non-zero) or

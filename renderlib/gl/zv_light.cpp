@@ -132,11 +132,12 @@ float FalloffScale(const zvLight& l) {
   return span <= kTiny ? kHuge : 1.0f / span;
 }
 
-// 1 / (cos outer - cos inner). Equal cone angles would divide by zero; they
-// get a hard edge (a huge negative scale) instead.
+// 1 / (cos outer - cos inner) for a cone whose outer angle is the wider.
+// An inner cone as wide as the outer one or wider gets a hard edge (a huge
+// negative scale): equal angles would divide by zero.
 float SpotAngleScale(const zvLight& l) {
   const float diff = zvCos(l.outer) - zvCos(l.inner);
-  return fabsf(diff) < kTiny ? -kHuge : 1.0f / diff;
+  return diff > -kTiny ? -kHuge : 1.0f / diff;
 }
 
 void ApplyOne(GLenum gl, const zvLight& l) {

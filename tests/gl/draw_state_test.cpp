@@ -1,5 +1,6 @@
 // Draw-state overrides: the projection slots and the dual-paraboloid
-// matrix, and the colour overrides as the material colours apply them.
+// matrix, the colour overrides as the material colours apply them, and a
+// material's blend state as GL state.
 #include <GL/gl.h>
 
 #include <cstring>
@@ -73,5 +74,81 @@ TEST_F(DrawStateGl, ColourOverridesByModeBits) {
   zvSetAlphaOverride(0, 0);
   zvSetAmbientOverride(0, 0, 0, 0);
   zvSetSpecularOverride(0, 0, 0, 0);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DrawStateGl, BlendStateTurnsIntoBlendingLogicOpAlphaAndDepthTests) {
+  struct Case {
+    const char* name;
+    uint32_t flags, mode, options;
+    GLboolean blend, logic, alpha, depth;
+    GLint src, dst, srcAlpha, dstAlpha, equation;
+  };
+  const Case cases[] = {
+      {"nothing", 0, 0, 0, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE, -1, -1, -1, -1, -1},
+      {"blend with the first two factors", 1, 0, 0, GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE, GL_SRC_ALPHA, GL_ONE,
+       GL_SRC_ALPHA, GL_ONE, GL_FUNC_REVERSE_SUBTRACT},
+      {"separate factors", 1 | 2, 0, 0, GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE, GL_SRC_ALPHA, GL_ONE, GL_ZERO,
+       GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_REVERSE_SUBTRACT},
+      {"logic op, alpha and depth tests", 4 | 8 | 16, 0, 0, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE, -1, -1, -1, -1, -1},
+      {"no alpha test by the options", 8, 0, kZvOptNoAlphaTest, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE, -1, -1, -1, -1,
+       -1},
+      {"library additive blend wins", 0, kZvModeBlendOverride, 0, GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE, GL_SRC_ALPHA,
+       GL_ONE, GL_SRC_ALPHA, GL_ONE, GL_FUNC_ADD},
+  };
+  zvBlendState s;
+  memset(&s, 0, sizeof s);
+  s.srcFactor = GL_SRC_ALPHA;
+  s.dstFactor = GL_ONE;
+  s.srcAlphaFactor = GL_ZERO;
+  s.dstAlphaFactor = GL_ONE_MINUS_SRC_ALPHA;
+  s.equation = GL_FUNC_REVERSE_SUBTRACT;
+  s.logicOp = GL_XOR;
+  s.alphaFunc = GL_GEQUAL;
+  s.alphaRef = 0.5f;
+  s.depthFunc = GL_GREATER;
+  zvSetBlendMode(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.flags = c.flags;
+    zvDrawContext ctx{};
+    ctx.mode = c.mode;
+    ctx.options = c.options;
+    zvApplyBlendState(&ctx, &s);
+    EXPECT_EQ(glIsEnabled(GL_BLEND), c.blend);
+    EXPECT_EQ(glIsEnabled(GL_COLOR_LOGIC_OP), c.logic);
+    EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST), c.alpha);
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), c.depth);
+    GLint v = 0;
+    if (c.blend) {
+      const GLenum names[5] = {GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA,
+                               GL_BLEND_EQUATION_RGB};
+      const GLint want[5] = {c.src, c.dst, c.srcAlpha, c.dstAlpha, c.equation};
+      for (int i = 0; i < 5; ++i) {
+        glGetIntegerv(names[i], &v);
+        EXPECT_EQ(v, want[i]) << i;
+      }
+    }
+    if (c.logic) {
+      glGetIntegerv(GL_LOGIC_OP_MODE, &v);
+      EXPECT_EQ(v, GL_XOR);
+    }
+    if (c.alpha) {
+      glGetIntegerv(GL_ALPHA_TEST_FUNC, &v);
+      EXPECT_EQ(v, GL_GEQUAL);
+      GLfloat ref = 0;
+      glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+      EXPECT_FLOAT_EQ(ref, 0.5f);
+    }
+    if (c.depth) {
+      glGetIntegerv(GL_DEPTH_FUNC, &v);
+      EXPECT_EQ(v, GL_GREATER);
+    }
+  }
+  zvSetBlendMode(0);
+  glDisable(GL_COLOR_LOGIC_OP);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendEquation(GL_FUNC_ADD);
+  glDepthFunc(GL_LEQUAL);
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }

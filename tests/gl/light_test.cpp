@@ -150,9 +150,10 @@ TEST_F(LightTest, PointFallOff) {
 TEST_F(LightTest, SpotConeAndAngleScale) {
   Spot(0, 0x1000, 0x2000);  // 22.5 and 45 degrees
   Spot(1, 0x2000, 0x2000);  // a hard-edged cone
+  Spot(2, 0x2000, 0x1000);  // an inner cone wider than the outer one
   zvApplyLights();
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
-  EXPECT_EQ(zvShaderLights.spotCount, 2);
+  EXPECT_EQ(zvShaderLights.spotCount, 3);
   float v[4];
   Get(0, GL_SPOT_DIRECTION, v);
   ExpectVec(v, {0, -1, 0});
@@ -164,6 +165,7 @@ TEST_F(LightTest, SpotConeAndAngleScale) {
   EXPECT_NEAR(zvShaderLights.spotAngleScale[0], 1.0f / (zvCos(0x2000) - zvCos(0x1000)), 1e-3);
   EXPECT_LT(zvShaderLights.spotAngleScale[0], 0.0f);
   EXPECT_EQ(zvShaderLights.spotAngleScale[1], -1e12f);
+  EXPECT_EQ(zvShaderLights.spotAngleScale[2], -1e12f) << "cos outer - cos inner of 1e-12 or more";
   EXPECT_EQ(zvShaderLights.spotFallOffEnd[0], 12.0f);
   EXPECT_EQ(zvShaderLights.spotFallOffScale[0], 0.1f);
 }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "cabinet/gun_input.h"
 #include "framework/bitset.h"
 #include "framework/data_root.h"
 #include "framework/game_work.h"
@@ -148,6 +149,58 @@ TEST_F(OverlayRenderTest, QuarterTurnedQuadAndLineWidth) {
   glGetFloatv(GL_LINE_WIDTH, &width);
   EXPECT_EQ(width, 2.0f);
   glLineWidth(1.0f);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(OverlayRenderTest, TexturedQuadsSitAtDepthOneLikeTheShapes) {
+  // In the 2D state's own depth test (less-or-equal, writes on) a textured
+  // quad and a filled rectangle at depth 1.0 drawn over it both show.
+  Begin2D();
+  glViewport(0, 0, 640, 480);
+  DrawTex(100, 100, 50, 50, -1, 0xFF0000FFu);
+  GLfloat depth = 0.0f;
+  glReadPixels(120, 480 - 120, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  EXPECT_FLOAT_EQ(depth, 1.0f);
+  FillRect(100, 100, 50, 50, 1.0f, 0x00FF00FFu);
+  Pixels p = ReadWindow();
+  EXPECT_EQ(p.At(120, 120)[0], 0);
+  EXPECT_EQ(p.At(120, 120)[1], 255);
+  SetCameraProjection();
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(OverlayRenderTest, GunCursorsAreTheSheetsSpritesCentredAndHiddenOffScreen) {
+  GunInput* guns[2] = {const_cast<GunInput*>(GetGunInput(0)), const_cast<GunInput*>(GetGunInput(1))};
+  const GunInput saved[2] = {*guns[0], *guns[1]};
+  guns[0]->held = guns[1]->held = 0;
+  Begin2D();
+  glDepthFunc(GL_ALWAYS);
+  glViewport(0, 0, 640, 480);
+  DrawGunCursor(100, 100, 0);
+  DrawGunCursor(300, 200, 1);
+  Pixels p = ReadWindow();
+  // Each cursor is its 32 x 32 sprite with its centre on the aim point.
+  EXPECT_GT(p.Count(84, 84, 116, 116), 0) << "player 1";
+  EXPECT_GT(p.Count(284, 184, 316, 216), 0) << "player 2";
+  EXPECT_EQ(p.Count(0, 0, 640, 480), p.Count(84, 84, 116, 116) + p.Count(284, 184, 316, 216));
+  bool same = true;
+  for (int y = 0; y < 32 && same; ++y)
+    for (int x = 0; x < 32 && same; ++x)
+      for (int k = 0; k < 3; ++k) same = same && p.At(84 + x, 84 + y)[k] == p.At(284 + x, 184 + y)[k];
+  EXPECT_FALSE(same) << "player 2 has a sprite of its own";
+  GLboolean textured = GL_TRUE;
+  glGetBooleanv(GL_TEXTURE_2D, &textured);
+  EXPECT_FALSE(textured) << "texturing off afterwards";
+
+  glClear(GL_COLOR_BUFFER_BIT);
+  guns[0]->held = kGunOffScreen | kGunTrigger;
+  guns[1]->held = kGunOffScreen;
+  DrawGunCursor(100, 100, 0);
+  DrawGunCursor(300, 200, 1);
+  EXPECT_EQ(ReadWindow().Count(0, 0, 640, 480), 0) << "a gun pointing off the screen shows no cursor";
+  *guns[0] = saved[0];
+  *guns[1] = saved[1];
+  SetCameraProjection();
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

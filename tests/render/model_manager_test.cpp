@@ -11,6 +11,7 @@
 #include "render/model_instance.h"
 #include "render/model_manager.h"
 #include "render/scene_list.h"
+#include "render/scene_render.h"
 #include "renderlib/scene/zv_gl.h"
 #include "tests/data/data_test_util.h"
 #include "tests/scene/one_vertex_chain.h"
@@ -134,7 +135,9 @@ TEST_F(SceneTest, StaticRowsLoadAndAFileWithoutItsObjectStaysEmpty) {
 }
 
 TEST_F(SceneTest, SceneLoadBringsModelsMotionsLightingAndFog) {
+  SetLowResMixFactor(0.25f);
   LoadScene("field");
+  EXPECT_EQ(GetLowResMixFactor(), 1.0f) << "every scene load mixes in no low-resolution picture";
   ModelManager* m = GetModelManager();
   EXPECT_STREQ(m->sceneName, "field");
   EXPECT_EQ(m->modelCount, 4u);  // the missing model still takes its row
@@ -158,6 +161,9 @@ TEST_F(SceneTest, SceneLoadBringsModelsMotionsLightingAndFog) {
   EXPECT_EQ(m->translucentSplitDepth, 20.0f);
   EXPECT_EQ(m->dofFarDepth, 60.0f);
 
+  SetLowResMixFactor(0.0f);
+  LoadScene("no such scene");
+  EXPECT_EQ(GetLowResMixFactor(), 1.0f) << "also when the scene is not in the table";
   LoadScene("bare");  // no lists of its own
   EXPECT_EQ(m->modelCount, 2u);
   EXPECT_EQ(m->motionCount, 3u);
