@@ -140,4 +140,50 @@ TEST_F(WeaponModelTest, EachPlayersModelSitsOnItsSideOfThePictureInFrontOfTheCam
   }
 }
 
+TEST_F(WeaponModelTest, AReloadModelEndsElevenFramesBeforeItsMotionsEndAChangeModelOneFrameBefore) {
+  // A 40-frame motion stepped one frame an update: GetMotionLastFrame 40.
+  static zvMotion motion = {kZvMotionNode | kZvPlayClamp, 0.0f, 40.0f, 0, nullptr, 60.0f};
+  MotionEntry& entry = GetModelManager()->motions[kMotionRow];
+  entry.motion = &motion;
+  strcpy(entry.name, "forty");
+  struct Case {
+    const char* name;
+    uint8_t change_state;  // 0xFF: a reload; else the change step that makes the model
+    uint8_t kind;
+    float last_frame;  // the motion frame at which the model ends
+  };
+  const Case cases[] = {
+      {"reload", 0xFF, kWeaponModelReload, 40.0f - 1.0f - 10.0f},
+      {"change out", 0, kWeaponModelChangeOut, 40.0f - 1.0f},
+      {"change in", 2, kWeaponModelChangeIn, 40.0f - 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTaskGroup(kGroupProps);
+    WeaponModelTableReset();
+    if (c.change_state == 0xFF) {
+      StartReloadMotion(kWeaponShotGun, 0);
+    } else {
+      walker_.weapon_latch[0] = 1;
+      walker_.weapons[0].change_state = c.change_state;
+      WeaponModelFrameStep(0);
+      walker_.weapon_latch[0] = 0;
+    }
+    WeaponModelObject* m = WeaponModelOf(0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->model_kind, c.kind);
+    models_.Bind(&m->task.model, {{0.0f, 0.0f, 0.0f, 0.1f, 0}}, 1.0f);
+    m->task.model.motion = kMotionRow;
+    m->task.model.flags |= kInstanceMotionSet;
+    m->task.model.frame = 0.0f;
+    float before = -1.0f;
+    for (int updates = 0; WeaponModelOf(0) != nullptr && updates < 100; ++updates) {
+      before = m->task.model.frame;
+      UpdateTaskGroup(kGroupProps);
+    }
+    EXPECT_EQ(WeaponModelOf(0), nullptr);
+    EXPECT_FLOAT_EQ(before, c.last_frame);
+  }
+}
+
 }  // namespace
