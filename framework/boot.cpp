@@ -219,7 +219,7 @@ int DinoMain(int argc, char** argv) {
 
   BootLoad();
   if (IoThreadStart() < 0) {
-    // The cabinet's own start-up ends with status 0 here, as after any run.
+    // The program ends with status 0 whenever it ends, a failed cabinet start included.
     printf("dino: the cabinet did not start (see above); ending.\n");
     fflush(stdout);
     return 0;
