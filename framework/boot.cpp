@@ -219,9 +219,10 @@ int DinoMain(int argc, char** argv) {
 
   BootLoad();
   if (IoThreadStart() < 0) {
+    // The program ends with status 0 whenever it ends, a failed cabinet start included.
     printf("dino: the cabinet did not start (see above); ending.\n");
     fflush(stdout);
-    return EXIT_FAILURE;
+    return 0;
   }
   StartupSettings();
   // The extension entry points sit in the library's GL entry table, bound

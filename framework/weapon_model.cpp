@@ -6,6 +6,7 @@
 #include "framework/player_services.h"
 #include "framework/player_walker.h"
 #include "render/model_draw.h"
+#include "render/camera_object.h"
 #include "render/model_instance.h"
 #include "render/scene_render.h"
 #include "renderlib/scene/zv_math.h"
@@ -59,6 +60,27 @@ void CameraOrientation(zvMatrix* out) {
   zvMatInverse(&inverse, &view);
   inverse.m[12] = inverse.m[13] = inverse.m[14] = 0.0f;
   zvMatCopy(out, &inverse);
+}
+
+// The game camera's own axes, no translation: Z its viewing direction, Y up
+// and X = Y x Z, which points to the left of the picture. Offsets given in
+// these axes put player 1's models (+X) on the left, player 2's on the right.
+void GameCameraAxes(zvMatrix* out) {
+  if (const CameraObject* c = GetGameCamera()) {
+    zvMatCopy(out, &c->task.orientation_matrix);
+    out->m[12] = out->m[13] = out->m[14] = 0.0f;
+    return;
+  }
+  // Without a camera object: level axes along the walker's eye.
+  float f[3];
+  GameCameraForward(f);
+  zvVec z = {f[0], f[1], f[2]}, x = {f[2], 0.0f, -f[0]}, y;
+  if (zvVecNormalize(&x, &x) == 0) x = {1.0f, 0.0f, 0.0f};
+  zvVecCross(&y, &z, &x);
+  zvMatIdentity(out);
+  out->m[0] = x.x, out->m[1] = x.y, out->m[2] = x.z;
+  out->m[4] = y.x, out->m[5] = y.y, out->m[6] = y.z;
+  out->m[8] = z.x, out->m[9] = z.y, out->m[10] = z.z;
 }
 
 void PlaceAtCameraStart(TaskObject* o) {
@@ -187,12 +209,14 @@ void WeaponModelDraw(TaskObject* o) {
 }
 
 void PlaceModelAtCamera(TaskObject* o, const float offset[3], float forward) {
-  float eye[3], z[3];
+  float eye[3];
   GameCameraPosition(eye);
-  GameCameraForward(z);
+  zvMatrix axes;
+  GameCameraAxes(&axes);
   const zvVec off = {offset[0], offset[1], offset[2]};
   zvVec turned;
-  zvVecTransformPoint(&turned, &o->orientation_matrix, &off);
+  zvVecTransformPoint(&turned, &axes, &off);
+  const float* z = &axes.m[8];
   o->position = {eye[0] + forward * z[0] + turned.x, eye[1] + forward * z[1] + turned.y,
                  eye[2] + forward * z[2] + turned.z};
 }

@@ -55,6 +55,9 @@ void WeaponModelFrameStep(uint8_t player);
 void WeaponModelCreate(TaskObject* object);
 void WeaponModelUpdate(TaskObject* object);
 void WeaponModelDraw(TaskObject* object);
+// Position := game camera position + forward x the camera's viewing axis +
+// the offset turned from the camera's own axes (X to the picture's left,
+// Y up, Z ahead) into world axes.
 void PlaceModelAtCamera(TaskObject* object, const float offset[3], float forward);
 void ArmModelCreate(TaskObject* object);
 void ArmModelUpdate(TaskObject* object);

@@ -13,6 +13,7 @@
 #include "framework/bitset.h"
 #include "framework/enemy_param.h"
 #include "framework/game_work.h"
+#include "framework/player_entry.h"
 #include "framework/player_record.h"
 #include "framework/player_walker.h"
 #include "framework/sequence.h"
@@ -301,6 +302,68 @@ TEST_F(GamePlayTest, CleanupNullsEveryObjectPointerOfTheGamePlayBlock) {
   EXPECT_EQ(GetPlayerWalker(), nullptr);
   EXPECT_EQ(GetGameCamera(), nullptr);
   EXPECT_EQ(GetCurrentCamera(), nullptr) << "the scene render keeps no view from a cleared camera";
+}
+
+TEST_F(GamePlayTest, TheClearBonusIsTheFramesSinceTheBannerForPlayersInTheStage) {
+  struct Case {
+    const char* name;
+    int32_t stage;
+    uint32_t entry[2];
+    uint8_t counted[2];
+    uint32_t bonus[2];
+  };
+  const Case cases[] = {
+      {"playing and in the continue countdown", kNormal, {kEntryPlaying, kEntryCountdown}, {1, 1}, {600, 600}},
+      {"a player whose stage is not counted", kNormal, {kEntryPlaying, kEntryPlaying}, {1, 0}, {600, 0}},
+      {"a player not in the game", kNormal, {kEntryPlaying, 0}, {1, 1}, {600, 0}},
+      {"no bonus on a bonus stage", kEgg, {kEntryPlaying, kEntryPlaying}, {1, 1}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseStage(c.stage);
+    memset(gGameWork.player, 0, sizeof gGameWork.player);
+    memset(gGameWork.player_stats, 0, sizeof gGameWork.player_stats);
+    Head().frames = 1000;
+    Head().banner_end_frame = 400;
+    for (int p = 0; p < 2; ++p) {
+      gGameWork.player[p].entry_state = c.entry[p];
+      Head().stage_counted[p] = c.counted[p];
+    }
+    AddClearBonus();
+    for (int p = 0; p < 2; ++p) {
+      EXPECT_EQ(GetPlayerPlayLog(p)->bonus, c.bonus[p]) << "player " << p;
+      EXPECT_EQ(GetPlayerStageStats(p)->bonus, c.bonus[p]) << "player " << p;
+    }
+  }
+}
+
+TEST_F(GamePlayTest, StageEndStopHaltsTheWalkAndBooksTheRouteWalked) {
+  struct Case {
+    const char* name;
+    uint8_t touch_mode;
+    uint8_t after;  // touch mode after the stop
+  };
+  const Case cases[] = {{"a walking touch mode ends", 2, kTouchWalkEnded},
+                        {"the ring mode of stage kind 2 stays", kTouchRing, kTouchRing}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseStage(kNormal);
+    memset(gGameWork.player_stats, 0, sizeof gGameWork.player_stats);
+    Head().time_running = 1;
+    walker_.touch_mode = c.touch_mode;
+    walker_.route.count = 5;
+    walker_.route.length = 12.7f;
+    walker_.route_shown = 1;
+    walker_.touch_lock_id = 4;
+    StageEndStop();
+    EXPECT_EQ(Head().time_running, 0);
+    EXPECT_EQ(walker_.touch_mode, c.after);
+    EXPECT_EQ(walker_.route.count, 0u);
+    EXPECT_EQ(walker_.route_shown, 0);
+    EXPECT_EQ(walker_.touch_lock_id, -1);
+    EXPECT_EQ(GetWalkerState(&walker_), kWalkerWait);
+    for (int p = 0; p < 2; ++p) EXPECT_EQ(GetPlayerStageStats(p)->walk_distance, 12u) << "truncated, for both";
+  }
 }
 
 }  // namespace

@@ -191,4 +191,116 @@ TEST_F(ShotTest, OnlyTheCentrePelletMakesAVitalHit) {
   }
 }
 
+TEST_F(ShotTest, DamageTakesTheDifficultyRateAndTheTwoPlayerRate) {
+  // Rifle: attack 120, two-player rate 80. Shot gun: attack 60, rate 80, a
+  // sixth of the power a pellet, all six on one big plain part.
+  struct Case {
+    const char* name;
+    uint8_t weapon;
+    uint8_t difficulty;  // DIFFICULTY setting
+    int32_t rate;        // first value of that difficulty row
+    bool two_players;
+    int32_t loss;        // life taken from the enemy
+  };
+  const Case cases[] = {
+      {"rifle at rate 100", kWeaponRifle, 0, 100, false, 120},
+      {"rifle at rate 50", kWeaponRifle, 1, 50, false, 60},
+      {"rifle at rate 150 with two players", kWeaponRifle, 2, 150, true, 144},
+      {"no row past difficulty 3", kWeaponRifle, 4, 0, false, 120},
+      {"six pellets at rate 100", kWeaponShotGun, 0, 100, false, 6 * 10},
+      {"six pellets with two players", kWeaponShotGun, 0, 100, true, 6 * 8},
+      {"six pellets at rate 50", kWeaponShotGun, 3, 50, false, 6 * 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset(c.weapon);
+    if (c.two_players) GetPlayerRecord(1)->flags = kPlayerPlaying;
+    GetGameSettings()[kSettingDifficulty] = c.difficulty;
+    if (c.difficulty < 4) GetWeaponParams()->difficulty[c.difficulty][0] = c.rate;
+    walker_.weapons[0].slots[kSlotGun].spread = 40.0f;
+    EnemyWork* e = models_.Enemy({{0.0f, 0.0f, -10.0f, 2.0f, kHitColl}}, 1000);
+    ASSERT_NE(e, nullptr);
+    srand(3);
+    Shoot(320, 240);
+    EXPECT_EQ(1000 - e->life, c.loss);
+  }
+  GetGameSettings()[kSettingDifficulty] = 0;
+}
+
+TEST_F(ShotTest, ADyingEnemyTakesTheDamageButNoVitalMark) {
+  struct Case {
+    const char* name;
+    bool dying;
+    uint8_t vital;
+    int32_t life;  // a vital hit takes it all
+  };
+  const Case cases[] = {{"alive", false, 1, 0}, {"dying (action 7)", true, 0, 1000 - 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset(kWeaponRifle);
+    memset(GetShotLog(0), 0, sizeof(ShotLog));
+    EnemyWork* e = models_.Enemy({{0.0f, 0.0f, -10.0f, 0.5f, kHitColl | kHitVital}}, 1000);
+    ASSERT_NE(e, nullptr);
+    if (c.dying) e->task.group_byte2 = kActDie;
+    Shoot(320, 240);
+    EXPECT_EQ(e->hit[0].part, 0);
+    EXPECT_EQ(e->hit[0].vital, c.vital);
+    EXPECT_EQ(e->life, c.life);
+    EXPECT_EQ(GetShotLog(0)->enemy, c.vital ? e : nullptr) << "only a vital hit writes the shot log";
+  }
+}
+
+TEST_F(ShotTest, HitReactionsCreditTheVitalKillerOrAPlayerAtRandom) {
+  struct Slot {
+    int32_t part;  // -1 no hit this frame
+    uint8_t vital;
+  };
+  constexpr uint32_t kEither = 9;
+  struct Case {
+    const char* name;
+    int32_t life;
+    Slot slot[2];
+    int32_t credited;     // -2: either player, at random
+    uint32_t vital_kill[2];  // credited hits counted; kEither: one for the credited player
+  };
+  const Case cases[] = {
+      {"nobody hit it", 100, {{-1, 0}, {-1, 0}}, -1, {0, 0}},
+      {"player 1 alone hit it", 100, {{0, 0}, {-1, 0}}, 0, {0, 0}},
+      {"player 2 alone hit it", 100, {{-1, 0}, {0, 0}}, 1, {0, 0}},
+      {"player 1's vital kill over player 2's plain kill", 0, {{0, 1}, {0, 0}}, 0, {1, 0}},
+      {"player 2's vital kill over player 1's plain kill", 0, {{0, 0}, {0, 1}}, 1, {0, 1}},
+      {"a plain kill counts no vital kill", 0, {{0, 0}, {-1, 0}}, 0, {0, 0}},
+      {"both hit it", 100, {{0, 0}, {0, 0}}, -2, {0, 0}},
+      {"both killed it without a vital mark", 0, {{0, 0}, {0, 0}}, -2, {0, 0}},
+      {"both vital killers", 0, {{0, 1}, {0, 1}}, -2, {kEither, kEither}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool seen[2] = {false, false};
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+      Reset(kWeaponRifle);
+      GetPlayerRecord(1)->flags = kPlayerPlaying;
+      EnemyWork* e = models_.Enemy({{0.0f, 0.0f, -10.0f, 0.5f, kHitColl | kHitVital}}, 100);
+      ASSERT_NE(e, nullptr);
+      e->life = c.life;
+      for (int p = 0; p < 2; ++p) e->hit[p] = EnemyHitSlot{0, c.slot[p].vital, kWeaponRifle, c.slot[p].part};
+      srand(seed);
+      EnemyHitReactions();
+      if (c.credited == -2) {
+        ASSERT_TRUE(e->hitting_player == 0 || e->hitting_player == 1) << e->hitting_player;
+        seen[e->hitting_player] = true;
+      } else {
+        EXPECT_EQ(e->hitting_player, c.credited);
+      }
+      for (int p = 0; p < 2; ++p) {
+        const uint32_t want = c.vital_kill[p] != kEither ? c.vital_kill[p] : (p == e->hitting_player ? 1u : 0u);
+        EXPECT_EQ(GetPlayerPlayLog(p)->credited_hits, want) << "player " << p;
+      }
+    }
+    if (c.credited == -2) {
+      EXPECT_TRUE(seen[0] && seen[1]) << "the pick is random";
+    }
+  }
+}
+
 }  // namespace
