@@ -219,10 +219,11 @@ int DinoMain(int argc, char** argv) {
 
   BootLoad();
   if (IoThreadStart() < 0) {
-    // The program ends with status 0 whenever it ends, a failed cabinet start included.
+    // A cabinet that does not start is a failure, and the exit status says
+    // so, so that whatever launched the program sees it.
     printf("dino: the cabinet did not start (see above); ending.\n");
     fflush(stdout);
-    return 0;
+    return EXIT_FAILURE;
   }
   StartupSettings();
   // The extension entry points sit in the library's GL entry table, bound
