@@ -3,6 +3,7 @@
 // a live lock-on target, the shoot point, free look or follow; look-at
 // enemies outside the walker's look-at range lose their flags.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "enemy/enemy_query.h"
@@ -96,7 +97,7 @@ TEST_F(GameCameraModeTest, OneFrameChoosesTheModeByTheStepsInOrder) {
     ClearTaskGroup(kGroupCameras);
     ClearTaskGroup(kGroupEnemies);
     memset(DebugSwitches, 0, sizeof DebugSwitches);
-    if (k.debug_follow) BitSetOn(DebugSwitches, 10);
+    if (k.debug_follow) BitSetOn(DebugSwitches, 10);  // the switch that keeps the camera following
     walker_->touch_mode = k.touch_mode;
     walker_->face_shoot_point = k.face_shoot_point;
     CameraObject* c = CreateGameCamera();

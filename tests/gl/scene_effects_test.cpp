@@ -6,7 +6,6 @@
 #include "tests/gl/window_pixels.h"
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "framework/bitset.h"

@@ -3,7 +3,6 @@
 // instances. GL buffers go to an in-memory fake; nothing here draws.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
