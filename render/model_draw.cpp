@@ -132,7 +132,9 @@ int UpdateModelMatricesEx(ModelInstance* i, const zvMatrix* orientation, const f
       if (cull && zvCheckObjectVisibleMotion(e->object, motion, i->frame, &mv) == kZvObjectOutside) rejected = true;
     } else {
       zvCalcNodeMatrices(w->nodeMatrices, e->object, &mv);
-      zvCalcSkinMatrices(w->palette, e->object, w->nodeMatrices, &mv);
+      // The node matrices are in view space already: no base, or the palette
+      // would take the view twice.
+      zvCalcSkinMatrices(w->palette, e->object, w->nodeMatrices, nullptr);
       zvCullNodes(w->nodeFlags, w->palette, e->object, options);
       // Crossing (0) and inside both draw; only outside is culled.
       bool visible = !(cull && zvCheckObjectVisible(e->object, &mv) == kZvObjectOutside);

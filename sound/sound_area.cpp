@@ -27,7 +27,6 @@ const int32_t kStageSheet = 8;
 const int32_t kFirstSpeciesSheet = 10;
 const int32_t kPteranodonSpecies = 3;
 const int32_t kPteranodonStage = 102;
-const float kDegToAngle = 182.04443f;
 SoundAreaTables g_areas;
 
 SoundArea* AreaById(int32_t id) {
