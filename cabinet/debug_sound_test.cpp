@@ -182,11 +182,13 @@ int32_t NextShotTimer() { return 30 + rand() % 15; }
 
 void GunRun() {
   if (g.shots < 20) {
-    if (--g.shot_timer > 0) return;
-    for (int p = 0; p < 2; ++p) SoundPlay(kPairShots[g.pair][p], 1.0f);
-    g.shot_timer = NextShotTimer();
-    g.shots += 1;
-    g.reload_timer = 1 + rand() % g.shot_timer;
+    // The reload due before the next shot and the lines go on between shots.
+    if (--g.shot_timer <= 0) {
+      for (int p = 0; p < 2; ++p) SoundPlay(kPairShots[g.pair][p], 1.0f);
+      g.shot_timer = NextShotTimer();
+      g.shots += 1;
+      g.reload_timer = 1 + rand() % g.shot_timer;
+    }
   } else if (g.reloads > 19) {
     if (SoundIsVoicePlaying(kVoicePlayer1) || SoundIsVoicePlaying(kVoicePlayer1 + 1)) return;
     if (--g.pause_timer > 0) return;

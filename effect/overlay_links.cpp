@@ -71,6 +71,12 @@ float OverlayCameraYawDeg() {
 }
 
 float OverlayCameraFovDeg() {
+  // The walker's camera's view angle spans the view across; its record holds
+  // the vertical field of view (the view angle over the 4:3 aspect).
+  const PlayerWalker* w = GetPlayerWalker();
+  TaskObject* link = w != nullptr ? w->task.link : nullptr;
+  if (link != nullptr && link->active && link->group == kGroupCameras) return AsCamera(link)->view_angle;
+  if (const CameraObject* c = GetGameCamera()) return c->view_angle;
   return static_cast<float>(GetCameraFov(GetCurrentCamera())) * 360.0f / 65536.0f;
 }
 

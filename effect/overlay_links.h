@@ -34,7 +34,9 @@ zvVec OverlayWalkerPosition();
 int32_t OverlayWalkerTarget();
 
 // The game camera: its facing yaw in degrees (VecYawDeg of its Z axis), its
-// field of view in degrees, its eye. Without a camera: 0, 80 and the origin.
+// view angle in degrees (that of the walker's camera, the full angle across
+// the view, not the record's vertical field of view), its eye. Without a
+// camera: 0, 80 and the origin.
 float OverlayCameraYawDeg();
 float OverlayCameraFovDeg();
 // The game camera's state byte (its mode: 3 while the play demo walks); 0

@@ -592,6 +592,7 @@ void BonusResultScreenDraw(TaskObject* task) {
     ResultItemsDrawWinner();
     ResultItemsDraw(1);
   }
+  ShowIdlePlayerPromptsB();
 }
 
 void BonusResultPhase(SequenceSlot* s) {

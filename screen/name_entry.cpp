@@ -415,6 +415,7 @@ void NameEntryScreenDraw(TaskObject* task) {
   const NameEntryScreenWork* w = GetNameEntryScreenWork(task);
   DrawMonitor(w, 0);
   DrawMonitor(w, 1);
+  ShowIdlePlayerPromptsB();
 }
 
 void NameEntryPhase(SequenceSlot* s) {

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cabinet/credit.h"
 #include "cabinet/gun_input.h"
 #include "cabinet/settings.h"
 #include "cabinet/touch_panel.h"
@@ -383,9 +382,7 @@ void StageSelectScreenDraw(TaskObject* task) {
     }
     SetCameraProjection();
   }
-  for (int p = 0; p < 2; ++p)
-    if (!(GetPlayerRecord(p)->flags & kPlayerPlaying)) ShowCreditPrompt(p);
-  ShowCreditText(3);
+  ShowIdlePlayerPromptsA();
 }
 
 // ---- Phase ----

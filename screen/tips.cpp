@@ -2,15 +2,12 @@
 
 #include <cstring>
 
-#include "cabinet/credit.h"
-#include "cabinet/gun_input.h"
 #include "cabinet/touch_panel.h"
 #include "effect/world_icon.h"
 #include "framework/bonus_stage.h"
 #include "framework/game_start.h"
 #include "framework/game_work.h"
 #include "framework/player_entry.h"
-#include "framework/player_record.h"
 #include "framework/sequence.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
@@ -33,27 +30,12 @@ TaskObject* g_tips;
 TaskObject* g_bonus;
 CameraRecord g_bonus_camera;
 
-bool Playing(int p) { return (GetPlayerRecord(p)->flags & kPlayerPlaying) != 0; }
-
-// A new trigger or start press of a playing player.
-bool AnyPlayerPress() {
-  for (int p = 0; p < 2; ++p)
-    if (Playing(p) && (GetGunInput(p)->pressed & (kGunTrigger | kGunStart))) return true;
-  return false;
-}
-
-void ShowIdlePrompts() {
-  for (int p = 0; p < 2; ++p)
-    if (!Playing(p)) ShowCreditPrompt(p);
-  ShowCreditText(3);
-}
-
 // ---- Tips ----
 
 void TipsUpdate(TaskObject* task) {
   TipsScreenWork* w = SceneTaskWork<TipsScreenWork>(task);
   if (w->frames > 0) w->frames -= 1;
-  if (w->frames == 0 || (TipSkippable(w->picture) && AnyPlayerPress())) w->done = 1;
+  if (w->frames == 0 || (TipSkippable(w->picture) && AnyTriggerPressed(false))) w->done = 1;
 }
 
 void TipsDraw(TaskObject* task) {
@@ -63,7 +45,7 @@ void TipsDraw(TaskObject* task) {
     DrawFullScreen(static_cast<int32_t>(w->picture), kOpaqueWhite);
     SetCameraProjection();
   }
-  ShowIdlePrompts();
+  ShowIdlePlayerPromptsA();
 }
 
 void TipsExit(SequenceSlot*) {
@@ -184,7 +166,7 @@ void BonusTitleUpdate(TaskObject* task) {
     if (w->model_started) TurnInterstitialModel(5, 30.0f - w->circle_angle);
   }
   UpdateWeaponModels();
-  if (AnyPlayerPress() || IsTouchPressed() || w->frame >= kBonusTitleFrames) {
+  if (AnyTriggerPressed(false) || IsTouchPressed() || w->frame >= kBonusTitleFrames) {
     w->done = 1;
   } else {
     w->frame += 1;
@@ -228,7 +210,7 @@ void BonusTitleDraw(TaskObject* task) {
       SetCameraProjection();
     }
   }
-  ShowIdlePrompts();
+  ShowIdlePlayerPromptsA();
 }
 
 void BonusTitleExit(SequenceSlot*) {

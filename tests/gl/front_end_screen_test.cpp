@@ -2,8 +2,10 @@
 // the demo data and read back: the weapons turn by their select motions
 // inside their panels and a confirmed player's reserve shows under his tag;
 // the bonus title's eggs and rope bridge load from its scene set and show
-// over its picture; the still image covers both monitors. The 3D models' own pixels are told from the rest by
-// drawing the same frame again with the models shrunk to nothing.
+// over its picture; the still image covers both monitors; the tips and the
+// stage select prompt the players not in the game. The 3D models' own pixels
+// are told from the rest by drawing the same frame again with the models
+// shrunk to nothing.
 // FRONT_END_SHOT_DIR, when set, receives the pictures as PNG files.
 #include "tests/gl/window_pixels.h"
 
@@ -297,6 +299,43 @@ TEST_F(BonusTitleDraw, TheEggsCircleLeftOfThePictureAndTheBridgeSpansIt) {
     EXPECT_GE(set.y0, c.y0);
     EXPECT_LE(set.x1, c.x1);
     EXPECT_LE(set.y1, c.y1);
+  }
+}
+
+// The tips and the stage select prompt every player not in the game (entry
+// state 0), whatever his playing flag, with the credit text on both monitors.
+TEST_F(FrontEndScreenTest, TheTipsAndTheStageSelectPromptThePlayersNotInTheGame) {
+  struct Case {
+    const char* name;
+    const char* textures;
+    int32_t kind;
+  };
+  const Case cases[] = {
+      {"tips", "lua/texture/texture_list_tips.lua", kSceneTips},
+      {"stage select", "lua/texture/texture_list_stage_select.lua", kSceneStageSelect},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LeaveScreens();
+    GetPlayerRecord(0)->entry_state = kEntryIdle;
+    GetPlayerRecord(0)->flags = kPlayerPlaying;
+    GetPlayerRecord(1)->entry_state = kEntryPlaying;
+    GetPlayerRecord(1)->flags = 0;
+    gGameWork.FrameCounter = 60;  // the prompt's lit half
+    LoadTextureList(c.textures);
+    CreateTask(kGroupSceneTasks, c.kind);
+    UpdateTaskGroup(kGroupSceneTasks);  // the set-up
+    ClearCreditQueue();
+    SceneRender();
+    std::vector<std::pair<int, int>> queued;  // {kind, screen mask}
+    const CreditDisplayQueue* q = GetCreditDisplayQueue();
+    for (uint32_t at = 0; at < q->used;) {
+      const uint8_t* r = q->data + at;
+      queued.emplace_back(r[0], r[2]);
+      at += CreditQueueEntrySize(static_cast<uint32_t>(strlen(reinterpret_cast<const char*>(r + 3))));
+    }
+    const std::vector<std::pair<int, int>> want = {{kCreditKindTopLeft, 3}, {kCreditKindLine, 3}};
+    EXPECT_EQ(queued, want) << "player 1's prompt, then the credit text";
   }
 }
 

@@ -259,6 +259,47 @@ TEST_F(ResultScreenTest, BonusResultCountsIntoTheTotal) {
   EXPECT_GT(p.Count(kMain + 1, 93, kMain + 300, 160), 300) << "the kill icons";
 }
 
+// The bonus result and the name entry prompt a player who has not started,
+// with the credit text on both monitors, as the stage result does.
+TEST_F(ResultScreenTest, BonusResultAndNameEntryPromptTheIdlePlayer) {
+  struct Case {
+    const char* name;
+    const char* textures;
+    TaskObject* (*create)();
+  };
+  const Case cases[] = {
+      {"bonus result", "lua/texture/texture_list_result.lua", CreateBonusResultScreen},
+      {"name entry", "lua/texture/texture_list_name_entry.lua", CreateNameEntryScreen},
+  };
+  gGameWork.stage_progress.current_stage = 100;
+  gGameWork.player[0].entry_state = kEntryIdle;
+  gGameWork.player[1].entry_state = kEntryNameEntry;
+  gGameWork.play.head.stage_counted[0] = 0;
+  gGameWork.play.head.name_entry_candidate[1] = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTaskGroup(kGroupSceneTasks);
+    LoadTextureList(c.textures);
+    CreateResultSpriteItems();
+    TaskObject* t = c.create();
+    t->update(t);
+    gGameWork.FrameCounter = 60;  // the prompt's lit half
+    ClearCreditQueue();
+    Render();
+    std::vector<std::tuple<int, int>> queued;  // {kind, screen mask}
+    const CreditDisplayQueue* q = GetCreditDisplayQueue();
+    for (uint32_t at = 0; at < q->used;) {
+      const uint8_t* r = q->data + at;
+      queued.emplace_back(r[0], r[2]);
+      at += CreditQueueEntrySize(static_cast<uint32_t>(strlen(reinterpret_cast<const char*>(r + 3))));
+    }
+    const std::vector<std::tuple<int, int>> want = {{kCreditKindTopLeft, 3}, {kCreditKindLine, 3}};
+    EXPECT_EQ(queued, want) << "player 1's prompt, then the credit text";
+  }
+  for (int p2 = 0; p2 < 2; ++p2) gGameWork.player[p2].entry_state = 0;
+  gGameWork.play.head.name_entry_candidate[1] = 0;
+}
+
 TEST_F(ResultScreenTest, GameEndShowsChartsTotalsAndTitles) {
   gGameWork.player[0].ranking = {1, 1, {0, 0}, {0, 0}, {0, 0}, 1, 2};
   gGameWork.player[1].ranking = {1, 1, {1, 1}, {0, 0}, {0, 0}, 7, 8};

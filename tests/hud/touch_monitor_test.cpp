@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cabinet/touch_panel.h"
+#include "effect/overlay_links.h"
 #include "effect/touch_monitor.h"
 #include "enemy/enemy_query.h"
 #include "enemy/enemy_spawn.h"
@@ -24,6 +25,7 @@
 #include "framework/player_walker.h"
 #include "render/camera_object.h"
 #include "render/draw2d.h"
+#include "render/scene_render.h"
 #include "render/texture_list.h"
 #include "tests/hud/hud_fixture.h"
 #include "tests/test_walker.h"
@@ -90,6 +92,39 @@ TEST_F(TouchMonitorTest, ViewFanHasAFifthOfTheFieldOfViewPlusOneRays) {
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(fovs[i]);
     EXPECT_EQ(ViewFanRays(fovs[i]), rays[i]);
+  }
+}
+
+// The map's fan spans the walker's camera's view angle, the full angle across
+// the view, not its record's vertical field of view (80 / (4/3) = 60).
+TEST_F(TouchMonitorTest, TheViewFanSpansTheCamerasViewAngle) {
+  struct Case {
+    const char* name;
+    bool game_camera, linked;
+    float fov;
+  };
+  const Case cases[] = {{"the walker's camera", true, true, 80.0f},
+                        {"the game camera, unlinked", true, false, 80.0f},
+                        {"no camera: the default record", false, false, 80.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTaskSystem();
+    OverlayLinksClear();
+    ClearTestWalker();
+    TestWalker()->view[kWalkerViewAngle] = 80.0f;
+    if (c.game_camera) {
+      CameraObject* camera = CreateGameCamera();
+      ASSERT_NE(camera, nullptr);
+      ASSERT_EQ(camera->record.data.fov, CameraFovOf(80.0f));
+      SetCamera(&camera->record);
+      if (c.linked) TestWalker()->task.link = &camera->task;
+    }
+    EXPECT_NEAR(OverlayCameraFovDeg(), c.fov, 0.01f);
+    if (c.game_camera) {
+      EXPECT_EQ(ViewFanRays(OverlayCameraFovDeg()), 17u) << "yaw - 40 to yaw + 40";
+    }
+    TestWalker()->task.link = nullptr;
+    SetCamera(nullptr);
   }
 }
 

@@ -444,6 +444,48 @@ TEST(Tips, TheFourthIsLongerAndTheFirstCannotBeSkipped) {
   EXPECT_TRUE(TipSkippable(1));
 }
 
+// A later tip ends on a new trigger or start of a player in the game
+// (entry state 3), whatever his playing flag says; the first runs its time.
+TEST(Tips, APressEndsALaterTipOnlyFromAPlayerInTheGame) {
+  struct Case {
+    const char* name;
+    uint32_t played;
+    uint32_t entry;
+    uint8_t flags;
+    uint32_t button;
+    bool done;
+  };
+  const Case cases[] = {
+      {"in the game, trigger", 1, kEntryPlaying, 0, kGunTrigger, true},
+      {"in the game, start", 2, kEntryPlaying, kPlayerPlaying, kGunStart, true},
+      {"flagged playing but idle", 1, kEntryIdle, kPlayerPlaying, kGunTrigger, false},
+      {"flagged playing but continuing", 3, kEntryCountdown, kPlayerPlaying, kGunStart, false},
+      {"the first tip", 0, kEntryPlaying, kPlayerPlaying, kGunTrigger, false},
+  };
+  const uint32_t saved_played = gGameWork.stage_progress.stages_played;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTaskSystem();
+    gGameWork.stage_progress.stages_played = c.played;
+    PlayerRecord* record = GetPlayerRecord(1);
+    record->entry_state = c.entry;
+    record->flags = c.flags;
+    GunInput* gun = const_cast<GunInput*>(GetGunInput(1));
+    CreateTipsScreen();
+    UpdateTaskGroup(kGroupSceneTasks);  // the set-up
+    UpdateTaskGroup(kGroupSceneTasks);
+    ASSERT_FALSE(TipsScreenDone());
+    gun->pressed = c.button;
+    UpdateTaskGroup(kGroupSceneTasks);
+    gun->pressed = 0;
+    EXPECT_EQ(TipsScreenDone(), c.done);
+    record->entry_state = kEntryIdle;
+    record->flags = 0;
+  }
+  ResetTaskSystem();
+  gGameWork.stage_progress.stages_played = saved_played;
+}
+
 // A touch ends the bonus title only with the TOUCH PANEL setting on.
 TEST(BonusTitle, ATouchEndsItOnlyWithTheTouchPanelOn) {
   uint8_t* settings = GetGameSettings();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "cabinet/io_thread.h"
 #include "cabinet/settings.h"
 #include "cabinet/touch_panel.h"
 #include "framework/data_root.h"
@@ -182,6 +183,32 @@ TEST_F(RankingScreenTest, ThePhaseFadesInRunsBothTablesAndHandsOverToTheLogo) {
     EXPECT_LE(frames, 665 + 10 + 6);
     EXPECT_EQ(CurrentRankingScreen(), nullptr);
   }
+  ClearSequenceSlots();
+  ScriptErrorClearForTest();
+  DataRootSet(kDefaultDataRoot);
+  memset(&gGameWork, 0, sizeof gGameWork);
+}
+
+// A coin during the ranking ends it with the 10-frame fade and leads to the
+// title, not the logo.
+TEST_F(RankingScreenTest, ACoinEndsThePhaseAndLeadsToTheTitle) {
+  DataRootSet("/nonexistent/");  // no texture list: nothing to upload without GL
+  gGameWork.previous_phase = kPhasePlayDemo;
+  ClearSequenceSlots();
+  StartSequenceSlot(FadeTaskStart, 1);
+  StartSequenceSlot(RankingPhase, 0);
+  testing::internal::CaptureStdout();
+  int frames = 0, coin_at = 100;
+  while (gGameWork.current_phase != kPhaseTitle && gGameWork.current_phase != kPhaseLogo && frames < 1000) {
+    ++gGameWork.FrameCounter;
+    if (++frames == coin_at) CoinLatchScreens = 1;
+    RunSequenceSlots();
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(gGameWork.current_phase, kPhaseTitle);
+  // The coin's frame, the 10-frame fade-out, the exit and the phase change.
+  EXPECT_GE(frames, coin_at + 10);
+  EXPECT_LE(frames, coin_at + 10 + 3);
   ClearSequenceSlots();
   ScriptErrorClearForTest();
   DataRootSet(kDefaultDataRoot);

@@ -105,8 +105,8 @@ TEST_F(DebugSoundTest, TheModeRowsLeadToTheSoundTestAndTheGunSpeakerTest) {
 TEST_F(DebugSoundTest, TheGunSpeakerTestFiresBothPlayersShotsAndSaysLines) {
   Down();
   Key('z');
-  Key('z');  // play
-  SoundLogClear();
+  SoundLogClear();  // the first line comes with the play, while both speakers are idle
+  Key('z');         // play
   for (int i = 0; i < 120; ++i) Frame();
   EXPECT_NE(SoundLogLastPlay(1808), -2);
   EXPECT_NE(SoundLogLastPlay(1825), -2);
@@ -118,6 +118,33 @@ TEST_F(DebugSoundTest, TheGunSpeakerTestFiresBothPlayersShotsAndSaysLines) {
   EXPECT_TRUE(line);
   Key('x');
   EXPECT_EQ(SoundLogAt(SoundLogCount() - 1).call, kSoundCallStopAll);
+}
+
+// Each shot's reload follows it before the next shot: the reload timer, drawn
+// below the next shot's timer, runs between the shots.
+TEST_F(DebugSoundTest, EachShotIsReloadedBeforeTheNextShot) {
+  Down();
+  Key('z');
+  Key('z');  // play
+  int shots = 0, reloads = 0;
+  bool reload_after_shot = true;
+  for (int i = 0; i < 400; ++i) {
+    SoundLogClear();  // one frame's calls: the log keeps 256
+    Frame();
+    for (uint32_t k = 0; k < SoundLogCount(); ++k) {
+      SoundLogEntry e = SoundLogAt(k);
+      if (e.call != kSoundCallPlay) continue;
+      if (e.cue == 1808) {
+        if (shots > reloads) reload_after_shot = false;  // a shot before the last one's reload
+        ++shots;
+      }
+      if (e.cue == 1809) ++reloads;
+    }
+  }
+  EXPECT_GE(shots, 8) << "a shot every 30 to 44 frames";
+  EXPECT_GE(reloads, shots - 1);
+  EXPECT_TRUE(reload_after_shot);
+  Key('x');
 }
 
 TEST(DebugMenu, MovesOnThePressThenEverySecondFrameFromTheTenth) {
