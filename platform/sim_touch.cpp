@@ -41,16 +41,19 @@ bool g_mouse_down;
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// g_write_lock held.
+bool WriteLocked(const uint8_t* bytes, size_t n) {
+  if (g_master < 0) return false;
+  ssize_t w;
+  do {
+    w = write(g_master, bytes, n);
+  } while (w < 0 && errno == EINTR);
+  return w == static_cast<ssize_t>(n);
+}
+
 bool WriteBytes(const uint8_t* bytes, size_t n) {
   pthread_mutex_lock(&g_write_lock);
-  bool ok = false;
-  if (g_master >= 0) {
-    ssize_t w;
-    do {
-      w = write(g_master, bytes, n);
-    } while (w < 0 && errno == EINTR);
-    ok = w == static_cast<ssize_t>(n);
-  }
+  bool ok = WriteLocked(bytes, n);
   pthread_mutex_unlock(&g_write_lock);
   return ok;
 }
@@ -59,10 +62,17 @@ void* SenderThread(void*) {
   pthread_mutex_lock(&g_lock);
   while (!g_stop) {
     if (g_status & 0x03) {
+      // The frame is built and written under the write lock, so once a set
+      // has passed that lock no frame of the state before it is still to come.
+      pthread_mutex_unlock(&g_lock);
+      pthread_mutex_lock(&g_write_lock);
+      pthread_mutex_lock(&g_lock);
       uint8_t frame[kTouchFrameSize];
+      bool send = (g_status & 0x03) != 0;
       TouchFrameBuild(frame, g_status, g_panel_x, g_panel_y);
       pthread_mutex_unlock(&g_lock);
-      WriteBytes(frame, sizeof frame);  // a full line drops frames, as a real one would
+      if (send) WriteLocked(frame, sizeof frame);  // a full line drops frames, as a real one would
+      pthread_mutex_unlock(&g_write_lock);
       pthread_mutex_lock(&g_lock);
     }
     timespec until;
@@ -206,6 +216,9 @@ bool SimTouchWrite(const uint8_t* bytes, size_t n) { return WriteBytes(bytes, n)
 
 bool SimTouchSync(int timeout_ms) {
   long deadline = NowMs() + timeout_ms;
+  // A frame the sender began before the set is on the line once this passes.
+  pthread_mutex_lock(&g_write_lock);
+  pthread_mutex_unlock(&g_write_lock);
   for (;;) {
     pthread_mutex_lock(&g_lock);
     bool open = g_open;
@@ -215,17 +228,34 @@ bool SimTouchSync(int timeout_ms) {
     if (open && ioctl(g_slave, FIONREAD, &queued) != 0) queued = 0;
     pthread_mutex_unlock(&g_lock);
     if (open) {
+      TouchReaderCounts c = TouchPanelReaderCounts();
       // One frame may have been on its way when the state was set; the
       // second accepted frame began after it.
-      if (touched && TouchPanelReaderCounts().accepted - base >= 2) return true;
-      if (!touched && queued == 0) {
-        SleepMs(5);  // the last byte read becomes the sample at once
-        return true;
-      }
+      if (touched && c.accepted - base >= 2) return true;
+      // Let go: every byte sent is read and the last frame taken or dropped.
+      if (!touched && queued == 0 && c.in_frame == 0) return true;
     }
     if (NowMs() >= deadline) return false;
     SleepMs(1);
   }
+}
+
+bool SimTouchRefresh(int timeout_ms) {
+  pthread_mutex_lock(&g_lock);
+  bool touched = g_open && (g_status & 0x03) != 0;
+  uint32_t base = TouchPanelReaderCounts().accepted;
+  if (touched) {
+    g_kick = true;
+    pthread_cond_signal(&g_wake);
+  }
+  pthread_mutex_unlock(&g_lock);
+  if (!touched) return true;
+  long deadline = NowMs() + timeout_ms;
+  while (TouchPanelReaderCounts().accepted == base) {
+    if (NowMs() >= deadline) return false;
+    SleepMs(1);
+  }
+  return true;
 }
 
 void SimTouchMouseButton(int button, int state, int x, int y) {
