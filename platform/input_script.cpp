@@ -175,6 +175,7 @@ void Apply(const Entry& e) {
     case kTouchPanel:
       // Wait until the reader has the frames, so the touch is seen at the
       // frame the script names; the bound only ends a hung reader.
+      SimTouchSetPaced(false);  // scripted touches: one frame per game frame
       SimTouchSet(e.action == kTouch, e.x, e.y);
       g_touching = e.action == kTouch;
       if (!SimTouchSync(kTouchSyncHangMs)) printf("InputScript: the touch panel reader did not take a scripted touch\n");

@@ -33,6 +33,10 @@ bool SimTouchSync(int timeout_ms);
 // has accepted one more, so the touch is fresh for this game frame however
 // long the threads were held back. True at once while let go.
 bool SimTouchRefresh(int timeout_ms);
+// Unpaced, the panel sends a frame only for a set or a refresh, never on
+// its own 10 ms beat: then no frame of a touch can still be on the line
+// after its release, and scripted touches are the same on every run.
+void SimTouchSetPaced(bool paced);
 
 // Monitor-1 pixels to panel coordinates: the inverse of the factory
 // calibration, so the pixel maps back to itself inside the panel's range.
