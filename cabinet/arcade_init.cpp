@@ -1,5 +1,6 @@
 #include "cabinet/arcade_init.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,7 @@ bool g_started;
 
 // Start-up waits for an identification reply at most this long.
 const uint32_t kIdentifyWaitMicros = 1000000;
+std::atomic<uint32_t> g_identify_wait{kIdentifyWaitMicros};
 
 // 0 reply checked, else a negative code (a reply that never comes included).
 int WaitReply(const JvsRequest* request, JvsReply* reply) {
@@ -27,7 +29,7 @@ int WaitReply(const JvsRequest* request, JvsReply* reply) {
   for (;;) {
     int r = tqJvsRecvAcknowledge(request, reply);
     if (r != TQ_JVS_PENDING) return r;
-    if (TimeDiffMicros(GetTimeMicros(), t0) > kIdentifyWaitMicros) return -1;
+    if (TimeDiffMicros(GetTimeMicros(), t0) > g_identify_wait.load()) return -1;
   }
 }
 
@@ -192,6 +194,8 @@ int ArcadeInit() {
   }
   return 0;
 }
+
+void ArcadeSetIdentifyWaitMicros(uint32_t micros) { g_identify_wait.store(micros ? micros : kIdentifyWaitMicros); }
 
 int ArcadeExit() {
   ArcadeState& a = gArcade;

@@ -81,6 +81,10 @@ extern ArcadeState gArcade;
 int ArcadeInit();
 // Shuts the libraries down in reverse order; 0.
 int ArcadeExit();
+// The start-up waits this long for each identification reply; 0 puts back
+// the cabinet's 1 s. Tests whose board answers from a thread of its own make
+// it a hang bound.
+void ArcadeSetIdentifyWaitMicros(uint32_t micros);
 // True while the libraries are up (between a successful ArcadeInit and
 // ArcadeExit).
 bool ArcadeStarted();

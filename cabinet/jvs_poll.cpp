@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -9,12 +10,14 @@
 #include "cabinet/servicelib/tq_credit.h"
 #include "cabinet/servicelib/tq_dipsw.h"
 #include "cabinet/servicelib/tq_sysdata.h"
+#include "framework/clock.h"
 
 namespace {
 // The credit event held until the request carrying it has been sent.
 TQ_CREDIT_EVENT g_event;
 // Record whose request of this tick carries the held coin decrement (-1 none).
 int g_event_carrier = -1;
+std::atomic<uint32_t> g_give_up_micros{kJvsReplyGiveUpMicros};
 
 void Edges(SwitchState* s, uint8_t now) {
   s->previous = s->current;
@@ -31,7 +34,7 @@ void Keep(SwitchState* s) {
 
 uint32_t MicrosSince(const struct timeval& t) {
   struct timeval now;
-  gettimeofday(&now, nullptr);
+  ClockNow(&now);
   long long us = (now.tv_sec - t.tv_sec) * 1000000LL + (now.tv_usec - t.tv_usec);
   return us < 0 ? 0u : us > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(us);
 }
@@ -133,6 +136,8 @@ void JvsPollReset() {
 
 uint32_t JvsHeldCreditEvent() { return g_event.type; }
 
+void JvsPollSetGiveUpMicros(uint32_t micros) { g_give_up_micros.store(micros ? micros : kJvsReplyGiveUpMicros); }
+
 int JvsHandledNodes() {
   int n = gArcade.node_count;
   if (n < 0) n = 0;
@@ -212,7 +217,7 @@ void JvsReceive() {
       rec->request_pending = kJvsIdle;
       if (!abandoned) MarkError(true);
       JvsKeepInputs(rec);
-    } else if (abandoned || MicrosSince(rec->sent) > kJvsReplyGiveUpMicros) {
+    } else if (abandoned || MicrosSince(rec->sent) > g_give_up_micros.load()) {
       // A reply that does not come is a failed transfer, every tick it stays away.
       printf("JvsReceive: no reply (node%d)\n", rec->address);
       rec->request_pending = kJvsAbandoned;
@@ -241,7 +246,7 @@ void JvsSend() {
       continue;
     }
     rec->request_pending = kJvsPending;
-    gettimeofday(&rec->sent, nullptr);
+    ClockNow(&rec->sent);
     if (g_event_carrier == i) {
       memset(&g_event, 0, sizeof g_event);
       g_event_carrier = -1;

@@ -12,6 +12,10 @@
 enum : uint32_t { kJvsReplyWaitMicros = 14999 };
 // A reply that has not come this long after its send is a failed transfer.
 enum : uint32_t { kJvsReplyGiveUpMicros = 100000 };
+// The give-up time in use; 0 puts back kJvsReplyGiveUpMicros. Tests whose
+// board answers from a thread of its own, and which are not about the
+// give-up, make it a hang bound: a loaded machine may starve that thread.
+void JvsPollSetGiveUpMicros(uint32_t micros);
 
 void IoPollTick();
 void JvsReceive();

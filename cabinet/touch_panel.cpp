@@ -45,6 +45,7 @@ char g_path_override[256];
 std::atomic<uint32_t> g_flushes{0};
 std::atomic<uint32_t> g_accepted{0};
 std::atomic<uint32_t> g_rejected{0};
+std::atomic<uint32_t> g_in_frame{0};
 
 enum ReadResult { kReadByte, kReadStop, kReadFail };
 
@@ -96,10 +97,12 @@ void* TouchPanelThread(void*) {
     do {
       r = ReadOne(fd, wake, &f[0]);
     } while (r == kReadByte && f[0] != kTouchFrameHead);
+    g_in_frame.store(1);
     for (int i = 1; i < kTouchFrameSize && r == kReadByte; ++i) r = ReadOne(fd, wake, &f[i]);
     if (r != kReadByte) break;
     if (f[1] != kTouchFrameTag || f[9] != TouchFrameChecksum(f)) {
       g_rejected.fetch_add(1);
+      g_in_frame.store(0);
       continue;
     }
     pthread_mutex_lock(&g_sample_lock);
@@ -109,7 +112,9 @@ void* TouchPanelThread(void*) {
     g_sample.frames = 0;
     pthread_mutex_unlock(&g_sample_lock);
     g_accepted.fetch_add(1);
+    g_in_frame.store(0);
   }
+  g_in_frame.store(0);
   // A line that fails for good would spin the loop: the panel goes silent.
   if (r == kReadFail) printf("TouchPanel: serial line '%s' failed; touch input stops\n", g_reader.path);
   close(fd);
@@ -235,5 +240,6 @@ TouchReaderCounts TouchPanelReaderCounts() {
   c.accepted = g_accepted.load();
   c.rejected = g_rejected.load();
   c.flushes = g_flushes.load();
+  c.in_frame = g_in_frame.load();
   return c;
 }

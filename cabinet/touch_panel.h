@@ -51,9 +51,11 @@ void TouchPanelSetDevicePath(const char* path);
 // What the reader has done since TouchPanelStart: input flushes (one before
 // every frame it looks for), frames accepted and frames dropped (wrong tag
 // or checksum). Bytes written after a flush count is seen are read.
+// in_frame is 1 from a frame's first byte until it is taken or dropped.
 struct TouchReaderCounts {
   uint32_t flushes;
   uint32_t accepted;
   uint32_t rejected;
+  uint32_t in_frame;
 };
 TouchReaderCounts TouchPanelReaderCounts();

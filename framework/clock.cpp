@@ -28,6 +28,8 @@ uint32_t GetTimeMicros() {
 
 uint32_t TimeDiffMicros(uint32_t a, uint32_t b) { return a - b; }
 
+void ClockNow(struct timeval* now) { g_source(now); }
+
 void ClockSetSource(ClockSource source) { g_source = source ? source : SystemTime; }
 
 void ClockReset() { g_base_set = false; }

@@ -15,4 +15,8 @@ uint32_t TimeDiffMicros(uint32_t a, uint32_t b);
 // restores it). ClockReset forgets the base so the next call stamps it anew.
 typedef void (*ClockSource)(struct timeval* now);
 void ClockSetSource(ClockSource source);
+// The source's wall time, for the code that stamps and times out on it (the
+// JVS poll and the simulated base board read the same one, so a test that
+// moves the clock moves both ends of the line).
+void ClockNow(struct timeval* now);
 void ClockReset();

@@ -350,6 +350,11 @@ void StageExit(SequenceSlot*) {
 
 void GamePlayResetSubstate() { SetSubstate(kSubstateEndStart); }
 
+void GamePlayNewGame() {
+  SetSubstate(kSubstateEndStart);
+  g_flow.substate5_flag = 0;
+}
+
 void GamePlayEnterSubstate5() {
   SetSubstate(kSubstateGameOverFade);
   g_flow.substate5_flag = 1;

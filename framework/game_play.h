@@ -50,6 +50,9 @@ void StageSceneUpdate();
 void StageExit(SequenceSlot* slot);
 
 void GamePlayResetSubstate();
+// A new game: sub-state 0 and the sub-state-5 flag clear, so the game over
+// of the last game does not keep this one's from being entered.
+void GamePlayNewGame();
 // Sub-state 5 and its flag: every player is finally out.
 void GamePlayEnterSubstate5();
 uint8_t GamePlaySubstate5Flag();

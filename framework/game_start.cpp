@@ -55,7 +55,7 @@ TaskObject* Create(uint32_t group, int32_t kind) {
 }  // namespace
 
 void GameStart(SequenceSlot* slot) {
-  GamePlayResetSubstate();
+  GamePlayNewGame();
   SeedRandomNow();
   memset(&gGameWork.play, 0, sizeof gGameWork.play);
   GameSetup();

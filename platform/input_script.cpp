@@ -33,6 +33,7 @@ Entry g_entries[kMaxEntries];
 uint32_t g_count;
 uint32_t g_next;
 bool g_changed;  // cabinet inputs changed since InputScriptTakeChanged
+bool g_touching;  // a scripted touch is held
 
 struct Name {
   const char* name;
@@ -174,7 +175,9 @@ void Apply(const Entry& e) {
     case kTouchPanel:
       // Wait until the reader has the frames, so the touch is seen at the
       // frame the script names; the bound only ends a hung reader.
+      SimTouchSetPaced(false);  // scripted touches: one frame per game frame
       SimTouchSet(e.action == kTouch, e.x, e.y);
+      g_touching = e.action == kTouch;
       if (!SimTouchSync(kTouchSyncHangMs)) printf("InputScript: the touch panel reader did not take a scripted touch\n");
       break;
   }
@@ -231,7 +234,16 @@ bool InputScriptLoad(const char* path) {
 }
 
 void InputScriptApply(uint64_t frame) {
-  while (g_next < g_count && g_entries[g_next].frame <= frame) Apply(g_entries[g_next++]);
+  bool touch_set = false;
+  while (g_next < g_count && g_entries[g_next].frame <= frame) {
+    touch_set = touch_set || g_entries[g_next].target == kTouchPanel;
+    Apply(g_entries[g_next++]);
+  }
+  // A held scripted touch gets a fresh panel frame every game frame: the
+  // panel's own 10 ms pace is wall time, and a held-back reader would let
+  // the touch go by itself after the hold frames.
+  if (g_touching && !touch_set && !SimTouchRefresh(kTouchSyncHangMs))
+    printf("InputScript: the touch panel reader did not take a scripted touch\n");
 }
 
 bool InputScriptTakeChanged() {
@@ -244,6 +256,7 @@ void InputScriptClear() {
   g_count = 0;
   g_next = 0;
   g_changed = false;
+  g_touching = false;
 }
 
 uint32_t InputScriptEntryCount() { return g_count; }

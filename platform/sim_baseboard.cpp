@@ -1,5 +1,6 @@
 #include "platform/sim_baseboard.h"
 
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <mutex>
 
 #include "cabinet/servicelib/device_io.h"
+#include "framework/clock.h"
 #include "platform/sim_jvs_board.h"
 #include "platform/sim_state.h"
 
@@ -58,10 +60,12 @@ struct Init {
   Init() { Defaults(); }
 } g_init;
 
+// The program's clock: a reply's due time and the host's wait for it are
+// read off the same one, which a test can move by hand.
 uint64_t NowUs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+  struct timeval tv;
+  ClockNow(&tv);
+  return static_cast<uint64_t>(tv.tv_sec) * 1000000u + static_cast<uint64_t>(tv.tv_usec);
 }
 
 unsigned char* Sram() {

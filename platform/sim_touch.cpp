@@ -28,6 +28,9 @@ pthread_t g_sender;
 bool g_open;
 bool g_stop;
 bool g_kick;
+bool g_paced = true;   // false: a frame only for a set or a refresh
+bool g_send_asked;     // a set or a refresh wants a frame accepted
+uint32_t g_ask_base;   // reader's accepted count when it was asked
 int g_master = -1;
 int g_slave = -1;  // kept open so the line stays up between readers
 char g_slave_path[128];
@@ -41,16 +44,19 @@ bool g_mouse_down;
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// g_write_lock held.
+bool WriteLocked(const uint8_t* bytes, size_t n) {
+  if (g_master < 0) return false;
+  ssize_t w;
+  do {
+    w = write(g_master, bytes, n);
+  } while (w < 0 && errno == EINTR);
+  return w == static_cast<ssize_t>(n);
+}
+
 bool WriteBytes(const uint8_t* bytes, size_t n) {
   pthread_mutex_lock(&g_write_lock);
-  bool ok = false;
-  if (g_master >= 0) {
-    ssize_t w;
-    do {
-      w = write(g_master, bytes, n);
-    } while (w < 0 && errno == EINTR);
-    ok = w == static_cast<ssize_t>(n);
-  }
+  bool ok = WriteLocked(bytes, n);
   pthread_mutex_unlock(&g_write_lock);
   return ok;
 }
@@ -58,11 +64,21 @@ bool WriteBytes(const uint8_t* bytes, size_t n) {
 void* SenderThread(void*) {
   pthread_mutex_lock(&g_lock);
   while (!g_stop) {
-    if (g_status & 0x03) {
+    // Unpaced, a frame goes out again on the beat until one is accepted
+    // (the reader's flush may drop one that came while it was busy).
+    if (g_send_asked && TouchPanelReaderCounts().accepted != g_ask_base) g_send_asked = false;
+    if ((g_status & 0x03) && (g_paced || g_send_asked)) {
+      // The frame is built and written under the write lock, so once a set
+      // has passed that lock no frame of the state before it is still to come.
+      pthread_mutex_unlock(&g_lock);
+      pthread_mutex_lock(&g_write_lock);
+      pthread_mutex_lock(&g_lock);
       uint8_t frame[kTouchFrameSize];
+      bool send = (g_status & 0x03) != 0;
       TouchFrameBuild(frame, g_status, g_panel_x, g_panel_y);
       pthread_mutex_unlock(&g_lock);
-      WriteBytes(frame, sizeof frame);  // a full line drops frames, as a real one would
+      if (send) WriteLocked(frame, sizeof frame);  // a full line drops frames, as a real one would
+      pthread_mutex_unlock(&g_write_lock);
       pthread_mutex_lock(&g_lock);
     }
     timespec until;
@@ -86,6 +102,8 @@ void SetLocked(uint8_t status, uint16_t x, uint16_t y) {
   g_panel_x = x;
   g_panel_y = y;
   g_accepted_at_set = TouchPanelReaderCounts().accepted;
+  g_ask_base = g_accepted_at_set;
+  g_send_asked = true;
   g_kick = true;
   pthread_cond_signal(&g_wake);
 }
@@ -175,6 +193,8 @@ void SimTouchClose() {
   g_status = 0;
   g_panel_x = g_panel_y = 0;
   g_mouse_down = false;
+  g_paced = true;
+  g_send_asked = false;
   pthread_mutex_unlock(&g_lock);
   pthread_mutex_unlock(&g_write_lock);
 }
@@ -202,30 +222,59 @@ void SimTouchSetRaw(uint8_t status, uint16_t panel_x, uint16_t panel_y) {
   pthread_mutex_unlock(&g_lock);
 }
 
+void SimTouchSetPaced(bool paced) {
+  pthread_mutex_lock(&g_lock);
+  g_paced = paced;
+  pthread_mutex_unlock(&g_lock);
+}
+
 bool SimTouchWrite(const uint8_t* bytes, size_t n) { return WriteBytes(bytes, n); }
 
 bool SimTouchSync(int timeout_ms) {
   long deadline = NowMs() + timeout_ms;
+  // A frame the sender began before the set is on the line once this passes.
+  pthread_mutex_lock(&g_write_lock);
+  pthread_mutex_unlock(&g_write_lock);
   for (;;) {
     pthread_mutex_lock(&g_lock);
     bool open = g_open;
     bool touched = (g_status & 0x03) != 0;
     uint32_t base = g_accepted_at_set;
+    // Paced, one frame may have been on its way when the state was set and
+    // the second accepted frame began after it; unpaced, nothing else is sent.
+    uint32_t wanted = g_paced ? 2 : 1;
     int queued = 0;
     if (open && ioctl(g_slave, FIONREAD, &queued) != 0) queued = 0;
     pthread_mutex_unlock(&g_lock);
     if (open) {
-      // One frame may have been on its way when the state was set; the
-      // second accepted frame began after it.
-      if (touched && TouchPanelReaderCounts().accepted - base >= 2) return true;
-      if (!touched && queued == 0) {
-        SleepMs(5);  // the last byte read becomes the sample at once
-        return true;
-      }
+      TouchReaderCounts c = TouchPanelReaderCounts();
+      if (touched && c.accepted - base >= wanted) return true;
+      // Let go: every byte sent is read and the last frame taken or dropped.
+      if (!touched && queued == 0 && c.in_frame == 0) return true;
     }
     if (NowMs() >= deadline) return false;
     SleepMs(1);
   }
+}
+
+bool SimTouchRefresh(int timeout_ms) {
+  pthread_mutex_lock(&g_lock);
+  bool touched = g_open && (g_status & 0x03) != 0;
+  uint32_t base = TouchPanelReaderCounts().accepted;
+  if (touched) {
+    g_ask_base = base;
+    g_send_asked = true;
+    g_kick = true;
+    pthread_cond_signal(&g_wake);
+  }
+  pthread_mutex_unlock(&g_lock);
+  if (!touched) return true;
+  long deadline = NowMs() + timeout_ms;
+  while (TouchPanelReaderCounts().accepted == base) {
+    if (NowMs() >= deadline) return false;
+    SleepMs(1);
+  }
+  return true;
 }
 
 void SimTouchMouseButton(int button, int state, int x, int y) {

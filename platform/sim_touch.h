@@ -25,9 +25,18 @@ void SimTouchSetRaw(uint8_t status, uint16_t panel_x, uint16_t panel_y);
 // closed or when not all of them went out.
 bool SimTouchWrite(const uint8_t* bytes, size_t n);
 // Waits until the reader holds the state of the last set: after a touch,
-// until it has accepted a frame sent after it; after a release, until the
-// line is drained. False after timeout_ms.
+// until it has accepted a frame sent after it; after a release, until every
+// frame sent is read and the reader is between frames. False after
+// timeout_ms.
 bool SimTouchSync(int timeout_ms);
+// While touched: has the sender send a frame now and waits until the reader
+// has accepted one more, so the touch is fresh for this game frame however
+// long the threads were held back. True at once while let go.
+bool SimTouchRefresh(int timeout_ms);
+// Unpaced, the panel sends a frame only for a set or a refresh, never on
+// its own 10 ms beat: then no frame of a touch can still be on the line
+// after its release, and scripted touches are the same on every run.
+void SimTouchSetPaced(bool paced);
 
 // Monitor-1 pixels to panel coordinates: the inverse of the factory
 // calibration, so the pixel maps back to itself inside the panel's range.

@@ -3,11 +3,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
+#include <cstdint>
 #include <string>
 
 #include "cabinet/arcade_init.h"
 #include "cabinet/io_thread.h"
 #include "cabinet/jvs_poll.h"
+#include "framework/clock.h"
 #include "framework/game_work.h"
 #include "platform/sim_inputs.h"
 #include "platform/sim_jvs_board.h"
@@ -27,8 +31,32 @@ class CabinetIoTest : public SimBoardTest {
     ArcadeExit();
     IoUnlock();
     memset(&gGameWork, 0, sizeof gGameWork);
+    if (step_clock_) {
+      ClockSetSource(nullptr);
+      ClockReset();
+      step_clock_ = false;
+    }
     SimBoardTest::TearDown();
   }
+  // The program's clock, which the JVS poll and the simulated board both
+  // read, moves only by hand and by a small step at every read (so that a
+  // wait on it ends): reply delays and time-outs come out the same however
+  // the machine is loaded.
+  void UseStepClock() {
+    g_step_clock_us = 1000000000ull;
+    ClockSetSource(StepClock);
+    ClockReset();
+    step_clock_ = true;
+  }
+  static void AdvanceClock(uint64_t us) { g_step_clock_us += us; }
+  static constexpr uint64_t kStepClockReadMicros = 50;
+  static void StepClock(struct timeval* now) {
+    g_step_clock_us += kStepClockReadMicros;
+    now->tv_sec = static_cast<time_t>(g_step_clock_us / 1000000u);
+    now->tv_usec = static_cast<suseconds_t>(g_step_clock_us % 1000000u);
+  }
+  static inline uint64_t g_step_clock_us = 0;
+  bool step_clock_ = false;
   // ArcadeInit with its output captured.
   int Init(std::string* out = nullptr) {
     testing::internal::CaptureStdout();

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -17,8 +16,9 @@ int ErrorMarks() {
   return n;
 }
 
-// A reply this late misses the next tick's 15 ms wait even when that tick
-// starts late on a busy machine, and comes before the 100 ms give-up.
+// A reply this late misses the next tick's 15 ms wait and comes before the
+// 100 ms give-up. The tests run on the step clock, so these times are the
+// clock's, not the machine's.
 const uint32_t kLateReply = 90000;
 
 void Delay(uint32_t us) {
@@ -28,6 +28,7 @@ void Delay(uint32_t us) {
 }
 
 TEST_F(CabinetIoTest, EachTickAsksForTheBoardsInputsAndSendsTheOutputByte) {
+  UseStepClock();
   ASSERT_EQ(Init(), 0);
   Ticks(1);
   uint8_t packet[64];
@@ -42,10 +43,11 @@ TEST_F(CabinetIoTest, EachTickAsksForTheBoardsInputsAndSendsTheOutputByte) {
 }
 
 TEST_F(CabinetIoTest, ALateReplyTimesOutOnceAndIsDecodedAtTheFollowingTick) {
+  UseStepClock();
   ASSERT_EQ(Init(), 0);
   SimInputSetAnalog(1, 0x1234);
-  // Late enough that the next tick's 15 ms of waiting cannot reach it even on
-  // a loaded machine, and well before the transfer would count as failed.
+  // Too late for the next tick's 15 ms of waiting, and well before the
+  // transfer would count as failed.
   Delay(kLateReply);
   Ticks(1);  // sent
   Delay(0);
@@ -53,7 +55,7 @@ TEST_F(CabinetIoTest, ALateReplyTimesOutOnceAndIsDecodedAtTheFollowingTick) {
   EXPECT_TRUE(Has(out, "JvsReceive: time out (")) << out;
   EXPECT_TRUE(Has(out, "JvsSend: already requested.(node1 skipped)\n")) << out;
   EXPECT_NE(gArcade.node[0].analog[1].current, 0x1234);
-  usleep(kLateReply);
+  AdvanceClock(kLateReply);
   out = Ticks(1);
   EXPECT_FALSE(Has(out, "time out")) << out;
   EXPECT_EQ(gArcade.node[0].analog[1].current, 0x1234) << "big-endian channel value";
@@ -62,11 +64,12 @@ TEST_F(CabinetIoTest, ALateReplyTimesOutOnceAndIsDecodedAtTheFollowingTick) {
 }
 
 TEST_F(CabinetIoTest, AReplyThatNeverComesIsAFailedTransferEveryTick) {
+  UseStepClock();
   ASSERT_EQ(Init(), 0);
   Ticks(2);
   Delay(60u * 1000000u);
   Ticks(1);  // sent; its reply is a minute away
-  usleep(kJvsReplyGiveUpMicros + 5000);
+  AdvanceClock(kJvsReplyGiveUpMicros + 5000);
   std::string out = Ticks(1);
   EXPECT_TRUE(Has(out, "JvsReceive: no reply (node1)\n")) << out;
   EXPECT_EQ(ErrorMarks(), 1);
@@ -77,6 +80,7 @@ TEST_F(CabinetIoTest, AReplyThatNeverComesIsAFailedTransferEveryTick) {
 }
 
 TEST_F(CabinetIoTest, AReplyArrivingAfterTheTransferFailedIsDroppedAndPollingGoesOn) {
+  UseStepClock();
   ASSERT_EQ(Init(), 0);
   Ticks(2);
   Delay(kJvsReplyGiveUpMicros + 250000);
@@ -84,10 +88,10 @@ TEST_F(CabinetIoTest, AReplyArrivingAfterTheTransferFailedIsDroppedAndPollingGoe
   Ticks(1);
   Delay(0);
   SimInputSetAnalog(0, 0x5500);
-  usleep(kJvsReplyGiveUpMicros + 5000);
+  AdvanceClock(kJvsReplyGiveUpMicros + 5000);
   Ticks(1);  // failed
   EXPECT_EQ(ErrorMarks(), 1);
-  usleep(250000);
+  AdvanceClock(250000);
   Ticks(1);  // the late reply: dropped; a new request goes out
   EXPECT_NE(gArcade.node[0].analog[0].current, 0x4400);
   Ticks(1);
@@ -97,6 +101,7 @@ TEST_F(CabinetIoTest, AReplyArrivingAfterTheTransferFailedIsDroppedAndPollingGoe
 }
 
 TEST_F(CabinetIoTest, ACoinDecrementIsConsumedOnlyOnceItsRequestWasSent) {
+  UseStepClock();
   ASSERT_EQ(Init(), 0);
   Ticks(2);
   SimInputInsertCoin(0, 3);
@@ -118,7 +123,7 @@ TEST_F(CabinetIoTest, ACoinDecrementIsConsumedOnlyOnceItsRequestWasSent) {
   EXPECT_EQ(std::vector<uint8_t>(rec.request.packet, rec.request.packet + rec.request.length), sent)
       << "the pending request is neither rebuilt nor given the decrement";
   EXPECT_EQ(SimJvsCoinCounter(0, 0), 3);
-  usleep(kLateReply);
+  AdvanceClock(kLateReply);
   Ticks(1);  // reply in, decrement sent
   EXPECT_EQ(JvsHeldCreditEvent(), 0u);
   EXPECT_EQ(SimJvsCoinCounter(0, 0), 2);
@@ -127,6 +132,7 @@ TEST_F(CabinetIoTest, ACoinDecrementIsConsumedOnlyOnceItsRequestWasSent) {
 }
 
 TEST_F(CabinetIoTest, ADecrementForAMissingNodeIsHeldAndRetriedEveryTick) {
+  UseStepClock();
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(tqCreditSetEvent(TQ_CREDIT_EVENT_COIN_DECREMENT, 2, 1, 1), 0);
   ASSERT_EQ(tqCreditSetEvent(TQ_CREDIT_EVENT_COIN_COUNTER, 0x5, 0, 0), 0);
@@ -139,6 +145,7 @@ TEST_F(CabinetIoTest, ADecrementForAMissingNodeIsHeldAndRetriedEveryTick) {
 }
 
 TEST_F(CabinetIoTest, CreditEventsOfOtherKindsArePrintedAndConsumed) {
+  UseStepClock();
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(tqCreditSetEvent(TQ_CREDIT_EVENT_COIN_COUNTER, 0x5, 0, 0), 0);
   ASSERT_EQ(tqCreditSetEvent(9, 0, 0, 0), 0);
@@ -149,6 +156,7 @@ TEST_F(CabinetIoTest, CreditEventsOfOtherKindsArePrintedAndConsumed) {
 }
 
 TEST_F(CabinetIoTest, ServiceButtonsOfTheCoinNodeGiveServiceCredits) {
+  UseStepClock();
   ASSERT_EQ(Init(), 0);
   Ticks(2);
   SimInputSetSwitch(0, kSimSwService, true);

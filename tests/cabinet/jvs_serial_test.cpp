@@ -19,8 +19,11 @@ namespace {
 int WiredCarrier(int) { return SimJvsSense() == 3 ? TIOCM_CAR : 0; }
 
 // Where a test is not about the reply time-out, the board thread of a loaded
-// machine gets this long to answer.
-constexpr uint32_t kPatientReplyMicros = 3000000;
+// machine gets this long to answer: a hang bound, not a judge. The poll's own
+// give-up and the start-up's identification wait are as patient throughout,
+// so a reply only a starved board thread makes late never counts as a failed
+// transfer (the time-out cases use the line's own 40 ms, which fails first).
+constexpr uint32_t kPatientReplyMicros = 10000000u * DINO_BOUND_SCALE;
 
 class JvsSerialTest : public CabinetIoTest {
  protected:
@@ -29,6 +32,8 @@ class JvsSerialTest : public CabinetIoTest {
     link_ = dir_ + "/jvs";
     JvsSerialSetModemReader(nullptr);
     JvsSerialSetReplyMicros(kPatientReplyMicros);
+    JvsPollSetGiveUpMicros(kPatientReplyMicros);
+    ArcadeSetIdentifyWaitMicros(kPatientReplyMicros);
     Plug();
     ASSERT_EQ(JvsSerialStart(link_.c_str()), 0);
   }
@@ -37,6 +42,8 @@ class JvsSerialTest : public CabinetIoTest {
     JvsSerialStop();
     JvsSerialSetModemReader(nullptr);
     JvsSerialSetReplyMicros(0);
+    JvsPollSetGiveUpMicros(0);
+    ArcadeSetIdentifyWaitMicros(0);
     Unplug();
     remove(link_.c_str());
   }

@@ -281,6 +281,10 @@ TEST_F(GamePlayTest, EndWaitsOnAMissingCutInAreBoundedAndHandOnToTheContinueFlow
   GamePlayStep(GetSequenceSlot(0));
   EXPECT_EQ(GamePlaySubstate(), kSubstateLeave);
   EXPECT_EQ(Head().game_finished, 1);
+  // The next game starts with the flag clear: its own game over is entered.
+  GamePlayNewGame();
+  EXPECT_EQ(GamePlaySubstate(), kSubstateEndStart);
+  EXPECT_EQ(GamePlaySubstate5Flag(), 0);
 }
 
 TEST_F(GamePlayTest, CleanupNullsEveryObjectPointerOfTheGamePlayBlock) {

@@ -27,12 +27,17 @@ inline int GlTestWindow() {
   return window;
 }
 
+// Unbinds and switches off what a test may have left in the shared context
+// and resets the viewport, matrices and the material library's memory.
+void ResetGlTestState();
+
 class GlTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!GlTestWindow()) GTEST_SKIP() << "no X display";
     glutSetWindow(GlTestWindow());
     zvGLUseDefaults();
+    ResetGlTestState();
     // Started on the context as the boot does, so the capability record
     // (texture units and the like) is the real GL's.
     const int32_t screen[2] = {1280, 480};

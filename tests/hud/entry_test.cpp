@@ -28,7 +28,7 @@ class EntryTest : public OverlayTest {
     OverlayTest::SetUp();
     ClearSequenceSlots();
     memset(gGameWork.player, 0, sizeof gGameWork.player);
-    GamePlayResetSubstate();
+    GamePlayNewGame();
     GetGameSettings()[kSettingContinue] = 1;
     GetGameSettings()[kSettingLives] = 3;
     GetGameSettings()[kSettingReloadType] = 0;

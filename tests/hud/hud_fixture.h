@@ -35,6 +35,7 @@ class OverlayTest : public testing::Test {
     OverlayLinksClear();
     ClearScriptSprites();
     ResetWarningBlink();
+    GameSoundReset();  // no announcer line left waiting by an earlier test
     SoundLogClear();
     StageContextBind(StageProgressCurrentStage, nullptr);
     gGameWork.stage_progress.current_stage = kNormalStage;

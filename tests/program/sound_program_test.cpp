@@ -1,6 +1,7 @@
 // The program's sound, recorded by the WAV sink a game frame at a time: the
 // title music in attract, a coin, a shot in play; and a long scripted run
 // in which the sound, I/O and game threads keep going.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,32 @@ struct Recording {
     return -1;
   }
 };
+
+// Nanoseconds on the CPU so far of the process's game (main) thread and its
+// software rasteriser threads, from the kernel's per-thread counters.
+unsigned long long GameThreadsRunNanos(pid_t pid) {
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  unsigned long long total = 0;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string task = dir + "/" + e->d_name;
+    char comm[64] = {0};
+    if (FILE* f = fopen((task + "/comm").c_str(), "r")) {
+      if (!fgets(comm, sizeof comm, f)) comm[0] = 0;
+      fclose(f);
+    }
+    if (std::to_string(pid) != e->d_name && strncmp(comm, "llvmpipe", 8) != 0) continue;
+    if (FILE* f = fopen((task + "/schedstat").c_str(), "r")) {
+      unsigned long long ns = 0;
+      if (fscanf(f, "%llu", &ns) == 1) total += ns;
+      fclose(f);
+    }
+  }
+  closedir(d);
+  return total;
+}
 
 bool ReadWav(const std::string& path, Recording* out) {
   std::vector<uint8_t> bytes;
@@ -252,14 +280,21 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
   for (int f = 29; f < frames; f += pump_every) script += std::to_string(f) + " tap pump1\n";
   script += std::to_string(frames) + " tap test\n";
 
-  // The watchdog: output (phase and weapon lines) must keep coming.
+  // The watchdog. A deadlock stops the game thread and its rasteriser for
+  // good; a loaded machine only slows them, and a phase may print nothing
+  // for minutes then. So the run counts as hung only when it neither prints
+  // nor runs its game thread or rasteriser for a whole stretch; the stretch
+  // is a hang bound, not a judge of speed.
   auto last_change = std::chrono::steady_clock::now();
   size_t last_size = 0;
+  unsigned long long last_run = 0;
   bool hung = false;
   auto watchdog = [&](pid_t pid, const std::string& out) {
     auto now = std::chrono::steady_clock::now();
-    if (out.size() != last_size) {
+    const unsigned long long run = GameThreadsRunNanos(pid);
+    if (out.size() != last_size || run != last_run) {
       last_size = out.size();
+      last_run = run;
       last_change = now;
     } else if (now - last_change > std::chrono::seconds(60 * DINO_BOUND_SCALE)) {
       hung = true;
@@ -267,7 +302,7 @@ TEST_F(SoundProgram, SoundIoAndGameThreadsNeverDeadlock) {
     }
   };
   ProgramResult r = Run(script, {"--sound-fallback", "none"}, 24 * 3600 * 1000, watchdog);
-  EXPECT_FALSE(hung) << "no output for a minute: a deadlock\n" << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
+  EXPECT_FALSE(hung) << "neither output nor a running game thread for a minute: a deadlock\n" << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find("InputScript: line"), std::string::npos) << "every line of the script is kept";

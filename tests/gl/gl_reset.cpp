@@ -1,0 +1,63 @@
+// Puts the shared test context back to a fresh context's state, so that no
+// GL test sees what an earlier one left bound or switched on.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "renderlib/gl/zv_material.h"
+#include "tests/gl/gl_context.h"
+
+void ResetGlTestState() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glUseProgram(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  GLint units = 1;
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  for (GLint u = units - 1; u >= 0; --u) {
+    glActiveTexture(GL_TEXTURE0 + u);
+    glClientActiveTexture(GL_TEXTURE0 + u);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+    for (GLenum g : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) glDisable(g);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+  }
+  for (GLenum a : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY}) glDisableClientState(a);
+  for (GLenum cap : {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_FOG,
+                     GL_LIGHTING, GL_NORMALIZE, GL_COLOR_MATERIAL, GL_POLYGON_OFFSET_FILL, GL_CLIP_PLANE0})
+    glDisable(cap);
+  for (int l = 0; l < 8; ++l) glDisable(GL_LIGHT0 + l);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthFunc(GL_LESS);
+  glDepthRange(0.0, 1.0);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glBlendEquation(GL_FUNC_ADD);
+  glAlphaFunc(GL_ALWAYS, 0.0f);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glShadeModel(GL_SMOOTH);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClearDepth(1.0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glDrawBuffer(GL_BACK);
+  glReadBuffer(GL_BACK);
+  glViewport(0, 0, 1280, 480);
+  glScissor(0, 0, 1280, 480);
+  for (GLenum m : {GL_PROJECTION, GL_MODELVIEW}) {
+    glMatrixMode(m);
+    glLoadIdentity();
+  }
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  // The material library's memory of what it last set matches the GL again.
+  zvResetMaterialState();
+}
