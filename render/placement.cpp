@@ -47,18 +47,58 @@ void Camera(PlacementEnemy* e, const zvVec& camera) {
   for (uint32_t i = 0; i < Parts(*e); i++) PlacementCameraPush(&e->next, e->partCentre[i], e->partRadius[i], camera);
 }
 
-void Others(PlacementEnemy* e, PlacementEnemy* all, uint32_t count) {
+// What the others' test reads of every enemy, packed: the enemies are large
+// records, and reading each one's head for each enemy settled made the pass
+// miss the cache in proportion to the herd. Kept equal to the records:
+// position changes when an enemy is settled.
+struct Nearby {
+  float x[kPlacementPoolSize], y[kPlacementPoolSize], z[kPlacementPoolSize];
+  float size[kPlacementPoolSize];
+  uint8_t live[kPlacementPoolSize];  // active, not dead, visible
+};
+
+void FillNearby(Nearby* n, const PlacementEnemy* all, uint32_t count) {
   for (uint32_t j = 0; j < count; j++) {
     const PlacementEnemy& o = all[j];
-    if (&o == e || !o.active || o.dead || !o.visible) continue;
-    float reach = e->size + o.size;
-    if (Dist2(e->next, o.position) >= reach * reach) continue;
+    n->x[j] = o.position.x;
+    n->y[j] = o.position.y;
+    n->z[j] = o.position.z;
+    n->size[j] = o.size;
+    n->live[j] = o.active && !o.dead && o.visible;
+  }
+}
+
+// within[k] for k from j on: enemy k is live, not self, and its position
+// lies within the two sizes of next (the test of Dist2 with the same
+// operations; a NaN distance counts as within). No early exit, so that the
+// loop runs in vector lanes.
+void MarkWithin(const Nearby& n, uint32_t j, uint32_t count, uint32_t self, const zvVec& next, float size,
+                uint8_t* within) {
+  for (uint32_t k = j; k < count; k++) {
+    const float reach = size + n.size[k];
+    const float dx = next.x - n.x[k], dy = next.y - n.y[k], dz = next.z - n.z[k];
+    const bool near = !(dx * dx + dy * dy + dz * dz >= reach * reach);
+    within[k] = static_cast<uint8_t>(near & (n.live[k] != 0) & (k != self));
+  }
+}
+
+// In slot order, each test with next as the pushes so far have left it: the
+// marks are renewed whenever a push has moved it.
+void Others(PlacementEnemy* e, uint32_t self, PlacementEnemy* all, uint32_t count, const Nearby& near) {
+  uint8_t within[kPlacementPoolSize];
+  MarkWithin(near, 0, count, self, e->next, e->size, within);
+  for (uint32_t j = 0; j < count; j++) {
+    if (!within[j]) continue;
+    const PlacementEnemy& o = all[j];
+    const zvVec before = e->next;
     PlacementComputeParts(e);
     for (uint32_t a = 0; a < Parts(*e); a++)
       for (uint32_t b = 0; b < Parts(o); b++)
         PlacementPushApart(&e->next, e->partCentre[a], e->partRadius[a], o.partCentre[b], o.partRadius[b], e->weight,
                            o.weight);
     PlacementComputeParts(e);
+    if (e->next.x != before.x || e->next.y != before.y || e->next.z != before.z)
+      MarkWithin(near, j + 1, count, self, e->next, e->size, within);
   }
 }
 
@@ -96,6 +136,8 @@ void PlacementCameraPush(zvVec* next, const zvVec& p, float r, const zvVec& came
 void ResolvePlacements(PlacementEnemy* enemies, uint32_t count, const zvVec& camera) {
   // Counts come from stage files; the pool is the bound.
   if (count > kPlacementPoolSize) count = kPlacementPoolSize;
+  Nearby near;
+  FillNearby(&near, enemies, count);
   for (uint32_t i = 0; i < count; i++) {
     PlacementEnemy* e = &enemies[i];
     if (!e->active && !e->dead) continue;
@@ -103,9 +145,12 @@ void ResolvePlacements(PlacementEnemy* enemies, uint32_t count, const zvVec& cam
     if (!e->dead) {
       if (e->collision & kEnemyCollideGround) Ground(e);
       if (e->collision & kEnemyCollideCamera) Camera(e, camera);
-      if (e->collision & kEnemyCollideEnemies) Others(e, enemies, count);
+      if (e->collision & kEnemyCollideEnemies) Others(e, i, enemies, count, near);
       if (e->collision & kEnemyCollideWalls) Walls(e);
     }
     e->position = e->next;
+    near.x[i] = e->position.x;
+    near.y[i] = e->position.y;
+    near.z[i] = e->position.z;
   }
 }
