@@ -60,11 +60,21 @@ void Frame() {
 
 int Count(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
-void RunPool(benchmark::State& state, const char* script) {
+// A fresh herd before every timed run (outside the timing), so that each run
+// times the same 600 frames however many runs came before: a herd left
+// running crowds and grows dearer by the frame.
+void Fresh(benchmark::State& state, const char* script) {
+  state.PauseTiming();
   Spawn(script, Count(state));
   for (int f = 0; f < 3; ++f) Frame();  // past the first updates: every enemy thinks
-  for (auto _ : state)
+  state.ResumeTiming();
+}
+
+void RunPool(benchmark::State& state, const char* script) {
+  for (auto _ : state) {
+    Fresh(state, script);
     for (int f = 0; f < kFrames; ++f) Frame();
+  }
 }
 
 void BM_Pool_demo_ai(benchmark::State& state) { RunPool(state, kDemoScript); }
@@ -72,27 +82,27 @@ void BM_Pool_empty_think(benchmark::State& state) { RunPool(state, "idle"); }
 
 // The parts alone, over the demo pool: the think calls, the poses, the settling.
 void BM_Part_scripts(benchmark::State& state) {
-  Spawn(kDemoScript, Count(state));
-  for (int f = 0; f < 3; ++f) Frame();
-  for (auto _ : state)
+  for (auto _ : state) {
+    Fresh(state, kDemoScript);
     for (int f = 0; f < kFrames; ++f)
       for (int i = 0; i < Count(state); ++i) EnemyRunScript(EnemySlot(i), "think");
+  }
 }
 void BM_Part_poses(benchmark::State& state) {
-  Spawn(kDemoScript, Count(state));
-  for (int f = 0; f < 3; ++f) Frame();
-  for (auto _ : state)
+  for (auto _ : state) {
+    Fresh(state, kDemoScript);
     for (int f = 0; f < kFrames; ++f)
       for (int i = 0; i < Count(state); ++i) {
         StepMotion(&EnemySlot(i)->task.model);
         UpdateModelPose(&EnemySlot(i)->task.model);
       }
+  }
 }
 void BM_Part_settling(benchmark::State& state) {
-  Spawn(kDemoScript, Count(state));
-  for (int f = 0; f < 3; ++f) Frame();
-  for (auto _ : state)
+  for (auto _ : state) {
+    Fresh(state, kDemoScript);
     for (int f = 0; f < kFrames; ++f) ResolveEnemyCollisions();
+  }
 }
 
 // The herd sizes: the full pool last.
