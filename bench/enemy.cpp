@@ -1,10 +1,12 @@
-// The enemy pool's frame: 128 dinosaurs on the first demo stage's ground,
-// each with its own Lua state running the demo data's dinosaur script,
-// updated (the task group, then the settling against the world) for 600
-// frames. One update of the whole pool is set against the frame budget of
-// 16.7 ms and against the same pool whose think does nothing; the pool's
-// parts (scripts, poses, settling) are timed alone to show where the time
-// goes. The figures are CPU time on one core.
+// The enemy pool's frame: 8, 32 and 128 dinosaurs on the first demo stage's
+// ground (the same spacing for every count), each with its own Lua state
+// running the demo data's dinosaur script, updated (the task group, then
+// the settling against the world) for 600 frames. One update of the full
+// pool is set against the frame budget of 16.7 ms and against the same pool
+// whose think does nothing; the pool's parts (scripts, poses, settling) are
+// timed alone to show where the time goes; the cost per enemy of each count
+// shows how it grows with the herd (128 / 8 near 1 when it stays flat). The
+// figures are CPU time on one core.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,12 +35,13 @@ struct Pool {
 
 Pool* g_pool = nullptr;
 
-// A fresh pool of 128 running `script`, spread over the stage in a grid.
-void Spawn(const char* script) {
+// A fresh pool of `count` running `script`, spread over the stage in a grid
+// of 16 columns.
+void Spawn(const char* script, int count) {
   ResetTaskSystem();
   gGameWork.stage_progress.current_stage = kStageId;
   std::vector<Row> rows;
-  for (int i = 0; i < static_cast<int>(kEnemyPoolSize); ++i) {
+  for (int i = 0; i < count; ++i) {
     Row r = {i + 1, 0, kEnemyStego, static_cast<float>(i % 16) * 8.0f - 60.0f,
              static_cast<float>(i / 16) * 8.0f - 30.0f, script, 1, 1, 100, 1.0f, 0};
     rows.push_back(r);
@@ -55,11 +58,23 @@ void Frame() {
   ResolveEnemyCollisions();
 }
 
-void RunPool(benchmark::State& state, const char* script) {
-  Spawn(script);
+int Count(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+// A fresh herd before every timed run (outside the timing), so that each run
+// times the same 600 frames however many runs came before: a herd left
+// running crowds and grows dearer by the frame.
+void Fresh(benchmark::State& state, const char* script) {
+  state.PauseTiming();
+  Spawn(script, Count(state));
   for (int f = 0; f < 3; ++f) Frame();  // past the first updates: every enemy thinks
-  for (auto _ : state)
+  state.ResumeTiming();
+}
+
+void RunPool(benchmark::State& state, const char* script) {
+  for (auto _ : state) {
+    Fresh(state, script);
     for (int f = 0; f < kFrames; ++f) Frame();
+  }
 }
 
 void BM_Pool_demo_ai(benchmark::State& state) { RunPool(state, kDemoScript); }
@@ -67,36 +82,42 @@ void BM_Pool_empty_think(benchmark::State& state) { RunPool(state, "idle"); }
 
 // The parts alone, over the demo pool: the think calls, the poses, the settling.
 void BM_Part_scripts(benchmark::State& state) {
-  Spawn(kDemoScript);
-  for (int f = 0; f < 3; ++f) Frame();
-  for (auto _ : state)
+  for (auto _ : state) {
+    Fresh(state, kDemoScript);
     for (int f = 0; f < kFrames; ++f)
-      for (uint32_t i = 0; i < kEnemyPoolSize; ++i) EnemyRunScript(EnemySlot(i), "think");
+      for (int i = 0; i < Count(state); ++i) EnemyRunScript(EnemySlot(i), "think");
+  }
 }
 void BM_Part_poses(benchmark::State& state) {
-  Spawn(kDemoScript);
-  for (int f = 0; f < 3; ++f) Frame();
-  for (auto _ : state)
+  for (auto _ : state) {
+    Fresh(state, kDemoScript);
     for (int f = 0; f < kFrames; ++f)
-      for (uint32_t i = 0; i < kEnemyPoolSize; ++i) {
+      for (int i = 0; i < Count(state); ++i) {
         StepMotion(&EnemySlot(i)->task.model);
         UpdateModelPose(&EnemySlot(i)->task.model);
       }
+  }
 }
 void BM_Part_settling(benchmark::State& state) {
-  Spawn(kDemoScript);
-  for (int f = 0; f < 3; ++f) Frame();
-  for (auto _ : state)
+  for (auto _ : state) {
+    Fresh(state, kDemoScript);
     for (int f = 0; f < kFrames; ++f) ResolveEnemyCollisions();
+  }
 }
 
-BENCHMARK(BM_Pool_demo_ai)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pool_empty_think)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Part_scripts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Part_poses)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Part_settling)->Unit(benchmark::kMillisecond);
+// The herd sizes: the full pool last.
+const int kCounts[] = {8, 32, static_cast<int>(kEnemyPoolSize)};
+void Counts(benchmark::internal::Benchmark* b) {
+  for (int n : kCounts) b->Arg(n);
+}
 
-double PerUpdate(const RatioReporter& rep, const char* name) {
+BENCHMARK(BM_Pool_demo_ai)->Apply(Counts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pool_empty_think)->Apply(Counts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Part_scripts)->Apply(Counts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Part_poses)->Apply(Counts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Part_settling)->Apply(Counts)->Unit(benchmark::kMillisecond);
+
+double PerUpdate(const RatioReporter& rep, const std::string& name) {
   auto it = rep.cpu.find(name);
   // The reporter keeps CPU time per iteration in the benchmark's unit (ms).
   return it == rep.cpu.end() ? -1.0 : it->second / 1000.0 / kFrames;
@@ -126,17 +147,33 @@ int main(int argc, char** argv) {
   RatioReporter rep;
   const bool ran = RunBenchmarks(argc, argv, &rep);
   if (ran) {
+    const std::string full = "/" + std::to_string(kEnemyPoolSize);
     PrintRatios(rep, "Enemy pool of 128, demo script / empty think:",
-                {{"one update of the pool", "BM_Pool_demo_ai", "BM_Pool_empty_think"}});
-    const double full = PerUpdate(rep, "BM_Pool_demo_ai");
-    std::printf("\nOne update of the pool against the frame budget (16.7 ms):\n");
+                {{"one update of the pool", "BM_Pool_demo_ai" + full, "BM_Pool_empty_think" + full}});
+    const double pool = PerUpdate(rep, "BM_Pool_demo_ai" + full);
+    std::printf("\nOne update of the pool of 128 against the frame budget (16.7 ms):\n");
     const char* names[] = {"BM_Pool_demo_ai", "BM_Pool_empty_think", "BM_Part_scripts", "BM_Part_poses",
                            "BM_Part_settling"};
     for (const char* n : names) {
-      const double t = PerUpdate(rep, n);
+      const double t = PerUpdate(rep, n + full);
       if (t < 0) continue;
       std::printf("  %-24s %8.3f ms  %6.3f of the budget  %6.3f of the demo pool\n", n, t * 1e3, t / kBudgetSeconds,
-                  full > 0 ? t / full : 0.0);
+                  pool > 0 ? t / pool : 0.0);
+    }
+    std::printf("\nCost per enemy of one update, by herd size (us), and 128 / 8:\n");
+    std::printf("  %-24s", "");
+    for (int c : kCounts) std::printf(" %8d", c);
+    std::printf("  %8s\n", "128 / 8");
+    for (const char* n : names) {
+      double per[3];
+      bool all = true;
+      for (int k = 0; k < 3; ++k) {
+        const double t = PerUpdate(rep, std::string(n) + "/" + std::to_string(kCounts[k]));
+        per[k] = t / kCounts[k] * 1e6;
+        all = all && t >= 0;
+      }
+      if (!all) continue;
+      std::printf("  %-24s %8.3f %8.3f %8.3f  %8.3f\n", n, per[0], per[1], per[2], per[0] > 0 ? per[2] / per[0] : 0.0);
     }
     if (ScriptErrorText() != nullptr) std::printf("script error: %s\n", ScriptErrorText());
   }

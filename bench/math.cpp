@@ -1,4 +1,6 @@
-// Math library against glm in the same run: matrix product, affine inverse,
+// Math library against glm in the same run: the affine product against
+// glm's product of the 3x3 parts plus the moved translation (the affine
+// work, no projective row), the affine inverse against glm::affineInverse,
 // point transform over an array, and the two quaternion interpolations: the
 // exact one (zvQuatSlerpAcos) against glm::slerp, and the fast one of the
 // motion code (zvQuatSlerp) against a fast reference of no larger error:
@@ -95,10 +97,17 @@ void BM_MatMultiply_zv(benchmark::State& st) {
   }
 }
 
+// The affine product in glm: the 3x3 parts multiplied, the translation
+// moved by a's 3x3 part and a's own added, row 3 left 0, 0, 0, 1.
 void BM_MatMultiply_glm(benchmark::State& st) {
   Data& d = D();
   for (auto _ : st) {
-    for (int i = 0; i < kMats; ++i) d.gout[i] = d.ga[i] * d.gb[i];
+    for (int i = 0; i < kMats; ++i) {
+      const glm::mat3 a(d.ga[i]), b(d.gb[i]);
+      glm::mat4 r(a * b);
+      r[3] = glm::vec4(a * glm::vec3(d.gb[i][3]) + glm::vec3(d.ga[i][3]), 1.0f);
+      d.gout[i] = r;
+    }
     benchmark::DoNotOptimize(d.gout.data());
     benchmark::ClobberMemory();
   }
@@ -118,16 +127,6 @@ void BM_MatInverse_glm(benchmark::State& st) {
   Data& d = D();
   for (auto _ : st) {
     for (int i = 0; i < kMats; ++i) d.gout[i] = glm::affineInverse(d.ga[i]);
-    benchmark::DoNotOptimize(d.gout.data());
-    benchmark::ClobberMemory();
-  }
-}
-
-// glm's general 4x4 inverse, for reference.
-void BM_MatInverse_glmGeneral(benchmark::State& st) {
-  Data& d = D();
-  for (auto _ : st) {
-    for (int i = 0; i < kMats; ++i) d.gout[i] = glm::inverse(d.ga[i]);
     benchmark::DoNotOptimize(d.gout.data());
     benchmark::ClobberMemory();
   }
@@ -286,7 +285,6 @@ BENCHMARK(BM_MatMultiply_zv);
 BENCHMARK(BM_MatMultiply_glm);
 BENCHMARK(BM_MatInverse_zv);
 BENCHMARK(BM_MatInverse_glm);
-BENCHMARK(BM_MatInverse_glmGeneral);
 BENCHMARK(BM_TransformPoints_zv);
 BENCHMARK(BM_TransformPoints_glm);
 BENCHMARK(BM_QuatSlerpAcos_zv);
@@ -294,10 +292,29 @@ BENCHMARK(BM_QuatSlerp_glm);
 BENCHMARK(BM_QuatSlerp_zv);
 BENCHMARK(BM_QuatSlerp_series);
 
+// The glm affine product must give our products before its time means
+// anything.
+bool ProductsAgree() {
+  Data& d = D();
+  for (int i = 0; i < kMats; ++i) {
+    zvMatrix m;
+    zvMatMultiply(&m, &d.a[i], &d.b[i]);
+    const glm::mat3 a(d.ga[i]), b(d.gb[i]);
+    glm::mat4 r(a * b);
+    r[3] = glm::vec4(a * glm::vec3(d.gb[i][3]) + glm::vec3(d.ga[i][3]), 1.0f);
+    for (int k = 0; k < 16; ++k)
+      if (!(std::fabs(m.m[k] - glm::value_ptr(r)[k]) <= 1e-4f * (1 + std::fabs(m.m[k])))) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!ProductsAgree()) {
+    std::fprintf(stderr, "bench_math: the glm affine product differs from zvMatMultiply\n");
+    return 1;
+  }
   const SeriesChoice& sc = Series();
   std::printf("Fast slerp, largest component error against the exact slerp: zvQuatSlerp %.3g, "
               "series of %d terms %.3g\n",
@@ -306,9 +323,8 @@ int main(int argc, char** argv) {
   if (!RunBenchmarks(argc, argv, &rep)) return 1;
   const std::string series = "zvQuatSlerp / series slerp, " + std::to_string(sc.terms) + " terms";
   PrintRatios(rep, "Ratios, ours / reference (below 1 is faster than the reference):",
-              {{"zvMatMultiply / glm mat4 *", "BM_MatMultiply_zv", "BM_MatMultiply_glm"},
+              {{"zvMatMultiply / glm affine product", "BM_MatMultiply_zv", "BM_MatMultiply_glm"},
                {"zvMatInverse / glm::affineInverse", "BM_MatInverse_zv", "BM_MatInverse_glm"},
-               {"zvMatInverse / glm::inverse", "BM_MatInverse_zv", "BM_MatInverse_glmGeneral"},
                {"zvVecTransformPoint x1024 / glm mat4 * vec4", "BM_TransformPoints_zv", "BM_TransformPoints_glm"},
                {"zvQuatSlerpAcos / glm::slerp", "BM_QuatSlerpAcos_zv", "BM_QuatSlerp_glm"},
                {series, "BM_QuatSlerp_zv", "BM_QuatSlerp_series"}});

@@ -137,7 +137,8 @@ float EnemyAvoidYaw(const EnemyWork* e, const zvVec& direction) {
   const zvVec& at = e->task.position;
   const float look_yaw = Yaw(look);
   float best = 0.0f, best_turn = -1.0f;
-  for (uint32_t i = 0; i < EnemyScanCount(); ++i) {
+  const uint32_t count = EnemyScanCount();  // the scan changes no stage data
+  for (uint32_t i = 0; i < count; ++i) {
     const EnemyWork* o = EnemySlot(i);
     if (o == e || !EnemyIsLive(o) || !o->task.visible) continue;
     const zvVec rel = Sub(o->task.position, at);

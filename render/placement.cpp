@@ -1,6 +1,7 @@
 #include "render/placement.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "render/stage_hit.h"
 
@@ -47,18 +48,100 @@ void Camera(PlacementEnemy* e, const zvVec& camera) {
   for (uint32_t i = 0; i < Parts(*e); i++) PlacementCameraPush(&e->next, e->partCentre[i], e->partRadius[i], camera);
 }
 
-void Others(PlacementEnemy* e, PlacementEnemy* all, uint32_t count) {
+// What the others' test reads of every enemy, packed: the enemies are large
+// records, and reading each one's head for each enemy settled made the pass
+// miss the cache in proportion to the herd. Kept equal to the records:
+// position changes when an enemy is settled. extent bounds the magnitude of
+// every position (NaN aside).
+struct Nearby {
+  float x[kPlacementPoolSize], y[kPlacementPoolSize], z[kPlacementPoolSize];
+  float size[kPlacementPoolSize];
+  uint8_t live[kPlacementPoolSize];  // active, not dead, visible
+  float extent;
+};
+
+float Extent(const zvVec& p) { return fmaxf(fmaxf(fabsf(p.x), fabsf(p.y)), fabsf(p.z)); }
+
+void SetNearby(Nearby* n, uint32_t j, const zvVec& p) {
+  n->x[j] = p.x;
+  n->y[j] = p.y;
+  n->z[j] = p.z;
+  n->extent = fmaxf(n->extent, Extent(p));
+}
+
+// The arrays are read in groups of four: the rest of the last group is zero.
+void FillNearby(Nearby* n, const PlacementEnemy* all, uint32_t count) {
+  memset(n, 0, sizeof *n);
   for (uint32_t j = 0; j < count; j++) {
     const PlacementEnemy& o = all[j];
-    if (&o == e || !o.active || o.dead || !o.visible) continue;
-    float reach = e->size + o.size;
-    if (Dist2(e->next, o.position) >= reach * reach) continue;
+    SetNearby(n, j, o.position);
+    n->size[j] = o.size;
+    n->live[j] = o.active && !o.dead && o.visible;
+  }
+}
+
+// The margin of the marks around `at`: far larger than any rounding of the
+// distances at these magnitudes.
+float Margin(const Nearby& n, const zvVec& at) { return 1.0f + 1e-3f * fmaxf(n.extent, Extent(at)); }
+
+static_assert(kPlacementPoolSize % 4 == 0, "the packed arrays are read in groups of four");
+
+typedef float V4 __attribute__((vector_size(16)));
+typedef int32_t V4i __attribute__((vector_size(16)));
+
+V4 Load4(const float* p) {
+  V4 v;
+  memcpy(&v, p, 16);
+  return v;
+}
+
+// near[k] for k from j on (in whole groups of four, up to count rounded
+// up): non-zero when enemy k's position may lie within the two sizes (taken
+// as positive) plus margin of `at` (a NaN distance counts as within). Every
+// enemy within the two sizes of any point within margin / 2 of `at` is
+// marked.
+void MarkNear(const Nearby& n, uint32_t j, uint32_t count, const zvVec& at, float size, float margin, int32_t* near) {
+  const V4 ax = {at.x, at.x, at.x, at.x}, ay = {at.y, at.y, at.y, at.y}, az = {at.z, at.z, at.z, at.z};
+  const V4 own = {size, size, size, size}, more = {margin, margin, margin, margin};
+  const V4i sign = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+  for (uint32_t k = j & ~3u; k < count; k += 4) {
+    const V4 sum = own + Load4(n.size + k);
+    const V4 reach = reinterpret_cast<V4>(reinterpret_cast<V4i>(sum) & sign) + more;
+    const V4 dx = ax - Load4(n.x + k), dy = ay - Load4(n.y + k), dz = az - Load4(n.z + k);
+    const V4i far = dx * dx + dy * dy + dz * dz >= reach * reach;
+    const V4i mark = ~far;
+    memcpy(near + k, &mark, 16);
+  }
+}
+
+// In slot order, each live other whose position lies within the two sizes
+// of next as the pushes so far have left it (the test of Dist2 with the
+// same operations; a NaN distance counts as within). Only marked enemies
+// are tested; the marks are renewed once next has moved half the margin.
+void Others(PlacementEnemy* e, uint32_t self, PlacementEnemy* all, uint32_t count, const Nearby& n) {
+  int32_t near[kPlacementPoolSize];
+  zvVec marked = e->next;
+  float margin = Margin(n, marked);
+  MarkNear(n, 0, count, marked, e->size, margin, near);
+  for (uint32_t j = 0; j < count; j++) {
+    if (!near[j] || j == self || !n.live[j]) continue;
+    const float reach = e->size + n.size[j];
+    const float dx = e->next.x - n.x[j], dy = e->next.y - n.y[j], dz = e->next.z - n.z[j];
+    if (dx * dx + dy * dy + dz * dz >= reach * reach) continue;
+    const PlacementEnemy& o = all[j];
     PlacementComputeParts(e);
     for (uint32_t a = 0; a < Parts(*e); a++)
       for (uint32_t b = 0; b < Parts(o); b++)
         PlacementPushApart(&e->next, e->partCentre[a], e->partRadius[a], o.partCentre[b], o.partRadius[b], e->weight,
                            o.weight);
     PlacementComputeParts(e);
+    const float mx = e->next.x - marked.x, my = e->next.y - marked.y, mz = e->next.z - marked.z;
+    const float half = 0.5f * margin;
+    if (!(mx * mx + my * my + mz * mz <= half * half)) {
+      marked = e->next;
+      margin = Margin(n, marked);
+      MarkNear(n, j + 1, count, marked, e->size, margin, near);
+    }
   }
 }
 
@@ -96,6 +179,8 @@ void PlacementCameraPush(zvVec* next, const zvVec& p, float r, const zvVec& came
 void ResolvePlacements(PlacementEnemy* enemies, uint32_t count, const zvVec& camera) {
   // Counts come from stage files; the pool is the bound.
   if (count > kPlacementPoolSize) count = kPlacementPoolSize;
+  Nearby near;
+  FillNearby(&near, enemies, count);
   for (uint32_t i = 0; i < count; i++) {
     PlacementEnemy* e = &enemies[i];
     if (!e->active && !e->dead) continue;
@@ -103,9 +188,10 @@ void ResolvePlacements(PlacementEnemy* enemies, uint32_t count, const zvVec& cam
     if (!e->dead) {
       if (e->collision & kEnemyCollideGround) Ground(e);
       if (e->collision & kEnemyCollideCamera) Camera(e, camera);
-      if (e->collision & kEnemyCollideEnemies) Others(e, enemies, count);
+      if (e->collision & kEnemyCollideEnemies) Others(e, i, enemies, count, near);
       if (e->collision & kEnemyCollideWalls) Walls(e);
     }
     e->position = e->next;
+    SetNearby(&near, i, e->position);
   }
 }

@@ -226,26 +226,46 @@ inline V4 Cross(V4 a, V4 b) { return Yzx(a) * Zxy(b) - Zxy(a) * Yzx(b); }
 
 }  // namespace
 
-// The inverse's columns are the cross products of the 3x3 rows (the
-// cofactors k0, k1, k2 and their twins), each divided by det.
+// The adjugate's rows are the cross products of the 3x3 columns (the same
+// products, subtracted in the same order, as the cofactors k0, k1, k2 and
+// their twins); each row is divided by det, and the rows are turned back
+// into columns. Lane 3 of the crosses (from row 3, never read for the
+// result) is dropped by the transposition.
 int zvMatInverse(zvMatrix* dst, const zvMatrix* src) {
+  using zv_detail::Column;
   const float* m = src->m;
-  const V4 row0 = {m[0], m[4], m[8], 0.0f};
-  const V4 row1 = {m[1], m[5], m[9], 0.0f};
-  const V4 row2 = {m[2], m[6], m[10], 0.0f};
-  const V4 k = Cross(row1, row2);  // k0, k1, k2
-  const float det = m[0] * k[0] + m[4] * k[1] + m[8] * k[2];
+  const V4 c0 = Column(src, 0), c1 = Column(src, 1), c2 = Column(src, 2);
+  const V4 a0 = Cross(c1, c2);  // k0 and the rest of adjugate row 0
+  const V4 a1 = Cross(c2, c0);  // k1 ...
+  const V4 a2 = Cross(c0, c1);  // k2 ...
+  const float det = m[0] * a0[0] + m[4] * a1[0] + m[8] * a2[0];
   if (det == 0.0f) {
     std::memset(dst->m, 0, sizeof(dst->m));
     return 0;
   }
-  const V4 i0 = k / det;
-  const V4 i1 = Cross(row2, row0) / det;
-  const V4 i2 = Cross(row0, row1) / det;
+  const V4 r0 = a0 / det, r1 = a1 / det, r2 = a2 / det;
+  const V4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+#if defined(__clang__)
+  const V4 lo01 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);    // r00 r10 r01 r11
+  const V4 hi01 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);    // r02 r12 . .
+  const V4 lo2 = __builtin_shufflevector(r2, zero, 0, 4, 1, 5);   // r20 0 r21 0
+  const V4 hi2 = __builtin_shufflevector(r2, zero, 2, 6, 3, 7);   // r22 0 . 0
+  const V4 i0 = __builtin_shufflevector(lo01, lo2, 0, 1, 4, 5);
+  const V4 i1 = __builtin_shufflevector(lo01, lo2, 2, 3, 6, 7);
+  const V4 i2 = __builtin_shufflevector(hi01, hi2, 0, 1, 4, 5);
+#else
+  const V4 lo01 = __builtin_shuffle(r0, r1, V4i{0, 4, 1, 5});
+  const V4 hi01 = __builtin_shuffle(r0, r1, V4i{2, 6, 3, 7});
+  const V4 lo2 = __builtin_shuffle(r2, zero, V4i{0, 4, 1, 5});
+  const V4 hi2 = __builtin_shuffle(r2, zero, V4i{2, 6, 3, 7});
+  const V4 i0 = __builtin_shuffle(lo01, lo2, V4i{0, 1, 4, 5});
+  const V4 i1 = __builtin_shuffle(lo01, lo2, V4i{2, 3, 6, 7});
+  const V4 i2 = __builtin_shuffle(hi01, hi2, V4i{0, 1, 4, 5});
+#endif
   const V4 t = -(i0 * m[12] + i1 * m[13] + i2 * m[14]);
-  SetColumn(dst, 0, Row3Zero(i0));
-  SetColumn(dst, 1, Row3Zero(i1));
-  SetColumn(dst, 2, Row3Zero(i2));
+  SetColumn(dst, 0, i0);
+  SetColumn(dst, 1, i1);
+  SetColumn(dst, 2, i2);
   SetColumn(dst, 3, Row3One(t));
   return 1;
 }

@@ -291,7 +291,13 @@ uint32_t Run(zvSkinInstance* dst, zvObject* obj, uint32_t mode, const char* who)
 // same order; they differ only in which decodings and counts are fixed at
 // compile time.
 
-inline void Load3(float v[3], const uint8_t* p) { memcpy(v, p, 12); }
+// Element by element, so that the three floats go straight to registers
+// (one 12-byte copy goes through the stack).
+inline void Load3(float v[3], const uint8_t* p) {
+  memcpy(&v[0], p, 4);
+  memcpy(&v[1], p + 4, 4);
+  memcpy(&v[2], p + 8, 4);
+}
 
 inline void DecodePos(float v[3], const uint8_t* p, uint32_t type) {
   if (type == kFloat) {
@@ -347,6 +353,15 @@ inline void AddColumn(V4& acc, const float* n, int col, float w) { acc = acc + w
 
 inline void Store3(float* d, const V4& v) { memcpy(d, &v, 12); }
 
+// Store3 for vertex v of count: all four lanes while a later vertex follows
+// (its first float is written again by its own store), three for the last.
+inline void Store3At(float* d, int32_t v, int32_t count, const V4& x) {
+  if (v + 1 < count)
+    memcpy(d + 3 * static_cast<size_t>(v), &x, 16);
+  else
+    Store3(d + 3 * static_cast<size_t>(v), x);
+}
+
 // How a vector reaches the destination.
 enum VecSource { kVecNone, kVecFloat, kVecDecode, kVecColumn };
 
@@ -354,7 +369,10 @@ enum VecSource { kVecNone, kVecFloat, kVecDecode, kVecColumn };
 // positions without a type test; N, T, B: how the normal, tangent and
 // binormal are produced (kVecNone: not written).
 template <int K, bool FloatPos, int N, int T, int B>
-void BlendLoop(const zvBlendJob& j) {
+void BlendLoop(const zvBlendJob& job) {
+  // A local copy: the float stores below cannot reach it, so its fields stay
+  // in registers across the loop.
+  const zvBlendJob j = job;
   const int32_t n = K ? K : j.influences;
   const zvBlendSlot* slots = j.slots;
   for (int32_t v = 0; v < j.count; ++v) {
@@ -393,10 +411,10 @@ void BlendLoop(const zvBlendJob& j) {
       if (B == kVecColumn) AddColumn(ab, s.n, 1, w);
       if (B == kVecFloat || B == kVecDecode) AddDir(ab, s.n, bv, w);
     }
-    Store3(j.dPos + 3 * static_cast<size_t>(v), ap);
-    if (N != kVecNone) Store3(j.dNormal + 3 * static_cast<size_t>(v), an);
-    if (T != kVecNone) Store3(j.dTangent + 3 * static_cast<size_t>(v), at);
-    if (B != kVecNone) Store3(j.dBinormal + 3 * static_cast<size_t>(v), ab);
+    Store3At(j.dPos, v, j.count, ap);
+    if (N != kVecNone) Store3At(j.dNormal, v, j.count, an);
+    if (T != kVecNone) Store3At(j.dTangent, v, j.count, at);
+    if (B != kVecNone) Store3At(j.dBinormal, v, j.count, ab);
   }
 }
 
@@ -476,50 +494,51 @@ zvBlendSlot gSlots[256];
 
 void zvBlendVerticesGeneral(const zvBlendJob* j) { BlendAnyVectors<0, false>(*j); }
 
+// The kernels by influence count: each variant's loop with the count fixed
+// at compile time.
+template <int K, int N, int T, int B>
+void Kernel(const zvBlendJob* j) {
+  BlendLoop<K, true, N, T, B>(*j);
+}
+
+template <int K>
+constexpr zvBlendKernelRow KernelRow() {
+  return {K, Kernel<K, kVecFloat, kVecNone, kVecNone>, Kernel<K, kVecColumn, kVecColumn, kVecColumn>,
+          Kernel<K, kVecFloat, kVecFloat, kVecFloat>};
+}
+
+const zvBlendKernelRow kZvBlendKernels[] = {KernelRow<1>(), KernelRow<2>(), KernelRow<3>(), KernelRow<4>()};
+const int32_t kZvBlendKernelCount = sizeof(kZvBlendKernels) / sizeof(kZvBlendKernels[0]);
+
+const zvBlendKernelRow* zvBlendKernelsFor(int32_t influences) {
+  for (const zvBlendKernelRow& r : kZvBlendKernels)
+    if (r.influences == influences) return &r;
+  return nullptr;
+}
+
 void zvBlendVerticesPosNormal(const zvBlendJob* j) {
   if (!(FloatSrc(j->pos) && FloatSrc(j->normal)) || j->constFrame || !j->dNormal || j->dTangent || j->dBinormal)
     return zvBlendVerticesGeneral(j);
-  switch (j->influences) {
-    case 1:
-      return BlendLoop<1, true, kVecFloat, kVecNone, kVecNone>(*j);
-    case 2:
-      return BlendLoop<2, true, kVecFloat, kVecNone, kVecNone>(*j);
-    default:
-      return BlendLoop<0, true, kVecFloat, kVecNone, kVecNone>(*j);
-  }
+  const zvBlendKernelRow* r = zvBlendKernelsFor(j->influences);
+  if (r) return r->posNormal(j);
+  BlendLoop<0, true, kVecFloat, kVecNone, kVecNone>(*j);
 }
 
 void zvBlendVerticesConstFrame(const zvBlendJob* j) {
   if (!j->constFrame) return zvBlendVerticesGeneral(j);
   if (!FloatSrc(j->pos)) return BlendAnyVectors<0, false>(*j);
   if (!(j->dNormal && j->dTangent && j->dBinormal)) return BlendAnyVectors<0, true>(*j);
-  switch (j->influences) {
-    case 1:
-      return BlendLoop<1, true, kVecColumn, kVecColumn, kVecColumn>(*j);
-    case 2:
-      return BlendLoop<2, true, kVecColumn, kVecColumn, kVecColumn>(*j);
-    case 3:
-      return BlendLoop<3, true, kVecColumn, kVecColumn, kVecColumn>(*j);
-    case 4:
-      return BlendLoop<4, true, kVecColumn, kVecColumn, kVecColumn>(*j);
-    default:
-      return BlendLoop<0, true, kVecColumn, kVecColumn, kVecColumn>(*j);
-  }
+  const zvBlendKernelRow* r = zvBlendKernelsFor(j->influences);
+  if (r) return r->constFrame(j);
+  BlendLoop<0, true, kVecColumn, kVecColumn, kVecColumn>(*j);
 }
 
 void zvBlendVerticesFullFrame(const zvBlendJob* j) {
   const bool allFloat = FloatSrc(j->pos) && FloatSrc(j->normal) && FloatSrc(j->tangent) && FloatSrc(j->binormal);
   if (j->constFrame || !allFloat || !(j->dNormal && j->dTangent && j->dBinormal)) return zvBlendVerticesGeneral(j);
-  switch (j->influences) {
-    case 2:
-      return BlendLoop<2, true, kVecFloat, kVecFloat, kVecFloat>(*j);
-    case 3:
-      return BlendLoop<3, true, kVecFloat, kVecFloat, kVecFloat>(*j);
-    case 4:
-      return BlendLoop<4, true, kVecFloat, kVecFloat, kVecFloat>(*j);
-    default:
-      return zvBlendVerticesGeneral(j);
-  }
+  const zvBlendKernelRow* r = zvBlendKernelsFor(j->influences);
+  if (r) return r->fullFrame(j);
+  BlendLoop<0, true, kVecFloat, kVecFloat, kVecFloat>(*j);
 }
 
 void zvBlendVertices(const zvBlendJob* j) {

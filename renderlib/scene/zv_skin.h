@@ -80,6 +80,26 @@ struct zvBlendJob {
   float* dBinormal;
 };
 
+// The fixed-count kernels: one row per influence count, each kernel the
+// loop of one variant with the count fixed at compile time. A kernel takes
+// the variant's layout as given (float positions; posNormal: float normals,
+// the normal written alone; constFrame: the default frame, all three
+// written; fullFrame: float normals, tangents and binormals, all three
+// written) and gives the general path's results. The variants pick their
+// row by the job's count; a count without a row runs the variant's loop for
+// any count.
+typedef void (*zvBlendKernel)(const zvBlendJob* job);
+struct zvBlendKernelRow {
+  int32_t influences;
+  zvBlendKernel posNormal;
+  zvBlendKernel constFrame;
+  zvBlendKernel fullFrame;
+};
+extern const zvBlendKernelRow kZvBlendKernels[];
+extern const int32_t kZvBlendKernelCount;
+// The row for a count, or null.
+const zvBlendKernelRow* zvBlendKernelsFor(int32_t influences);
+
 // The variants; each gives the general path's results.
 void zvBlendVerticesPosNormal(const zvBlendJob* job);
 void zvBlendVerticesConstFrame(const zvBlendJob* job);

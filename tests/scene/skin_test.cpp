@@ -437,6 +437,96 @@ TEST(SkinBlend, VariantsEqualTheGeneralPath) {
     }
 }
 
+// The fixed-count kernels: every row of the table against the general path
+// for its own count, bit for bit, over the weight bytes' edges (a sum past 1
+// leaves the last influence a negative weight; all zero leaves it all), one
+// vertex and a few (the last vertex's store ends at its own three floats:
+// the guard after each array stays), and no vertex at all.
+TEST(SkinBlend, KernelTableMatchesTheGeneralLoop) {
+  for (int32_t n : {-1, 0, kZvBlendKernels[kZvBlendKernelCount - 1].influences + 1})
+    EXPECT_EQ(nullptr, zvBlendKernelsFor(n)) << "count " << n;
+  struct Kind {
+    const char* name;
+    bool normal, frame, constFrame;  // float sources given; the default frame
+    zvBlendKernel zvBlendKernelRow::*kernel;
+  } kinds[] = {
+      {"position and normal", true, false, false, &zvBlendKernelRow::posNormal},
+      {"constant frame", false, false, true, &zvBlendKernelRow::constFrame},
+      {"full frame", true, true, false, &zvBlendKernelRow::fullFrame},
+  };
+  struct Weights {
+    const char* name;
+    int byte;  // -1: random bytes
+  } weights[] = {{"random bytes", -1}, {"all 255: the sum passes 1", 255}, {"all 0: the last takes all", 0}};
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> u(-3, 3);
+  std::uniform_int_distribution<int> byte(0, 255), idx(0, 5);
+  std::vector<zvBlendSlot> slots(6);
+  for (auto& s : slots) {
+    s.m = Affine(rng);
+    zvCalcNormalMatrix(s.n, &s.m);
+  }
+  const float kGuard = 12345.0f;
+  for (int32_t r = 0; r < kZvBlendKernelCount; ++r) {
+    const zvBlendKernelRow& row = kZvBlendKernels[r];
+    const int n = row.influences;
+    ASSERT_EQ(&row, zvBlendKernelsFor(n));
+    for (const Kind& k : kinds)
+      for (const Weights& w : weights)
+        for (int verts : {0, 1, 2, 7}) {
+          SCOPED_TRACE(std::string(k.name) + ", influences " + std::to_string(n) + ", " + w.name + ", " +
+                       std::to_string(verts) + " vertices");
+          std::vector<float> src[4];  // position, normal, tangent, binormal
+          for (int a = 0; a < 4; ++a)
+            for (int v = 0; v < 3 * verts + 1; ++v) src[a].push_back(u(rng));
+          std::vector<uint8_t> wgt, mix;
+          for (int v = 0; v < verts; ++v) {
+            for (int i = 0; i < n - 1; ++i) wgt.push_back(uint8_t(w.byte < 0 ? byte(rng) / n : w.byte));
+            for (int i = 0; i < n; ++i) mix.push_back(uint8_t(i == 0 && v == 0 ? 5 : idx(rng)));
+          }
+          wgt.push_back(0);
+          mix.push_back(0);
+          zvBlendJob j{};
+          j.count = verts;
+          j.influences = n;
+          j.constFrame = k.constFrame;
+          j.slots = slots.data();
+          auto bytes = [](std::vector<float>& f) { return reinterpret_cast<const uint8_t*>(f.data()); };
+          j.pos = {bytes(src[0]), kFloat, 12};
+          if (k.normal) j.normal = {bytes(src[1]), kFloat, 12};
+          if (k.frame) {
+            j.tangent = {bytes(src[2]), kFloat, 12};
+            j.binormal = {bytes(src[3]), kFloat, 12};
+          }
+          j.weights = {n > 1 ? wgt.data() : nullptr, kUByte, n - 1};
+          j.indices = {mix.data(), kUByte, n};
+          const bool all = k.frame || k.constFrame;
+          // Four arrays, each followed by a guard.
+          std::vector<float> a(4 * (3 * verts + 1), kGuard), b = a;
+          auto point = [&](zvBlendJob& job, std::vector<float>& out) {
+            job.dPos = out.data();
+            job.dNormal = out.data() + (3 * verts + 1);
+            job.dTangent = all ? out.data() + 2 * (3 * verts + 1) : nullptr;
+            job.dBinormal = all ? out.data() + 3 * (3 * verts + 1) : nullptr;
+          };
+          zvBlendJob general = j;
+          point(general, a);
+          point(j, b);
+          zvBlendVerticesGeneral(&general);
+          (row.*k.kernel)(&j);
+          for (size_t i = 0; i < a.size(); ++i)
+            if (!(a[i] == b[i])) {
+              ADD_FAILURE() << "element " << i << ": general " << a[i] << ", kernel " << b[i];
+              break;
+            }
+          for (int g = 1; g <= 4; ++g) EXPECT_EQ(kGuard, b[g * (3 * verts + 1) - 1]) << "guard " << g;
+          if (verts == 0) {
+            for (float f : b) ASSERT_EQ(kGuard, f);
+          }
+        }
+  }
+}
+
 TEST(SkinBlend, NodeFlagsSkipCulledLists) {
   for (int32_t version : {3, 2}) {
     SCOPED_TRACE(version);

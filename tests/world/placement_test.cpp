@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "framework/game_work.h"
@@ -114,6 +115,77 @@ TEST_F(PlacementTest, EnemiesPushEachOtherInPoolOrder) {
   EXPECT_NEAR(pool[0].position.x, -0.0375f, 1e-6f);
   // The heavy one sees the light one where it now stands: 1.0375 apart.
   EXPECT_NEAR(pool[1].position.x, 1.0f + (2.0f - 1.0375f) * 0.25f * 0.05f, 1e-6f);
+}
+
+// The others' search against the plain rule (every other live enemy in
+// slot order, tested with next as the pushes so far have left it), bit for
+// bit, over crowded herds: overlaps deep enough that one enemy's pushes
+// carry it far during its own turn, sizes of 0, far coordinates, the dead
+// and the hidden, a herd short of the pool.
+void PlainOthers(std::vector<PlacementEnemy>& all, uint32_t count) {
+  for (uint32_t i = 0; i < count; i++) {
+    PlacementEnemy* e = &all[i];
+    if (!e->active && !e->dead) continue;
+    if (e->active && !e->dead && !e->visible) continue;
+    if (!e->dead)
+      for (uint32_t j = 0; j < count; j++) {
+        const PlacementEnemy& o = all[j];
+        if (j == i || !o.active || o.dead || !o.visible) continue;
+        const float reach = e->size + o.size;
+        const float dx = e->next.x - o.position.x, dy = e->next.y - o.position.y, dz = e->next.z - o.position.z;
+        if (dx * dx + dy * dy + dz * dz >= reach * reach) continue;
+        PlacementComputeParts(e);
+        for (uint32_t a = 0; a < e->partCount; a++)
+          for (uint32_t b = 0; b < o.partCount; b++)
+            PlacementPushApart(&e->next, e->partCentre[a], e->partRadius[a], o.partCentre[b], o.partRadius[b],
+                               e->weight, o.weight);
+        PlacementComputeParts(e);
+      }
+    e->position = e->next;
+  }
+}
+
+TEST_F(PlacementTest, OthersSearchEqualsThePlainRule) {
+  struct Case {
+    const char* name;
+    uint32_t count;
+    float spread, centre, radius;  // positions within centre +- spread; part radii up to radius
+  } cases[] = {
+      {"a loose herd", kPlacementPoolSize, 40.0f, 0.0f, 1.0f},
+      {"a tight crowd, deep overlaps", kPlacementPoolSize, 3.0f, 0.0f, 30.0f},
+      {"far from the origin", kPlacementPoolSize, 20.0f, 1e5f, 3.0f},
+      {"a herd of 37", 37, 6.0f, -50.0f, 5.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> at(-c.spread, c.spread), unit(0.0f, 1.0f);
+    std::vector<PlacementEnemy> pool(kPlacementPoolSize, Enemy({0, 0, 0}, 0));
+    for (uint32_t i = 0; i < c.count; i++) {
+      PlacementEnemy& e = pool[i];
+      e = Enemy({c.centre + at(rng), at(rng) * 0.1f, c.centre + at(rng)}, kEnemyCollideEnemies);
+      e.size = i % 11 == 0 ? 0.0f : 0.5f + 4.0f * unit(rng);
+      e.weight = i % 13 == 0 ? 0.0f : 10.0f + 100.0f * unit(rng);
+      e.dead = i % 17 == 5;
+      e.visible = i % 19 != 7;
+      e.partCount = 1 + i % 4;
+      for (uint32_t k = 0; k < e.partCount; k++) {
+        e.partOffset[k] = {at(rng) * 0.2f, unit(rng), at(rng) * 0.2f};
+        e.partRadius[k] = c.radius * unit(rng);
+      }
+      PlacementComputeParts(&e);
+    }
+    std::vector<PlacementEnemy> plain = pool;
+    for (int frame = 0; frame < 5; frame++) {
+      ResolvePlacements(pool.data(), c.count, kFarCamera);
+      PlainOthers(plain, c.count);
+      for (uint32_t i = 0; i < c.count; i++) {
+        // The next frame starts where this one left them.
+        ASSERT_EQ(0, memcmp(&pool[i].position, &plain[i].position, sizeof(zvVec))) << "frame " << frame << ", enemy " << i;
+        ASSERT_EQ(0, memcmp(&pool[i].next, &plain[i].next, sizeof(zvVec))) << "frame " << frame << ", enemy " << i;
+      }
+    }
+  }
 }
 
 }  // namespace
