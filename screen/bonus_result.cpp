@@ -380,6 +380,60 @@ void Skip(BonusResultWork* w) {
   }
 }
 
+// Where entry i of a player's icon list sits: six to a row.
+void IconAt(const BonusResultWork* w, int p, uint32_t i, float* x, float* y) {
+  *x = w->players_counted >= 2 ? 320.0f * p + 1 + (i % 6) * 48.0f : 135.0f + (i % 6) * 58.0f;
+  *y = 93.0f + (i / 6) * 34.0f;
+}
+
+uint32_t IconOf(const KillLogEntry& e) { return e.species <= kSpeciesKingTRex ? e.species : 0; }
+
+// The player's counted kills, then on the bridge from the fallen count on
+// the fallen dinosaurs the player counted, in the same rows after them; the
+// entry being counted pops in with the pop animator.
+void DrawKillIcons(const BonusResultWork* w, int p) {
+  constexpr float kIconScale = 0.5f;
+  const BonusResultPlayer& pl = w->player[p];
+  const bool fallen = w->stage_kind == kBonusStageKindBridge && w->state >= kBonusFallen;
+  uint32_t kills = w->state <= kBonusKills ? pl.entries_counted : pl.kills_counted;
+  if (kills > OtherCount(p)) kills = OtherCount(p);
+  for (uint32_t i = 0; i < kills; ++i) {
+    float x, y;
+    IconAt(w, p, i, &x, &y);
+    const bool current = w->state == kBonusKills && i == pl.index;
+    DrawResultIcon(IconOf(gGameWork.player[p].play_log.other_log[i]), x, y, kIconScale,
+                   current && g_pop.active ? &g_pop : nullptr);
+  }
+  if (!fallen) return;
+  uint32_t n = pl.fallen_index < FallenCount() ? pl.fallen_index : FallenCount();
+  for (uint32_t j = 0; j < n; ++j) {
+    float x, y;
+    IconAt(w, p, kills + j, &x, &y);
+    const bool current = w->state == kBonusFallen && j == pl.index;
+    DrawResultIcon(IconOf(GetBridgeFallenLog()->entry[j]), x, y, kIconScale,
+                   current && g_pop.active ? &g_pop : nullptr);
+  }
+}
+
+// The score panel: the shown sum while counting, sliding into the total
+// panel in the totals count-up, the total panel raised from then on.
+void DrawScorePanel(const BonusResultWork* w, int p) {
+  const BonusResultPlayer& pl = w->player[p];
+  const float centred = 320.0f - kResultCellsPanels[kCellStagePanel].w / 2.0f;
+  const float x = w->players_counted >= 2 ? (p == 0 ? 20.0f : 332.0f) : centred;
+  ResultScorePanel v = {};
+  v.totals = w->state >= kBonusTotals;
+  v.slide = w->state == kBonusTotals ? ResultTotalsSlide(w->state_countdown) : 1.0f;
+  v.sum = pl.shown_sum;
+  v.sum_colour = 0xFFFFFFFFu;
+  if (pl.won) {
+    if (const SpriteAnimator* a = ResultItemsWinnerAnimator()) v.sum_colour = SpriteAnimColour(a);
+  }
+  v.total = pl.running_total + (w->state == kBonusTotals ? pl.shown_total : 0);
+  v.left = pl.bonus_sum - pl.shown_total;
+  DrawResultScorePanel(x, 335, v);
+}
+
 struct BonusResultPhaseWork {
   TaskObject* screen;
 };
@@ -564,21 +618,9 @@ void BonusResultScreenDraw(TaskObject* task) {
     if (w->stage_kind == kBonusStageKindBridge) DrawWorldIcons();
     DrawResultCell(kAtlasPanels, kCellTopBand, 0, 43, 0xFFFFFFFFu, 1.0f, 0.5f);
     for (int p = 0; p < 2; ++p) {
-      const BonusResultPlayer& pl = w->player[p];
-      if (!pl.took_part) continue;
-      uint32_t n = pl.kills_counted ? pl.kills_counted : pl.entries_counted;
-      if (n > OtherCount(p)) n = OtherCount(p);
-      for (uint32_t i = 0; i < n; ++i) {
-        const KillLogEntry& e = gGameWork.player[p].play_log.other_log[i];
-        float x = w->players_counted >= 2 ? 320.0f * p + 1 + (i % 6) * 48.0f : 135.0f + (i % 6) * 58.0f;
-        float y = 93.0f + (i / 6) * 34.0f;
-        DrawResultCell(kAtlasIcons, e.species <= kSpeciesKingTRex ? e.species : 0, x, y, 0xFFFFFFFFu, 0.5f, 0.5f);
-      }
-      float x = w->players_counted >= 2 ? (p == 0 ? 20.0f : 332.0f) : 320.0f - 144.0f;
-      bool totals = w->state >= kBonusTotals;
-      DrawResultCell(kAtlasPanels, totals ? kCellTotalPanel : kCellStagePanel, x, 335, 0xFFFFFFFFu);
-      int64_t shown = totals ? pl.running_total + (w->state == kBonusTotals ? pl.shown_total : 0) : pl.shown_sum;
-      DrawNumberRight(x + 239, 335 + 37, shown, 1, 0xFFFFFFFFu);
+      if (!w->player[p].took_part) continue;
+      DrawKillIcons(w, p);
+      DrawScorePanel(w, p);
     }
     for (const SpriteAnimator& a : g_award) {
       if (!a.active || a.desc == nullptr) continue;

@@ -55,6 +55,38 @@ void DrawResultSprite(int32_t atlas, uint32_t cell, float cx, float cy, const Sp
                    SpriteAnimColour(a));
 }
 
+void DrawResultIcon(uint32_t icon, float x, float y, float scale, const SpriteAnimator* pop) {
+  if (pop == nullptr) {
+    DrawResultCell(kAtlasIcons, icon, x, y, 0xFFFFFFFFu, scale, scale);
+    return;
+  }
+  const UVRect r = ResultIconCell(static_cast<int>(icon));
+  const float hw = r.w * scale / 2.0f, hh = r.h * scale / 2.0f;
+  DrawResultCell(kAtlasIcons, icon, x + hw - hw * pop->width + pop->x, y + hh - hh * pop->height + pop->y,
+                 SpriteAnimColour(pop), scale * pop->width, scale * pop->height);
+}
+
+float ResultTotalsSlide(int32_t countdown) {
+  if (countdown <= kResultTotalsCount) return 1.0f;
+  if (countdown >= kResultTotalsStart) return 0.0f;
+  return (15.0f - static_cast<float>(countdown - kResultTotalsCount)) / 15.0f;
+}
+
+void DrawResultScorePanel(float x, float y, const ResultScorePanel& v) {
+  if (!v.totals) {
+    DrawResultCell(kAtlasPanels, kCellStagePanel, x, y, 0xFFFFFFFFu);
+    DrawNumberRight(x + 239, y + 37, v.sum, 1, v.sum_colour);
+    return;
+  }
+  const float f = v.slide;
+  const float rise = kResultPanelRise * f;
+  if (f < 1.0f)
+    DrawResultCell(kAtlasPanels, kCellStagePanel, x, y - rise, ResultAlpha(1.0f - f), 1.0f, 1.0f + 0.9f * f);
+  DrawResultCell(kAtlasPanels, kCellTotalPanel, x, y - rise, ResultAlpha(f), 1.0f, 0.52f + 0.48f * f);
+  DrawNumberRight(x + 239, y - rise + 37, v.total, 1, 0xFFFFFFFFu);
+  DrawNumberRight(x + 239, y - rise - 20, v.left > 0 ? v.left : 0, 0, 0xFFFFFFFFu);
+}
+
 void RatingChartPoints(const float ratings[5], float cx, float cy, float scale, int count, float out[10]) {
   for (int i = 0; i < 5; ++i) {
     float r = std::isfinite(ratings[i]) ? ratings[i] : 0.0f;

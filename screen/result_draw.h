@@ -25,6 +25,31 @@ void DrawResultCellCentred(int32_t atlas, uint32_t cell, float cx, float cy, uin
 // animator.
 struct SpriteAnimator;
 void DrawResultSprite(int32_t atlas, uint32_t cell, float cx, float cy, const SpriteAnimator* a);
+// A species icon of the icon atlas at (x, y) scaled by `scale`; with a pop
+// animator it grows about its centre by the pop's size factors, moves by the
+// pop's offset and takes the pop's colour.
+void DrawResultIcon(uint32_t icon, float x, float y, float scale, const SpriteAnimator* pop);
+
+// How far the score panel has slid into the total panel in the totals
+// count-up: 0 at its start (countdown kResultTotalsStart), 1 once the count
+// itself runs (countdown kResultTotalsCount and below).
+enum { kResultTotalsStart = 120, kResultTotalsCount = 105, kResultPanelRise = 77 };
+float ResultTotalsSlide(int32_t countdown);
+// What a player's score panel shows. Before the totals: the stage panel
+// with `sum`, in `sum_colour`. In the totals (slide 0..1): the stage panel
+// rises by slide x 77 px, stretching to 1.9 times its height and fading
+// out, while the total panel grows from 0.52 of its height and fades in;
+// at slide 1 the total panel stands 77 px up with `total`, and above it
+// `left` (negative as 0).
+struct ResultScorePanel {
+  bool totals;
+  float slide;
+  int64_t sum;
+  uint32_t sum_colour;
+  int64_t total;
+  int64_t left;
+};
+void DrawResultScorePanel(float x, float y, const ResultScorePanel& panel);
 
 // The five points of the chart: axis i at (72 i - 90) degrees, radius
 // r_i x 123.5 + 9.5, each r_i times the scale (divided by count when count

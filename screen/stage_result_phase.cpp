@@ -220,15 +220,7 @@ void DrawOtherKills(const StageResultWork* w, int p) {
     float x, y;
     OtherIconAt(w, p, i, &x, &y);
     uint32_t icon = (e.species <= kSpeciesKingTRex ? e.species : 0) + (e.rare ? kResultIconSpecies : 0);
-    if (i != current || pop == nullptr) {
-      DrawResultCell(kAtlasIcons, icon, x, y, 0xFFFFFFFFu, kIconScale, kIconScale);
-      continue;
-    }
-    // The pop grows and shrinks the icon about its centre.
-    const UVRect r = ResultIconCell(static_cast<int>(icon));
-    const float hw = r.w * kIconScale / 2.0f, hh = r.h * kIconScale / 2.0f;
-    DrawResultCell(kAtlasIcons, icon, x + hw - hw * pop->width + pop->x, y + hh - hh * pop->height + pop->y,
-                   SpriteAnimColour(pop), kIconScale * pop->width, kIconScale * pop->height);
+    DrawResultIcon(icon, x, y, kIconScale, i == current ? pop : nullptr);
   }
   const KillMarkRow* rows = GetKillMarkRows();
   for (int r = 0; r < kKillMarkRows; ++r) {
@@ -273,27 +265,17 @@ void DrawStageSummaryPanel(const StageResultWork* w, int p, float x, float y) {
 
 void DrawScorePanel(const StageResultWork* w, int p, float x, float y) {
   const StageResultPlayer& pl = w->player[p];
-  if (w->state < kResultTotals) {
-    uint32_t colour = 0xFFFFFFFFu;
-    if (pl.winner) {
-      if (const SpriteAnimator* a = ResultItemsWinnerAnimator()) colour = SpriteAnimColour(a);
-    }
-    DrawResultCell(kAtlasPanels, kCellStagePanel, x, y, 0xFFFFFFFFu);
-    DrawNumberRight(x + 239, y + 37, w->state <= kResultOtherTally ? pl.shown_sum : pl.stage_sum, 1, colour);
-    return;
+  ResultScorePanel v = {};
+  v.totals = w->state >= kResultTotals;
+  v.slide = w->state == kResultTotals ? ResultTotalsSlide(w->state_countdown) : 1.0f;
+  v.sum = w->state <= kResultOtherTally ? pl.shown_sum : pl.stage_sum;
+  v.sum_colour = 0xFFFFFFFFu;
+  if (pl.winner) {
+    if (const SpriteAnimator* a = ResultItemsWinnerAnimator()) v.sum_colour = SpriteAnimColour(a);
   }
-  float f = 1.0f;
-  if (w->state == kResultTotals && w->state_countdown > kTotalsCountFrames)
-    f = (15.0f - (w->state_countdown - kTotalsCountFrames)) / 15.0f;
-  if (f < 1.0f) {
-    DrawResultCell(kAtlasPanels, kCellStagePanel, x, y - f * 77, ResultAlpha(1.0f - f), 1.0f, 1.0f + 0.9f * f);
-  }
-  float grow = 0.52f + 0.48f * f;
-  DrawResultCell(kAtlasPanels, kCellTotalPanel, x, y - 77 * f, ResultAlpha(f), 1.0f, grow);
-  int64_t shown = pl.running_total + (w->state == kResultTotals && w->state_countdown != 0 ? pl.shown_score : 0);
-  DrawNumberRight(x + 239, y - 77 * f + 37, shown, 1, 0xFFFFFFFFu);
-  int64_t left = pl.stage_sum - pl.shown_score;
-  DrawNumberRight(x + 239, y - 77 * f - 20, left > 0 ? left : 0, 0, 0xFFFFFFFFu);
+  v.total = pl.running_total + (w->state == kResultTotals && w->state_countdown != 0 ? pl.shown_score : 0);
+  v.left = pl.stage_sum - pl.shown_score;
+  DrawResultScorePanel(x, y, v);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "framework/game_work.h"
 #include "framework/player_entry.h"
 #include "framework/player_record.h"
+#include "framework/shot.h"
 #include "framework/stage_progress.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
@@ -252,11 +253,140 @@ TEST_F(ResultScreenTest, BonusResultCountsIntoTheTotal) {
   TaskObject* t = CreateBonusResultScreen();
   t->update(t);
   BonusResultWork* w = GetBonusResultWork(t);
+  // The kills told from the fallen by their species.
+  PlayerPlayLog& log = gGameWork.player[0].play_log;
+  for (uint32_t i = 0; i < log.other_count; ++i) log.other_log[i].species = 6;
   for (int i = 0; i < 5000 && w->state < kBonusAward; ++i) BonusResultStep(t, false);
   Pixels p = Render();
   Save(p, "bonus_result.png");
   EXPECT_GT(p.Count(kMain + 20, 335, kMain + 300, 400), 2000) << "player 1's total panel";
   EXPECT_GT(p.Count(kMain + 1, 93, kMain + 300, 160), 300) << "the kill icons";
+}
+
+// The bonus result of one player on the egg stage (or, with bridge, the
+// bridge stage), its seven kills all of species 3, run to the first update
+// in which `until` holds.
+template <typename Until>
+TaskObject* BonusResultUntil(bool bridge, Until until) {
+  gGameWork.stage_progress.current_stage = 100;
+  gGameWork.play.head.end_result = kStageEndCleared;
+  gGameWork.play.head.stage_counted[1] = 0;
+  CurrentStageParams()->stage_kind = bridge ? kBonusStageKindBridge : 1;
+  PlayerPlayLog& log = gGameWork.player[0].play_log;
+  for (uint32_t i = 0; i < log.other_count; ++i) log.other_log[i].species = 3;
+  LoadTextureList("lua/texture/texture_list_result.lua");
+  CreateResultSpriteItems();
+  TaskObject* t = CreateBonusResultScreen();
+  t->update(t);
+  BonusResultWork* w = GetBonusResultWork(t);
+  for (int i = 0; i < 5000 && !until(w); ++i) BonusResultStep(t, false);
+  EXPECT_TRUE(until(w));
+  return t;
+}
+
+constexpr uint32_t kSpecies3 = 0x8070C0u;  // species 3's icon disc
+
+// Where entry i of one player's icon list stands: x = 135 + (i mod 6) x 58,
+// y = 93 + (i div 6) x 34; the disc of the 40 x 32 icon lies within its
+// middle 28 x 28 (about 330 of its pixels at rest).
+int Species3At(const Pixels& p, int i) {
+  const int x = kMain + 135 + (i % 6) * 58, y = 93 + (i / 6) * 34;
+  return Near(p, x + 6, y + 2, x + 34, y + 30, kSpecies3);
+}
+
+// The entry being counted pops in through the pop animator: transparent as
+// the pop starts, larger and raised while it runs (its disc reaches above
+// the row), at rest in its place once the pop has played.
+TEST_F(ResultScreenTest, BonusResultCurrentIconPopsIn) {
+  TaskObject* t = BonusResultUntil(false, [](const BonusResultWork* w) {
+    return w->state == kBonusKills && w->player[0].index == 1 && w->player[0].countdown == w->player[0].length;
+  });
+  BonusResultWork* w = GetBonusResultWork(t);
+  BonusResultStep(t, false);  // entry 1 counted, the pop one frame in
+  ASSERT_EQ(w->player[0].entries_counted, 2u);
+  Pixels start = Render();
+  Save(start, "bonus_result_pop_start.png");
+  EXPECT_GT(Species3At(start, 0), 250) << "entry 0 stands";
+  EXPECT_LT(Species3At(start, 1), 100) << "entry 1's pop starts transparent";
+  // Five frames in: 1.25 times the size, 5 px up, half transparent; the
+  // disc's top (7 px above the row) shows over the band.
+  for (int i = 0; i < 4; ++i) BonusResultStep(t, false);
+  Pixels mid = Render();
+  Save(mid, "bonus_result_pop_mid.png");
+  const int x1 = kMain + 135 + 58;
+  for (int i = 0; i < 10; ++i) BonusResultStep(t, false);
+  Pixels rest = Render();
+  EXPECT_GT(Species3At(rest, 1), 250) << "entry 1 at rest";
+  int moved = 0;
+  for (int y = 86; y < 93; ++y)
+    for (int x = x1 + 10; x < x1 + 30; ++x) {
+      const uint8_t* a = mid.At(x, y);
+      const uint8_t* b = rest.At(x, y);
+      moved += abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2]) > 30;
+    }
+  EXPECT_GT(moved, 40) << "the growing disc above the row mid-pop";
+}
+
+// On the bridge stage, from the fallen count on, the fallen dinosaurs that
+// a rope shooter counts follow his kills in the same rows: two ropes of
+// four with ten fallen give trunc(2 x 0.25 x 10) = 5 entries, list places
+// 7 to 11 after the seven kills.
+TEST_F(ResultScreenTest, BonusResultBridgeShowsTheFallenAfterTheKills) {
+  RopeLog* ropes = GetRopeLog();
+  memset(ropes, 0, sizeof *ropes);
+  ropes->entry[0] = {0, 0, 'A'};
+  ropes->entry[1] = {0, 0, 'C'};
+  ropes->count = 2;
+  BonusKillLog* fallen = GetBridgeFallenLog();
+  memset(fallen, 0, sizeof *fallen);
+  for (int i = 0; i < 10; ++i) fallen->entry[i] = Kill(3, 400.0f, 0, 0, 0);
+  fallen->count = 10;
+  TaskObject* t = BonusResultUntil(true, [](const BonusResultWork* w) { return w->state == kBonusFallen; });
+  BonusResultWork* w = GetBonusResultWork(t);
+  // The kills told from the fallen by their species.
+  PlayerPlayLog& log = gGameWork.player[0].play_log;
+  for (uint32_t i = 0; i < log.other_count; ++i) log.other_log[i].species = 6;
+  for (int i = 0; i < 500 && w->state == kBonusFallen; ++i) BonusResultStep(t, false);
+  ASSERT_EQ(w->player[0].fallen_index, 5u);
+  Pixels p = Render();
+  Save(p, "bonus_result_bridge_fallen.png");
+  for (int i = 7; i <= 11; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(Species3At(p, i), 250) << "fallen entry " << i - 7;
+  }
+  EXPECT_LT(Species3At(p, 6), 50) << "place 6 holds the last kill";
+  EXPECT_LT(Species3At(p, 12), 50) << "no sixth fallen entry";
+  memset(ropes, 0, sizeof *ropes);
+  memset(fallen, 0, sizeof *fallen);
+  CurrentStageParams()->stage_kind = 1;
+}
+
+// In the totals count-up the score panel slides up into the total panel:
+// the stage panel at 335 as it starts, the total panel 77 px up once the
+// count runs (from countdown 105) with the total on it and the points left
+// above, and it stays up after the count.
+TEST_F(ResultScreenTest, BonusResultScorePanelSlidesIntoTheTotal) {
+  TaskObject* t = BonusResultUntil(false, [](const BonusResultWork* w) { return w->state == kBonusTotals; });
+  BonusResultWork* w = GetBonusResultWork(t);
+  const int x = kMain + 320 - 144;
+  // The panels' labels: "STAGE" or "TOTAL" in gold at (x + 8, y + 6).
+  auto label_at = [&](const Pixels& p, int y) { return Gold(p, x + 8, y + 6, x + 60, y + 20); };
+  Pixels start = Render();
+  Save(start, "bonus_result_slide_start.png");
+  EXPECT_GT(label_at(start, 335), 60) << "the stage panel in its place";
+  EXPECT_LT(label_at(start, 258), 10);
+  while (w->state == kBonusTotals && w->state_countdown > 105) BonusResultStep(t, false);
+  ASSERT_EQ(w->state, kBonusTotals);
+  Pixels up = Render();
+  Save(up, "bonus_result_slide_up.png");
+  EXPECT_GT(label_at(up, 258), 60) << "the total panel 77 px up";
+  EXPECT_LT(label_at(up, 335), 10) << "nothing left at the stage panel's place";
+  // 12000 and the shown part in font 1 right-aligned at (x + 239, 258 + 37).
+  EXPECT_GT(Gold(up, x + 239 - 5 * 24, 295, x + 239, 329), 600) << "the total";
+  EXPECT_GT(up.Count(x + 239 - 4 * 17, 238, x + 239, 258), 100) << "the points left";
+  for (int i = 0; i < 200 && w->state == kBonusTotals; ++i) BonusResultStep(t, false);
+  Pixels after = Render();
+  EXPECT_GT(label_at(after, 258), 60) << "the total panel stays up";
 }
 
 // The bonus result and the name entry prompt a player who has not started,
