@@ -172,6 +172,7 @@ void Shutdown() {
 
 int DinoMain(int argc, char** argv) {
   InstallCrashReport();
+  MemStartUp();
   // The clock's base is stamped here, before any thread can read it.
   GetTimeMicros();
   setvbuf(stdout, nullptr, _IOLBF, 0);

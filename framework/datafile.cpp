@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "framework/data_root.h"
 
@@ -27,6 +30,21 @@ void* MemAlloc(size_t size) { return malloc(size); }
 void MemFree(void* pointer) { free(pointer); }
 void MemCopy(void* dest, const void* src, size_t size) { memcpy(dest, src, size); }
 void MemFill(void* dest, int value, size_t size) { memset(dest, value, size); }
+
+// The C library's allocator raises its own-pages threshold to the size of
+// every such block that is freed (up to 32 MiB). Every front-end phase frees
+// its screen's textures (the GL driver keeps their pixels in malloc blocks),
+// its scene and its file buffers, and the next phase loads others: after the
+// first frees, blocks of up to megabytes went into the common heap, between
+// blocks that stay, and the heap kept their pages resident once they were
+// freed. The peak resident size then climbed over the first attract loops.
+// With the threshold fixed, large blocks come and go with their own pages
+// and a loop ends where it began.
+void MemStartUp() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMemOwnPagesBytes));
+#endif
+}
 
 void DataFileSystemInit() { g_archive_switch = 0; }
 

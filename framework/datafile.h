@@ -8,6 +8,14 @@ void MemFree(void* pointer);
 void MemCopy(void* dest, const void* src, size_t size);
 void MemFill(void* dest, int value, size_t size);
 
+// Blocks of this size and more get pages of their own from the system,
+// handed back when they are freed.
+constexpr size_t kMemOwnPagesBytes = 128 * 1024;
+// Start-up: fixes that threshold for the whole run (see datafile.cpp).
+// Where the C library's allocator options do not reach (sanitizer builds)
+// it does nothing.
+void MemStartUp();
+
 // Boot: starts the file access; the archive switch is cleared.
 void DataFileSystemInit();
 // Mounts data.pak when the archive switch is on (it never is here).
