@@ -576,10 +576,13 @@ bool KitPlayer_SetCueById(KitPlayer* player, KitCueSheet* sheet, uint32_t id) {
   int32_t row = TblRtv_SearchUint32(cues, 1, id);
   if (row < 0 || uint32_t(row) >= TblRtv_GetNumRows(cues)) {
     fprintf(stderr, "KitPlayer_SetCueById: E2006060504A:Can not find specified cue. (ID:%d)\n", int(id));
-    // The last cue is not played again in its place.
+    // The last cue is not played again in its place, and the player says
+    // so: stopped, not still playing the releasing stop it was in.
     FreeVoices(player);
     player->sheet = nullptr;
     player->row = -1;
+    player->release = 0;
+    player->status = kKitStopped;
     return false;
   }
   player->sheet = sheet;
@@ -612,7 +615,10 @@ void KitPlayer_Start(KitPlayer* player) {
   player->release = 0;
   player->applied = player->set;
   CueInfo cue;
-  if (!CueSheetCueByRow(&player->sheet->tables, player->row, &cue)) return;
+  if (!CueSheetCueByRow(&player->sheet->tables, player->row, &cue)) {
+    player->status = kKitEnded;  // nothing to start: over at once
+    return;
+  }
   StartSynth(player, cue.synth, 0, 1.0f, 0.0f, 0.0f);
   player->status = player->voice_count ? kKitPreparing : kKitEnded;
 }

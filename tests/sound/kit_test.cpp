@@ -211,6 +211,28 @@ TEST_F(Kit, StopEndsWithinOneMixPeriod) {
   }
 }
 
+// A cue id the sheet lacks: whether the player's last cue still plays or is
+// releasing, the player is stopped and silent at once, and a start after
+// it starts nothing.
+TEST_F(Kit, ACueTheSheetLacksLeavesThePlayerStoppedAndSilent) {
+  for (bool releasing : {false, true}) {
+    SCOPED_TRACE(releasing ? "releasing" : "playing");
+    KitPlayer* p = Play(2);
+    Mix(1000);
+    ASSERT_EQ(KitPlayer_GetStatus(p), kKitPlaying);
+    if (releasing) KitPlayer_Stop(p, kKitStopRelease);
+    EXPECT_FALSE(KitPlayer_SetCueById(p, sheet_, 99));
+    EXPECT_EQ(KitPlayer_GetStatus(p), kKitStopped);
+    KitPlayer_Start(p);
+    EXPECT_EQ(KitPlayer_GetStatus(p), kKitStopped);
+    std::vector<int16_t> out = Mix(kKitPeriod);
+    EXPECT_EQ(Peak(out, 0, 0, kKitPeriod), 0.0);
+    EXPECT_EQ(Peak(out, 1, 0, kKitPeriod), 0.0);
+    EXPECT_EQ(KitPlayer_GetStatus(p), kKitStopped);
+    KitPlayer_Destroy(p);
+  }
+}
+
 // A player given a cue of another sheet while its last cue still releases
 // keeps those voices until it starts; the last sheet's unload in between
 // silences them, as it does its own players.

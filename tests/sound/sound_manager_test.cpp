@@ -1,8 +1,12 @@
 // Voices, their steal rules, levels, fades and the plays that are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
+#include "sound/sound_cues.h"
 #include "sound/sound_voices.h"
 #include "tests/sound/sound_fixture.h"
 
@@ -219,6 +223,71 @@ TEST_F(SoundTest, UnloadingASheetWhoseVoicesDoNotEndReturnsAndFreesThem) {
   EXPECT_FALSE(SoundVoiceInfo(uint32_t(v), &view));
   EXPECT_FALSE(SoundSheetLoaded(7));
   EXPECT_EQ(SoundPlay(kShot, 1.0f), -1);
+}
+
+// The loudest sample of the next frames the kit mixes.
+int Loudest(uint32_t frames) {
+  std::vector<int16_t> out(2 * frames);
+  KitMix(out.data(), frames);
+  int loudest = 0;
+  for (int16_t s : out) loudest = std::max(loudest, std::abs(int(s)));
+  return loudest;
+}
+
+// A cue its loaded sheet lacks (the result's clear line and cut-in chime were
+// missing from the demo banks once): nothing sounds in its place, not the
+// voice's last cue either; the voice's record goes at the sound thread's
+// next tick, and every later call by that voice finds no record and writes
+// none (the sanitizer build checks each one), until a new play takes the
+// voice again.
+TEST_F(SoundTest, ACueItsSheetLacksSoundsNothingAndItsVoiceRecordGoesAtTheNextTick) {
+  const int32_t kAbsentLine = 4 << 8 | 250, kAbsentChime = 7 << 8 | 250;
+  const int32_t kLine = 4 << 8 | 40;
+  ASSERT_EQ(SoundCueRowOf(kAbsentLine), nullptr);
+  ASSERT_EQ(SoundCueRowOf(kAbsentChime), nullptr);
+  ASSERT_NE(SoundCueRowOf(kLine), nullptr);
+  struct Case {
+    const char* name;
+    int32_t voice;  // -1: a pool voice, the one the shot took
+    int32_t before, absent;
+  };
+  const Case cases[] = {
+      {"the announcer's voice", kVoiceAnnouncer, kLine, kAbsentLine},
+      {"a pool voice", -1, kShot, kAbsentChime},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t v = c.voice >= 0 ? SoundPlayOnVoice(c.voice, c.before, 1.0f) : SoundPlay(c.before, 1.0f);
+    ASSERT_GE(v, 0);
+    ASSERT_GT(Loudest(kKitPeriod), 0);
+    ASSERT_TRUE(SoundIsVoicePlaying(uint32_t(v)));
+    SoundPlayOnVoice(v, c.absent, 1.0f);
+    EXPECT_FALSE(SoundIsVoicePlaying(uint32_t(v)));
+    EXPECT_EQ(Loudest(4 * kKitPeriod), 0);
+    Ticks(1);
+    SoundVoiceView view;
+    EXPECT_FALSE(SoundVoiceInfo(uint32_t(v), &view)) << "the record went at the tick";
+    SoundFadeVoice(uint32_t(v), 0.5f, 10, true);
+    SoundSetVoiceVolume(uint32_t(v), 0.3f);
+    SoundUpdateVoice3DNear(uint32_t(v), 0.0f, 0.0f, -10.0f);
+    EXPECT_FALSE(SoundIsVoiceFading(uint32_t(v)));
+    EXPECT_EQ(SoundGetVoiceCue(uint32_t(v)), -1);
+    EXPECT_EQ(SoundGetVoiceVolume(uint32_t(v)), 0.0f);
+    SoundStopVoice(uint32_t(v));
+    Ticks(3);
+    EXPECT_EQ(SoundPlayOnVoice(v, c.before, 1.0f), v);
+    EXPECT_TRUE(SoundIsVoicePlaying(uint32_t(v)));
+    EXPECT_GT(Loudest(kKitPeriod), 0);
+    SoundStopVoice(uint32_t(v));
+    Ticks(1);
+  }
+  // A pool play of an absent cue keeps no record past the tick either.
+  const int32_t pool = SoundPlay(kAbsentChime, 1.0f);
+  ASSERT_GE(pool, kSoundFirstPoolVoice);
+  EXPECT_FALSE(SoundIsVoicePlaying(uint32_t(pool)));
+  Ticks(1);
+  SoundVoiceView view;
+  EXPECT_FALSE(SoundVoiceInfo(uint32_t(pool), &view));
 }
 
 TEST_F(SoundTest, CueTypesAndClassesOutsideTheirTablesAreZero) {
