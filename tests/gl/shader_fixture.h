@@ -23,13 +23,30 @@ inline zvShaderSettings GameShaderSettings() {
   return s;
 }
 
-// A table of the given capacity in a buffer owned by the holder.
+// A table of the given capacity in a buffer owned by the holder. The
+// library's table is put back as it was when the holder goes, so that a later
+// test in the same process (the render's own table, set up once) never
+// reaches the freed buffer.
 struct ShaderTableHolder {
   std::vector<unsigned char> buffer;
+  zvShaderTable saved{};
+  bool replaced = false;
+  ShaderTableHolder() = default;
+  ShaderTableHolder(const ShaderTableHolder&) = delete;
+  ShaderTableHolder& operator=(const ShaderTableHolder&) = delete;
+  ~ShaderTableHolder() {
+    if (!replaced) return;
+    gZvShaders = saved;
+    // What was bound meanwhile came from this holder's table.
+    gZvShaders.bound = nullptr;
+    memset(&gZvShaders.rememberedKey, 0xFF, sizeof gZvShaders.rememberedKey);
+  }
   void Init(int32_t capacity, const zvShaderSettings& s = GameShaderSettings()) {
     // Without a started library (no context) the derivation would see no
     // texture units: give it the count the cabinet's GL reports.
     if (zvView.caps.textureUnits == 0) zvView.caps.textureUnits = 16;
+    if (!replaced) saved = gZvShaders;
+    replaced = true;
     buffer.assign(zvEstimateShaderTableSize(capacity) + 1, 0);
     zvInitShaderTable(&s, buffer.data(), capacity);
   }
