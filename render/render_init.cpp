@@ -56,7 +56,7 @@ uint32_t NewTexture(GLenum wrap, GLint internalFormat, GLenum format, GLenum typ
 
 void CreateRenderTarget() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  g_target.colour = NewTexture(GL_CLAMP, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, kRenderTargetSize);
+  g_target.colour = NewTexture(GL_CLAMP, GL_RGB, GL_BGRA, GL_UNSIGNED_BYTE, kRenderTargetSize);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   g_target.depth = NewTexture(GL_CLAMP_TO_EDGE, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, kRenderTargetSize);

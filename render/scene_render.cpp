@@ -121,6 +121,18 @@ void DepthOff() {
   glDepthMask(GL_FALSE);
 }
 
+// Sampling for the bound texture. A region drawn at its own size samples
+// texel centres, where the linear filter gives the nearest texel: the
+// nearest filter draws the same pixels at less cost.
+void SetTextureFilter(GLint filter) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+bool SameSize(int a, int b) {
+  return kViewportTable[a].width == kViewportTable[b].width && kViewportTable[a].height == kViewportTable[b].height;
+}
+
 void TexturedQuad(float s0, float t0, float s1, float t1, float x, float y, float z) {
   glBegin(GL_QUADS);
   glTexCoord2f(s0, t1);
@@ -141,7 +153,10 @@ void BlurFeedback() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_TEXTURE_2D);
   const ViewportRect& r = kViewportTable[kViewMonitor0];
-  uint32_t texture = BeginRegionRead(kViewMonitor0);
+  uint32_t texture = BeginRegionReadPart(kViewMonitor0, static_cast<int32_t>(r.x) + kBlurInset,
+                                         static_cast<int32_t>(r.y) + kBlurInset,
+                                         static_cast<int32_t>(r.width) - 2 * kBlurInset,
+                                         static_cast<int32_t>(r.height) - 2 * kBlurInset);
   glBindTexture(GL_TEXTURE_2D, texture);
   SetViewport(kViewBlurReduced);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -228,8 +243,10 @@ void CopyToWindow() {
   glDisable(GL_ALPHA_TEST);
   DepthOff();
   glDisable(GL_BLEND);
+  SetTextureFilter(GL_NEAREST);
   CopyTargetToScreen(0, kViewMonitor0);
   CopyTargetToScreen(1, BitSetTest(gGameWork.SettingsBits, kSettingMirrorMonitor) ? kViewMonitor0 : kViewMonitor1);
+  SetTextureFilter(GL_LINEAR);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
   SetCameraProjection();
@@ -290,9 +307,20 @@ void Blit(int destination, int source, float alpha, bool draw) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_TEXTURE_2D);
-  if (draw) {
+  const bool opaque = alpha >= 1.0f;
+  if (draw && opaque && CopyTargetRegion(destination, source)) {
+    SetViewport(destination);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+  } else if (draw) {
     glBindTexture(GL_TEXTURE_2D, BeginRegionRead(source));
+    const bool same = source >= 0 && source < kViewportRows && destination >= 0 && destination < kViewportRows &&
+                      SameSize(destination, source);
+    if (same) SetTextureFilter(GL_NEAREST);
+    // At full strength the blend gives the source itself.
+    if (opaque) glDisable(GL_BLEND);
     DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
+    if (opaque) glEnable(GL_BLEND);
+    if (same) SetTextureFilter(GL_LINEAR);
     EndRegionRead();
   } else if (source >= 0 && source < kViewportRows) {
     SetViewport(destination);
