@@ -160,9 +160,11 @@ void BlurFeedback() {
   glBindTexture(GL_TEXTURE_2D, texture);
   SetViewport(kViewBlurReduced);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glDisable(GL_BLEND);  // drawn at full strength: the blend would give the source
   TexturedQuad((r.x + kBlurInset) / kTargetSize, (r.y + kBlurInset) / kTargetSize,
                (r.x + r.width - kBlurInset) / kTargetSize, (r.y + r.height - kBlurInset) / kTargetSize, 0.0f, 0.0f,
                1.0f);
+  glEnable(GL_BLEND);
   EndRegionRead();
   SetCameraProjection();
 }
@@ -374,8 +376,13 @@ void FillViewport(int row, uint32_t rgba, float depth) {
   Begin2D();
   DepthOff();
   SetViewport(row);
-  // Blended at alpha 0 the fill changes nothing.
-  if ((rgba & 0xFFu) != 0) FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
+  // Blended at alpha 0 the fill changes nothing; at full alpha the blend
+  // gives the colour itself, drawn at less cost without it.
+  if ((rgba & 0xFFu) == 0xFFu) {
+    glDisable(GL_BLEND);
+    FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
+    glEnable(GL_BLEND);
+  } else if ((rgba & 0xFFu) != 0) FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
   else
     glColor4f(static_cast<float>(rgba >> 24) / 255.0f, static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
               static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, 0.0f);
