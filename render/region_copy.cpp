@@ -23,16 +23,44 @@ struct RegionRead {
   TextureBarrierFn barrier;
   RegionReadMode mode;
   uint32_t scratch;
-  // Rectangles of the scratch texture that still hold what the target holds
-  // there; each copy waits for the rasteriser, so a source read twice with
-  // nothing drawn over it in between is copied once.
-  bool current[kViewportRows];
+  // Per row, the part of its copied rectangle where the scratch texture may
+  // differ from the target (empty: all current). Each copy waits for the
+  // rasteriser and moves pixels, so a read copies only this part: a source
+  // read twice with nothing drawn over it in between is copied once, and a
+  // source whose filter border was drawn over copies only that strip.
+  Box stale[kViewportRows];
 };
 // The scratch copy is the default: on this machine's Mesa (llvmpipe) a blit
 // after glTextureBarrier still read a region as it was before the previous
 // draw into it (a translucent model showed at full strength), while the copy
 // reads what was drawn. The barrier stays selectable for the benchmark.
 RegionRead g_read = {false, nullptr, kRegionReadScratch, 0, {}};
+
+bool Empty(const Box& b) { return b.x0 >= b.x1 || b.y0 >= b.y1; }
+
+Box Intersect(const Box& a, const Box& b) {
+  Box c = {a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1};
+  return c;
+}
+
+// The smallest box holding both (an empty one adds nothing).
+Box Union(const Box& a, const Box& b) {
+  if (Empty(a)) return b;
+  if (Empty(b)) return a;
+  Box c = {a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1, a.y1 > b.y1 ? a.y1 : b.y1};
+  return c;
+}
+
+bool Inside(const Box& inner, const Box& outer) {
+  return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+Box RowBox(int row) {
+  const ViewportRect& r = kViewportTable[row];
+  Box b = {static_cast<int32_t>(r.x), static_cast<int32_t>(r.y), static_cast<int32_t>(r.x + r.width),
+           static_cast<int32_t>(r.y + r.height)};
+  return b;
+}
 
 bool HasExtension(const char* name) {
   GLint n = 0;
@@ -47,6 +75,7 @@ bool HasExtension(const char* name) {
 void Check() {
   if (g_read.checked) return;
   g_read.checked = true;
+  ForgetRegionReads();  // nothing copied yet
   if (HasExtension("GL_ARB_texture_barrier"))
     g_read.barrier = reinterpret_cast<TextureBarrierFn>(glutGetProcAddress("glTextureBarrier"));
   else if (HasExtension("GL_NV_texture_barrier"))
@@ -55,16 +84,19 @@ void Check() {
 }
 
 // The bilinear filter reads one texel past the rectangle's edge.
-Box CopiedBox(int row) {
-  const ViewportRect& r = kViewportTable[row];
-  Box b = {static_cast<int32_t>(r.x) - 1, static_cast<int32_t>(r.y) - 1, static_cast<int32_t>(r.x + r.width) + 1,
-           static_cast<int32_t>(r.y + r.height) + 1};
+Box Grown(Box b) {
+  b.x0 -= 1;
+  b.y0 -= 1;
+  b.x1 += 1;
+  b.y1 += 1;
   if (b.x0 < 0) b.x0 = 0;
   if (b.y0 < 0) b.y0 = 0;
   if (b.x1 > kRenderTargetSize) b.x1 = kRenderTargetSize;
   if (b.y1 > kRenderTargetSize) b.y1 = kRenderTargetSize;
   return b;
 }
+
+Box CopiedBox(int row) { return Grown(RowBox(row)); }
 
 uint32_t Scratch() {
   if (g_read.scratch) return g_read.scratch;
@@ -73,7 +105,7 @@ uint32_t Scratch() {
   glBindTexture(GL_TEXTURE_2D, t);
   // The target's own format: the copy is then a plain copy of the rows, with
   // no conversion of each pixel.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kRenderTargetSize, kRenderTargetSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kRenderTargetSize, kRenderTargetSize, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -97,6 +129,13 @@ RegionReadMode GetRegionReadMode() {
 }
 
 uint32_t BeginRegionRead(int source_row) {
+  if (source_row < 0 || source_row >= kViewportRows) return BeginRegionReadPart(source_row, 0, 0, 0, 0);
+  const ViewportRect& r = kViewportTable[source_row];
+  return BeginRegionReadPart(source_row, static_cast<int32_t>(r.x), static_cast<int32_t>(r.y),
+                             static_cast<int32_t>(r.width), static_cast<int32_t>(r.height));
+}
+
+uint32_t BeginRegionReadPart(int source_row, int32_t x, int32_t y, int32_t width, int32_t height) {
   Check();
   const RenderTarget* target = GetRenderTarget();
   if (g_read.mode == kRegionReadBarrier) {
@@ -105,29 +144,42 @@ uint32_t BeginRegionRead(int source_row) {
   }
   if (source_row < 0 || source_row >= kViewportRows) return target->colour;
   glBindTexture(GL_TEXTURE_2D, Scratch());
-  if (!g_read.current[source_row]) {
-    const Box b = CopiedBox(source_row);
+  Box& stale = g_read.stale[source_row];
+  const Box read = Intersect(Grown(Box{x, y, x + width, y + height}), CopiedBox(source_row));
+  const Box b = Intersect(stale, read);
+  if (!Empty(b)) {
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, b.x0, b.y0, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-    g_read.current[source_row] = true;
+    // What lies outside the part read stays stale (the box is kept whole).
+    if (Inside(stale, read)) stale = Box{0, 0, 0, 0};
   }
   return g_read.scratch;
 }
 
 void EndRegionRead() {}
 
+bool CopyTargetRegion(int destination, int source) {
+  if (destination < 0 || destination >= kViewportRows || source < 0 || source >= kViewportRows) return false;
+  const Box d = RowBox(destination), s = RowBox(source);
+  if (d.x1 - d.x0 != s.x1 - s.x0 || d.y1 - d.y0 != s.y1 - s.y0) return false;
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  if (static_cast<uint32_t>(bound) != GetRenderTarget()->framebuffer) return false;
+  RegionDrawn(destination);
+  // Same target, rectangles apart: a plain copy of the rows, no draw.
+  glBlitFramebuffer(s.x0, s.y0, s.x1, s.y1, d.x0, d.y0, d.x1, d.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  return true;
+}
+
 void RegionDrawn(int row) {
   if (row < 0 || row >= kViewportRows) return;
   // The draw stays inside the row's own rectangle.
-  const ViewportRect& r = kViewportTable[row];
-  const Box d = {static_cast<int32_t>(r.x), static_cast<int32_t>(r.y), static_cast<int32_t>(r.x + r.width),
-                 static_cast<int32_t>(r.y + r.height)};
+  const Box d = RowBox(row);
   for (int n = 0; n < kViewportRows; ++n) {
-    if (!g_read.current[n]) continue;
-    const Box c = CopiedBox(n);
-    if (c.x0 < d.x1 && d.x0 < c.x1 && c.y0 < d.y1 && d.y0 < c.y1) g_read.current[n] = false;
+    const Box hit = Intersect(d, CopiedBox(n));
+    if (!Empty(hit)) g_read.stale[n] = Union(g_read.stale[n], hit);
   }
 }
 
 void ForgetRegionReads() {
-  for (bool& c : g_read.current) c = false;
+  for (int n = 0; n < kViewportRows; ++n) g_read.stale[n] = CopiedBox(n);
 }

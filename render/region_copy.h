@@ -22,7 +22,16 @@ RegionReadMode GetRegionReadMode();
 // A source whose rectangle nothing has drawn over since its last copy is
 // not copied again.
 uint32_t BeginRegionRead(int source_row);
+// The same for a draw that samples only the rectangle x, y, width, height
+// (target pixels) of the source row: only that part (and the filter's
+// one-texel border) is made current.
+uint32_t BeginRegionReadPart(int source_row, int32_t x, int32_t y, int32_t width, int32_t height);
 void EndRegionRead();
+// Copies the source row's rectangle onto the destination row's in the bound
+// render target pixel for pixel, as a blit at full strength draws it, with
+// no scratch copy and no draw. False (nothing done) when the rectangles
+// differ in size or the render target is not bound.
+bool CopyTargetRegion(int destination, int source);
 // A row is about to be drawn into (SetViewport tells): copies that overlap
 // it are out of date.
 void RegionDrawn(int row);

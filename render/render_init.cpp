@@ -56,10 +56,18 @@ uint32_t NewTexture(GLenum wrap, GLint internalFormat, GLenum format, GLenum typ
 
 void CreateRenderTarget() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  g_target.colour = NewTexture(GL_CLAMP, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, kRenderTargetSize);
+  g_target.colour = NewTexture(GL_CLAMP, GL_RGB, GL_BGRA, GL_UNSIGNED_BYTE, kRenderTargetSize);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  g_target.depth = NewTexture(GL_CLAMP_TO_EDGE, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, kRenderTargetSize);
+  g_target.depth = NewTexture(GL_CLAMP_TO_EDGE, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, kRenderTargetUsedWidth, kRenderTargetUsedHeight, 0,
+               GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  for (int row = 0; row < kViewportRows; ++row) {
+    const ViewportRect& r = kViewportTable[row];
+    if (r.x + r.width >= kRenderTargetUsedWidth || r.y + r.height >= kRenderTargetUsedHeight)
+      printf("RenderInit: viewport row %d reaches past the target's used %dx%d\n", row, kRenderTargetUsedWidth,
+             kRenderTargetUsedHeight);
+  }
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glGenFramebuffers(1, &g_target.framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, g_target.framebuffer);

@@ -8,10 +8,18 @@
 #include "renderlib/scene/zv_types.h"
 
 constexpr int32_t kRenderTargetSize = 2048;
+// The part of the target the viewport rows use (the rows reach x 1664 and
+// y 1536), with the filter's one-texel border, in whole 64-pixel tiles. The
+// depth texture is this size, so the framebuffer, its clears and its
+// rasterisation stop there; the colour texture keeps the full size its
+// texture coordinates count in.
+constexpr int32_t kRenderTargetUsedWidth = 1728;
+constexpr int32_t kRenderTargetUsedHeight = 1600;
 constexpr int32_t kShadowMapSize = 1024;
 constexpr int kFontCount = 10;
 
-// One framebuffer with a colour and a depth texture, 2048 x 2048.
+// One framebuffer with a 2048 x 2048 colour texture and a depth texture of
+// the used part.
 struct RenderTarget {
   uint32_t framebuffer;
   uint32_t colour;

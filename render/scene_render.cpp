@@ -121,6 +121,18 @@ void DepthOff() {
   glDepthMask(GL_FALSE);
 }
 
+// Sampling for the bound texture. A region drawn at its own size samples
+// texel centres, where the linear filter gives the nearest texel: the
+// nearest filter draws the same pixels at less cost.
+void SetTextureFilter(GLint filter) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+bool SameSize(int a, int b) {
+  return kViewportTable[a].width == kViewportTable[b].width && kViewportTable[a].height == kViewportTable[b].height;
+}
+
 void TexturedQuad(float s0, float t0, float s1, float t1, float x, float y, float z) {
   glBegin(GL_QUADS);
   glTexCoord2f(s0, t1);
@@ -141,13 +153,18 @@ void BlurFeedback() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_TEXTURE_2D);
   const ViewportRect& r = kViewportTable[kViewMonitor0];
-  uint32_t texture = BeginRegionRead(kViewMonitor0);
+  uint32_t texture = BeginRegionReadPart(kViewMonitor0, static_cast<int32_t>(r.x) + kBlurInset,
+                                         static_cast<int32_t>(r.y) + kBlurInset,
+                                         static_cast<int32_t>(r.width) - 2 * kBlurInset,
+                                         static_cast<int32_t>(r.height) - 2 * kBlurInset);
   glBindTexture(GL_TEXTURE_2D, texture);
   SetViewport(kViewBlurReduced);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glDisable(GL_BLEND);  // drawn at full strength: the blend would give the source
   TexturedQuad((r.x + kBlurInset) / kTargetSize, (r.y + kBlurInset) / kTargetSize,
                (r.x + r.width - kBlurInset) / kTargetSize, (r.y + r.height - kBlurInset) / kTargetSize, 0.0f, 0.0f,
                1.0f);
+  glEnable(GL_BLEND);
   EndRegionRead();
   SetCameraProjection();
 }
@@ -217,10 +234,23 @@ void DepthOfField() {
     BlitTargetRegionDepth(kViewScene, kViewDofReduced, 0.2f, ViewDistanceToDepth(-(far - step * k)));
 }
 
+// CopyTargetToScreen's picture and viewport, by a framebuffer blit: the
+// region's rows go to the window's half as they are, with no draw.
+void BlitTargetToScreen(int screen, int source) {
+  int half = screen == 0 ? 1 : 0;
+  if (BitSetTest(gGameWork.SettingsBits, kSettingScreensSwapped)) half = 1 - half;
+  glViewport(640 * half, 0, 640, 480);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  const ViewportRect& r = kViewportTable[source];
+  const GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
+  glBlitFramebuffer(x, y, x + 640, y + 480, 640 * half, 0, 640 * half + 640, 480, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
 void CopyToWindow() {
   const RenderTarget* t = GetRenderTarget();
   Begin2D();
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t->framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, 640, 480);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, t->colour);
@@ -228,8 +258,9 @@ void CopyToWindow() {
   glDisable(GL_ALPHA_TEST);
   DepthOff();
   glDisable(GL_BLEND);
-  CopyTargetToScreen(0, kViewMonitor0);
-  CopyTargetToScreen(1, BitSetTest(gGameWork.SettingsBits, kSettingMirrorMonitor) ? kViewMonitor0 : kViewMonitor1);
+  BlitTargetToScreen(0, kViewMonitor0);
+  BlitTargetToScreen(1, BitSetTest(gGameWork.SettingsBits, kSettingMirrorMonitor) ? kViewMonitor0 : kViewMonitor1);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
   SetCameraProjection();
@@ -290,9 +321,20 @@ void Blit(int destination, int source, float alpha, bool draw) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_TEXTURE_2D);
-  if (draw) {
+  const bool opaque = alpha >= 1.0f;
+  if (draw && opaque && CopyTargetRegion(destination, source)) {
+    SetViewport(destination);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+  } else if (draw) {
     glBindTexture(GL_TEXTURE_2D, BeginRegionRead(source));
+    const bool same = source >= 0 && source < kViewportRows && destination >= 0 && destination < kViewportRows &&
+                      SameSize(destination, source);
+    if (same) SetTextureFilter(GL_NEAREST);
+    // At full strength the blend gives the source itself.
+    if (opaque) glDisable(GL_BLEND);
     DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
+    if (opaque) glEnable(GL_BLEND);
+    if (same) SetTextureFilter(GL_LINEAR);
     EndRegionRead();
   } else if (source >= 0 && source < kViewportRows) {
     SetViewport(destination);
@@ -334,8 +376,13 @@ void FillViewport(int row, uint32_t rgba, float depth) {
   Begin2D();
   DepthOff();
   SetViewport(row);
-  // Blended at alpha 0 the fill changes nothing.
-  if ((rgba & 0xFFu) != 0) FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
+  // Blended at alpha 0 the fill changes nothing; at full alpha the blend
+  // gives the colour itself, drawn at less cost without it.
+  if ((rgba & 0xFFu) == 0xFFu) {
+    glDisable(GL_BLEND);
+    FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
+    glEnable(GL_BLEND);
+  } else if ((rgba & 0xFFu) != 0) FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
   else
     glColor4f(static_cast<float>(rgba >> 24) / 255.0f, static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
               static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, 0.0f);
