@@ -614,6 +614,7 @@ void BonusResultScreenDraw(TaskObject* task) {
       DrawBridgeModels(m);
       ResultBegin2D(m);
     }
+    DrawResultCell(kAtlasPanels, kCellScreenFrame, 0, 0, 0xFFFFFFFFu, kScreenFrameScale, kScreenFrameScale);
     ResultItemsDrawShine();
     if (w->stage_kind == kBonusStageKindBridge) DrawWorldIcons();
     DrawResultCell(kAtlasPanels, kCellTopBand, 0, 43, 0xFFFFFFFFu, 1.0f, 0.5f);

@@ -284,6 +284,32 @@ TaskObject* BonusResultUntil(bool bridge, Until until) {
   return t;
 }
 
+// The bonus result frames the whole monitor: its rim runs along all four
+// edges of both monitors, under the band and the panels, while the kills are
+// counted and still after the totals.
+TEST_F(ResultScreenTest, BonusResultFramesTheWholeScreen) {
+  TaskObject* t = BonusResultUntil(false, [](const BonusResultWork* w) { return w->state == kBonusKills; });
+  BonusResultWork* w = GetBonusResultWork(t);
+  constexpr uint32_t kRim = 0xC8D8E8u;
+  for (int frames : {0, 400}) {
+    for (int i = 0; i < frames && w->state < kBonusAward; ++i) BonusResultStep(t, false);
+    SCOPED_TRACE(w->state);
+    Pixels p = Render();
+    if (frames == 0) Save(p, "bonus_result_frame.png");
+    for (int m = 0; m < 2; ++m) {
+      SCOPED_TRACE(m);
+      const int x0 = m == 0 ? kMain : 0;  // monitor 0 on the right half
+      // 4 px strips 2 px inside each edge, clear of the corners, within
+      // the 8 px rim.
+      EXPECT_GT(Near(p, x0 + 2, 200, x0 + 6, 280, kRim), 300) << "left edge";
+      EXPECT_GT(Near(p, x0 + 634, 200, x0 + 638, 280, kRim), 300) << "right edge";
+      EXPECT_GT(Near(p, x0 + 300, 2, x0 + 600, 6, kRim), 900) << "top edge, clear of the shine";
+      EXPECT_GT(Near(p, x0 + 100, 474, x0 + 300, 478, kRim), 750) << "bottom edge";
+      EXPECT_LT(Near(p, x0 + 200, 200, x0 + 440, 204, kRim), 200) << "the middle stays clear";
+    }
+  }
+}
+
 constexpr uint32_t kSpecies3 = 0x8070C0u;  // species 3's icon disc
 
 // Where entry i of one player's icon list stands: x = 135 + (i mod 6) x 58,

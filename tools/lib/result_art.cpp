@@ -184,6 +184,11 @@ DdsImage PanelsAtlas() {
   Caption(img, kResultCellsPanels[kCellPlayer2], "2P", kBlue, 20);
   const UVRect& d = kResultCellsPanels[kCellDivider];
   FillRect(img, d.x, d.y, d.w, d.h, kGold);
+  // The screen frame: a clear middle inside a light rim with a gold inner
+  // line (both doubled on screen).
+  const UVRect& f = kResultCellsPanels[kCellScreenFrame];
+  Border(img, f, kFrame, 4);
+  Border(img, {f.x + 4, f.y + 4, f.w - 8, f.h - 8}, kGold, 1);
   return img;
 }
 
