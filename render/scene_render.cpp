@@ -234,18 +234,6 @@ void DepthOfField() {
     BlitTargetRegionDepth(kViewScene, kViewDofReduced, 0.2f, ViewDistanceToDepth(-(far - step * k)));
 }
 
-// CopyTargetToScreen's picture and viewport, by a framebuffer blit: the
-// region's rows go to the window's half as they are, with no draw.
-void BlitTargetToScreen(int screen, int source) {
-  int half = screen == 0 ? 1 : 0;
-  if (BitSetTest(gGameWork.SettingsBits, kSettingScreensSwapped)) half = 1 - half;
-  glViewport(640 * half, 0, 640, 480);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  const ViewportRect& r = kViewportTable[source];
-  const GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
-  glBlitFramebuffer(x, y, x + 640, y + 480, 640 * half, 0, 640 * half + 640, 480, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-}
-
 void CopyToWindow() {
   const RenderTarget* t = GetRenderTarget();
   Begin2D();
@@ -258,8 +246,8 @@ void CopyToWindow() {
   glDisable(GL_ALPHA_TEST);
   DepthOff();
   glDisable(GL_BLEND);
-  BlitTargetToScreen(0, kViewMonitor0);
-  BlitTargetToScreen(1, BitSetTest(gGameWork.SettingsBits, kSettingMirrorMonitor) ? kViewMonitor0 : kViewMonitor1);
+  CopyTargetToScreen(0, kViewMonitor0);
+  CopyTargetToScreen(1, BitSetTest(gGameWork.SettingsBits, kSettingMirrorMonitor) ? kViewMonitor0 : kViewMonitor1);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
@@ -366,10 +354,12 @@ void CopyTargetToScreen(int screen, int source) {
   int half = screen == 0 ? 1 : 0;
   if (BitSetTest(gGameWork.SettingsBits, kSettingScreensSwapped)) half = 1 - half;
   glViewport(640 * half, 0, 640, 480);
-  const ViewportRect& r = kViewportTable[source];
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  TexturedQuad(r.x / kTargetSize, r.y / kTargetSize, (r.x + r.width) / kTargetSize, (r.y + r.height) / kTargetSize,
-               0.0f, 0.0f, 1.0f);
+  // The region's rows go to the window's half as they are, by a framebuffer
+  // blit: the same pixels as a textured quad at its own size, with no draw.
+  const ViewportRect& r = kViewportTable[source];
+  const GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
+  glBlitFramebuffer(x, y, x + 640, y + 480, 640 * half, 0, 640 * half + 640, 480, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 void FillViewport(int row, uint32_t rgba, float depth) {

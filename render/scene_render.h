@@ -63,8 +63,9 @@ void DrawRegionQuad(int destination, int source, float alpha, float depth, float
 // depth test at the window depth given; the projection is rebuilt after.
 void BlitTargetRegion(int destination, int source, float alpha);
 void BlitTargetRegionDepth(int destination, int source, float alpha, float depth);
-// The region as the picture of monitor 0 or 1 on its window half
-// (framebuffer unbound and state set by the caller).
+// The region as the picture of monitor 0 or 1 on its window half (the
+// render target bound for reading and the window for drawing, state set by
+// the caller).
 void CopyTargetToScreen(int screen, int source);
 void FillViewport(int row, uint32_t rgba, float depth);
 
