@@ -115,9 +115,9 @@ void MarkNear(const Nearby& n, uint32_t j, uint32_t count, const zvVec& at, floa
 }
 
 // In slot order, each live other whose position lies within the two sizes
-// of next as the pushes so far have left it (the test of Dist2 with the
-// same operations; a NaN distance counts as within). Only marked enemies
-// are tested; the marks are renewed once next has moved half the margin.
+// of next as the pushes so far have left it (a NaN distance counts as
+// within). Only marked enemies are tested; the marks are renewed once next
+// has moved half the margin.
 void Others(PlacementEnemy* e, uint32_t self, PlacementEnemy* all, uint32_t count, const Nearby& n) {
   int32_t near[kPlacementPoolSize];
   zvVec marked = e->next;
@@ -126,8 +126,7 @@ void Others(PlacementEnemy* e, uint32_t self, PlacementEnemy* all, uint32_t coun
   for (uint32_t j = 0; j < count; j++) {
     if (!near[j] || j == self || !n.live[j]) continue;
     const float reach = e->size + n.size[j];
-    const float dx = e->next.x - n.x[j], dy = e->next.y - n.y[j], dz = e->next.z - n.z[j];
-    if (dx * dx + dy * dy + dz * dz >= reach * reach) continue;
+    if (Dist2(e->next, zvVec{n.x[j], n.y[j], n.z[j]}) >= reach * reach) continue;
     const PlacementEnemy& o = all[j];
     PlacementComputeParts(e);
     for (uint32_t a = 0; a < Parts(*e); a++)
@@ -135,9 +134,8 @@ void Others(PlacementEnemy* e, uint32_t self, PlacementEnemy* all, uint32_t coun
         PlacementPushApart(&e->next, e->partCentre[a], e->partRadius[a], o.partCentre[b], o.partRadius[b], e->weight,
                            o.weight);
     PlacementComputeParts(e);
-    const float mx = e->next.x - marked.x, my = e->next.y - marked.y, mz = e->next.z - marked.z;
     const float half = 0.5f * margin;
-    if (!(mx * mx + my * my + mz * mz <= half * half)) {
+    if (!(Dist2(e->next, marked) <= half * half)) {
       marked = e->next;
       margin = Margin(n, marked);
       MarkNear(n, j + 1, count, marked, e->size, margin, near);
