@@ -69,7 +69,8 @@ void DrawResultIcon(uint32_t icon, float x, float y, float scale, const SpriteAn
 float ResultTotalsSlide(int32_t countdown) {
   if (countdown <= kResultTotalsCount) return 1.0f;
   if (countdown >= kResultTotalsStart) return 0.0f;
-  return (15.0f - static_cast<float>(countdown - kResultTotalsCount)) / 15.0f;
+  const float span = static_cast<float>(kResultTotalsStart - kResultTotalsCount);
+  return (span - static_cast<float>(countdown - kResultTotalsCount)) / span;
 }
 
 void DrawResultScorePanel(float x, float y, const ResultScorePanel& v) {
