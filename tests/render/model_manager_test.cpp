@@ -14,25 +14,13 @@
 #include "render/scene_render.h"
 #include "renderlib/scene/zv_gl.h"
 #include "tests/data/data_test_util.h"
+#include "tests/render/fake_buffers.h"
 #include "tests/scene/one_vertex_chain.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/demo_models.h"
 #include "tests/model_teardown.h"
 
 namespace {
-
-std::map<GLuint, std::vector<uint8_t>> gStore;
-GLuint gBound = 0, gNext = 1;
-
-void FakeBuffers() {
-  zvGL.genBuffers = [](GLsizei, GLuint* n) { *n = gNext++; };
-  zvGL.bindBuffer = [](GLenum, GLuint n) { gBound = n; };
-  zvGL.bufferData = [](GLenum, GLsizeiptr size, const void*, GLenum) { gStore[gBound].assign(size, 0); };
-  zvGL.mapBuffer = [](GLenum, GLenum) -> void* { return gStore[gBound].data(); };
-  zvGL.unmapBuffer = [](GLenum) -> GLboolean { return GL_TRUE; };
-  zvGL.deleteBuffers = [](GLsizei, const GLuint* n) { gStore.erase(*n); };
-  zvGL.getError = []() -> GLenum { return GL_NO_ERROR; };
-}
 
 MotionDesc Motion(float end, float rate) {
   MotionDesc m;

@@ -13,25 +13,13 @@
 #include "renderlib/scene/zv_gl.h"
 #include "renderlib/scene/zv_math.h"
 #include "tests/data/data_test_util.h"
+#include "tests/render/fake_buffers.h"
 #include "tests/model_teardown.h"
 #include "tools/lib/demo_models.h"
 #include "tools/lib/motion_writer.h"
 #include "tools/lib/object_writer.h"
 
 namespace {
-
-std::map<GLuint, std::vector<uint8_t>> gStore;
-GLuint gBound = 0, gNext = 1;
-
-void FakeBuffers() {
-  zvGL.genBuffers = [](GLsizei, GLuint* n) { *n = gNext++; };
-  zvGL.bindBuffer = [](GLenum, GLuint n) { gBound = n; };
-  zvGL.bufferData = [](GLenum, GLsizeiptr size, const void*, GLenum) { gStore[gBound].assign(size, 0); };
-  zvGL.mapBuffer = [](GLenum, GLenum) -> void* { return gStore[gBound].data(); };
-  zvGL.unmapBuffer = [](GLenum) -> GLboolean { return GL_TRUE; };
-  zvGL.deleteBuffers = [](GLsizei, const GLuint* n) { gStore.erase(*n); };
-  zvGL.getError = []() -> GLenum { return GL_NO_ERROR; };
-}
 
 std::string Bytes(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
