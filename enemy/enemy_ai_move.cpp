@@ -18,6 +18,11 @@ constexpr float kTurnShare = 0.02f;      // of the heading error, each frame
 constexpr float kOppositeArrive = 5.0f;  // walk_to_player_opposite
 constexpr int kOppositeSpread = 40;      // degrees of random spread round the opposite heading
 constexpr int32_t kFollowPlayer = 0x100, kFollowOffset = 0x200;
+// The avoidance's distance-only first test: a margin of 1/1000 of the
+// magnitudes involved, and the bound grown by as much again for the
+// distance's own share of them.
+constexpr float kAvoidMargin = 1e-3f;
+constexpr float kAvoidGrow = 1.0f / (1.0f - kAvoidMargin);
 
 EnemyWork* Me() { return EnemyScriptCurrent(); }
 zvVec PlayerPos() { return GetWalkerPosition(); }
@@ -136,12 +141,28 @@ float EnemyAvoidYaw(const EnemyWork* e, const zvVec& direction) {
   if (!(look2 > 0.0f)) return 0.0f;
   const zvVec& at = e->task.position;
   const float look_yaw = Yaw(look);
+  // The first test, on the distance alone: an enemy whose centre lies
+  // farther than the look-ahead plus its radius (and a margin far beyond any
+  // rounding at these magnitudes) cannot reach the look-ahead segment, and
+  // is passed over before the division and the root below. Every test only
+  // skips, so the answer is the one of the full test of every enemy.
+  const float at_extent = fmaxf(fmaxf(fabsf(at.x), fabsf(at.y)), fabsf(at.z));
+  const float look_len = sqrtf(look2);
+  const float reach_base = look_len + kAvoidMargin * (1.0f + at_extent + look_len);
   float best = 0.0f, best_turn = -1.0f;
   const uint32_t count = EnemyScanCount();  // the scan changes no stage data
+  // The pool is one array of records: walked by address, without a call per slot.
+  const EnemyWork* slots = EnemySlot(0);
   for (uint32_t i = 0; i < count; ++i) {
-    const EnemyWork* o = EnemySlot(i);
-    if (o == e || !EnemyIsLive(o) || !o->task.visible) continue;
+    const EnemyWork* o = slots + i;
+    if (o == e) continue;
     const zvVec rel = Sub(o->task.position, at);
+    // No radius: nothing to avoid (the radius test below never passes).
+    const float radius = o->avoid_radius;
+    if (!(radius > 0.0f)) continue;
+    const float bound = (reach_base + radius) * kAvoidGrow;
+    if (rel.x * rel.x + rel.y * rel.y + rel.z * rel.z > bound * bound) continue;
+    if (!EnemyIsLive(o) || !o->task.visible) continue;
     const float t = (look.x * rel.x + look.y * rel.y + look.z * rel.z) / look2;
     if (t < 0.0f) continue;
     const float k = t > 1.0f ? 1.0f : t;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/data_root.h"
+#include "framework/lua_arena.h"
 
 namespace {
 constexpr size_t kPathMax = 256;
@@ -19,6 +20,14 @@ const char* ErrorPrefix(int code) {
   if (code == kScriptErrorRun) return "AI Run Error : ";
   if (code == kScriptErrorSyntax) return "Syntax Error : ";
   return "Load Error : ";
+}
+
+// What the library does with an error outside any protected call: the
+// message, then the end of the program.
+int Panic(lua_State* L) {
+  const char* message = lua_tostring(L, -1);
+  fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", message != nullptr ? message : "?");
+  return 0;
 }
 
 // Records a failed load or run, closes the state and clears the handle.
@@ -96,16 +105,27 @@ int ScriptErrorCodeGet() { return g_script_error.code; }
 void ScriptErrorClearForTest() { memset(&g_script_error, 0, sizeof g_script_error); }
 
 int LuaStateOpen(lua_State** handle) {
-  lua_State* L = luaL_newstate();
+  // Each state keeps its objects in an arena of its own: many states live at
+  // once (one per enemy), and a state's update then reads its own memory
+  // instead of lines shared with the others.
+  LuaArena* arena = LuaArenaCreate();
+  lua_State* L = arena != nullptr ? lua_newstate(LuaArenaAlloc, arena) : nullptr;
   *handle = L;
-  if (L == nullptr) return 1;
+  if (L == nullptr) {
+    LuaArenaRelease(arena);
+    return 1;
+  }
+  lua_atpanic(L, Panic);
   luaL_openlibs(L);
   return 0;
 }
 
 int LuaStateClose(lua_State** handle) {
   if (handle == nullptr || *handle == nullptr) return 0;
+  void* ud = nullptr;
+  const lua_Alloc alloc = lua_getallocf(*handle, &ud);
   lua_close(*handle);
+  if (alloc == LuaArenaAlloc) LuaArenaRelease(static_cast<LuaArena*>(ud));
   *handle = nullptr;
   return 0;
 }

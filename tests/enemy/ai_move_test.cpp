@@ -114,6 +114,38 @@ TEST_F(AiMoveTest, AvoidanceTakesTheCandidateThatTurnsAwayMost) {
   EXPECT_EQ(EnemyAvoidYaw(e, ahead), 0.0f);
 }
 
+// An enemy counts when its circle (radius 2) holds the nearest point of the
+// look-ahead segment (3 ahead); just inside and just outside the circle at
+// the segment's end and at its side, near the origin and far from it.
+TEST_F(AiMoveTest, AvoidanceCountsAnEnemyWhoseCircleJustReachesTheLookAhead) {
+  struct Case {
+    float along, side, base;
+    bool avoided;
+  };
+  const Case cases[] = {
+      // Beyond the end, half a unit aside: the circle reaches the end point
+      // up to 3 + sqrt(4 - 0.25) = 4.9365 ahead.
+      {4.9365f - 0.01f, 0.5f, 0.0f, true},      {4.9365f + 0.01f, 0.5f, 0.0f, false},
+      {1.5f, 2.0f - 0.01f, 0.0f, true},         {1.5f, 2.0f + 0.01f, 0.0f, false},
+      {3.0f + 1.4f, 1.4f, 0.0f, true},          {3.0f + 1.42f, 1.42f, 0.0f, false},
+      {4.9365f - 0.01f, 0.5f, 1000.0f, true},   {4.9365f + 0.01f, 0.5f, 1000.0f, false},
+      {1.5f, -(2.0f - 0.01f), -1000.0f, true},  {1.5f, -(2.0f + 0.01f), -1000.0f, false},
+      {-1.9f, 0.5f, 0.0f, false},  // behind: what lies back is not avoided
+  };
+  Stage({Kind(1, kEnemyStego), Kind(2, kEnemyStego, 10.0f, 10.0f)});
+  EnemyWork* e = Spawn(0);
+  EnemyWork* o = Spawn(1);
+  ASSERT_FLOAT_EQ(e->avoid_look_ahead, 3.0f);
+  ASSERT_FLOAT_EQ(o->avoid_radius, 2.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.along << ", " << c.side << " from " << c.base);
+    e->task.position = zvVec{c.base, 0.0f, c.base};
+    o->task.position = zvVec{c.base + c.along, 0.0f, c.base + c.side};
+    const float yaw = EnemyAvoidYaw(e, zvVec{20.0f, 0.0f, 0.0f});
+    EXPECT_EQ(yaw != 0.0f, c.avoided);
+  }
+}
+
 TEST_F(AiMoveTest, TheGoalFunctionsStoreTheirGoalAndAction) {
   EnemyWork* e = One(10.0f, 5.0f);
   Player(10.0f, 0.0f, -20.0f);
