@@ -410,4 +410,26 @@ TEST_F(CameraTest, ACameraStartedAgainClosesTheStateOfItsLastScript) {
   LuaGuardSetEnabled(guard_was_on);
 }
 
+TEST_F(CameraTest, TheScriptLeavesTheStackAsItFoundItFrameAfterFrame) {
+  const char* const bodies[] = {
+      "function demo_camera_script() local f = get_main_game_now_frame()\n local h = get_camera_pos_height() end\n",
+      "function demo_camera_script() error('every frame') end\n",
+      "demo_camera_script = 5\n",  // no function: each call fails
+  };
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    ClearTaskGroup(kGroupCameras);
+    ScriptErrorClearForTest();
+    testing::internal::CaptureStdout();
+    CameraObject* c = ScriptCamera(std::string(kStart) + body);
+    ASSERT_NE(c->lua, nullptr);
+    const int before = lua_gettop(c->lua);
+    for (int frame = 0; frame < 20; ++frame) {
+      RunCameraScript(&c->task);
+      ASSERT_EQ(lua_gettop(c->lua), before) << "frame " << frame;
+    }
+    testing::internal::GetCapturedStdout();
+  }
+}
+
 }  // namespace
