@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -65,6 +66,28 @@ TEST_F(LuaGuardTest, AStateThatKeepsToItsBlocksRunsChecksCleanAndGivesThemAllBac
   EXPECT_FALSE(LuaGuardOwns(L));
   EXPECT_FALSE(LuaGuardCheck(L, &report));
   LuaStateClose(&L);
+}
+
+// The environment decides at the first state of a run, in either build.
+TEST(LuaGuardSwitch, TheEnvironmentTurnsTheGuardOnOrOffForTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* value;
+    int exit_code;  // 1 guarded, 2 not
+  } cases[] = {{"1", 1}, {"yes", 1}, {"0", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EXIT(
+        {
+          setenv("DINO_LUA_GUARD", c.value, 1);
+          lua_State* L = nullptr;
+          LuaStateOpen(&L);
+          const bool guarded = LuaGuardOwns(L);
+          LuaStateClose(&L);
+          exit(guarded ? 1 : 2);
+        },
+        testing::ExitedWithCode(c.exit_code), "");
+  }
 }
 
 // One block of 40 bytes from the state's allocator, spoilt by `spoil`, then
