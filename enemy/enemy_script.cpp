@@ -69,11 +69,11 @@ int EnemyRunScript(EnemyWork* e, const char* name) {
   lua_sethook(L, EnemyScriptLineHook, LUA_MASKLINE, 0);
   EnemyScriptSetCurrent(e);
   lua_getglobal(L, name);
-  const int code = lua_pcall(L, 0, 0, 0);
+  // The script may delete this enemy, whose state then closes after the call.
+  char message[256];
+  const int code = LuaCallProtected(L, message, sizeof message, nullptr);
   if (code == 0) return 0;
-  const char* message = lua_tostring(L, -1);
-  printf("EnemyRunScript: %s.lua: %s\n", e->script_name, message != nullptr ? message : "(no message)");
-  lua_pop(L, 1);
+  printf("EnemyRunScript: %s.lua: %s\n", e->script_name, message[0] != '\0' ? message : "(no message)");
   char text[192];
   snprintf(text, sizeof text, "%.127s.lua : %d line", e->script_name, g_last_line);
   ScriptErrorRecord(code, text);

@@ -6,6 +6,7 @@
 
 #include "framework/data_root.h"
 #include "framework/lua_arena.h"
+#include "framework/lua_guard.h"
 
 namespace {
 constexpr size_t kPathMax = 256;
@@ -16,19 +17,42 @@ struct ScriptErrorState {
 };
 ScriptErrorState g_script_error;
 
+// States inside LuaCallProtected (calls nest: a C function may run another
+// script of its own state). Scripts run on the game thread only.
+constexpr int kRunningMax = 16;
+struct RunningState {
+  lua_State* L;
+  int depth;           // calls of L in progress
+  bool close_pending;  // LuaStateClose came while they ran
+};
+struct RunningStates {
+  RunningState rows[kRunningMax];
+};
+RunningStates g_running;
+
+RunningState* RunningRow(lua_State* L) {
+  for (RunningState& r : g_running.rows)
+    if (r.L == L && r.depth > 0) return &r;
+  return nullptr;
+}
+
+void CloseNow(lua_State* L) {
+  if (LuaGuardOwns(L)) {
+    LuaGuardClose(L);
+    return;
+  }
+  void* ud = nullptr;
+  const lua_Alloc alloc = lua_getallocf(L, &ud);
+  lua_close(L);
+  if (alloc == LuaArenaAlloc) LuaArenaRelease(static_cast<LuaArena*>(ud));
+}
+
 const char* ErrorPrefix(int code) {
   if (code == kScriptErrorRun) return "AI Run Error : ";
   if (code == kScriptErrorSyntax) return "Syntax Error : ";
   return "Load Error : ";
 }
 
-// What the library does with an error outside any protected call: the
-// message, then the end of the program.
-int Panic(lua_State* L) {
-  const char* message = lua_tostring(L, -1);
-  fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", message != nullptr ? message : "?");
-  return 0;
-}
 
 // Records a failed load or run, closes the state and clears the handle.
 int FailRun(lua_State** handle, int code, const char* name) {
@@ -40,13 +64,12 @@ int FailRun(lua_State** handle, int code, const char* name) {
 // Runs the chunk on top of the stack, protected. A run-time error is recorded
 // with Lua's own message (it names the chunk and line).
 int RunLoaded(lua_State** handle, const char* name) {
-  lua_State* L = *handle;
-  int result = lua_pcall(L, 0, 0, 0);
+  char message[256];
+  int result = LuaCallProtected(*handle, message, sizeof message, nullptr);
   if (result == 0) return 0;
   // Lua's message names the chunk and the line; the record keeps its start.
-  const char* message = lua_tostring(L, -1);
-  printf("LuaRun: run error in %s: %s\n", name, message != nullptr ? message : "(no message)");
-  return FailRun(handle, kScriptErrorRun, message != nullptr ? message : name);
+  printf("LuaRun: run error in %s: %s\n", name, message[0] != '\0' ? message : "(no message)");
+  return FailRun(handle, kScriptErrorRun, message[0] != '\0' ? message : name);
 }
 
 int RunFileInState(lua_State** handle, const char* path) {
@@ -104,7 +127,20 @@ int ScriptErrorCodeGet() { return g_script_error.code; }
 
 void ScriptErrorClearForTest() { memset(&g_script_error, 0, sizeof g_script_error); }
 
+int LuaPanic(lua_State* L) {
+  const char* message = lua_tostring(L, -1);
+  fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", message != nullptr ? message : "?");
+  return 0;
+}
+
 int LuaStateOpen(lua_State** handle) {
+  if (LuaGuardEnabled()) {
+    // The checking allocator keeps every block apart, to see stray writes.
+    *handle = LuaGuardNewState();
+    if (*handle == nullptr) return 1;
+    luaL_openlibs(*handle);
+    return 0;
+  }
   // Each state keeps its objects in an arena of its own: many states live at
   // once (one per enemy), and a state's update then reads its own memory
   // instead of lines shared with the others.
@@ -115,19 +151,49 @@ int LuaStateOpen(lua_State** handle) {
     LuaArenaRelease(arena);
     return 1;
   }
-  lua_atpanic(L, Panic);
+  lua_atpanic(L, LuaPanic);
   luaL_openlibs(L);
   return 0;
 }
 
 int LuaStateClose(lua_State** handle) {
   if (handle == nullptr || *handle == nullptr) return 0;
-  void* ud = nullptr;
-  const lua_Alloc alloc = lua_getallocf(*handle, &ud);
-  lua_close(*handle);
-  if (alloc == LuaArenaAlloc) LuaArenaRelease(static_cast<LuaArena*>(ud));
+  lua_State* L = *handle;
   *handle = nullptr;
+  if (RunningState* r = RunningRow(L)) {
+    r->close_pending = true;
+    return 0;
+  }
+  CloseNow(L);
   return 0;
+}
+
+int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
+  if (closed != nullptr) *closed = false;
+  RunningState* r = RunningRow(L);
+  for (int i = 0; r == nullptr && i < kRunningMax; ++i)
+    if (g_running.rows[i].depth == 0) {
+      r = &g_running.rows[i];
+      *r = RunningState{L, 0, false};
+    }
+  // Sixteen states deep no script goes; past that a close is not held off.
+  if (r == nullptr) printf("LuaCallProtected: more than %d states running at once\n", kRunningMax);
+  if (r != nullptr) r->depth += 1;
+  const int result = lua_pcall(L, 0, 0, 0);
+  if (result != 0) {
+    const char* text = lua_tostring(L, -1);
+    if (message != nullptr && size > 0) snprintf(message, size, "%s", text != nullptr ? text : "");
+    lua_pop(L, 1);
+  }
+  if (r != nullptr) {
+    r->depth -= 1;
+    if (r->depth == 0 && r->close_pending) {
+      *r = RunningState{nullptr, 0, false};
+      CloseNow(L);
+      if (closed != nullptr) *closed = true;
+    }
+  }
+  return result;
 }
 
 int LuaRunFile(lua_State** handle, const char* path) {

@@ -30,10 +30,24 @@ int ScriptErrorCodeGet();
 // Forgets the recorded error. Tests only: the game never clears the record.
 void ScriptErrorClearForTest();
 
+// The panic function of every state: what the library does with an error
+// outside any protected call is to print its message here, then end the
+// program.
+int LuaPanic(lua_State* L);
+
 // A new state with the standard libraries: 0 ok, 1 when none could be made.
+// It gets the checking allocator of lua_guard.h when that is on.
 int LuaStateOpen(lua_State** handle);
 // Closes the state if the handle is set and clears the handle; returns 0.
+// A state inside LuaCallProtected (one of its C functions deleted the object
+// that owns it) is closed when that call returns, not under liblua's feet.
 int LuaStateClose(lua_State** handle);
+
+// lua_pcall of the function on top of the stack with no arguments and no
+// results. On an error its message is copied to `message` ("" when it is no
+// string or number) and popped. A LuaStateClose of L meanwhile is carried out here,
+// after the call: *closed (when given) tells whether L is gone.
+int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed);
 
 // Loads a file (full path) and runs its top level, protected, in a new state
 // (LuaRunFile) or in the state already in *handle (LuaRunFileIn). 0 ok; on

@@ -150,12 +150,11 @@ void CallScript(CameraObject* c, const char* path) {
   lua_sethook(L, LineHook, LUA_MASKLINE, 0);
   g_script.running = c;
   lua_getglobal(L, "demo_camera_script");
-  if (lua_pcall(L, 0, 0, 0) != 0) {
-    const char* message = lua_tostring(L, -1);
+  char message[256];
+  if (LuaCallProtected(L, message, sizeof message, nullptr) != 0) {
     char text[kCameraNameBytes + 32];
     snprintf(text, sizeof text, "%s : %d line", path, g_script.last_line);
-    printf("RunCameraScript: %s (%s)\n", text, message != nullptr ? message : "no message");
-    lua_pop(L, 1);
+    printf("RunCameraScript: %s (%s)\n", text, message[0] != '\0' ? message : "no message");
     ScriptErrorRecord(kScriptErrorRun, text);
   }
 }
@@ -286,6 +285,8 @@ int CameraScriptRegister(CameraObject* c, const char* path) {
     ScriptErrorRecord(kScriptErrorFile, "(camera script path)");
     return -1;
   }
+  // A camera started again drops the state of its last script.
+  LuaStateClose(&c->lua);
   if (LuaRunFile(&c->lua, path) != 0) return -1;
   lua_State* L = c->lua;
   if (c->script_mode == kCameraScriptFree) ReadStartCameraParam(c);

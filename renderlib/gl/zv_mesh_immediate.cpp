@@ -313,8 +313,15 @@ void zvDrawMeshImmediate(const zvVertexListEntry* entry, const zvPrimListEntry* 
     }
     zvGL.end();
   }
+  // The arrays point into this draw's source, which is unmapped (or freed
+  // with its model) after it: none stays enabled for a later draw to read.
   zvGL.disableClientState(GL_COLOR_ARRAY);
   zvGL.disableClientState(GL_SECONDARY_COLOR_ARRAY);
+  for (uint32_t u = 0; u < 4; u++) {
+    zvGL.clientActiveTexture(GL_TEXTURE0 + u);
+    zvGL.disableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  zvGL.clientActiveTexture(GL_TEXTURE0);
 }
 
 void zvDrawMeshNormals(const zvVertexListEntry* entry, const zvPrimListEntry* prims, const zvMatrix* palette,

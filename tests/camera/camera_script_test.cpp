@@ -5,6 +5,7 @@
 #include <string>
 
 #include "effect/script_sprite.h"
+#include "framework/lua_guard.h"
 #include "platform/sound_kit.h"
 #include "render/model_instance.h"
 #include "sound/sound_manager.h"
@@ -377,6 +378,58 @@ TEST_F(CameraTest, AModelWithoutACamNodeLeavesTheCameraWhereItWas) {
   EXPECT_FLOAT_EQ(c->script_position.x, 1.0f);
   EXPECT_FLOAT_EQ(c->script_position.y, 2.0f);
   EXPECT_FLOAT_EQ(c->script_position.z, 3.0f);
+}
+
+TEST_F(CameraTest, ACameraStartedAgainClosesTheStateOfItsLastScript) {
+  const bool guard_was_on = LuaGuardEnabled();
+  LuaGuardSetEnabled(true);
+  ClearTaskGroup(kGroupCameras);
+  const size_t before = LuaGuardOpenStates();
+  CameraObject* c = ScriptCamera(std::string(kStart) + "n = 0\nfunction demo_camera_script() n = n + 1 end\n");
+  ASSERT_NE(c->lua, nullptr);
+  EXPECT_EQ(LuaGuardOpenStates(), before + 1);
+  struct Case {
+    uint8_t mode;
+    uint8_t state;
+  } restarts[] = {{kCameraScriptFree, kScriptStateIdle}, {kCameraScriptFree, kScriptStateIdle1}};
+  for (const Case& r : restarts) {
+    RunCameraScript(&c->task);
+    RunCameraScript(&c->task);
+    CameraScriptStart(c, r.mode, r.state);
+    ASSERT_NE(c->lua, nullptr);
+    EXPECT_EQ(LuaGuardOpenStates(), before + 1) << "one state for the one camera";
+    // The new state runs the script from its top: its count starts again.
+    RunCameraScript(&c->task);
+    lua_getglobal(c->lua, "n");
+    EXPECT_EQ(lua_tonumber(c->lua, -1), 1);
+    lua_pop(c->lua, 1);
+  }
+  ClearTaskGroup(kGroupCameras);
+  EXPECT_EQ(LuaGuardOpenStates(), before);
+  LuaGuardFlushFreed();
+  LuaGuardSetEnabled(guard_was_on);
+}
+
+TEST_F(CameraTest, TheScriptLeavesTheStackAsItFoundItFrameAfterFrame) {
+  const char* const bodies[] = {
+      "function demo_camera_script() local f = get_main_game_now_frame()\n local h = get_camera_pos_height() end\n",
+      "function demo_camera_script() error('every frame') end\n",
+      "demo_camera_script = 5\n",  // no function: each call fails
+  };
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    ClearTaskGroup(kGroupCameras);
+    ScriptErrorClearForTest();
+    testing::internal::CaptureStdout();
+    CameraObject* c = ScriptCamera(std::string(kStart) + body);
+    ASSERT_NE(c->lua, nullptr);
+    const int before = lua_gettop(c->lua);
+    for (int frame = 0; frame < 20; ++frame) {
+      RunCameraScript(&c->task);
+      ASSERT_EQ(lua_gettop(c->lua), before) << "frame " << frame;
+    }
+    testing::internal::GetCapturedStdout();
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cabinet/io_thread.h"
 #include "enemy/enemy_script.h"
 #include "framework/game_start.h"
+#include "framework/lua_guard.h"
 #include "framework/sequence.h"
 #include "tests/enemy/enemy_fixture.h"
 
@@ -230,6 +231,62 @@ TEST_F(ScriptTest, AnEnemyErasedByItsOwnScriptStopsThinking) {
   EXPECT_EQ(e->appeared, 0);
   EnemySetAppear(e, 1);  // something else shows it again
   EXPECT_EQ(Global(e, "n"), 2);
+}
+
+// Stands in for what deletes an enemy under its own script (a corpse's
+// update run from one of its calls): deletes the enemy the script runs for.
+int DeleteCurrentEnemy(lua_State*) {
+  if (EnemyScriptCurrent() != nullptr) DeleteTask(&EnemyScriptCurrent()->task);
+  return 0;
+}
+
+TEST_F(ScriptTest, AnEnemyDeletedInsideItsOwnScriptKeepsItsStateUntilTheScriptReturns) {
+  // The checking allocator sees liblua write into a state freed under it.
+  const bool guard_was_on = LuaGuardEnabled();
+  LuaGuardSetEnabled(true);
+  struct Case {
+    const char* think;
+    bool error_recorded;
+  } cases[] = {
+      {"function think() delete_me()\n local t = {}\n for i = 1, 100 do t[i] = { i } end\n n = #t end\n", false},
+      {"function think() delete_me()\n error('after the delete') end\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.think);
+    ScriptErrorClearForTest();
+    EnemyWork* e = Run(c.think, kEnemyStego, 0);
+    ASSERT_NE(e->lua, nullptr);
+    ASSERT_TRUE(LuaGuardOwns(e->lua));
+    lua_register(e->lua, "delete_me", DeleteCurrentEnemy);
+    UpdatePool(8);
+    EXPECT_EQ(e->task.active, 0);
+    EXPECT_EQ(e->lua, nullptr);
+    EXPECT_EQ(ScriptErrorText() != nullptr, c.error_recorded);
+    // Ends the program if anything wrote into the state's freed blocks.
+    LuaGuardFlushFreed();
+  }
+  LuaGuardSetEnabled(guard_was_on);
+}
+
+TEST_F(ScriptTest, ThinkLeavesTheStackAsItFoundItFrameAfterFrame) {
+  const char* const thinks[] = {
+      "function think() local x, y, z = get_my_pos()\n local a, b, c = get_player_pos() end\n",
+      "function think() get_my_pos() get_rand_num(1, 3) end\n",
+      "function think() error('every frame') end\n",
+      "think = 5\n",  // no function: each call fails
+  };
+  for (const char* think : thinks) {
+    SCOPED_TRACE(think);
+    ScriptErrorClearForTest();
+    EnemyWork* e = Run(think, kEnemyStego, 0);
+    ASSERT_NE(e->lua, nullptr);
+    const int before = lua_gettop(e->lua);
+    for (int frame = 0; frame < 30; ++frame) {
+      Update(e);
+      ASSERT_EQ(lua_gettop(e->lua), before) << "frame " << frame;
+    }
+    DeleteTask(&e->task);
+  }
 }
 
 }  // namespace

@@ -310,6 +310,36 @@ TEST_F(DrawObjectGl, CpuBlendedMeshForgetsTheLockedList) {
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The CPU-blended draw points GL's client arrays at its source (a mapped
+// buffer, or the model's own memory): after it none of them is enabled, so
+// no later draw reads through a pointer that has gone stale.
+TEST_F(DrawObjectGl, CpuBlendedMeshLeavesNoClientArrayEnabled) {
+  // The textured box's mesh in a skinned set.
+  zvObject obj = *box_.obj;
+  const zvMesh& mesh = box_.obj->meshSets[0].meshes[0];
+  zvMeshSet sets[1] = {{0x201, 1, const_cast<zvMesh*>(&mesh), 0, nullptr}};
+  obj.meshSets = sets;
+  obj.meshSetCount = 1;
+  TakeGlError();
+  InstallCountingGl();
+  zvDrawObject(&obj, box_.nodes.data(), nullptr, 0x80000000, 0x20000, 0);
+  ASSERT_GT(GlCounts()["texCoordPointer"], 0) << "the draw sets at least one texture coordinate array";
+  zvGLUseDefaults();
+  struct Array {
+    GLenum array;
+    GLenum unit;
+  } arrays[] = {{GL_COLOR_ARRAY, GL_TEXTURE0},         {GL_SECONDARY_COLOR_ARRAY, GL_TEXTURE0},
+                {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE0}, {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE1},
+                {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE2}, {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE3}};
+  for (const Array& a : arrays) {
+    SCOPED_TRACE(testing::Message() << "array 0x" << std::hex << a.array << " unit 0x" << a.unit);
+    glClientActiveTexture(a.unit);
+    EXPECT_FALSE(glIsEnabled(a.array));
+  }
+  glClientActiveTexture(GL_TEXTURE0);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DrawObjectGl, ColourWritesOffDrawsNoColour) {
   DrawGamePasses(0x80000880);
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
