@@ -39,10 +39,14 @@ struct SceneRenderState {
   uint32_t fade[2];
   int flash;
   float lowResMix;
+  // The blur's reduced copy of the last frame is still to be drawn: the
+  // frozen picture holds that frame's monitor 0 as the copy would have read
+  // it, so it is drawn from there only in a frame that blurs.
+  bool reducedFromFrozen;
   DrawLayerList layers[kDrawLayers];
 };
 
-SceneRenderState g_render = {{0x000000FFu, 0x000000FFu}, {0, 0}, 0, 1.0f, {}};
+SceneRenderState g_render = {{0x000000FFu, 0x000000FFu}, {0, 0}, 0, 1.0f, false, {}};
 
 bool KnownType(uint32_t type) {
   return type == kZvCameraRoll || type == kZvCameraUpVector || type == kZvCameraUpTarget ||
@@ -146,24 +150,34 @@ void TexturedQuad(float s0, float t0, float s1, float t1, float x, float y, floa
   glEnd();
 }
 
-void BlurFeedback() {
+// The reduced copy of monitor 0 for the next frame's blur; from_frozen reads
+// monitor 0 as the frozen picture kept it, at monitor 0's own coordinates.
+// first_row_only draws just the copy's first row (its pixels as the whole
+// copy draws them): the border the reduced scene's filter reads.
+void BlurFeedback(bool from_frozen, bool first_row_only) {
   Begin2D();
   DepthOff();
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_TEXTURE_2D);
   const ViewportRect& r = kViewportTable[kViewMonitor0];
-  uint32_t texture = BeginRegionReadPart(kViewMonitor0, static_cast<int32_t>(r.x) + kBlurInset,
-                                         static_cast<int32_t>(r.y) + kBlurInset,
-                                         static_cast<int32_t>(r.width) - 2 * kBlurInset,
-                                         static_cast<int32_t>(r.height) - 2 * kBlurInset);
+  const int32_t x = static_cast<int32_t>(r.x) + kBlurInset, y = static_cast<int32_t>(r.y) + kBlurInset,
+                w = static_cast<int32_t>(r.width) - 2 * kBlurInset, h = static_cast<int32_t>(r.height) - 2 * kBlurInset;
+  uint32_t texture = from_frozen ? BeginRegionReadFrom(kViewMonitor0, kViewFrozen, x, y, w, h) : 0;
+  if (!texture) texture = BeginRegionReadPart(kViewMonitor0, x, y, w, h);
   glBindTexture(GL_TEXTURE_2D, texture);
   SetViewport(kViewBlurReduced);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glDisable(GL_BLEND);  // drawn at full strength: the blend would give the source
+  const ViewportRect& b = kViewportTable[kViewBlurReduced];
+  if (first_row_only) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width), 1);
+  }
   TexturedQuad((r.x + kBlurInset) / kTargetSize, (r.y + kBlurInset) / kTargetSize,
                (r.x + r.width - kBlurInset) / kTargetSize, (r.y + r.height - kBlurInset) / kTargetSize, 0.0f, 0.0f,
                1.0f);
+  if (first_row_only) glDisable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   EndRegionRead();
   SetCameraProjection();
@@ -228,6 +242,8 @@ void SecondPass() {
 
 void DepthOfField() {
   const ModelManager* mm = GetModelManager();
+  // The reduced scene's filter border above it is the blur copy's first row.
+  if (g_render.reducedFromFrozen) BlurFeedback(true, true);
   BlitTargetRegion(kViewDofReduced, kViewScene, 1.0f);
   const float far = mm->dofFarDepth, near = mm->translucentSplitDepth, step = (far - near) * 0.25f;
   for (int k = 0; k < 5; ++k)
@@ -400,6 +416,8 @@ void SceneRender() {
   if (BitSetTest(bits, kSettingShadowRequest)) {
     const DrawLayerList& casters = g_render.layers[3];
     ShadowPass(casters.objects, casters.count);
+    // Its clears took the whole target, the region the blur reads with it.
+    g_render.reducedFromFrozen = false;
   }
   RenderMeterStop(1);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -424,9 +442,17 @@ void SceneRender() {
   // The low-resolution picture shows only when it is mixed in.
   Blit(kViewLowRes, kViewScene, 1.0f, g_render.lowResMix < 1.0f);
   BlitTargetRegion(kViewMonitor0, kViewLowRes, 1.0f - g_render.lowResMix);
-  if (BitSetTest(bits, kSettingBlurRequest)) BlitTargetRegion(kViewMonitor0, kViewBlurReduced, 0.5f);
-  BlurFeedback();
-  if (FadeGetState(0) != kFadeInScreen0) BlitTargetRegion(kViewFrozen, kViewMonitor0, 1.0f);
+  if (BitSetTest(bits, kSettingBlurRequest)) {
+    if (g_render.reducedFromFrozen) BlurFeedback(true, false);
+    BlitTargetRegion(kViewMonitor0, kViewBlurReduced, 0.5f);
+  }
+  // The reduced copy is read only by a blur in the next frame. When this
+  // frame's monitor 0 is frozen right after, the copy waits for that blur
+  // and is drawn from the frozen picture; otherwise it is drawn now.
+  const bool freeze = FadeGetState(0) != kFadeInScreen0;
+  g_render.reducedFromFrozen = freeze && GetRegionReadMode() == kRegionReadScratch;
+  if (!g_render.reducedFromFrozen) BlurFeedback(false, false);
+  if (freeze) BlitTargetRegion(kViewFrozen, kViewMonitor0, 1.0f);
   ScreenFlash();
   BitSetOff(bits, kSettingShadowRequest);
   Overlays();
