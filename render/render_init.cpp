@@ -41,6 +41,50 @@ uint32_t g_fonts[kFontCount + 1];  // the word after the fonts is the effect tex
 uint32_t g_credit_sheet;
 zvMatStack g_matrix_stack;
 zvMatrix g_matrix_stack_buffer[kMatrixStackDepth + 1];
+uint32_t g_texel_copy;
+
+const char kTexelCopyVertex[] = "void main() { gl_Position = ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }";
+const char kTexelCopyFragment[] =
+    "uniform sampler2D texels;\nvoid main() { gl_FragColor = texture2D(texels, gl_TexCoord[0].st); }";
+
+GLuint CompiledShader(GLenum kind, const char* source) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+void CreateTexelCopyProgram() {
+  g_texel_copy = 0;
+  const GLuint v = CompiledShader(GL_VERTEX_SHADER, kTexelCopyVertex);
+  const GLuint f = CompiledShader(GL_FRAGMENT_SHADER, kTexelCopyFragment);
+  GLint linked = 0;
+  GLuint p = 0;
+  if (v && f) {
+    p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glGetProgramiv(p, GL_LINK_STATUS, &linked);
+  }
+  if (v) glDeleteShader(v);
+  if (f) glDeleteShader(f);
+  if (!linked) {
+    if (p) glDeleteProgram(p);
+    printf("RenderInit: the texel copy program did not build; region copies draw with the fixed function\n");
+    return;
+  }
+  glUseProgram(p);
+  glUniform1i(glGetUniformLocation(p, "texels"), 0);
+  glUseProgram(0);
+  g_texel_copy = p;
+}
 
 uint32_t NewTexture(GLenum wrap, GLint internalFormat, GLenum format, GLenum type, int32_t size) {
   GLuint t = 0;
@@ -126,6 +170,7 @@ void RenderInit() {
   ClearModelManager();
   ResetShaderTable();
   if (BuildShaderPrograms() < 0) ExitOnShaderFailure("RenderInit");
+  CreateTexelCopyProgram();
 
   zvMatStackInit(&g_matrix_stack, g_matrix_stack_buffer, kMatrixStackDepth);
   zvInitLights();
@@ -145,6 +190,7 @@ const zvMatrix* GetIdentityModelView() { return &g_identity; }
 uint32_t GetFontTexture(int size_class) { return size_class >= 0 && size_class < kFontCount ? g_fonts[size_class] : 0; }
 uint32_t GetCreditTexture() { return g_credit_sheet; }
 uint32_t GetEffectTexture() { return g_fonts[kFontCount]; }
+uint32_t GetTexelCopyProgram() { return g_texel_copy; }
 
 void SetDefaultGLState(const zvMatrix* matrix) {
   glUseProgram(0);

@@ -47,6 +47,11 @@ const zvMatrix* GetIdentityModelView();
 uint32_t GetFontTexture(int size_class);
 uint32_t GetCreditTexture();
 uint32_t GetEffectTexture();
+// The program that draws a texture's texels as they are (the colour, the
+// blend and the rest of the state are the caller's): the same pixels as the
+// fixed function's modulate by opaque white, at less cost on a software GL.
+// 0 when it did not build (RenderInit logs it); the fixed function then.
+uint32_t GetTexelCopyProgram();
 
 // The default GL state, then `matrix` loaded as model-view.
 void SetDefaultGLState(const zvMatrix* matrix);

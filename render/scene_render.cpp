@@ -174,9 +174,11 @@ void BlurFeedback(bool from_frozen, bool first_row_only) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width), 1);
   }
+  glUseProgram(GetTexelCopyProgram());
   TexturedQuad((r.x + kBlurInset) / kTargetSize, (r.y + kBlurInset) / kTargetSize,
                (r.x + r.width - kBlurInset) / kTargetSize, (r.y + r.height - kBlurInset) / kTargetSize, 0.0f, 0.0f,
                1.0f);
+  glUseProgram(0);
   if (first_row_only) glDisable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   EndRegionRead();
@@ -334,10 +336,17 @@ void Blit(int destination, int source, float alpha, bool draw) {
     const bool same = source >= 0 && source < kViewportRows && destination >= 0 && destination < kViewportRows &&
                       SameSize(destination, source);
     if (same) SetTextureFilter(GL_NEAREST);
-    // At full strength the blend gives the source itself.
-    if (opaque) glDisable(GL_BLEND);
+    // At full strength the blend gives the source itself, and the texels
+    // are drawn as they are.
+    if (opaque) {
+      glDisable(GL_BLEND);
+      glUseProgram(GetTexelCopyProgram());
+    }
     DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
-    if (opaque) glEnable(GL_BLEND);
+    if (opaque) {
+      glUseProgram(0);
+      glEnable(GL_BLEND);
+    }
     if (same) SetTextureFilter(GL_LINEAR);
     EndRegionRead();
   } else if (source >= 0 && source < kViewportRows) {
