@@ -42,10 +42,14 @@ uint32_t g_credit_sheet;
 zvMatStack g_matrix_stack;
 zvMatrix g_matrix_stack_buffer[kMatrixStackDepth + 1];
 uint32_t g_texel_copy;
+uint32_t g_flat_colour;
+int32_t g_flat_colour_location = -1;
 
 const char kTexelCopyVertex[] = "void main() { gl_Position = ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }";
 const char kTexelCopyFragment[] =
     "uniform sampler2D texels;\nvoid main() { gl_FragColor = texture2D(texels, gl_TexCoord[0].st); }";
+const char kFlatColourVertex[] = "void main() { gl_Position = ftransform(); }";
+const char kFlatColourFragment[] = "uniform vec4 colour;\nvoid main() { gl_FragColor = colour; }";
 
 GLuint CompiledShader(GLenum kind, const char* source) {
   GLuint s = glCreateShader(kind);
@@ -60,10 +64,10 @@ GLuint CompiledShader(GLenum kind, const char* source) {
   return s;
 }
 
-void CreateTexelCopyProgram() {
-  g_texel_copy = 0;
-  const GLuint v = CompiledShader(GL_VERTEX_SHADER, kTexelCopyVertex);
-  const GLuint f = CompiledShader(GL_FRAGMENT_SHADER, kTexelCopyFragment);
+// A program of the two sources, 0 when it does not compile or link.
+GLuint LinkedProgram(const char* vertex, const char* fragment) {
+  const GLuint v = CompiledShader(GL_VERTEX_SHADER, vertex);
+  const GLuint f = CompiledShader(GL_FRAGMENT_SHADER, fragment);
   GLint linked = 0;
   GLuint p = 0;
   if (v && f) {
@@ -77,13 +81,23 @@ void CreateTexelCopyProgram() {
   if (f) glDeleteShader(f);
   if (!linked) {
     if (p) glDeleteProgram(p);
-    printf("RenderInit: the texel copy program did not build; region copies draw with the fixed function\n");
-    return;
+    return 0;
   }
-  glUseProgram(p);
-  glUniform1i(glGetUniformLocation(p, "texels"), 0);
-  glUseProgram(0);
-  g_texel_copy = p;
+  return p;
+}
+
+void CreateRegionPrograms() {
+  g_texel_copy = LinkedProgram(kTexelCopyVertex, kTexelCopyFragment);
+  if (g_texel_copy) {
+    glUseProgram(g_texel_copy);
+    glUniform1i(glGetUniformLocation(g_texel_copy, "texels"), 0);
+    glUseProgram(0);
+  } else {
+    printf("RenderInit: the texel copy program did not build; region copies draw with the fixed function\n");
+  }
+  g_flat_colour = LinkedProgram(kFlatColourVertex, kFlatColourFragment);
+  g_flat_colour_location = g_flat_colour ? glGetUniformLocation(g_flat_colour, "colour") : -1;
+  if (!g_flat_colour) printf("RenderInit: the flat colour program did not build; fills draw with the fixed function\n");
 }
 
 uint32_t NewTexture(GLenum wrap, GLint internalFormat, GLenum format, GLenum type, int32_t size) {
@@ -170,7 +184,7 @@ void RenderInit() {
   ClearModelManager();
   ResetShaderTable();
   if (BuildShaderPrograms() < 0) ExitOnShaderFailure("RenderInit");
-  CreateTexelCopyProgram();
+  CreateRegionPrograms();
 
   zvMatStackInit(&g_matrix_stack, g_matrix_stack_buffer, kMatrixStackDepth);
   zvInitLights();
@@ -191,6 +205,10 @@ uint32_t GetFontTexture(int size_class) { return size_class >= 0 && size_class <
 uint32_t GetCreditTexture() { return g_credit_sheet; }
 uint32_t GetEffectTexture() { return g_fonts[kFontCount]; }
 uint32_t GetTexelCopyProgram() { return g_texel_copy; }
+uint32_t GetFlatColourProgram(int32_t* colour_location) {
+  if (colour_location) *colour_location = g_flat_colour_location;
+  return g_flat_colour;
+}
 
 void SetDefaultGLState(const zvMatrix* matrix) {
   glUseProgram(0);

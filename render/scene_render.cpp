@@ -391,16 +391,26 @@ void FillViewport(int row, uint32_t rgba, float depth) {
   Begin2D();
   DepthOff();
   SetViewport(row);
+  const float r = static_cast<float>(rgba >> 24) / 255.0f, g = static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
+              b = static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, a = static_cast<float>(rgba & 0xFF) / 255.0f;
   // Blended at alpha 0 the fill changes nothing; at full alpha the blend
-  // gives the colour itself, drawn at less cost without it.
-  if ((rgba & 0xFFu) == 0xFFu) {
-    glDisable(GL_BLEND);
+  // gives the colour itself, drawn at less cost without it. The flat colour
+  // program fills with the colour FillRect gives the vertices.
+  if ((rgba & 0xFFu) != 0) {
+    GLint at = -1;
+    const uint32_t flat = GetFlatColourProgram(&at);
+    if (flat) {
+      glUseProgram(flat);
+      glUniform4f(at, r, g, b, a);
+    }
+    const bool opaque = (rgba & 0xFFu) == 0xFFu;
+    if (opaque) glDisable(GL_BLEND);
     FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
-    glEnable(GL_BLEND);
-  } else if ((rgba & 0xFFu) != 0) FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
-  else
-    glColor4f(static_cast<float>(rgba >> 24) / 255.0f, static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
-              static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, 0.0f);
+    if (opaque) glEnable(GL_BLEND);
+    glUseProgram(0);
+  } else {
+    glColor4f(r, g, b, 0.0f);
+  }
   SetCameraProjection();
 }
 

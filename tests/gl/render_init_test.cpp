@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/data_root.h"
+#include "render/draw2d.h"
 #include "tests/gl/gl_context.h"
 #include "tests/gl/render_fixture.h"
 
@@ -183,6 +184,56 @@ TEST_F(RenderInitTest, TheTexelCopyProgramGivesTheFixedFunctionsPixelsInEveryReg
     size_t differ = 0;
     for (size_t i = 0; i < fixed.size(); i += 4)
       if (fixed[i] != copied[i] || fixed[i + 1] != copied[i + 1] || fixed[i + 2] != copied[i + 2]) ++differ;
+    EXPECT_EQ(differ, 0u);
+  }
+  glDeleteTextures(1, &texture);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The flat colour program stands in for the fixed function's fills, opaque
+// and blended over the picture below: the same pixels for colours whose
+// bytes round differently, laid over noise.
+TEST_F(RenderInitTest, TheFlatColourProgramGivesTheFixedFunctionsFillPixels) {
+  GLint at = -1;
+  const uint32_t program = GetFlatColourProgram(&at);
+  ASSERT_NE(program, 0u);
+  ASSERT_GE(at, 0);
+  std::vector<uint8_t> noise(2048u * 2048u * 4u);
+  uint32_t seed = 777u;
+  for (uint8_t& b : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2048, 2048, 0, GL_BGRA, GL_UNSIGNED_BYTE, noise.data());
+  const uint32_t colours[] = {0x203040FFu, 0x01FE7FFFu, 0xFF000080u, 0x8040C001u, 0x123456FEu};
+  const int whole[4] = {0, 0, 640, 480};
+  for (uint32_t c : colours) {
+    SCOPED_TRACE(c);
+    std::vector<uint8_t> got[2];
+    for (int use = 0; use < 2; ++use) {
+      DrawRegion(texture, 0, GL_NEAREST, whole, 640, 480);  // the noise below
+      glBindFramebuffer(GL_FRAMEBUFFER, GetRenderTarget()->framebuffer);
+      Begin2D();
+      glDisable(GL_DEPTH_TEST);
+      glViewport(0, 0, 640, 480);
+      if ((c & 0xFFu) == 0xFFu) glDisable(GL_BLEND);
+      if (use) {
+        glUseProgram(program);
+        glUniform4f(at, static_cast<float>(c >> 24) / 255.0f, static_cast<float>((c >> 16) & 0xFF) / 255.0f,
+                    static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f);
+      }
+      FillRect(0.0f, 0.0f, 640.0f, 480.0f, 1.0f, c);
+      glUseProgram(0);
+      got[use].resize(640u * 480u * 4u);
+      glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, got[use].data());
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    size_t differ = 0;
+    for (size_t i = 0; i < got[0].size(); i += 4)
+      if (got[0][i] != got[1][i] || got[0][i + 1] != got[1][i + 1] || got[0][i + 2] != got[1][i + 2]) ++differ;
     EXPECT_EQ(differ, 0u);
   }
   glDeleteTextures(1, &texture);
