@@ -43,11 +43,16 @@ zvMatStack g_matrix_stack;
 zvMatrix g_matrix_stack_buffer[kMatrixStackDepth + 1];
 uint32_t g_texel_copy;
 uint32_t g_flat_colour;
+uint32_t g_texel_tint;
+int32_t g_texel_tint_location = -1;
 int32_t g_flat_colour_location = -1;
 
 const char kTexelCopyVertex[] = "void main() { gl_Position = ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }";
 const char kTexelCopyFragment[] =
     "uniform sampler2D texels;\nvoid main() { gl_FragColor = texture2D(texels, gl_TexCoord[0].st); }";
+const char kTexelTintFragment[] =
+    "uniform sampler2D texels;\nuniform vec4 colour;\n"
+    "void main() { gl_FragColor = texture2D(texels, gl_TexCoord[0].st) * colour; }";
 const char kFlatColourVertex[] = "void main() { gl_Position = ftransform(); }";
 const char kFlatColourFragment[] = "uniform vec4 colour;\nvoid main() { gl_FragColor = colour; }";
 
@@ -94,6 +99,15 @@ void CreateRegionPrograms() {
     glUseProgram(0);
   } else {
     printf("RenderInit: the texel copy program did not build; region copies draw with the fixed function\n");
+  }
+  g_texel_tint = LinkedProgram(kTexelCopyVertex, kTexelTintFragment);
+  g_texel_tint_location = g_texel_tint ? glGetUniformLocation(g_texel_tint, "colour") : -1;
+  if (g_texel_tint) {
+    glUseProgram(g_texel_tint);
+    glUniform1i(glGetUniformLocation(g_texel_tint, "texels"), 0);
+    glUseProgram(0);
+  } else {
+    printf("RenderInit: the texel tint program did not build; blended region copies draw with the fixed function\n");
   }
   g_flat_colour = LinkedProgram(kFlatColourVertex, kFlatColourFragment);
   g_flat_colour_location = g_flat_colour ? glGetUniformLocation(g_flat_colour, "colour") : -1;
@@ -205,6 +219,10 @@ uint32_t GetFontTexture(int size_class) { return size_class >= 0 && size_class <
 uint32_t GetCreditTexture() { return g_credit_sheet; }
 uint32_t GetEffectTexture() { return g_fonts[kFontCount]; }
 uint32_t GetTexelCopyProgram() { return g_texel_copy; }
+uint32_t GetTexelTintProgram(int32_t* colour_location) {
+  if (colour_location) *colour_location = g_texel_tint_location;
+  return g_texel_tint;
+}
 uint32_t GetFlatColourProgram(int32_t* colour_location) {
   if (colour_location) *colour_location = g_flat_colour_location;
   return g_flat_colour;

@@ -52,6 +52,10 @@ uint32_t GetEffectTexture();
 // fixed function's modulate by opaque white, at less cost on a software GL.
 // 0 when it did not build (RenderInit logs it); the fixed function then.
 uint32_t GetTexelCopyProgram();
+// The program that draws a texture's texels times its uniform `colour`
+// (location in *colour_location): the fixed function's modulate by that
+// colour as a vertex colour, at less cost. 0 when it did not build.
+uint32_t GetTexelTintProgram(int32_t* colour_location);
 // The program that fills with one colour, its uniform `colour` (location in
 // *colour_location): the pixels of the fixed function's fill in that colour
 // as a vertex colour, at less cost. 0 when it did not build (RenderInit

@@ -318,6 +318,22 @@ void DrawRegionQuad(int destination, int source, float alpha, float depth, float
 }
 
 namespace {
+// A blended region quad through the texel tint program given the colour
+// DrawRegionQuad gives the vertices (the fixed function's pixels, at less
+// cost).
+void DrawTintedRegionQuad(int destination, int source, float alpha, float depth) {
+  GLint at = -1;
+  const uint32_t tint = GetTexelTintProgram(&at);
+  if (tint) {
+    glUseProgram(tint);
+    glUniform4f(at, 1.0f, 1.0f, 1.0f, alpha);
+  }
+  DrawRegionQuad(destination, source, alpha, depth, 0.0f, 0.0f);
+  glUseProgram(0);
+}
+}  // namespace
+
+namespace {
 // A blit that would not change a pixel (blended at alpha 0, or into a
 // region nothing shows) sets the same GL state and skips the copy and the
 // quad: both cost a wait for the rasteriser and a full region of pixels.
@@ -342,7 +358,8 @@ void Blit(int destination, int source, float alpha, bool draw) {
       glDisable(GL_BLEND);
       glUseProgram(GetTexelCopyProgram());
     }
-    DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
+    if (opaque) DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
+    else DrawTintedRegionQuad(destination, source, alpha, 1.0f);
     if (opaque) {
       glUseProgram(0);
       glEnable(GL_BLEND);
@@ -368,7 +385,7 @@ void BlitTargetRegionDepth(int destination, int source, float alpha, float depth
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, BeginRegionRead(source));
-  DrawRegionQuad(destination, source, alpha, depth, 0.0f, 0.0f);
+  DrawTintedRegionQuad(destination, source, alpha, depth);
   EndRegionRead();
   glDepthMask(GL_TRUE);
   SetCameraProjection();

@@ -239,3 +239,85 @@ TEST_F(RenderInitTest, TheFlatColourProgramGivesTheFixedFunctionsFillPixels) {
   glDeleteTextures(1, &texture);
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+// The texel tint program stands in for the fixed function in the blended
+// region blits (blur, cross fade, low-resolution mix, depth of field,
+// translucent models): the same pixels, laid over noise at the alphas the
+// scene render uses, scaled with the linear filter or copied at the same
+// size with the nearest texel.
+TEST_F(RenderInitTest, TheTexelTintProgramGivesTheFixedFunctionsBlendedPixels) {
+  GLint at = -1;
+  const uint32_t program = GetTexelTintProgram(&at);
+  ASSERT_NE(program, 0u);
+  ASSERT_GE(at, 0);
+  std::vector<uint8_t> noise(2048u * 2048u * 4u);
+  uint32_t seed = 4242u;
+  for (uint8_t& b : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2048, 2048, 0, GL_BGRA, GL_UNSIGNED_BYTE, noise.data());
+  struct Case {
+    const char* name;
+    int src[4];
+    GLint filter;
+    float alpha;
+  };
+  const Case cases[] = {
+      {"depth of field layer", {1024, 512, 512, 256}, GL_LINEAR, 0.2f},
+      {"blur", {1024, 768, 512, 256}, GL_LINEAR, 0.5f},
+      {"cross fade", {1024, 1024, 640, 480}, GL_NEAREST, 192.0f / 255.0f},
+      {"low-resolution mix", {1280, 0, 160, 120}, GL_LINEAR, 1.0f - 0.37f},
+      {"translucent model", {0, 1024, 640, 480}, GL_NEAREST, 1.0f - 0.6f},
+  };
+  const int below[4] = {512, 512, 640, 480};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> got[2];
+    for (int use = 0; use < 2; ++use) {
+      DrawRegion(texture, 0, GL_NEAREST, below, 640, 480);  // the noise below
+      glBindFramebuffer(GL_FRAMEBUFFER, GetRenderTarget()->framebuffer);
+      Begin2D();
+      glDisable(GL_DEPTH_TEST);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, c.filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, c.filter);
+      glViewport(0, 0, 640, 480);
+      glColor4f(1.0f, 1.0f, 1.0f, c.alpha);
+      if (use) {
+        glUseProgram(program);
+        glUniform4f(at, 1.0f, 1.0f, 1.0f, c.alpha);
+      }
+      const float s0 = c.src[0] / 2048.0f, t0 = c.src[1] / 2048.0f, s1 = (c.src[0] + c.src[2]) / 2048.0f,
+                  t1 = (c.src[1] + c.src[3]) / 2048.0f;
+      glBegin(GL_QUADS);
+      glTexCoord2f(s0, t1);
+      glVertex3f(0.0f, 0.0f, 1.0f);
+      glTexCoord2f(s1, t1);
+      glVertex3f(640.0f, 0.0f, 1.0f);
+      glTexCoord2f(s1, t0);
+      glVertex3f(640.0f, 480.0f, 1.0f);
+      glTexCoord2f(s0, t0);
+      glVertex3f(0.0f, 480.0f, 1.0f);
+      glEnd();
+      glUseProgram(0);
+      got[use].resize(640u * 480u * 4u);
+      glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, got[use].data());
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    size_t differ = 0;
+    for (size_t i = 0; i < got[0].size(); i += 4)
+      if (got[0][i] != got[1][i] || got[0][i + 1] != got[1][i + 1] || got[0][i + 2] != got[1][i + 2]) ++differ;
+    EXPECT_EQ(differ, 0u);
+  }
+  glDeleteTextures(1, &texture);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
