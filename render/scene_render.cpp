@@ -41,7 +41,7 @@ struct SceneRenderState {
   float lowResMix;
   // The blur's reduced copy of the last frame is still to be drawn: the
   // frozen picture holds that frame's monitor 0 as the copy would have read
-  // it, so it is drawn from there only in a frame that blurs.
+  // it, so it is drawn from there only in a frame that reads it.
   bool reducedFromFrozen;
   DrawLayerList layers[kDrawLayers];
 };
@@ -331,9 +331,7 @@ void DrawTintedRegionQuad(int destination, int source, float alpha, float depth)
   DrawRegionQuad(destination, source, alpha, depth, 0.0f, 0.0f);
   glUseProgram(0);
 }
-}  // namespace
 
-namespace {
 // A blit that would not change a pixel (blended at alpha 0, or into a
 // region nothing shows) sets the same GL state and skips the copy and the
 // quad: both cost a wait for the rasteriser and a full region of pixels.
@@ -357,12 +355,11 @@ void Blit(int destination, int source, float alpha, bool draw) {
     if (opaque) {
       glDisable(GL_BLEND);
       glUseProgram(GetTexelCopyProgram());
-    }
-    if (opaque) DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
-    else DrawTintedRegionQuad(destination, source, alpha, 1.0f);
-    if (opaque) {
+      DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
       glUseProgram(0);
       glEnable(GL_BLEND);
+    } else {
+      DrawTintedRegionQuad(destination, source, alpha, 1.0f);
     }
     if (same) SetTextureFilter(GL_LINEAR);
     EndRegionRead();
@@ -452,7 +449,8 @@ void SceneRender() {
   if (BitSetTest(bits, kSettingShadowRequest)) {
     const DrawLayerList& casters = g_render.layers[3];
     ShadowPass(casters.objects, casters.count);
-    // Its clears took the whole target, the region the blur reads with it.
+    // Its clears took the whole target: the reduced copy is the cleared one,
+    // as it was when the copy was drawn every frame.
     g_render.reducedFromFrozen = false;
   }
   RenderMeterStop(1);
@@ -482,9 +480,10 @@ void SceneRender() {
     if (g_render.reducedFromFrozen) BlurFeedback(true, false);
     BlitTargetRegion(kViewMonitor0, kViewBlurReduced, 0.5f);
   }
-  // The reduced copy is read only by a blur in the next frame. When this
-  // frame's monitor 0 is frozen right after, the copy waits for that blur
-  // and is drawn from the frozen picture; otherwise it is drawn now.
+  // The reduced copy is read only in the next frame: by a blur, and its
+  // first row by the depth of field's filter border. When this frame's
+  // monitor 0 is frozen right after, the copy waits for those reads and is
+  // drawn from the frozen picture; otherwise it is drawn now.
   const bool freeze = FadeGetState(0) != kFadeInScreen0;
   g_render.reducedFromFrozen = freeze && GetRegionReadMode() == kRegionReadScratch;
   if (!g_render.reducedFromFrozen) BlurFeedback(false, false);
