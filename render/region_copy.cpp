@@ -155,6 +155,30 @@ uint32_t BeginRegionReadPart(int source_row, int32_t x, int32_t y, int32_t width
   return g_read.scratch;
 }
 
+uint32_t BeginRegionReadFrom(int source_row, int from, int32_t x, int32_t y, int32_t width, int32_t height) {
+  Check();
+  if (g_read.mode != kRegionReadScratch || source_row < 0 || source_row >= kViewportRows || from < 0 ||
+      from >= kViewportRows)
+    return 0;
+  const Box s = RowBox(source_row), f = RowBox(from);
+  if (s.x1 - s.x0 != f.x1 - f.x0 || s.y1 - s.y0 != f.y1 - f.y0) return 0;
+  const int32_t dx = f.x0 - s.x0, dy = f.y0 - s.y0;
+  // The filter's border stays inside both rows' copied rectangles.
+  Box b = Intersect(Grown(Box{x, y, x + width, y + height}), CopiedBox(source_row));
+  const Box in_from = Intersect(Box{b.x0 + dx, b.y0 + dy, b.x1 + dx, b.y1 + dy}, CopiedBox(from));
+  b = Box{in_from.x0 - dx, in_from.y0 - dy, in_from.x1 - dx, in_from.y1 - dy};
+  glBindTexture(GL_TEXTURE_2D, Scratch());
+  if (!Empty(b)) {
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, b.x0, b.y0, b.x0 + dx, b.y0 + dy, b.x1 - b.x0, b.y1 - b.y0);
+    // The scratch texture no longer holds the target there.
+    for (int n = 0; n < kViewportRows; ++n) {
+      const Box hit = Intersect(b, CopiedBox(n));
+      if (!Empty(hit)) g_read.stale[n] = Union(g_read.stale[n], hit);
+    }
+  }
+  return g_read.scratch;
+}
+
 void EndRegionRead() {}
 
 bool CopyTargetRegion(int destination, int source) {

@@ -26,6 +26,12 @@ uint32_t BeginRegionRead(int source_row);
 // (target pixels) of the source row: only that part (and the filter's
 // one-texel border) is made current.
 uint32_t BeginRegionReadPart(int source_row, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// As BeginRegionReadPart of source_row, but the part's pixels come from the
+// row `from` of the same size, at the same place within it: the texture then
+// shows source_row as it was when `from` was copied from it. The scratch copy
+// only (0, nothing done, with the barrier or rows of other sizes).
+uint32_t BeginRegionReadFrom(int source_row, int from, int32_t x, int32_t y, int32_t width, int32_t height);
 void EndRegionRead();
 // Copies the source row's rectangle onto the destination row's in the bound
 // render target pixel for pixel, as a blit at full strength draws it, with

@@ -41,6 +41,78 @@ uint32_t g_fonts[kFontCount + 1];  // the word after the fonts is the effect tex
 uint32_t g_credit_sheet;
 zvMatStack g_matrix_stack;
 zvMatrix g_matrix_stack_buffer[kMatrixStackDepth + 1];
+uint32_t g_texel_copy;
+uint32_t g_flat_colour;
+uint32_t g_texel_tint;
+int32_t g_texel_tint_location = -1;
+int32_t g_flat_colour_location = -1;
+
+const char kTexelCopyVertex[] = "void main() { gl_Position = ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }";
+const char kTexelCopyFragment[] =
+    "uniform sampler2D texels;\nvoid main() { gl_FragColor = texture2D(texels, gl_TexCoord[0].st); }";
+const char kTexelTintFragment[] =
+    "uniform sampler2D texels;\nuniform vec4 colour;\n"
+    "void main() { gl_FragColor = texture2D(texels, gl_TexCoord[0].st) * colour; }";
+const char kFlatColourVertex[] = "void main() { gl_Position = ftransform(); }";
+const char kFlatColourFragment[] = "uniform vec4 colour;\nvoid main() { gl_FragColor = colour; }";
+
+GLuint CompiledShader(GLenum kind, const char* source) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+// A program of the two sources, 0 when it does not compile or link.
+GLuint LinkedProgram(const char* vertex, const char* fragment) {
+  const GLuint v = CompiledShader(GL_VERTEX_SHADER, vertex);
+  const GLuint f = CompiledShader(GL_FRAGMENT_SHADER, fragment);
+  GLint linked = 0;
+  GLuint p = 0;
+  if (v && f) {
+    p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glGetProgramiv(p, GL_LINK_STATUS, &linked);
+  }
+  if (v) glDeleteShader(v);
+  if (f) glDeleteShader(f);
+  if (!linked) {
+    if (p) glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+void CreateRegionPrograms() {
+  g_texel_copy = LinkedProgram(kTexelCopyVertex, kTexelCopyFragment);
+  if (g_texel_copy) {
+    glUseProgram(g_texel_copy);
+    glUniform1i(glGetUniformLocation(g_texel_copy, "texels"), 0);
+    glUseProgram(0);
+  } else {
+    printf("RenderInit: the texel copy program did not build; region copies draw with the fixed function\n");
+  }
+  g_texel_tint = LinkedProgram(kTexelCopyVertex, kTexelTintFragment);
+  g_texel_tint_location = g_texel_tint ? glGetUniformLocation(g_texel_tint, "colour") : -1;
+  if (g_texel_tint) {
+    glUseProgram(g_texel_tint);
+    glUniform1i(glGetUniformLocation(g_texel_tint, "texels"), 0);
+    glUseProgram(0);
+  } else {
+    printf("RenderInit: the texel tint program did not build; blended region copies draw with the fixed function\n");
+  }
+  g_flat_colour = LinkedProgram(kFlatColourVertex, kFlatColourFragment);
+  g_flat_colour_location = g_flat_colour ? glGetUniformLocation(g_flat_colour, "colour") : -1;
+  if (!g_flat_colour) printf("RenderInit: the flat colour program did not build; fills draw with the fixed function\n");
+}
 
 uint32_t NewTexture(GLenum wrap, GLint internalFormat, GLenum format, GLenum type, int32_t size) {
   GLuint t = 0;
@@ -126,6 +198,7 @@ void RenderInit() {
   ClearModelManager();
   ResetShaderTable();
   if (BuildShaderPrograms() < 0) ExitOnShaderFailure("RenderInit");
+  CreateRegionPrograms();
 
   zvMatStackInit(&g_matrix_stack, g_matrix_stack_buffer, kMatrixStackDepth);
   zvInitLights();
@@ -145,6 +218,15 @@ const zvMatrix* GetIdentityModelView() { return &g_identity; }
 uint32_t GetFontTexture(int size_class) { return size_class >= 0 && size_class < kFontCount ? g_fonts[size_class] : 0; }
 uint32_t GetCreditTexture() { return g_credit_sheet; }
 uint32_t GetEffectTexture() { return g_fonts[kFontCount]; }
+uint32_t GetTexelCopyProgram() { return g_texel_copy; }
+uint32_t GetTexelTintProgram(int32_t* colour_location) {
+  if (colour_location) *colour_location = g_texel_tint_location;
+  return g_texel_tint;
+}
+uint32_t GetFlatColourProgram(int32_t* colour_location) {
+  if (colour_location) *colour_location = g_flat_colour_location;
+  return g_flat_colour;
+}
 
 void SetDefaultGLState(const zvMatrix* matrix) {
   glUseProgram(0);

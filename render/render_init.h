@@ -47,6 +47,20 @@ const zvMatrix* GetIdentityModelView();
 uint32_t GetFontTexture(int size_class);
 uint32_t GetCreditTexture();
 uint32_t GetEffectTexture();
+// The program that draws a texture's texels as they are (the colour, the
+// blend and the rest of the state are the caller's): the same pixels as the
+// fixed function's modulate by opaque white, at less cost on a software GL.
+// 0 when it did not build (RenderInit logs it); the fixed function then.
+uint32_t GetTexelCopyProgram();
+// The program that draws a texture's texels times its uniform `colour`
+// (location in *colour_location): the fixed function's modulate by that
+// colour as a vertex colour, at less cost. 0 when it did not build.
+uint32_t GetTexelTintProgram(int32_t* colour_location);
+// The program that fills with one colour, its uniform `colour` (location in
+// *colour_location): the pixels of the fixed function's fill in that colour
+// as a vertex colour, at less cost. 0 when it did not build (RenderInit
+// logs it).
+uint32_t GetFlatColourProgram(int32_t* colour_location);
 
 // The default GL state, then `matrix` loaded as model-view.
 void SetDefaultGLState(const zvMatrix* matrix);

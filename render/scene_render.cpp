@@ -39,10 +39,14 @@ struct SceneRenderState {
   uint32_t fade[2];
   int flash;
   float lowResMix;
+  // The blur's reduced copy of the last frame is still to be drawn: the
+  // frozen picture holds that frame's monitor 0 as the copy would have read
+  // it, so it is drawn from there only in a frame that reads it.
+  bool reducedFromFrozen;
   DrawLayerList layers[kDrawLayers];
 };
 
-SceneRenderState g_render = {{0x000000FFu, 0x000000FFu}, {0, 0}, 0, 1.0f, {}};
+SceneRenderState g_render = {{0x000000FFu, 0x000000FFu}, {0, 0}, 0, 1.0f, false, {}};
 
 bool KnownType(uint32_t type) {
   return type == kZvCameraRoll || type == kZvCameraUpVector || type == kZvCameraUpTarget ||
@@ -146,24 +150,36 @@ void TexturedQuad(float s0, float t0, float s1, float t1, float x, float y, floa
   glEnd();
 }
 
-void BlurFeedback() {
+// The reduced copy of monitor 0 for the next frame's blur; from_frozen reads
+// monitor 0 as the frozen picture kept it, at monitor 0's own coordinates.
+// first_row_only draws just the copy's first row (its pixels as the whole
+// copy draws them): the border the reduced scene's filter reads.
+void BlurFeedback(bool from_frozen, bool first_row_only) {
   Begin2D();
   DepthOff();
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_TEXTURE_2D);
   const ViewportRect& r = kViewportTable[kViewMonitor0];
-  uint32_t texture = BeginRegionReadPart(kViewMonitor0, static_cast<int32_t>(r.x) + kBlurInset,
-                                         static_cast<int32_t>(r.y) + kBlurInset,
-                                         static_cast<int32_t>(r.width) - 2 * kBlurInset,
-                                         static_cast<int32_t>(r.height) - 2 * kBlurInset);
+  const int32_t x = static_cast<int32_t>(r.x) + kBlurInset, y = static_cast<int32_t>(r.y) + kBlurInset,
+                w = static_cast<int32_t>(r.width) - 2 * kBlurInset, h = static_cast<int32_t>(r.height) - 2 * kBlurInset;
+  uint32_t texture = from_frozen ? BeginRegionReadFrom(kViewMonitor0, kViewFrozen, x, y, w, h) : 0;
+  if (!texture) texture = BeginRegionReadPart(kViewMonitor0, x, y, w, h);
   glBindTexture(GL_TEXTURE_2D, texture);
   SetViewport(kViewBlurReduced);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glDisable(GL_BLEND);  // drawn at full strength: the blend would give the source
+  const ViewportRect& b = kViewportTable[kViewBlurReduced];
+  if (first_row_only) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(b.x), static_cast<GLint>(b.y), static_cast<GLsizei>(b.width), 1);
+  }
+  glUseProgram(GetTexelCopyProgram());
   TexturedQuad((r.x + kBlurInset) / kTargetSize, (r.y + kBlurInset) / kTargetSize,
                (r.x + r.width - kBlurInset) / kTargetSize, (r.y + r.height - kBlurInset) / kTargetSize, 0.0f, 0.0f,
                1.0f);
+  glUseProgram(0);
+  if (first_row_only) glDisable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   EndRegionRead();
   SetCameraProjection();
@@ -228,6 +244,8 @@ void SecondPass() {
 
 void DepthOfField() {
   const ModelManager* mm = GetModelManager();
+  // The reduced scene's filter border above it is the blur copy's first row.
+  if (g_render.reducedFromFrozen) BlurFeedback(true, true);
   BlitTargetRegion(kViewDofReduced, kViewScene, 1.0f);
   const float far = mm->dofFarDepth, near = mm->translucentSplitDepth, step = (far - near) * 0.25f;
   for (int k = 0; k < 5; ++k)
@@ -300,6 +318,20 @@ void DrawRegionQuad(int destination, int source, float alpha, float depth, float
 }
 
 namespace {
+// A blended region quad through the texel tint program given the colour
+// DrawRegionQuad gives the vertices (the fixed function's pixels, at less
+// cost).
+void DrawTintedRegionQuad(int destination, int source, float alpha, float depth) {
+  GLint at = -1;
+  const uint32_t tint = GetTexelTintProgram(&at);
+  if (tint) {
+    glUseProgram(tint);
+    glUniform4f(at, 1.0f, 1.0f, 1.0f, alpha);
+  }
+  DrawRegionQuad(destination, source, alpha, depth, 0.0f, 0.0f);
+  glUseProgram(0);
+}
+
 // A blit that would not change a pixel (blended at alpha 0, or into a
 // region nothing shows) sets the same GL state and skips the copy and the
 // quad: both cost a wait for the rasteriser and a full region of pixels.
@@ -318,10 +350,17 @@ void Blit(int destination, int source, float alpha, bool draw) {
     const bool same = source >= 0 && source < kViewportRows && destination >= 0 && destination < kViewportRows &&
                       SameSize(destination, source);
     if (same) SetTextureFilter(GL_NEAREST);
-    // At full strength the blend gives the source itself.
-    if (opaque) glDisable(GL_BLEND);
-    DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
-    if (opaque) glEnable(GL_BLEND);
+    // At full strength the blend gives the source itself, and the texels
+    // are drawn as they are.
+    if (opaque) {
+      glDisable(GL_BLEND);
+      glUseProgram(GetTexelCopyProgram());
+      DrawRegionQuad(destination, source, alpha, 1.0f, 0.0f, 0.0f);
+      glUseProgram(0);
+      glEnable(GL_BLEND);
+    } else {
+      DrawTintedRegionQuad(destination, source, alpha, 1.0f);
+    }
     if (same) SetTextureFilter(GL_LINEAR);
     EndRegionRead();
   } else if (source >= 0 && source < kViewportRows) {
@@ -343,7 +382,7 @@ void BlitTargetRegionDepth(int destination, int source, float alpha, float depth
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, BeginRegionRead(source));
-  DrawRegionQuad(destination, source, alpha, depth, 0.0f, 0.0f);
+  DrawTintedRegionQuad(destination, source, alpha, depth);
   EndRegionRead();
   glDepthMask(GL_TRUE);
   SetCameraProjection();
@@ -366,16 +405,26 @@ void FillViewport(int row, uint32_t rgba, float depth) {
   Begin2D();
   DepthOff();
   SetViewport(row);
+  const float r = static_cast<float>(rgba >> 24) / 255.0f, g = static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
+              b = static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, a = static_cast<float>(rgba & 0xFF) / 255.0f;
   // Blended at alpha 0 the fill changes nothing; at full alpha the blend
-  // gives the colour itself, drawn at less cost without it.
-  if ((rgba & 0xFFu) == 0xFFu) {
-    glDisable(GL_BLEND);
+  // gives the colour itself, drawn at less cost without it. The flat colour
+  // program fills with the colour FillRect gives the vertices.
+  if ((rgba & 0xFFu) != 0) {
+    GLint at = -1;
+    const uint32_t flat = GetFlatColourProgram(&at);
+    if (flat) {
+      glUseProgram(flat);
+      glUniform4f(at, r, g, b, a);
+    }
+    const bool opaque = (rgba & 0xFFu) == 0xFFu;
+    if (opaque) glDisable(GL_BLEND);
     FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
-    glEnable(GL_BLEND);
-  } else if ((rgba & 0xFFu) != 0) FillRect(0.0f, 0.0f, 640.0f, 480.0f, depth, rgba);
-  else
-    glColor4f(static_cast<float>(rgba >> 24) / 255.0f, static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
-              static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, 0.0f);
+    if (opaque) glEnable(GL_BLEND);
+    glUseProgram(0);
+  } else {
+    glColor4f(r, g, b, 0.0f);
+  }
   SetCameraProjection();
 }
 
@@ -400,6 +449,9 @@ void SceneRender() {
   if (BitSetTest(bits, kSettingShadowRequest)) {
     const DrawLayerList& casters = g_render.layers[3];
     ShadowPass(casters.objects, casters.count);
+    // Its clears took the whole target: the reduced copy is the cleared one,
+    // as it was when the copy was drawn every frame.
+    g_render.reducedFromFrozen = false;
   }
   RenderMeterStop(1);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -424,9 +476,18 @@ void SceneRender() {
   // The low-resolution picture shows only when it is mixed in.
   Blit(kViewLowRes, kViewScene, 1.0f, g_render.lowResMix < 1.0f);
   BlitTargetRegion(kViewMonitor0, kViewLowRes, 1.0f - g_render.lowResMix);
-  if (BitSetTest(bits, kSettingBlurRequest)) BlitTargetRegion(kViewMonitor0, kViewBlurReduced, 0.5f);
-  BlurFeedback();
-  if (FadeGetState(0) != kFadeInScreen0) BlitTargetRegion(kViewFrozen, kViewMonitor0, 1.0f);
+  if (BitSetTest(bits, kSettingBlurRequest)) {
+    if (g_render.reducedFromFrozen) BlurFeedback(true, false);
+    BlitTargetRegion(kViewMonitor0, kViewBlurReduced, 0.5f);
+  }
+  // The reduced copy is read only in the next frame: by a blur, and its
+  // first row by the depth of field's filter border. When this frame's
+  // monitor 0 is frozen right after, the copy waits for those reads and is
+  // drawn from the frozen picture; otherwise it is drawn now.
+  const bool freeze = FadeGetState(0) != kFadeInScreen0;
+  g_render.reducedFromFrozen = freeze && GetRegionReadMode() == kRegionReadScratch;
+  if (!g_render.reducedFromFrozen) BlurFeedback(false, false);
+  if (freeze) BlitTargetRegion(kViewFrozen, kViewMonitor0, 1.0f);
   ScreenFlash();
   BitSetOff(bits, kSettingShadowRequest);
   Overlays();

@@ -6,7 +6,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "framework/data_root.h"
+#include "render/draw2d.h"
 #include "tests/gl/gl_context.h"
 #include "tests/gl/render_fixture.h"
 
@@ -103,3 +107,217 @@ TEST_F(RenderInitTest, Begin2DMapsPixelsOfAMonitorHalfWithYDown) {
 }
 
 }  // namespace
+
+// Draws `texture`'s rectangle (texels x, y, w, h of a 2048 square) over a
+// viewport of vw x vh at the render target's corner the way the region
+// blits do, with `program` (0: the fixed function's modulate by white), and
+// reads the pixels back.
+std::vector<uint8_t> DrawRegion(uint32_t texture, uint32_t program, GLint filter, const int src[4], int vw, int vh) {
+  glBindFramebuffer(GL_FRAMEBUFFER, GetRenderTarget()->framebuffer);
+  Begin2D();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glViewport(0, 0, vw, vh);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glUseProgram(program);
+  const float s0 = src[0] / 2048.0f, t0 = src[1] / 2048.0f, s1 = (src[0] + src[2]) / 2048.0f,
+              t1 = (src[1] + src[3]) / 2048.0f;
+  glBegin(GL_QUADS);
+  glTexCoord2f(s0, t1);
+  glVertex3f(0.0f, 0.0f, 1.0f);
+  glTexCoord2f(s1, t1);
+  glVertex3f(640.0f, 0.0f, 1.0f);
+  glTexCoord2f(s1, t0);
+  glVertex3f(640.0f, 480.0f, 1.0f);
+  glTexCoord2f(s0, t0);
+  glVertex3f(0.0f, 480.0f, 1.0f);
+  glEnd();
+  glUseProgram(0);
+  std::vector<uint8_t> pixels(static_cast<size_t>(vw) * vh * 4);
+  glReadPixels(0, 0, vw, vh, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return pixels;
+}
+
+// The texel copy program stands in for the fixed function in the region
+// blits at full strength, so it must give the very same pixels: copied at
+// the same size with the nearest texel, and reduced or magnified with the
+// linear filter as the monitor, low-resolution, blur and depth-of-field
+// copies are, over a texture of noise whose every neighbour differs.
+TEST_F(RenderInitTest, TheTexelCopyProgramGivesTheFixedFunctionsPixelsInEveryRegionCopy) {
+  const uint32_t program = GetTexelCopyProgram();
+  ASSERT_NE(program, 0u);
+  std::vector<uint8_t> noise(2048u * 2048u * 4u);
+  uint32_t seed = 12345u;
+  for (uint8_t& b : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2048, 2048, 0, GL_BGRA, GL_UNSIGNED_BYTE, noise.data());
+  struct Case {
+    const char* name;
+    int src[4];
+    int vw, vh;
+    GLint filter;
+  };
+  const Case cases[] = {
+      {"same size, nearest", {1024, 1024, 640, 480}, 640, 480, GL_NEAREST},
+      {"scene to monitor", {0, 512, 1024, 512}, 640, 480, GL_LINEAR},
+      {"scene to low resolution", {0, 512, 1024, 512}, 160, 120, GL_LINEAR},
+      {"low resolution to monitor", {1280, 0, 160, 120}, 640, 480, GL_LINEAR},
+      {"monitor inset to blur copy", {32, 32, 576, 416}, 512, 256, GL_LINEAR},
+      {"reduced scene over the scene", {1024, 512, 512, 256}, 1024, 512, GL_LINEAR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> fixed = DrawRegion(texture, 0, c.filter, c.src, c.vw, c.vh);
+    const std::vector<uint8_t> copied = DrawRegion(texture, program, c.filter, c.src, c.vw, c.vh);
+    size_t differ = 0;
+    for (size_t i = 0; i < fixed.size(); i += 4)
+      if (fixed[i] != copied[i] || fixed[i + 1] != copied[i + 1] || fixed[i + 2] != copied[i + 2]) ++differ;
+    EXPECT_EQ(differ, 0u);
+  }
+  glDeleteTextures(1, &texture);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The flat colour program stands in for the fixed function's fills, opaque
+// and blended over the picture below: the same pixels for colours whose
+// bytes round differently, laid over noise.
+TEST_F(RenderInitTest, TheFlatColourProgramGivesTheFixedFunctionsFillPixels) {
+  GLint at = -1;
+  const uint32_t program = GetFlatColourProgram(&at);
+  ASSERT_NE(program, 0u);
+  ASSERT_GE(at, 0);
+  std::vector<uint8_t> noise(2048u * 2048u * 4u);
+  uint32_t seed = 777u;
+  for (uint8_t& b : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2048, 2048, 0, GL_BGRA, GL_UNSIGNED_BYTE, noise.data());
+  const uint32_t colours[] = {0x203040FFu, 0x01FE7FFFu, 0xFF000080u, 0x8040C001u, 0x123456FEu};
+  const int whole[4] = {0, 0, 640, 480};
+  for (uint32_t c : colours) {
+    SCOPED_TRACE(c);
+    std::vector<uint8_t> got[2];
+    for (int use = 0; use < 2; ++use) {
+      DrawRegion(texture, 0, GL_NEAREST, whole, 640, 480);  // the noise below
+      glBindFramebuffer(GL_FRAMEBUFFER, GetRenderTarget()->framebuffer);
+      Begin2D();
+      glDisable(GL_DEPTH_TEST);
+      glViewport(0, 0, 640, 480);
+      if ((c & 0xFFu) == 0xFFu) glDisable(GL_BLEND);
+      if (use) {
+        glUseProgram(program);
+        glUniform4f(at, static_cast<float>(c >> 24) / 255.0f, static_cast<float>((c >> 16) & 0xFF) / 255.0f,
+                    static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f);
+      }
+      FillRect(0.0f, 0.0f, 640.0f, 480.0f, 1.0f, c);
+      glUseProgram(0);
+      got[use].resize(640u * 480u * 4u);
+      glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, got[use].data());
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    size_t differ = 0;
+    for (size_t i = 0; i < got[0].size(); i += 4)
+      if (got[0][i] != got[1][i] || got[0][i + 1] != got[1][i + 1] || got[0][i + 2] != got[1][i + 2]) ++differ;
+    EXPECT_EQ(differ, 0u);
+  }
+  glDeleteTextures(1, &texture);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The texel tint program stands in for the fixed function in the blended
+// region blits (blur, cross fade, low-resolution mix, depth of field,
+// translucent models): the same pixels, laid over noise at the alphas the
+// scene render uses, scaled with the linear filter or copied at the same
+// size with the nearest texel.
+TEST_F(RenderInitTest, TheTexelTintProgramGivesTheFixedFunctionsBlendedPixels) {
+  GLint at = -1;
+  const uint32_t program = GetTexelTintProgram(&at);
+  ASSERT_NE(program, 0u);
+  ASSERT_GE(at, 0);
+  std::vector<uint8_t> noise(2048u * 2048u * 4u);
+  uint32_t seed = 4242u;
+  for (uint8_t& b : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2048, 2048, 0, GL_BGRA, GL_UNSIGNED_BYTE, noise.data());
+  struct Case {
+    const char* name;
+    int src[4];
+    GLint filter;
+    float alpha;
+  };
+  const Case cases[] = {
+      {"depth of field layer", {1024, 512, 512, 256}, GL_LINEAR, 0.2f},
+      {"blur", {1024, 768, 512, 256}, GL_LINEAR, 0.5f},
+      {"cross fade", {1024, 1024, 640, 480}, GL_NEAREST, 192.0f / 255.0f},
+      {"low-resolution mix", {1280, 0, 160, 120}, GL_LINEAR, 1.0f - 0.37f},
+      {"translucent model", {0, 1024, 640, 480}, GL_NEAREST, 1.0f - 0.6f},
+  };
+  const int below[4] = {512, 512, 640, 480};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> got[2];
+    for (int use = 0; use < 2; ++use) {
+      DrawRegion(texture, 0, GL_NEAREST, below, 640, 480);  // the noise below
+      glBindFramebuffer(GL_FRAMEBUFFER, GetRenderTarget()->framebuffer);
+      Begin2D();
+      glDisable(GL_DEPTH_TEST);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, c.filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, c.filter);
+      glViewport(0, 0, 640, 480);
+      glColor4f(1.0f, 1.0f, 1.0f, c.alpha);
+      if (use) {
+        glUseProgram(program);
+        glUniform4f(at, 1.0f, 1.0f, 1.0f, c.alpha);
+      }
+      const float s0 = c.src[0] / 2048.0f, t0 = c.src[1] / 2048.0f, s1 = (c.src[0] + c.src[2]) / 2048.0f,
+                  t1 = (c.src[1] + c.src[3]) / 2048.0f;
+      glBegin(GL_QUADS);
+      glTexCoord2f(s0, t1);
+      glVertex3f(0.0f, 0.0f, 1.0f);
+      glTexCoord2f(s1, t1);
+      glVertex3f(640.0f, 0.0f, 1.0f);
+      glTexCoord2f(s1, t0);
+      glVertex3f(640.0f, 480.0f, 1.0f);
+      glTexCoord2f(s0, t0);
+      glVertex3f(0.0f, 480.0f, 1.0f);
+      glEnd();
+      glUseProgram(0);
+      got[use].resize(640u * 480u * 4u);
+      glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, got[use].data());
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    size_t differ = 0;
+    for (size_t i = 0; i < got[0].size(); i += 4)
+      if (got[0][i] != got[1][i] || got[0][i + 1] != got[1][i + 1] || got[0][i + 2] != got[1][i + 2]) ++differ;
+    EXPECT_EQ(differ, 0u);
+  }
+  glDeleteTextures(1, &texture);
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}

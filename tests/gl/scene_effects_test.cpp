@@ -273,6 +273,26 @@ TEST_F(SceneEffectsTest, TheBlurLaysLastFramesPictureAtHalfAlphaAndTheTrailHalve
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The blur reads the frame before as it was drawn, also when that frame was
+// one of the cross fade, whose frozen picture is an older one: white frozen,
+// then a black frame under the fade, then a blurred black frame shows black.
+TEST_F(SceneEffectsTest, TheBlurAfterACrossFadeFrameLaysThatFramesPictureNotTheFrozenOne) {
+  SetScreenBgColor(0xFFFFFFFFu, 0);
+  SceneRender();  // frozen: white
+  FadeInScreen0(1);
+  FadeTask(nullptr);
+  ASSERT_EQ(FadeGetState(0), static_cast<uint32_t>(kFadeInScreen0));
+  SetScreenBgColor(0x000000FFu, 0);
+  SceneRender();  // black under the frozen white
+  FadeTask(nullptr);
+  ASSERT_EQ(FadeGetState(0), static_cast<uint32_t>(kFadeIdle));
+  BitSetOn(gGameWork.SettingsBits, kSettingBlurRequest);
+  SceneRender();
+  const Pixels p = ReadWindow();
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(Monitor0(p, 320, 240)[k], 0, 3) << k;
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // The reduced copy is taken from monitor 0's picture inset by 32 pixels on
 // every side, so the trail is zoomed outward: x on the screen shows what was
 // at 32 + 0.9 x. An edge at 160 trails at (160 - 32) / 0.9 = 142.
