@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "framework/data_root.h"
-#include "framework/lua_arena.h"
 #include "framework/lua_guard.h"
 
 namespace {
@@ -37,14 +36,8 @@ RunningState* RunningRow(lua_State* L) {
 }
 
 void CloseNow(lua_State* L) {
-  if (LuaGuardOwns(L)) {
-    LuaGuardClose(L);
-    return;
-  }
-  void* ud = nullptr;
-  const lua_Alloc alloc = lua_getallocf(L, &ud);
-  lua_close(L);
-  if (alloc == LuaArenaAlloc) LuaArenaRelease(static_cast<LuaArena*>(ud));
+  if (LuaGuardOwns(L)) LuaGuardClose(L);
+  else lua_close(L);
 }
 
 const char* ErrorPrefix(int code) {
@@ -52,7 +45,6 @@ const char* ErrorPrefix(int code) {
   if (code == kScriptErrorSyntax) return "Syntax Error : ";
   return "Load Error : ";
 }
-
 
 // Records a failed load or run, closes the state and clears the handle.
 int FailRun(lua_State** handle, int code, const char* name) {
@@ -134,23 +126,10 @@ int LuaPanic(lua_State* L) {
 }
 
 int LuaStateOpen(lua_State** handle) {
-  if (LuaGuardEnabled()) {
-    // The checking allocator keeps every block apart, to see stray writes.
-    *handle = LuaGuardNewState();
-    if (*handle == nullptr) return 1;
-    luaL_openlibs(*handle);
-    return 0;
-  }
-  // Each state keeps its objects in an arena of its own: many states live at
-  // once (one per enemy), and a state's update then reads its own memory
-  // instead of lines shared with the others.
-  LuaArena* arena = LuaArenaCreate();
-  lua_State* L = arena != nullptr ? lua_newstate(LuaArenaAlloc, arena) : nullptr;
+  // The checking allocator keeps every block apart, to see stray writes.
+  lua_State* L = LuaGuardEnabled() ? LuaGuardNewState() : luaL_newstate();
   *handle = L;
-  if (L == nullptr) {
-    LuaArenaRelease(arena);
-    return 1;
-  }
+  if (L == nullptr) return 1;
   lua_atpanic(L, LuaPanic);
   luaL_openlibs(L);
   return 0;
