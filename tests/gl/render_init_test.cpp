@@ -106,7 +106,48 @@ TEST_F(RenderInitTest, Begin2DMapsPixelsOfAMonitorHalfWithYDown) {
   glViewport(0, 0, 1280, 480);
 }
 
-}  // namespace
+// A 2048-square texture of noise from `seed`, edges clamped: every texel
+// differs from its neighbours, so a filter or offset that strays shows.
+GLuint NoiseTexture(uint32_t seed) {
+  std::vector<uint8_t> noise(2048u * 2048u * 4u);
+  for (uint8_t& b : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2048, 2048, 0, GL_BGRA, GL_UNSIGNED_BYTE, noise.data());
+  return texture;
+}
+
+// The pixels of two RGBA read-backs whose colour bytes differ.
+size_t PixelsDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return (a.size() > b.size() ? a.size() : b.size()) / 4;
+  size_t differ = 0;
+  for (size_t i = 0; i + 3 < a.size(); i += 4)
+    if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++differ;
+  return differ;
+}
+
+// The texels x, y, w, h of a 2048 square over 640 x 480 of the viewport, as
+// the region blits lay them.
+void RegionQuad(const int src[4]) {
+  const float s0 = src[0] / 2048.0f, t0 = src[1] / 2048.0f, s1 = (src[0] + src[2]) / 2048.0f,
+              t1 = (src[1] + src[3]) / 2048.0f;
+  glBegin(GL_QUADS);
+  glTexCoord2f(s0, t1);
+  glVertex3f(0.0f, 0.0f, 1.0f);
+  glTexCoord2f(s1, t1);
+  glVertex3f(640.0f, 0.0f, 1.0f);
+  glTexCoord2f(s1, t0);
+  glVertex3f(640.0f, 480.0f, 1.0f);
+  glTexCoord2f(s0, t0);
+  glVertex3f(0.0f, 480.0f, 1.0f);
+  glEnd();
+}
 
 // Draws `texture`'s rectangle (texels x, y, w, h of a 2048 square) over a
 // viewport of vw x vh at the render target's corner the way the region
@@ -124,24 +165,15 @@ std::vector<uint8_t> DrawRegion(uint32_t texture, uint32_t program, GLint filter
   glViewport(0, 0, vw, vh);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glUseProgram(program);
-  const float s0 = src[0] / 2048.0f, t0 = src[1] / 2048.0f, s1 = (src[0] + src[2]) / 2048.0f,
-              t1 = (src[1] + src[3]) / 2048.0f;
-  glBegin(GL_QUADS);
-  glTexCoord2f(s0, t1);
-  glVertex3f(0.0f, 0.0f, 1.0f);
-  glTexCoord2f(s1, t1);
-  glVertex3f(640.0f, 0.0f, 1.0f);
-  glTexCoord2f(s1, t0);
-  glVertex3f(640.0f, 480.0f, 1.0f);
-  glTexCoord2f(s0, t0);
-  glVertex3f(0.0f, 480.0f, 1.0f);
-  glEnd();
+  RegionQuad(src);
   glUseProgram(0);
   std::vector<uint8_t> pixels(static_cast<size_t>(vw) * vh * 4);
   glReadPixels(0, 0, vw, vh, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return pixels;
 }
+
+}  // namespace
 
 // The texel copy program stands in for the fixed function in the region
 // blits at full strength, so it must give the very same pixels: copied at
@@ -151,18 +183,7 @@ std::vector<uint8_t> DrawRegion(uint32_t texture, uint32_t program, GLint filter
 TEST_F(RenderInitTest, TheTexelCopyProgramGivesTheFixedFunctionsPixelsInEveryRegionCopy) {
   const uint32_t program = GetTexelCopyProgram();
   ASSERT_NE(program, 0u);
-  std::vector<uint8_t> noise(2048u * 2048u * 4u);
-  uint32_t seed = 12345u;
-  for (uint8_t& b : noise) {
-    seed = seed * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(seed >> 24);
-  }
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2048, 2048, 0, GL_BGRA, GL_UNSIGNED_BYTE, noise.data());
+  const GLuint texture = NoiseTexture(12345u);
   struct Case {
     const char* name;
     int src[4];
@@ -181,10 +202,7 @@ TEST_F(RenderInitTest, TheTexelCopyProgramGivesTheFixedFunctionsPixelsInEveryReg
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> fixed = DrawRegion(texture, 0, c.filter, c.src, c.vw, c.vh);
     const std::vector<uint8_t> copied = DrawRegion(texture, program, c.filter, c.src, c.vw, c.vh);
-    size_t differ = 0;
-    for (size_t i = 0; i < fixed.size(); i += 4)
-      if (fixed[i] != copied[i] || fixed[i + 1] != copied[i + 1] || fixed[i + 2] != copied[i + 2]) ++differ;
-    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(PixelsDiffering(fixed, copied), 0u);
   }
   glDeleteTextures(1, &texture);
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -198,16 +216,7 @@ TEST_F(RenderInitTest, TheFlatColourProgramGivesTheFixedFunctionsFillPixels) {
   const uint32_t program = GetFlatColourProgram(&at);
   ASSERT_NE(program, 0u);
   ASSERT_GE(at, 0);
-  std::vector<uint8_t> noise(2048u * 2048u * 4u);
-  uint32_t seed = 777u;
-  for (uint8_t& b : noise) {
-    seed = seed * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(seed >> 24);
-  }
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2048, 2048, 0, GL_BGRA, GL_UNSIGNED_BYTE, noise.data());
+  const GLuint texture = NoiseTexture(777u);
   const uint32_t colours[] = {0x203040FFu, 0x01FE7FFFu, 0xFF000080u, 0x8040C001u, 0x123456FEu};
   const int whole[4] = {0, 0, 640, 480};
   for (uint32_t c : colours) {
@@ -231,10 +240,7 @@ TEST_F(RenderInitTest, TheFlatColourProgramGivesTheFixedFunctionsFillPixels) {
       glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, got[use].data());
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    size_t differ = 0;
-    for (size_t i = 0; i < got[0].size(); i += 4)
-      if (got[0][i] != got[1][i] || got[0][i + 1] != got[1][i + 1] || got[0][i + 2] != got[1][i + 2]) ++differ;
-    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(PixelsDiffering(got[0], got[1]), 0u);
   }
   glDeleteTextures(1, &texture);
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -250,18 +256,7 @@ TEST_F(RenderInitTest, TheTexelTintProgramGivesTheFixedFunctionsBlendedPixels) {
   const uint32_t program = GetTexelTintProgram(&at);
   ASSERT_NE(program, 0u);
   ASSERT_GE(at, 0);
-  std::vector<uint8_t> noise(2048u * 2048u * 4u);
-  uint32_t seed = 4242u;
-  for (uint8_t& b : noise) {
-    seed = seed * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(seed >> 24);
-  }
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2048, 2048, 0, GL_BGRA, GL_UNSIGNED_BYTE, noise.data());
+  const GLuint texture = NoiseTexture(4242u);
   struct Case {
     const char* name;
     int src[4];
@@ -296,27 +291,13 @@ TEST_F(RenderInitTest, TheTexelTintProgramGivesTheFixedFunctionsBlendedPixels) {
         glUseProgram(program);
         glUniform4f(at, 1.0f, 1.0f, 1.0f, c.alpha);
       }
-      const float s0 = c.src[0] / 2048.0f, t0 = c.src[1] / 2048.0f, s1 = (c.src[0] + c.src[2]) / 2048.0f,
-                  t1 = (c.src[1] + c.src[3]) / 2048.0f;
-      glBegin(GL_QUADS);
-      glTexCoord2f(s0, t1);
-      glVertex3f(0.0f, 0.0f, 1.0f);
-      glTexCoord2f(s1, t1);
-      glVertex3f(640.0f, 0.0f, 1.0f);
-      glTexCoord2f(s1, t0);
-      glVertex3f(640.0f, 480.0f, 1.0f);
-      glTexCoord2f(s0, t0);
-      glVertex3f(0.0f, 480.0f, 1.0f);
-      glEnd();
+      RegionQuad(c.src);
       glUseProgram(0);
       got[use].resize(640u * 480u * 4u);
       glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, got[use].data());
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    size_t differ = 0;
-    for (size_t i = 0; i < got[0].size(); i += 4)
-      if (got[0][i] != got[1][i] || got[0][i + 1] != got[1][i + 1] || got[0][i + 2] != got[1][i + 2]) ++differ;
-    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(PixelsDiffering(got[0], got[1]), 0u);
   }
   glDeleteTextures(1, &texture);
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
