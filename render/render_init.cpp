@@ -46,6 +46,8 @@ uint32_t g_flat_colour;
 uint32_t g_texel_tint;
 int32_t g_texel_tint_location = -1;
 int32_t g_flat_colour_location = -1;
+uint32_t g_layered_depth;
+int32_t g_layered_depth_marks = -1;
 
 const char kTexelCopyVertex[] = "void main() { gl_Position = ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }";
 const char kTexelCopyFragment[] =
@@ -54,6 +56,42 @@ const char kTexelTintFragment[] =
     "uniform sampler2D texels;\nuniform vec4 colour;\n"
     "void main() { gl_FragColor = texture2D(texels, gl_TexCoord[0].st) * colour; }";
 const char kFlatColourVertex[] = "void main() { gl_Position = ftransform(); }";
+// The depth of field's five layers in one pass. The five depths are read
+// from the depth texels at `marks` (the passes' quads wrote them there), so
+// that they are compared with the scene's depth in the depth buffer's own
+// units, as the depth test compares them. Each layer is the blend this
+// rasteriser applies to an 8-bit target: source times alpha (51 of 255) and
+// destination times 204, each rounded to 8 bits, added and clamped.
+const char kLayeredDepthVertex[] =
+    "#version 130\n"
+    "uniform sampler2D depths;\nuniform ivec2 marks;\nflat out vec4 near_four;\nflat out float farthest;\n"
+    "void main() {\n"
+    "  gl_Position = ftransform();\n"
+    "  gl_TexCoord[0] = gl_MultiTexCoord0;\n"
+    "  farthest = texelFetch(depths, marks, 0).r;\n"
+    "  near_four = vec4(texelFetch(depths, marks + ivec2(1, 0), 0).r, texelFetch(depths, marks + ivec2(2, 0), 0).r,\n"
+    "                   texelFetch(depths, marks + ivec2(3, 0), 0).r, texelFetch(depths, marks + ivec2(4, 0), 0).r);\n"
+    "}\n";
+const char kLayeredDepthFragment[] =
+    "#version 130\n"
+    "uniform sampler2D texels;\nuniform sampler2D depths;\nflat in vec4 near_four;\nflat in float farthest;\n"
+    "void main() {\n"
+    "  ivec2 at = ivec2(gl_FragCoord.xy);\n"
+    "  float here = texelFetch(depths, at, 0).r;\n"
+    "  ivec4 beyond = ivec4(lessThanEqual(near_four, vec4(here)));\n"
+    "  int layers = beyond.x + beyond.y + beyond.z + beyond.w + (farthest <= here ? 1 : 0);\n"
+    "  ivec3 d = ivec3(texelFetch(texels, at, 0).rgb * 255.0 + 0.5);\n"
+    "  if (layers > 0) {\n"
+    "    ivec3 a = ivec3(texture2D(texels, gl_TexCoord[0].st).rgb * 255.0 + 0.5) * 51 + 128;\n"
+    "    ivec3 s = (a + (a >> 8)) >> 8;\n"
+    "    for (int k = 0; k < 5; ++k)\n"
+    "      if (k < layers) {\n"
+    "        ivec3 b = d * 204 + 128;\n"
+    "        d = min(s + ((b + (b >> 8)) >> 8), 255);\n"
+    "      }\n"
+    "  }\n"
+    "  gl_FragColor = vec4(vec3(d) / 255.0, 1.0);\n"
+    "}\n";
 const char kFlatColourFragment[] = "uniform vec4 colour;\nvoid main() { gl_FragColor = colour; }";
 
 GLuint CompiledShader(GLenum kind, const char* source) {
@@ -112,6 +150,20 @@ void CreateRegionPrograms() {
   g_flat_colour = LinkedProgram(kFlatColourVertex, kFlatColourFragment);
   g_flat_colour_location = g_flat_colour ? glGetUniformLocation(g_flat_colour, "colour") : -1;
   if (!g_flat_colour) printf("RenderInit: the flat colour program did not build; fills draw with the fixed function\n");
+  // Its blend is this software rasteriser's own arithmetic; another GL
+  // keeps the five passes, whose pixels its own blend makes.
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (renderer == nullptr || strstr(renderer, "llvmpipe") == nullptr || g_texel_tint == 0) return;
+  g_layered_depth = LinkedProgram(kLayeredDepthVertex, kLayeredDepthFragment);
+  if (g_layered_depth) {
+    glUseProgram(g_layered_depth);
+    glUniform1i(glGetUniformLocation(g_layered_depth, "texels"), 0);
+    glUniform1i(glGetUniformLocation(g_layered_depth, "depths"), 1);
+    g_layered_depth_marks = glGetUniformLocation(g_layered_depth, "marks");
+    glUseProgram(0);
+  } else {
+    printf("RenderInit: the layered depth program did not build; the depth of field draws its five passes\n");
+  }
 }
 
 uint32_t NewTexture(GLenum wrap, GLint internalFormat, GLenum format, GLenum type, int32_t size) {
@@ -149,6 +201,9 @@ void CreateRenderTarget() {
   if (g_target.status != GL_FRAMEBUFFER_COMPLETE)
     printf("RenderInit: the %dx%d render target is incomplete (status 0x%04x)\n", kRenderTargetSize,
            kRenderTargetSize, g_target.status);
+  glGenFramebuffers(1, &g_target.colour_only);
+  glBindFramebuffer(GL_FRAMEBUFFER, g_target.colour_only);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_target.colour, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -226,6 +281,10 @@ uint32_t GetTexelTintProgram(int32_t* colour_location) {
 uint32_t GetFlatColourProgram(int32_t* colour_location) {
   if (colour_location) *colour_location = g_flat_colour_location;
   return g_flat_colour;
+}
+uint32_t GetLayeredDepthProgram(int32_t* marks_location) {
+  if (marks_location) *marks_location = g_layered_depth_marks;
+  return g_layered_depth;
 }
 
 void SetDefaultGLState(const zvMatrix* matrix) {

@@ -19,12 +19,14 @@ constexpr int32_t kShadowMapSize = 1024;
 constexpr int kFontCount = 10;
 
 // One framebuffer with a 2048 x 2048 colour texture and a depth texture of
-// the used part.
+// the used part; and one of the same colour texture alone, to draw into
+// while the depth texture is read.
 struct RenderTarget {
   uint32_t framebuffer;
   uint32_t colour;
   uint32_t depth;
   uint32_t status;  // glCheckFramebufferStatus at creation
+  uint32_t colour_only;
 };
 
 struct ShadowMap {
@@ -61,6 +63,15 @@ uint32_t GetTexelTintProgram(int32_t* colour_location);
 // as a vertex colour, at less cost. 0 when it did not build (RenderInit
 // logs it).
 uint32_t GetFlatColourProgram(int32_t* colour_location);
+// The program that lays the depth of field's five reduced layers in one
+// pass: texture unit 0 the scratch copy holding the scene and the reduced
+// scene at their own coordinates, unit 1 the target's depth texture, the
+// five layer depths written far to near in the depth texels from its
+// uniform `marks` (location in *marks_location) along x. Drawn at full
+// strength into the colour-only framebuffer, it gives the pixels of the five
+// depth-tested blits at alpha 0.2 on llvmpipe; 0 on other GLs and when it
+// did not build (RenderInit logs that): the five blits then.
+uint32_t GetLayeredDepthProgram(int32_t* marks_location);
 
 // The default GL state, then `matrix` loaded as model-view.
 void SetDefaultGLState(const zvMatrix* matrix);

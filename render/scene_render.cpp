@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "cabinet/meters.h"
 #include "framework/bitset.h"
@@ -248,8 +249,9 @@ void DepthOfField() {
   if (g_render.reducedFromFrozen) BlurFeedback(true, true);
   BlitTargetRegion(kViewDofReduced, kViewScene, 1.0f);
   const float far = mm->dofFarDepth, near = mm->translucentSplitDepth, step = (far - near) * 0.25f;
-  for (int k = 0; k < 5; ++k)
-    BlitTargetRegionDepth(kViewScene, kViewDofReduced, 0.2f, ViewDistanceToDepth(-(far - step * k)));
+  float depth[kDepthOfFieldLayers];
+  for (int k = 0; k < kDepthOfFieldLayers; ++k) depth[k] = ViewDistanceToDepth(-(far - step * k));
+  LayDepthOfField(depth);
 }
 
 void CopyToWindow() {
@@ -386,6 +388,88 @@ void BlitTargetRegionDepth(int destination, int source, float alpha, float depth
   EndRegionRead();
   glDepthMask(GL_TRUE);
   SetCameraProjection();
+}
+
+namespace {
+// Depth texels no viewport row and no copy of one reaches: the layered pass
+// reads its five depths there.
+constexpr int32_t kLayerDepthMarkX = 1696, kLayerDepthMarkY = 0;
+
+// One pass for the five layers (see GetLayeredDepthProgram): false, and
+// nothing drawn, where it is not offered.
+bool LayDepthOfFieldInOnePass(const float depth[kDepthOfFieldLayers]) {
+  GLint marks = -1;
+  const uint32_t program = GetLayeredDepthProgram(&marks);
+  const RenderTarget* target = GetRenderTarget();
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  if (!program || GetRegionReadMode() != kRegionReadScratch || static_cast<uint32_t>(bound) != target->framebuffer)
+    return false;
+  // Each layer's depth as its pass's quad would meet the depth test: the
+  // same quad, through the same program, written into one depth texel.
+  Begin2D();
+  glDisable(GL_BLEND);
+  glDepthFunc(GL_ALWAYS);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  GLint tint_colour = -1;
+  glUseProgram(GetTexelTintProgram(&tint_colour));
+  glUniform4f(tint_colour, 1.0f, 1.0f, 1.0f, 0.2f);
+  for (int k = 0; k < kDepthOfFieldLayers; ++k) {
+    glViewport(kLayerDepthMarkX + k, kLayerDepthMarkY, 1, 1);
+    const ViewportRect& r = kViewportTable[kViewDofReduced];
+    TexturedQuad(r.x / kTargetSize, r.y / kTargetSize, (r.x + r.width) / kTargetSize,
+                 (r.y + r.height) / kTargetSize, 0.0f, 0.0f, depth[k]);
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  // The reduced scene's filter border on its left is the scene's last
+  // column, over which each blit lays a layer before the next blit reads it.
+  // The scene's first column (the one that reads that border) and its last
+  // take the five blits themselves; the pass lays the columns between.
+  const ViewportRect& scene = kViewportTable[kViewScene];
+  const GLint x = static_cast<GLint>(scene.x), y = static_cast<GLint>(scene.y);
+  const GLsizei w = static_cast<GLsizei>(scene.width), h = static_cast<GLsizei>(scene.height);
+  glEnable(GL_SCISSOR_TEST);
+  for (int k = 0; k < kDepthOfFieldLayers; ++k)
+    for (const GLint column : {x, x + static_cast<GLint>(w) - 1}) {
+      glScissor(column, y, 1, h);
+      BlitTargetRegionDepth(kViewScene, kViewDofReduced, 0.2f, depth[k]);
+    }
+  glScissor(x + 1, y, w - 2, h);
+  // The reduced scene and the scene as they are now, in the scratch copy.
+  BeginRegionRead(kViewDofReduced);
+  const uint32_t texels = BeginRegionRead(kViewScene);
+  glBindFramebuffer(GL_FRAMEBUFFER, target->colour_only);
+  Begin2D();
+  DepthOff();
+  glDisable(GL_BLEND);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texels);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, target->depth);
+  glActiveTexture(GL_TEXTURE0);
+  glUseProgram(program);
+  glUniform2i(marks, kLayerDepthMarkX, kLayerDepthMarkY);
+  DrawRegionQuad(kViewScene, kViewDofReduced, 1.0f, 0.0f, 0.0f, 0.0f);
+  glUseProgram(0);
+  glDisable(GL_SCISSOR_TEST);
+  EndRegionRead();
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+  // Left as the blits leave it.
+  glEnable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  SetCameraProjection();
+  return true;
+}
+}  // namespace
+
+void LayDepthOfField(const float depth[kDepthOfFieldLayers]) {
+  if (LayDepthOfFieldInOnePass(depth)) return;
+  for (int k = 0; k < kDepthOfFieldLayers; ++k) BlitTargetRegionDepth(kViewScene, kViewDofReduced, 0.2f, depth[k]);
 }
 
 void CopyTargetToScreen(int screen, int source) {

@@ -63,6 +63,12 @@ void DrawRegionQuad(int destination, int source, float alpha, float depth, float
 // depth test at the window depth given; the projection is rebuilt after.
 void BlitTargetRegion(int destination, int source, float alpha);
 void BlitTargetRegionDepth(int destination, int source, float alpha, float depth);
+// The depth of field's layers over the scene region: the reduced scene at
+// alpha 0.2, one layer wherever the scene lies at or beyond each window
+// depth, far to near; as the five depth-tested blits lay them, in one pass
+// where the GL offers it (GetLayeredDepthProgram).
+constexpr int kDepthOfFieldLayers = 5;
+void LayDepthOfField(const float depth[kDepthOfFieldLayers]);
 // The region as the picture of monitor 0 or 1 on its window half (the
 // render target bound for reading and the window for drawing, state set by
 // the caller).

@@ -15,6 +15,7 @@
 #include "render/credit_queue.h"
 #include "render/draw2d.h"
 #include "render/model_manager.h"
+#include "render/region_copy.h"
 #include "render/render_init.h"
 #include "render/scene_render.h"
 #include "render/text_buffer.h"
@@ -202,6 +203,86 @@ TEST_F(SceneEffectsTest, DepthOfFieldLaysOneReducedLayerPerBlitDepthBeyondThePix
       EXPECT_NEAR(BandContrast(b), 255.0f * std::pow(0.8f, static_cast<float>(layers)), 6.0f);
     }
   }
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Noise in the scene and the reduced scene, and scene depths around each
+// layer's depth: exactly at it (strips drawn at it the way the layers' quads
+// are), a few depth units either side, and the cleared far depth.
+void PaintLayerTest(const float depth[kDepthOfFieldLayers]) {
+  const RenderTarget* t = GetRenderTarget();
+  std::vector<uint32_t> colours(2048 * 512);
+  uint32_t seed = 12345;
+  for (uint32_t& c : colours) c = (seed = seed * 1664525u + 1013904223u) >> 8 | 0xFF000000u;
+  glBindTexture(GL_TEXTURE_2D, t->colour);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 512, 2048, 512, GL_BGRA, GL_UNSIGNED_BYTE, colours.data());
+  std::vector<float> depths(1024 * 512);
+  for (float& d : depths) {
+    seed = seed * 1664525u + 1013904223u;
+    const int k = static_cast<int>(seed >> 28) % 6;
+    d = k == 5 ? 1.0f : std::fmin(1.0f, depth[k] + static_cast<float>(static_cast<int>(seed >> 8 & 63) - 32) * 6e-8f);
+  }
+  glBindTexture(GL_TEXTURE_2D, t->depth);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 512, 1024, 512, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
+  Begin2D();
+  glDisable(GL_BLEND);
+  glDepthFunc(GL_ALWAYS);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  GLint at = -1;
+  glUseProgram(GetTexelTintProgram(&at));
+  const ViewportRect& r = kViewportTable[kViewScene];
+  for (int k = 0; k < kDepthOfFieldLayers; ++k) {
+    glViewport(static_cast<GLint>(r.x) + 200 * k, static_cast<GLint>(r.y) + 100, 64, 64);
+    DrawScreenQuad(depth[k]);
+  }
+  glUseProgram(0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  // The scratch copy knows nothing of what was written here.
+  ForgetRegionReads();
+}
+
+std::vector<uint8_t> SceneRegion() {
+  const ViewportRect& r = kViewportTable[kViewScene];
+  std::vector<uint8_t> out(kSceneW * kSceneH * 4);
+  glReadPixels(static_cast<GLint>(r.x), static_cast<GLint>(r.y), kSceneW, kSceneH, GL_RGBA, GL_UNSIGNED_BYTE,
+               out.data());
+  return out;
+}
+
+// The one pass gives every pixel of the five depth-tested blits, the scene's
+// depth exactly at a layer's depth (the test's LEQUAL passes) and a depth
+// unit nearer (it fails) included, for the game's split depths and others.
+TEST_F(SceneEffectsTest, TheDepthOfFieldInOnePassLaysThePixelsOfItsFiveBlits) {
+  if (GetLayeredDepthProgram(nullptr) == 0) GTEST_SKIP() << "no one-pass depth of field on this GL";
+  struct Case {
+    const char* name;
+    float far, near;
+  };
+  const Case cases[] = {{"the game's split depths", 60.0f, 20.0f}, {"far and near apart", 400.0f, 2.0f},
+                        {"close together", 21.0f, 20.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float depth[kDepthOfFieldLayers];
+    const float step = (c.far - c.near) * 0.25f;
+    for (int k = 0; k < kDepthOfFieldLayers; ++k) depth[k] = ViewDistanceToDepth(-(c.far - step * k));
+    PaintLayerTest(depth);
+    const std::vector<uint8_t> before = SceneRegion();
+    for (int k = 0; k < kDepthOfFieldLayers; ++k) BlitTargetRegionDepth(kViewScene, kViewDofReduced, 0.2f, depth[k]);
+    const std::vector<uint8_t> five = SceneRegion();
+    PaintLayerTest(depth);
+    LayDepthOfField(depth);
+    const std::vector<uint8_t> one = SceneRegion();
+    int differing = 0, changed = 0;
+    for (size_t i = 0; i < five.size(); i += 4) {
+      differing += five[i] != one[i] || five[i + 1] != one[i + 1] || five[i + 2] != one[i + 2];
+      changed += five[i] != before[i];
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(changed, kSceneW * kSceneH / 2) << "the blits laid layers over most of the scene";
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
