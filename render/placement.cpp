@@ -95,12 +95,19 @@ V4 Load4(const float* p) {
   return v;
 }
 
-// near[k] for k from j on (in whole groups of four, up to count rounded
-// up): non-zero when enemy k's position may lie within the two sizes (taken
-// as positive) plus margin of `at` (a NaN distance counts as within). Every
+// One bit per enemy: the marks of the others' search, read a word at a time
+// so that the unmarked majority of a large herd costs no test of its own.
+constexpr uint32_t kMarkWords = (kPlacementPoolSize + 63) / 64;
+struct Marks {
+  uint64_t word[kMarkWords];
+};
+
+// Bits k from j on (in whole groups of four, up to count rounded up): set
+// when enemy k's position may lie within the two sizes (taken as positive)
+// plus margin of `at` (a NaN distance counts as within), else clear. Every
 // enemy within the two sizes of any point within margin / 2 of `at` is
 // marked.
-void MarkNear(const Nearby& n, uint32_t j, uint32_t count, const zvVec& at, float size, float margin, int32_t* near) {
+void MarkNear(const Nearby& n, uint32_t j, uint32_t count, const zvVec& at, float size, float margin, Marks* near) {
   const V4 ax = {at.x, at.x, at.x, at.x}, ay = {at.y, at.y, at.y, at.y}, az = {at.z, at.z, at.z, at.z};
   const V4 own = {size, size, size, size}, more = {margin, margin, margin, margin};
   const V4i sign = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
@@ -109,9 +116,22 @@ void MarkNear(const Nearby& n, uint32_t j, uint32_t count, const zvVec& at, floa
     const V4 reach = reinterpret_cast<V4>(reinterpret_cast<V4i>(sum) & sign) + more;
     const V4 dx = ax - Load4(n.x + k), dy = ay - Load4(n.y + k), dz = az - Load4(n.z + k);
     const V4i far = dx * dx + dy * dy + dz * dz >= reach * reach;
-    const V4i mark = ~far;
-    memcpy(near + k, &mark, 16);
+    const uint64_t bits = static_cast<uint64_t>((~far[0] & 1) | (~far[1] & 2) | (~far[2] & 4) | (~far[3] & 8));
+    uint64_t& w = near->word[k / 64];
+    w = (w & ~(uint64_t{15} << (k % 64))) | bits << (k % 64);
   }
+}
+
+// The first marked enemy from j on, or count when none is left.
+uint32_t NextMarked(const Marks& near, uint32_t j, uint32_t count) {
+  for (uint32_t w = j / 64; w * 64 < count; w++) {
+    const uint64_t left = w == j / 64 ? near.word[w] & (~uint64_t{0} << (j % 64)) : near.word[w];
+    if (left != 0) {
+      const uint32_t k = w * 64 + static_cast<uint32_t>(__builtin_ctzll(left));
+      return k < count ? k : count;
+    }
+  }
+  return count;
 }
 
 // In slot order, each live other whose position lies within the two sizes
@@ -119,12 +139,12 @@ void MarkNear(const Nearby& n, uint32_t j, uint32_t count, const zvVec& at, floa
 // within). Only marked enemies are tested; the marks are renewed once next
 // has moved half the margin.
 void Others(PlacementEnemy* e, uint32_t self, PlacementEnemy* all, uint32_t count, const Nearby& n) {
-  int32_t near[kPlacementPoolSize];
+  Marks near = {};
   zvVec marked = e->next;
   float margin = Margin(n, marked);
-  MarkNear(n, 0, count, marked, e->size, margin, near);
-  for (uint32_t j = 0; j < count; j++) {
-    if (!near[j] || j == self || !n.live[j]) continue;
+  MarkNear(n, 0, count, marked, e->size, margin, &near);
+  for (uint32_t j = NextMarked(near, 0, count); j < count; j = NextMarked(near, j + 1, count)) {
+    if (j == self || !n.live[j]) continue;
     const float reach = e->size + n.size[j];
     if (Dist2(e->next, zvVec{n.x[j], n.y[j], n.z[j]}) >= reach * reach) continue;
     const PlacementEnemy& o = all[j];
@@ -138,7 +158,7 @@ void Others(PlacementEnemy* e, uint32_t self, PlacementEnemy* all, uint32_t coun
     if (!(Dist2(e->next, marked) <= half * half)) {
       marked = e->next;
       margin = Margin(n, marked);
-      MarkNear(n, j + 1, count, marked, e->size, margin, near);
+      MarkNear(n, j + 1, count, marked, e->size, margin, &near);
     }
   }
 }
