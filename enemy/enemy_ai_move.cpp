@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_player_link.h"
@@ -133,7 +136,11 @@ uint32_t MayReach(const EnemyWork* slots, uint32_t first, uint32_t count, const 
   const V4 bound = (base + radius) * grow;
   // Unset lanes have no radius.
   const V4i keep = (radius > zero) & ~(rx * rx + ry * ry + rz * rz > bound * bound);
+#if defined(__SSE__)
+  return static_cast<uint32_t>(_mm_movemask_ps(reinterpret_cast<__m128>(keep)));
+#else
   return static_cast<uint32_t>((keep[0] & 1) | (keep[1] & 2) | (keep[2] & 4) | (keep[3] & 8));
+#endif
 }
 }  // namespace
 

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "render/stage_hit.h"
 
@@ -89,6 +92,15 @@ static_assert(kPlacementPoolSize % 4 == 0, "the packed arrays are read in groups
 typedef float V4 __attribute__((vector_size(16)));
 typedef int32_t V4i __attribute__((vector_size(16)));
 
+// Bit k set for each lane k of a comparison's result that holds all ones.
+uint32_t LaneBits(V4i lanes) {
+#if defined(__SSE__)
+  return static_cast<uint32_t>(_mm_movemask_ps(reinterpret_cast<__m128>(lanes)));
+#else
+  return static_cast<uint32_t>((lanes[0] & 1) | (lanes[1] & 2) | (lanes[2] & 4) | (lanes[3] & 8));
+#endif
+}
+
 V4 Load4(const float* p) {
   V4 v;
   memcpy(&v, p, 16);
@@ -116,7 +128,7 @@ void MarkNear(const Nearby& n, uint32_t j, uint32_t count, const zvVec& at, floa
     const V4 reach = reinterpret_cast<V4>(reinterpret_cast<V4i>(sum) & sign) + more;
     const V4 dx = ax - Load4(n.x + k), dy = ay - Load4(n.y + k), dz = az - Load4(n.z + k);
     const V4i far = dx * dx + dy * dy + dz * dz >= reach * reach;
-    const uint64_t bits = static_cast<uint64_t>((~far[0] & 1) | (~far[1] & 2) | (~far[2] & 4) | (~far[3] & 8));
+    const uint64_t bits = LaneBits(~far);
     uint64_t& w = near->word[k / 64];
     w = (w & ~(uint64_t{15} << (k % 64))) | bits << (k % 64);
   }
