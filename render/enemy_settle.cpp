@@ -52,10 +52,13 @@ bool PoseWritesEveryNode(const zvObject* obj) {
   uint64_t written = 0;
   for (int32_t i = 0; i < count; ++i) {
     const zvNode& n = obj->nodes[i];
+    // Links past the nodes are left to the instance's own work, as before.
     if (n.flags & kZvNodeTwoBone) {
       const uint16_t c = n.firstChild;
+      if (c >= count || obj->nodes[c].firstChild >= count) return false;
       written |= uint64_t{1} << i | uint64_t{1} << c | uint64_t{1} << obj->nodes[c].firstChild;
     } else if (n.flags & kZvNodeAim) {
+      if (n.firstChild >= count) return false;
       written |= uint64_t{1} << i | uint64_t{1} << n.firstChild;
     } else if (!(n.flags & (kZvNodeAbsTrans | kZvNodeRollOnly))) {
       written |= uint64_t{1} << i;
