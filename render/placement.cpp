@@ -123,14 +123,19 @@ void MarkNear(const Nearby& n, uint32_t j, uint32_t count, const zvVec& at, floa
   const V4 ax = {at.x, at.x, at.x, at.x}, ay = {at.y, at.y, at.y, at.y}, az = {at.z, at.z, at.z, at.z};
   const V4 own = {size, size, size, size}, more = {margin, margin, margin, margin};
   const V4i sign = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-  for (uint32_t k = j & ~3u; k < count; k += 4) {
-    const V4 sum = own + Load4(n.size + k);
-    const V4 reach = reinterpret_cast<V4>(reinterpret_cast<V4i>(sum) & sign) + more;
-    const V4 dx = ax - Load4(n.x + k), dy = ay - Load4(n.y + k), dz = az - Load4(n.z + k);
-    const V4i far = dx * dx + dy * dy + dz * dz >= reach * reach;
-    const uint64_t bits = LaneBits(~far);
-    uint64_t& w = near->word[k / 64];
-    w = (w & ~(uint64_t{15} << (k % 64))) | bits << (k % 64);
+  const uint32_t from = j & ~3u;
+  // Each word is built in a register and stored once.
+  for (uint32_t w = from / 64; w * 64 < count; w++) {
+    const uint32_t start = w * 64 > from ? w * 64 : from, end = w * 64 + 64 < count ? w * 64 + 64 : count;
+    uint64_t bits = near->word[w] & ((uint64_t{1} << (start % 64)) - 1);  // below the first group: kept
+    for (uint32_t k = start; k < end; k += 4) {
+      const V4 sum = own + Load4(n.size + k);
+      const V4 reach = reinterpret_cast<V4>(reinterpret_cast<V4i>(sum) & sign) + more;
+      const V4 dx = ax - Load4(n.x + k), dy = ay - Load4(n.y + k), dz = az - Load4(n.z + k);
+      const V4i far = dx * dx + dy * dy + dz * dz >= reach * reach;
+      bits |= static_cast<uint64_t>(LaneBits(~far)) << (k % 64);
+    }
+    near->word[w] = bits;
   }
 }
 
