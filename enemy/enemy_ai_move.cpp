@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_player_link.h"
@@ -109,6 +112,36 @@ int Opposite(lua_State* L, int action) {
        kOppositeArrive, action);
   return 0;
 }
+typedef float V4 __attribute__((vector_size(16)));
+typedef int32_t V4i __attribute__((vector_size(16)));
+
+// The avoidance's first test for slots first to first + 3 (those below
+// count): bit k set when slot first + k has a radius and its centre lies
+// within (reach_base + radius) grown by the margin of `at` (a NaN distance
+// counts as within), the same sums in the same order as one slot at a time.
+uint32_t MayReach(const EnemyWork* slots, uint32_t first, uint32_t count, const zvVec& at, float reach_base) {
+  V4 x = {0, 0, 0, 0}, y = x, z = x, radius = x;
+  const uint32_t n = count - first < 4 ? count - first : 4;
+  for (uint32_t k = 0; k < n; ++k) {
+    const EnemyWork* o = slots + first + k;
+    x[k] = o->task.position.x;
+    y[k] = o->task.position.y;
+    z[k] = o->task.position.z;
+    radius[k] = o->avoid_radius;
+  }
+  const V4 ax = {at.x, at.x, at.x, at.x}, ay = {at.y, at.y, at.y, at.y}, az = {at.z, at.z, at.z, at.z};
+  const V4 base = {reach_base, reach_base, reach_base, reach_base};
+  const V4 grow = {kAvoidGrow, kAvoidGrow, kAvoidGrow, kAvoidGrow}, zero = {0, 0, 0, 0};
+  const V4 rx = x - ax, ry = y - ay, rz = z - az;
+  const V4 bound = (base + radius) * grow;
+  // Unset lanes have no radius.
+  const V4i keep = (radius > zero) & ~(rx * rx + ry * ry + rz * rz > bound * bound);
+#if defined(__SSE__)
+  return static_cast<uint32_t>(_mm_movemask_ps(reinterpret_cast<__m128>(keep)));
+#else
+  return static_cast<uint32_t>((keep[0] & 1) | (keep[1] & 2) | (keep[2] & 4) | (keep[3] & 8));
+#endif
+}
 }  // namespace
 
 float EnemyFacingYaw(const EnemyWork* e) { return ObjYawDeg(&e->task); }
@@ -151,34 +184,32 @@ float EnemyAvoidYaw(const EnemyWork* e, const zvVec& direction) {
   const float reach_base = look_len + kAvoidMargin * (1.0f + at_extent + look_len);
   float best = 0.0f, best_turn = -1.0f;
   const uint32_t count = EnemyScanCount();  // the scan changes no stage data
-  // The pool is one array of records: walked by address, without a call per slot.
+  // The pool is one array of records: walked by address, four at a time
+  // through the first test, without a call per slot.
   const EnemyWork* slots = EnemySlot(0);
-  for (uint32_t i = 0; i < count; ++i) {
-    const EnemyWork* o = slots + i;
-    if (o == e) continue;
-    const zvVec rel = Sub(o->task.position, at);
-    // No radius: nothing to avoid (the radius test below never passes).
-    const float radius = o->avoid_radius;
-    if (!(radius > 0.0f)) continue;
-    const float bound = (reach_base + radius) * kAvoidGrow;
-    if (rel.x * rel.x + rel.y * rel.y + rel.z * rel.z > bound * bound) continue;
-    if (!EnemyIsLive(o) || !o->task.visible) continue;
-    const float t = (look.x * rel.x + look.y * rel.y + look.z * rel.z) / look2;
-    if (t < 0.0f) continue;
-    const float k = t > 1.0f ? 1.0f : t;
-    zvVec test = {at.x + look.x * k, at.y + look.y * k, at.z + look.z * k};
-    const zvVec off = Sub(test, o->task.position);
-    const float d = sqrtf(off.x * off.x + off.y * off.y + off.z * off.z);
-    if (!(o->avoid_radius > d)) continue;
-    if (d > 0.0f) {
-      const float r = o->avoid_radius / d;
-      test = zvVec{o->task.position.x + off.x * r, o->task.position.y + off.y * r, o->task.position.z + off.z * r};
-    }
-    const float yaw = Yaw(Sub(test, at));
-    const float turn = fabsf(AngleDiffDeg(yaw, look_yaw));
-    if (turn > best_turn) {
-      best_turn = turn;
-      best = yaw;
+  for (uint32_t first = 0; first < count; first += 4) {
+    for (uint32_t near = MayReach(slots, first, count, at, reach_base); near != 0; near &= near - 1) {
+      const EnemyWork* o = slots + first + static_cast<uint32_t>(__builtin_ctz(near));
+      if (o == e) continue;
+      if (!EnemyIsLive(o) || !o->task.visible) continue;
+      const zvVec rel = Sub(o->task.position, at);
+      const float t = (look.x * rel.x + look.y * rel.y + look.z * rel.z) / look2;
+      if (t < 0.0f) continue;
+      const float k = t > 1.0f ? 1.0f : t;
+      zvVec test = {at.x + look.x * k, at.y + look.y * k, at.z + look.z * k};
+      const zvVec off = Sub(test, o->task.position);
+      const float d = sqrtf(off.x * off.x + off.y * off.y + off.z * off.z);
+      if (!(o->avoid_radius > d)) continue;
+      if (d > 0.0f) {
+        const float r = o->avoid_radius / d;
+        test = zvVec{o->task.position.x + off.x * r, o->task.position.y + off.y * r, o->task.position.z + off.z * r};
+      }
+      const float yaw = Yaw(Sub(test, at));
+      const float turn = fabsf(AngleDiffDeg(yaw, look_yaw));
+      if (turn > best_turn) {
+        best_turn = turn;
+        best = yaw;
+      }
     }
   }
   return best_turn >= 0.0f ? best : 0.0f;

@@ -16,8 +16,71 @@ namespace {
 constexpr uint32_t kBodyBits = kHitColl | kHitVital;
 PlacementEnemy g_settle[kPlacementPoolSize];
 
+// The node matrices of the enemy being gathered: one buffer for the whole
+// pass. Written into each enemy's own work instead, every enemy's lines
+// would be fetched each frame only to be overwritten, and a large herd
+// would push its other data out of the cache.
+constexpr int32_t kGatherNodes = 64;
+zvMatrix g_gather[kGatherNodes];
+
 zvVec Trans(const zvMatrix& m) { return zvVec{m.m[12], m.m[13], m.m[14]}; }
 zvVec Sub(const zvVec& a, const zvVec& b) { return zvVec{a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// The object's node matrices at translation into dst (room for every node):
+// its orientation with the translation, scaled by the instance scale, in
+// the instance pose while a motion is set, else the rest pose.
+void NodeMatricesInto(zvMatrix* dst, const TaskObject* o, const ModelEntry* m, const InstanceWork* w,
+                      const zvVec* translation) {
+  zvMatrix base;
+  zvMatCopy(&base, &o->orientation_matrix);
+  zvMatSetTrans(&base, translation);
+  const float s = o->model.scale;
+  zvMatMulScale(&base, &base, s, s, s);
+  if (o->model.flags & kInstanceMotionSet)
+    zvCalcNodeMatricesPose(dst, m->object, w->currentPose, &base);
+  else
+    zvCalcNodeMatrices(dst, m->object, &base);
+}
+
+// True when the pose loop writes every node of the object (at most
+// kGatherNodes): a node left to a constraint node above it, with none
+// there, keeps what the buffer held, which in the instance's own work is
+// its last result and in the shared buffer another enemy's.
+bool PoseWritesEveryNode(const zvObject* obj) {
+  const int32_t count = obj->nodeCount;
+  if (count < 0 || count > kGatherNodes) return false;
+  uint64_t written = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const zvNode& n = obj->nodes[i];
+    // Links past the nodes are left to the instance's own work, as before.
+    if (n.flags & kZvNodeTwoBone) {
+      const uint16_t c = n.firstChild;
+      if (c >= count || obj->nodes[c].firstChild >= count) return false;
+      written |= uint64_t{1} << i | uint64_t{1} << c | uint64_t{1} << obj->nodes[c].firstChild;
+    } else if (n.flags & kZvNodeAim) {
+      if (n.firstChild >= count) return false;
+      written |= uint64_t{1} << i | uint64_t{1} << n.firstChild;
+    } else if (!(n.flags & (kZvNodeAbsTrans | kZvNodeRollOnly))) {
+      written |= uint64_t{1} << i;
+    }
+  }
+  const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+  return written == all;
+}
+
+// The node matrices the settling reads: in the shared buffer when that
+// gives the same matrices, else in the instance's work; null without a
+// bound model.
+const zvMatrix* GatherNodeMatrices(const TaskObject* o, const zvVec* translation) {
+  const ModelEntry* m = GetInstanceModel(&o->model);
+  const InstanceWork* w = GetInstanceWork(&o->model);
+  if (m == nullptr || w == nullptr || w->secondMatrices == nullptr) return nullptr;
+  const bool posed = (o->model.flags & kInstanceMotionSet) != 0;
+  const int32_t count = m->object->nodeCount;
+  if (posed ? !PoseWritesEveryNode(m->object) : count > kGatherNodes) return CalcObjectNodeMatrices(o, translation);
+  NodeMatricesInto(g_gather, o, m, w, translation);
+  return g_gather;
+}
 
 // The waist and the body parts relative to the next position.
 void FillFromModel(PlacementEnemy* p, const EnemyWork* e) {
@@ -25,7 +88,7 @@ void FillFromModel(PlacementEnemy* p, const EnemyWork* e) {
   p->partCount = 0;
   const ModelEntry* m = GetInstanceModel(&e->task.model);
   if (m == nullptr) return;
-  const zvMatrix* nodes = CalcObjectNodeMatrices(&e->task, &e->next_position);
+  const zvMatrix* nodes = GatherNodeMatrices(&e->task, &e->next_position);
   if (nodes == nullptr) return;
   const int32_t count = m->object->nodeCount;
   if (m->nodeNames != nullptr) {
@@ -48,15 +111,7 @@ const zvMatrix* CalcObjectNodeMatrices(const TaskObject* o, const zvVec* transla
   const ModelEntry* m = GetInstanceModel(&o->model);
   InstanceWork* w = GetInstanceWork(&o->model);
   if (m == nullptr || w == nullptr || w->secondMatrices == nullptr) return nullptr;
-  zvMatrix base;
-  zvMatCopy(&base, &o->orientation_matrix);
-  zvMatSetTrans(&base, translation);
-  const float s = o->model.scale;
-  zvMatMulScale(&base, &base, s, s, s);
-  if (o->model.flags & kInstanceMotionSet)
-    zvCalcNodeMatricesPose(w->secondMatrices, m->object, w->currentPose, &base);
-  else
-    zvCalcNodeMatrices(w->secondMatrices, m->object, &base);
+  NodeMatricesInto(w->secondMatrices, o, m, w, translation);
   return w->secondMatrices;
 }
 

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "render/stage_hit.h"
 
@@ -89,29 +92,63 @@ static_assert(kPlacementPoolSize % 4 == 0, "the packed arrays are read in groups
 typedef float V4 __attribute__((vector_size(16)));
 typedef int32_t V4i __attribute__((vector_size(16)));
 
+// Bit k set for each lane k of a comparison's result that holds all ones.
+uint32_t LaneBits(V4i lanes) {
+#if defined(__SSE__)
+  return static_cast<uint32_t>(_mm_movemask_ps(reinterpret_cast<__m128>(lanes)));
+#else
+  return static_cast<uint32_t>((lanes[0] & 1) | (lanes[1] & 2) | (lanes[2] & 4) | (lanes[3] & 8));
+#endif
+}
+
 V4 Load4(const float* p) {
   V4 v;
   memcpy(&v, p, 16);
   return v;
 }
 
-// near[k] for k from j on (in whole groups of four, up to count rounded
-// up): non-zero when enemy k's position may lie within the two sizes (taken
-// as positive) plus margin of `at` (a NaN distance counts as within). Every
+// One bit per enemy: the marks of the others' search, read a word at a time
+// so that the unmarked majority of a large herd costs no test of its own.
+constexpr uint32_t kMarkWords = (kPlacementPoolSize + 63) / 64;
+struct Marks {
+  uint64_t word[kMarkWords];
+};
+
+// Bits k from j on (in whole groups of four, up to count rounded up): set
+// when enemy k's position may lie within the two sizes (taken as positive)
+// plus margin of `at` (a NaN distance counts as within), else clear. Every
 // enemy within the two sizes of any point within margin / 2 of `at` is
 // marked.
-void MarkNear(const Nearby& n, uint32_t j, uint32_t count, const zvVec& at, float size, float margin, int32_t* near) {
+void MarkNear(const Nearby& n, uint32_t j, uint32_t count, const zvVec& at, float size, float margin, Marks* near) {
   const V4 ax = {at.x, at.x, at.x, at.x}, ay = {at.y, at.y, at.y, at.y}, az = {at.z, at.z, at.z, at.z};
   const V4 own = {size, size, size, size}, more = {margin, margin, margin, margin};
   const V4i sign = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-  for (uint32_t k = j & ~3u; k < count; k += 4) {
-    const V4 sum = own + Load4(n.size + k);
-    const V4 reach = reinterpret_cast<V4>(reinterpret_cast<V4i>(sum) & sign) + more;
-    const V4 dx = ax - Load4(n.x + k), dy = ay - Load4(n.y + k), dz = az - Load4(n.z + k);
-    const V4i far = dx * dx + dy * dy + dz * dz >= reach * reach;
-    const V4i mark = ~far;
-    memcpy(near + k, &mark, 16);
+  const uint32_t from = j & ~3u;
+  // Each word is built in a register and stored once.
+  for (uint32_t w = from / 64; w * 64 < count; w++) {
+    const uint32_t start = w * 64 > from ? w * 64 : from, end = w * 64 + 64 < count ? w * 64 + 64 : count;
+    uint64_t bits = near->word[w] & ((uint64_t{1} << (start % 64)) - 1);  // below the first group: kept
+    for (uint32_t k = start; k < end; k += 4) {
+      const V4 sum = own + Load4(n.size + k);
+      const V4 reach = reinterpret_cast<V4>(reinterpret_cast<V4i>(sum) & sign) + more;
+      const V4 dx = ax - Load4(n.x + k), dy = ay - Load4(n.y + k), dz = az - Load4(n.z + k);
+      const V4i far = dx * dx + dy * dy + dz * dz >= reach * reach;
+      bits |= static_cast<uint64_t>(LaneBits(~far)) << (k % 64);
+    }
+    near->word[w] = bits;
   }
+}
+
+// The first marked enemy from j on, or count when none is left.
+uint32_t NextMarked(const Marks& near, uint32_t j, uint32_t count) {
+  for (uint32_t w = j / 64; w * 64 < count; w++) {
+    const uint64_t left = w == j / 64 ? near.word[w] & (~uint64_t{0} << (j % 64)) : near.word[w];
+    if (left != 0) {
+      const uint32_t k = w * 64 + static_cast<uint32_t>(__builtin_ctzll(left));
+      return k < count ? k : count;
+    }
+  }
+  return count;
 }
 
 // In slot order, each live other whose position lies within the two sizes
@@ -119,12 +156,12 @@ void MarkNear(const Nearby& n, uint32_t j, uint32_t count, const zvVec& at, floa
 // within). Only marked enemies are tested; the marks are renewed once next
 // has moved half the margin.
 void Others(PlacementEnemy* e, uint32_t self, PlacementEnemy* all, uint32_t count, const Nearby& n) {
-  int32_t near[kPlacementPoolSize];
+  Marks near = {};
   zvVec marked = e->next;
   float margin = Margin(n, marked);
-  MarkNear(n, 0, count, marked, e->size, margin, near);
-  for (uint32_t j = 0; j < count; j++) {
-    if (!near[j] || j == self || !n.live[j]) continue;
+  MarkNear(n, 0, count, marked, e->size, margin, &near);
+  for (uint32_t j = NextMarked(near, 0, count); j < count; j = NextMarked(near, j + 1, count)) {
+    if (j == self || !n.live[j]) continue;
     const float reach = e->size + n.size[j];
     if (Dist2(e->next, zvVec{n.x[j], n.y[j], n.z[j]}) >= reach * reach) continue;
     const PlacementEnemy& o = all[j];
@@ -138,7 +175,7 @@ void Others(PlacementEnemy* e, uint32_t self, PlacementEnemy* all, uint32_t coun
     if (!(Dist2(e->next, marked) <= half * half)) {
       marked = e->next;
       margin = Margin(n, marked);
-      MarkNear(n, j + 1, count, marked, e->size, margin, near);
+      MarkNear(n, j + 1, count, marked, e->size, margin, &near);
     }
   }
 }

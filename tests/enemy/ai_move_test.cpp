@@ -1,10 +1,16 @@
 // Moving and turning through the scripts: the goals the functions store,
 // the move step's turning, clamping and avoidance, and a walk that arrives.
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "enemy/enemy_actions.h"
 #include "enemy/enemy_ai_move.h"
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_query.h"
+#include "enemy/enemy_spawn.h"
 #include "framework/game_param.h"
+#include "render/angle.h"
 #include "tests/enemy/ai_fixture.h"
 
 namespace enemy_test {
@@ -143,6 +149,91 @@ TEST_F(AiMoveTest, AvoidanceCountsAnEnemyWhoseCircleJustReachesTheLookAhead) {
     o->task.position = zvVec{c.base + c.along, 0.0f, c.base + c.side};
     const float yaw = EnemyAvoidYaw(e, zvVec{20.0f, 0.0f, 0.0f});
     EXPECT_EQ(yaw != 0.0f, c.avoided);
+  }
+}
+
+// The avoidance against the plain rule: every other live, visible enemy of
+// the scan in slot order through the full test, with no first test on the
+// distance, bit for bit, over herds with radii of 0 and below, the dead
+// and the hidden, far coordinates and a herd that is not a whole number of
+// fours.
+float PlainAvoidYaw(const EnemyWork* e, const zvVec& direction) {
+  const float len = sqrtf(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+  if (!(len > 0.0f)) return 0.0f;
+  const float s = e->avoid_look_ahead / len;
+  const zvVec look = {direction.x * s, direction.y * s, direction.z * s};
+  const float look2 = look.x * look.x + look.y * look.y + look.z * look.z;
+  if (!(look2 > 0.0f)) return 0.0f;
+  const zvVec& at = e->task.position;
+  const float d_look[3] = {look.x, look.y, look.z};
+  const float look_yaw = VecYawDeg(d_look);
+  float best = 0.0f, best_turn = -1.0f;
+  for (uint32_t i = 0; i < EnemyScanCount(); ++i) {
+    const EnemyWork* o = EnemySlot(i);
+    if (o == e || !EnemyIsLive(o) || !o->task.visible) continue;
+    const zvVec& q = o->task.position;
+    const zvVec rel = {q.x - at.x, q.y - at.y, q.z - at.z};
+    const float t = (look.x * rel.x + look.y * rel.y + look.z * rel.z) / look2;
+    if (t < 0.0f) continue;
+    const float k = t > 1.0f ? 1.0f : t;
+    zvVec test = {at.x + look.x * k, at.y + look.y * k, at.z + look.z * k};
+    const zvVec off = {test.x - q.x, test.y - q.y, test.z - q.z};
+    const float d = sqrtf(off.x * off.x + off.y * off.y + off.z * off.z);
+    if (!(o->avoid_radius > d)) continue;
+    if (d > 0.0f) {
+      const float r = o->avoid_radius / d;
+      test = zvVec{q.x + off.x * r, q.y + off.y * r, q.z + off.z * r};
+    }
+    const float to[3] = {test.x - at.x, test.y - at.y, test.z - at.z};
+    const float yaw = VecYawDeg(to);
+    const float turn = fabsf(AngleDiffDeg(yaw, look_yaw));
+    if (turn > best_turn) {
+      best_turn = turn;
+      best = yaw;
+    }
+  }
+  return best_turn >= 0.0f ? best : 0.0f;
+}
+
+TEST_F(AiMoveTest, AvoidanceEqualsThePlainRuleOverAHerd) {
+  struct Case {
+    const char* name;
+    uint32_t count;
+    float spread, centre;  // positions within centre +- spread
+  } cases[] = {
+      {"a loose full pool", kEnemyPoolSize, 40.0f, 0.0f},
+      {"a tight crowd", kEnemyPoolSize, 5.0f, 0.0f},
+      {"far from the origin", kEnemyPoolSize, 20.0f, 1e5f},
+      {"a herd of 37", 37, 8.0f, -50.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTaskSystem();
+    gGameWork.stage_progress.current_stage = kStageId;
+    std::vector<Row> rows;
+    for (uint32_t i = 0; i < c.count; ++i) rows.push_back(Kind(static_cast<int32_t>(i + 1), kEnemyStego));
+    Stage(rows);
+    const int32_t list[] = {0, -1};
+    EnemySpawnGroups(list);
+    ASSERT_EQ(EnemyScanCount(), c.count);
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> at(-c.spread, c.spread), unit(0.0f, 1.0f);
+    for (uint32_t i = 0; i < c.count; ++i) {
+      EnemyWork* o = EnemySlot(i);
+      ASSERT_TRUE(o->task.active);
+      o->task.position = zvVec{c.centre + at(rng), at(rng) * 0.1f, c.centre + at(rng)};
+      o->avoid_radius = i % 9 == 0 ? 0.0f : (i % 23 == 0 ? -1.0f : 0.5f + 4.0f * unit(rng));
+      o->task.group_byte1 = i % 17 == 5;  // dead
+      o->task.visible = i % 19 != 7;
+    }
+    for (uint32_t i = 0; i < c.count; ++i) {
+      const EnemyWork* e = EnemySlot(i);
+      for (int d = 0; d < 4; ++d) {
+        const zvVec direction = {at(rng), 0.0f, at(rng)};
+        const float got = EnemyAvoidYaw(e, direction), want = PlainAvoidYaw(e, direction);
+        ASSERT_EQ(0, memcmp(&got, &want, sizeof got)) << "enemy " << i << ": " << got << " against " << want;
+      }
+    }
   }
 }
 

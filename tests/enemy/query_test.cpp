@@ -1,7 +1,14 @@
 // Pool queries and view cones, and the pool settled against the world.
+#include <algorithm>
+
+#include "enemy/enemy_player_link.h"
 #include "enemy/enemy_query.h"
 #include "framework/player_walker.h"
+#include "render/model_instance.h"
+#include "render/model_manager.h"
 #include "render/placement.h"
+#include "renderlib/scene/zv_hierarchy.h"
+#include "renderlib/scene/zv_nodename.h"
 #include "tests/enemy/enemy_fixture.h"
 #include "tests/test_walker.h"
 
@@ -138,6 +145,112 @@ TEST_F(EnemyTest, NodeMatricesFollowTheNextPositionAndTheScale) {
   EXPECT_EQ(GetBoneWorldPos(&e->task, &bone, "no_such_node"), -1);
   ClearModelInstance(&e->task.model);
   EXPECT_EQ(CalcObjectNodeMatrices(&e->task, &origin), nullptr);
+}
+
+// The pool's settling against the plain rule: every enemy's waist and body
+// parts read from its own node matrices (CalcObjectNodeMatrices), then
+// ResolvePlacements, bit for bit, over a crowded herd running the demo
+// script for many frames. The second case leaves a body part to a
+// constraint node that is not there, so that the pose loop never writes
+// its matrix: what was there before must be what the settling reads.
+struct PlainSettled {
+  uint32_t count;
+  PlacementEnemy p[kPlacementPoolSize];
+};
+
+void PlainSettle(PlainSettled* out) {
+  out->count = std::min(StageEnemyRows(), kPlacementPoolSize);
+  for (uint32_t i = 0; i < out->count; ++i) {
+    const EnemyWork* e = EnemySlot(i);
+    PlacementEnemy* p = &out->p[i];
+    memset(p, 0, sizeof *p);
+    p->active = e->task.active;
+    p->dead = e->task.group_byte1;
+    p->visible = e->task.visible;
+    p->kind = e->kind;
+    p->collision = e->collision;
+    p->size = e->body_length;
+    p->weight = e->weight;
+    p->position = e->task.position;
+    p->next = e->next_position;
+    const ModelEntry* m = GetInstanceModel(&e->task.model);
+    const zvMatrix* nodes = p->active && !p->dead && p->visible && m != nullptr
+                                ? CalcObjectNodeMatrices(&e->task, &e->next_position)
+                                : nullptr;
+    if (nodes != nullptr) {
+      const int32_t w = m->nodeNames != nullptr ? zvFindNodeByName(m->nodeNames, "west_root") : -1;
+      if (w >= 0 && w < m->object->nodeCount) {
+        p->hasWaist = 1;
+        p->waistOffset = {nodes[w].m[12] - p->next.x, nodes[w].m[13] - p->next.y, nodes[w].m[14] - p->next.z};
+      }
+      for (int32_t n = 0; m->hitZones != nullptr && n < m->object->nodeCount; ++n) {
+        if (!(m->hitZones[n] & (kHitColl | kHitVital)) || p->partCount >= kPlacementMaxParts) continue;
+        p->partOffset[p->partCount] = {nodes[n].m[12] - p->next.x, nodes[n].m[13] - p->next.y,
+                                       nodes[n].m[14] - p->next.z};
+        p->partRadius[p->partCount] = m->object->nodes[n].boundRadius * e->task.model.scale;
+        p->partCount += 1;
+      }
+    }
+    PlacementComputeParts(p);
+  }
+  zvVec camera = {0, 0, 0};
+  if (!EnemyGameCameraEye(&camera))
+    for (uint32_t i = 0; i < out->count; ++i) out->p[i].collision &= ~static_cast<uint32_t>(kEnemyCollideCamera);
+  ResolvePlacements(out->p, out->count, camera);
+}
+
+TEST_F(EnemyTest, SettlingReadsTheSameNodeMatricesAsEachEnemysOwn) {
+  ASSERT_TRUE(CopyDemoScript(root_, DINO_DEMO_ROOT));
+  struct Case {
+    const char* name;
+    uint32_t unplaced;  // node flags added to the hip, a body part
+  } cases[] = {
+      {"the demo rig", 0},
+      {"a body part left to a constraint node that is not there", kZvNodeAbsTrans},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTaskSystem();
+    gGameWork.stage_progress.current_stage = kStageId;
+    std::vector<Row> rows;
+    // Rows of 16, 3 apart: every enemy overlaps its neighbours.
+    for (int i = 0; i < static_cast<int>(kEnemyPoolSize); ++i) {
+      Row r = Plain(i + 1, static_cast<float>(i % 16) * 3.0f - 24.0f, static_cast<float>(i / 16) * 3.0f - 12.0f);
+      r.script = kDemoScript;
+      rows.push_back(r);
+    }
+    Stage(rows);
+    const int32_t list[] = {0, -1};
+    EnemySpawnGroups(list);
+    SetTestWalkerPosition(zvVec{0, 0, 0});
+    zvNode* hip = nullptr;
+    uint32_t hip_flags = 0;
+    static PlainSettled plain;
+    for (int f = 0; f < 240; ++f) {
+      // A few frames as the rig is, so that every buffer holds matrices.
+      if (f == 10) {
+        ModelEntry* model = GetInstanceModel(&EnemySlot(0)->task.model);
+        ASSERT_NE(model, nullptr);
+        hip = &model->object->nodes[kNodeHip];
+        hip_flags = hip->flags;
+        hip->flags |= c.unplaced;
+      }
+      gGameWork.play.head.frames += 1;
+      UpdateTaskGroup(kGroupEnemies);
+      PlainSettle(&plain);
+      ResolveEnemyCollisions();
+      for (uint32_t i = 0; i < plain.count; ++i) {
+        const EnemyWork* e = EnemySlot(i);
+        const PlacementEnemy& p = plain.p[i];
+        if (!p.active && !p.dead) continue;
+        if (p.active && !p.dead && !p.visible) continue;
+        ASSERT_EQ(0, memcmp(&e->task.position, &p.position, sizeof(zvVec))) << "frame " << f << ", enemy " << i;
+        ASSERT_EQ(0, memcmp(&e->next_position, &p.next, sizeof(zvVec))) << "frame " << f << ", enemy " << i;
+      }
+    }
+    hip->flags = hip_flags;
+    EXPECT_EQ(ScriptErrorText(), nullptr) << ScriptErrorText();
+  }
 }
 
 }  // namespace

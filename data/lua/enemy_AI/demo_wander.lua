@@ -2,9 +2,25 @@
 -- to now and then, and tells the others through the blackboard how close
 -- the nearest of them came.
 
+-- The enemy's functions are registered before this file runs; think calls
+-- them through locals, which are read without a search of the globals.
+local get_player_pos = get_player_pos
+local get_my_pos = get_my_pos
+local get_default_pos = get_default_pos
+local get_rand_num = get_rand_num
+local get_target_distance = get_target_distance
+local get_enemy_reference_info = get_enemy_reference_info
+local set_enemy_reference_info = set_enemy_reference_info
+local get_damage_lv = get_damage_lv
+local notice = notice
+local walk_to_target_pos = walk_to_target_pos
+local get_distance_pos_to_pos = get_distance_pos_to_pos
+local end_die_script = end_die_script
+
 notice_distance = 40.0
 stroll_range = 12
 state = { mode = "idle", wait = 0, goal_x = 0, goal_z = 0, seen = 0 }
+local state = state  -- the same table, kept global for whoever reads it
 
 local function pick_goal()
   local hx, hy, hz = get_default_pos()
