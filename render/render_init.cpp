@@ -129,41 +129,39 @@ GLuint LinkedProgram(const char* vertex, const char* fragment) {
   return p;
 }
 
+// A program of the two sources with its samplers on their units ("texels"
+// 0, "depths" 1, where it has them); 0, with "RenderInit: <failure>" logged,
+// when it does not build.
+GLuint RegionProgram(const char* vertex, const char* fragment, const char* failure) {
+  const GLuint p = LinkedProgram(vertex, fragment);
+  if (!p) {
+    printf("RenderInit: %s\n", failure);
+    return 0;
+  }
+  glUseProgram(p);
+  glUniform1i(glGetUniformLocation(p, "texels"), 0);
+  glUniform1i(glGetUniformLocation(p, "depths"), 1);
+  glUseProgram(0);
+  return p;
+}
+
 void CreateRegionPrograms() {
-  g_texel_copy = LinkedProgram(kTexelCopyVertex, kTexelCopyFragment);
-  if (g_texel_copy) {
-    glUseProgram(g_texel_copy);
-    glUniform1i(glGetUniformLocation(g_texel_copy, "texels"), 0);
-    glUseProgram(0);
-  } else {
-    printf("RenderInit: the texel copy program did not build; region copies draw with the fixed function\n");
-  }
-  g_texel_tint = LinkedProgram(kTexelCopyVertex, kTexelTintFragment);
+  g_texel_copy = RegionProgram(kTexelCopyVertex, kTexelCopyFragment,
+                               "the texel copy program did not build; region copies draw with the fixed function");
+  g_texel_tint =
+      RegionProgram(kTexelCopyVertex, kTexelTintFragment,
+                    "the texel tint program did not build; blended region copies draw with the fixed function");
   g_texel_tint_location = g_texel_tint ? glGetUniformLocation(g_texel_tint, "colour") : -1;
-  if (g_texel_tint) {
-    glUseProgram(g_texel_tint);
-    glUniform1i(glGetUniformLocation(g_texel_tint, "texels"), 0);
-    glUseProgram(0);
-  } else {
-    printf("RenderInit: the texel tint program did not build; blended region copies draw with the fixed function\n");
-  }
-  g_flat_colour = LinkedProgram(kFlatColourVertex, kFlatColourFragment);
+  g_flat_colour = RegionProgram(kFlatColourVertex, kFlatColourFragment,
+                                "the flat colour program did not build; fills draw with the fixed function");
   g_flat_colour_location = g_flat_colour ? glGetUniformLocation(g_flat_colour, "colour") : -1;
-  if (!g_flat_colour) printf("RenderInit: the flat colour program did not build; fills draw with the fixed function\n");
   // Its blend is this software rasteriser's own arithmetic; another GL
   // keeps the five passes, whose pixels its own blend makes.
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   if (renderer == nullptr || strstr(renderer, "llvmpipe") == nullptr || g_texel_tint == 0) return;
-  g_layered_depth = LinkedProgram(kLayeredDepthVertex, kLayeredDepthFragment);
-  if (g_layered_depth) {
-    glUseProgram(g_layered_depth);
-    glUniform1i(glGetUniformLocation(g_layered_depth, "texels"), 0);
-    glUniform1i(glGetUniformLocation(g_layered_depth, "depths"), 1);
-    g_layered_depth_marks = glGetUniformLocation(g_layered_depth, "marks");
-    glUseProgram(0);
-  } else {
-    printf("RenderInit: the layered depth program did not build; the depth of field draws its five passes\n");
-  }
+  g_layered_depth = RegionProgram(kLayeredDepthVertex, kLayeredDepthFragment,
+                                  "the layered depth program did not build; the depth of field draws its five passes");
+  g_layered_depth_marks = g_layered_depth ? glGetUniformLocation(g_layered_depth, "marks") : -1;
 }
 
 uint32_t NewTexture(GLenum wrap, GLint internalFormat, GLenum format, GLenum type, int32_t size) {
