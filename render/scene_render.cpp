@@ -411,14 +411,10 @@ bool LayDepthOfFieldInOnePass(const float depth[kDepthOfFieldLayers]) {
   glDisable(GL_BLEND);
   glDepthFunc(GL_ALWAYS);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  GLint tint_colour = -1;
-  glUseProgram(GetTexelTintProgram(&tint_colour));
-  glUniform4f(tint_colour, 1.0f, 1.0f, 1.0f, 0.2f);
+  glUseProgram(GetTexelTintProgram(nullptr));
   for (int k = 0; k < kDepthOfFieldLayers; ++k) {
     glViewport(kLayerDepthMarkX + k, kLayerDepthMarkY, 1, 1);
-    const ViewportRect& r = kViewportTable[kViewDofReduced];
-    TexturedQuad(r.x / kTargetSize, r.y / kTargetSize, (r.x + r.width) / kTargetSize,
-                 (r.y + r.height) / kTargetSize, 0.0f, 0.0f, depth[k]);
+    DrawScreenQuad(depth[k]);
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   // The reduced scene's filter border on its left is the scene's last
