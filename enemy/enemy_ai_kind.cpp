@@ -99,12 +99,17 @@ int PlayerAttack(lua_State* L) {
   Attack(Me(), Kind, UnlessInIt);
   return 0;
 }
-// Attacks towards a flat point (x, z, arrive): a fresh attack kind 0.
+// Attacks towards a flat point (x, z, arrive). These kinds have one attack
+// variant, so the attack kind is left as it is: a follow bit an earlier
+// lock form set stays, and the attack goes on after the player.
 template <bool UnlessInIt>
 int FlatAttack(lua_State* L) {
   if (!Me()) return 0;
   FlatRequest(Me(), L);
-  Attack(Me(), 0, UnlessInIt);
+  if (UnlessInIt)
+    EnemyChangeActionIfNew(Me(), kActAttack);
+  else
+    EnemyChangeAction(Me(), kActAttack);
   return 0;
 }
 

@@ -30,6 +30,9 @@ TEST_F(AiKindTest, AttacksSetTheirKindTheirGoalAndAction) {
     int32_t attack_kind;
     bool to_player;  // the move target is the player
   };
+  // The previous attack's kind, which must not stay behind unless the
+  // request leaves it (the one-variant kinds' point attacks).
+  constexpr int32_t kKept = 0x1ff;
   const Case cases[] = {
       {kEnemyTRex, "charge_bite_attack(5, 0, 6, 2)", 0, false},
       {kEnemyTRex, "lock_charge_bite_attack(2, 90)", 0x100, true},
@@ -46,9 +49,9 @@ TEST_F(AiKindTest, AttacksSetTheirKindTheirGoalAndAction) {
       {kEnemyStego, "lock_move_tail_strike_attack(2, 90)", 0x302, true},
       {kEnemyTricera, "charge_around_attack(5, 0, 6, 2)", 1, false},
       {kEnemyTricera, "lock_charge_raise_attack(2, 90)", 0x102, true},
-      {kEnemyOvi, "scratch_attack(5, 6, 2)", 0, false},
+      {kEnemyOvi, "scratch_attack(5, 6, 2)", kKept, false},
       {kEnemyVeloci, "lock_scratch_attack(2, 90)", 0x100, true},
-      {kEnemyPachyce, "attack_to_target_pos(5, 6, 2)", 0, false},
+      {kEnemyPachyce, "attack_to_target_pos(5, 6, 2)", kKept, false},
       {kEnemyPachyce, "lock_attack_to_target_pos(2, 90)", 0x100, true},
       {kEnemyApato, "rage_attack()", 3, false},
       {kEnemyPtera, "fly_pick_attack_to_target_pos(5, 0, 6, 2)", 1, false},
@@ -61,8 +64,7 @@ TEST_F(AiKindTest, AttacksSetTheirKindTheirGoalAndAction) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     EnemyWork* e = One(c.kind);
-    // The previous attack's kind must not stay behind.
-    e->attack_kind = 0x1ff;
+    e->attack_kind = kKept;
     ASSERT_TRUE(Do(e, c.call));
     EXPECT_EQ(EnemyAction(e), kActAttack);
     EXPECT_EQ(e->attack_kind, c.attack_kind);
@@ -95,6 +97,37 @@ TEST_F(AiKindTest, ALockedChargeBiteFollowsThePlayer) {
   const int phase = e->phase;
   ASSERT_TRUE(Do(e, "lock_charge_bite_attack(1, 200)"));
   EXPECT_EQ(e->phase, phase);
+}
+
+// A point attack after a lock form keeps the lock's follow bit: the charge
+// still runs after the player, not to the point.
+TEST_F(AiKindTest, APointAttackAfterALockFormStillFollowsThePlayer) {
+  struct Case {
+    int32_t kind;
+    const char* lock;
+    const char* point;
+  };
+  const Case cases[] = {
+      {kEnemyOvi, "lock_scratch_attack(1, 400)", "scratch_attack(5, 6, 1)"},
+      {kEnemyVeloci, "lock_scratch_attack(1, 400)", "scratch_attack(5, 6, 1)"},
+      {kEnemyPachyce, "lock_attack_to_target_pos(1, 400)", "attack_to_target_pos(5, 6, 1)"},
+  };
+  Player(0.0f, 0.0f, -30.0f);
+  Camera(zvVec{0.0f, 1.6f, -30.0f}, zvVec{0.0f, 0.0f, 0.0f});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    EnemyWork* e = One(c.kind);
+    ASSERT_TRUE(Do(e, c.lock));
+    ASSERT_TRUE(Do(e, c.point));
+    EXPECT_EQ(e->attack_kind & kAttackFollowPlayer, kAttackFollowPlayer);
+    ASSERT_FLOAT_EQ(e->move_target.x, 5.0f);
+    bool followed = false;
+    for (int i = 0; i < 200 && EnemyAction(e) == kActAttack && !followed; ++i) {
+      Frame();
+      followed = e->move_target.x == 0.0f && e->move_target.z == -30.0f;
+    }
+    EXPECT_TRUE(followed);
+  }
 }
 
 TEST_F(AiKindTest, JumpsSplitThePowerByTheAngleAndEnterTheKindsJump) {
