@@ -93,8 +93,10 @@ void StepSlot(DamageOverlayWork& w, DamageOverlaySlot* s) {
     s->in_use = 0;
     return;
   }
-  // The follow-up goes to the bitten player, whoever was hit since.
-  if (s->kind == 1 && s->frames_left == s->length - kBiteFollowUp) PlaceDamageOverlayKind2(s->player, w.last_players);
+  // The follow-up goes to whoever was hit last, as the blood of the most
+  // recent hit.
+  if (s->kind == 1 && s->frames_left == s->length - kBiteFollowUp)
+    PlaceDamageOverlayKind2(w.last_player, w.last_players);
   if (s->hold == 0) {
     if (s->key_index < s->key_count) {
       s->key_index += 1;

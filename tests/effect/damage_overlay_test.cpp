@@ -76,25 +76,42 @@ TEST_F(DamageOverlayTest, KindsHaveTheirLengthsPlacesAndMarkedFrame) {
   }
 }
 
-// The bite's follow-up blood goes to the bitten player, even when the
-// other player was hit in between.
-TEST_F(DamageOverlayTest, BiteFollowUpGoesToTheSlotsPlayerOnItsOwnHalf) {
-  StartDamageOverlay(1, 0, 2);
-  StartDamageOverlay(0, 1, 2);
-  EXPECT_FLOAT_EQ(work_->slots[0].x, -96.0f);
-  EXPECT_FLOAT_EQ(work_->slots[1].x, 224.0f);
-  Step(17);
-  EXPECT_EQ(InUse(), 2);
-  Step(1);
-  ASSERT_EQ(InUse(), 3);
-  const DamageOverlaySlot& blood = work_->slots[2];
-  EXPECT_EQ(blood.kind, 2u);
-  EXPECT_EQ(blood.player, 0u);
-  EXPECT_FLOAT_EQ(blood.x, 32.0f);
-  EXPECT_FLOAT_EQ(blood.y, 112.0f);
-  // The bite stood still until then and shakes afterwards.
-  EXPECT_EQ(work_->slots[0].jitter_x, 0.0f);
-  EXPECT_EQ(work_->slots[0].jitter_y, 0.0f);
+// The bite's follow-up blood goes to the player hit last and lands on that
+// player's half: the bitten one when nobody was hit since, else the other.
+TEST_F(DamageOverlayTest, BiteFollowUpGoesToTheLastPlayerHitOnThatHalf) {
+  struct Case {
+    const char* name;
+    bool other_hit_since;  // player 1 takes a claw between bite and blood
+    uint32_t player;
+    float x;
+  };
+  const Case cases[] = {
+      {"only the bite", false, 0, 32.0f},
+      {"the other player hit since", true, 1, 352.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memset(work_, 0, sizeof *work_);
+    StartDamageOverlay(1, 0, 2);
+    EXPECT_FLOAT_EQ(work_->slots[0].x, -96.0f);
+    if (c.other_hit_since) {
+      StartDamageOverlay(0, 1, 2);
+      EXPECT_FLOAT_EQ(work_->slots[1].x, 224.0f);
+    }
+    const int before = InUse();
+    Step(17);
+    EXPECT_EQ(InUse(), before);
+    Step(1);
+    ASSERT_EQ(InUse(), before + 1);
+    const DamageOverlaySlot& blood = work_->slots[before];
+    EXPECT_EQ(blood.kind, 2u);
+    EXPECT_EQ(blood.player, c.player);
+    EXPECT_FLOAT_EQ(blood.x, c.x);
+    EXPECT_FLOAT_EQ(blood.y, 112.0f);
+    // The bite stood still until then and shakes afterwards.
+    EXPECT_EQ(work_->slots[0].jitter_x, 0.0f);
+    EXPECT_EQ(work_->slots[0].jitter_y, 0.0f);
+  }
 }
 
 TEST_F(DamageOverlayTest, FadesInAndOutAndFollowsViolence) {
