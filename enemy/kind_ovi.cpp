@@ -442,7 +442,9 @@ void RaptorJumpExec(EnemyWork* e) {
       EnemyRequestAtMotionEnd(e, 0.0f, MotionRequest{1, kRaptorMotJumpUpBlend, 0.0f});
       return;
     case 1:
-      if (e->action_option == 1) ObjRotateLocalY(&e->task, e->turn_step);
+      // The Oviraptor turns on its way up; the Velociraptor has turned the
+      // whole angle in its crouch, and turning on would carry it past.
+      if (e->action_option == 1 && e->kind == kEnemyOvi) ObjRotateLocalY(&e->task, e->turn_step);
       EnemyJumpFly(e, &e->jump_speed, 0);
       EnemyRequestAtMotionEnd(e, 0.0f, MotionRequest{2, kRaptorMotJumpUp, 0.0f});
       return;

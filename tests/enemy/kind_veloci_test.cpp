@@ -3,12 +3,14 @@
 // first holds; neighbours shake out of step; a pack falling off the bridge
 // calls out at most ten times and splashes once each.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "enemy/enemy_query.h"
 #include "enemy/kind_veloci.h"
 #include "framework/player_walker.h"
+#include "render/angle.h"
 #include "render/camera_object.h"
 #include "tests/enemy/placed_kind_fixture.h"
 
@@ -105,6 +107,33 @@ TEST_F(KindVelociTest, APounceHoldsThePlayerUntilItsEndItsHitItsDeathOrItsErase)
     EXPECT_EQ(Holder(), other);
   }
   SetGameCamera(nullptr);
+}
+
+// A jump towards a point turns to it in the crouch and flies straight on:
+// it lands on the line through the point, facing along it, whichever side
+// the point lies.
+TEST_F(KindVelociTest, ADirectedJumpTurnsInItsCrouchAndLandsOnTheLineToItsPoint) {
+  struct Case {
+    float x, z;  // the point; the raptor stands at the origin facing +z
+  };
+  const Case cases[] = {{6.0f, 0.0f}, {-4.0f, 4.0f}, {3.0f, -5.0f}, {-2.0f, -6.0f}};
+  constexpr float kDegrees = 180.0f / 3.14159265f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "towards (" << c.x << ", " << c.z << ")");
+    EnemyWork* e = Pack(1)[0];
+    char call[96];
+    snprintf(call, sizeof call, "jump_target_dir(45, 0.25, %g, %g)", c.x, c.z);
+    ASSERT_TRUE(Do(e, call));
+    ASSERT_EQ(EnemyAction(e), kVelociJump);
+    ASSERT_GE(FramesUntil([&] { return EnemyAction(e) != kVelociJump; }, 1000), 0);
+    // Its way from the origin goes towards the point, and it still faces
+    // along it.
+    const zvVec at = e->task.position;
+    const float way = atan2f(at.z, at.x) * kDegrees, aim = atan2f(c.z, c.x) * kDegrees;
+    EXPECT_LT(fabsf(AngleDiffDeg(way, aim)), 3.0f) << at.x << ", " << at.z;
+    EXPECT_LT(fabsf(AngleDiffDeg(ObjYawDeg(&e->task), aim)), 3.0f);
+    EXPECT_GT(std::hypot(at.x, at.z), 2.0f);
+  }
 }
 
 TEST_F(KindVelociTest, NeighboursShakeAtLeastTenFramesApart) {
