@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "enemy/egg.h"
+#include "enemy/enemy_ai_sense.h"
 #include "enemy/enemy_kinds.h"
 #include "enemy/kind_ovi.h"
 #include "framework/game_work.h"
@@ -156,6 +157,57 @@ TEST_F(AiTest, EveryDemoScriptWandersNoticesApproachesAndAttacks) {
       }
       SetEnemyStepHook(nullptr);
     }
+  }
+}
+
+// A Velociraptor's pounce is refused while it is out of the player's view.
+// One that comes at him from behind, or that stands in his place with its
+// body under the eye (he walked up to it), must get round into his view and
+// claw him, not stay in his place unseen.
+TEST_F(AiTest, AVelociraptorOutOfThePlayersViewGetsInFrontOfHimAndClaws) {
+  struct Case {
+    const char* name;
+    float z;        // the raptor, on the line behind the player at the origin
+    float heading;  // its facing; the player looks along -z
+  };
+  const Case cases[] = {
+      {"behind him, facing him", 8.0f, -90.0f},
+      {"in his place, looking his way", 0.6f, -90.0f},
+      {"in his place, its back to him", 0.6f, 90.0f},
+  };
+  LoadDemoKindArt(kEnemyVeloci);
+  const std::string param = std::string("lua/kind_param/") + EnemyKindRow(kEnemyVeloci)->name + ".lua";
+  root_.Write(param, ReadSource("data/" + param));
+  constexpr int kFrames = 1500;
+  // Frames it may spend in his place unseen: a leap or a run past him.
+  constexpr int kUnseenInPlace = 120;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTaskGroup(kGroupEnemies);
+    ClearTestWalker();
+    gGameWork.player[0].flags |= kPlayerPlaying;
+    srand(Seed());
+    Script("ai_veloci", ReadSource("data/lua/enemy_AI/ai_veloci.lua"));
+    Script("demo_dinosaur", ReadSource("data/lua/enemy_AI/demo_dinosaur.lua"));
+    Row r = Kind(1, kEnemyVeloci, 0.0f, c.z);
+    r.script = "ai_veloci";
+    Stage({r});
+    EnemyWork* e = Spawn(0);
+    ASSERT_NE(e->lua, nullptr) << (ScriptErrorText() ? ScriptErrorText() : "");
+    Face(e, c.heading);
+    Player(0.0f, 0.0f, 0.0f);
+    Camera(zvVec{0.0f, 1.6f, 0.0f}, zvVec{0.0f, 1.6f, -10.0f}, 80.0f, true);
+    int hit = -1, unseen_in_place = 0;
+    for (int f = 0; f < kFrames && hit < 0; ++f) {
+      Frame();
+      ASSERT_EQ(ScriptErrorText(), nullptr) << ScriptErrorText();
+      const float dx = e->task.position.x, dz = e->task.position.z;
+      if (std::hypot(dx, dz) < e->body_length && !EnemyInCameraCone(e->task.position, -1.0f, -1.0f))
+        ++unseen_in_place;
+      if (TestWalker()->weapons[0].hit != 0) hit = f;
+    }
+    EXPECT_GE(hit, 0) << "never clawed; at (" << e->task.position.x << ", " << e->task.position.z << ")";
+    EXPECT_LE(unseen_in_place, kUnseenInPlace);
   }
 }
 
