@@ -96,7 +96,7 @@ const WeaponFrameStep kPlayerFrameSteps[2][1] = {{{FrameCell(0), 60}}, {{FrameCe
 // row above it belongs to the credit prompts (TIME stands in the
 // background picture beside the digits).
 const UVRect kTitleCell = {4, 490, 348, 40};
-const UVRect kSweep = {900, 290, 64, 280};
+const UVRect kSweep = {900, 350, 64, 280};
 const UVRect kBackground = {0, 0, 640, 480};
 UVRect PromptCell(int p) { return {4, 692 + 76 * p, 600, 72}; }
 

@@ -100,6 +100,29 @@ TEST(FrontArtLayoutTest, LettersStayClearOfTheCreditDisplayTheFramesAndTheDigits
   }
 }
 
+// Each player's weapon select frame (216 x 340 at x 580 and 800 of the
+// sheet) keeps its whole border in his colour, and his mark below the
+// panel: nothing else of the sheet is painted into his cell.
+TEST(FrontArtLayoutTest, EachPlayersWeaponFrameIsWholeWithItsMark) {
+  const DdsImage sheet = WeaponSelectSheet();
+  constexpr int kW = 216, kH = 340, kBorder = 8;
+  const uint8_t kColour[2][3] = {{0xE0, 0x30, 0x30}, {0x30, 0x70, 0xF0}};
+  for (int p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    const int x0 = 580 + 220 * p, y0 = 4;
+    int off_colour = 0, mark = 0;
+    for (int v = 0; v < kH; ++v)
+      for (int u = 0; u < kW; ++u) {
+        const uint8_t* px = sheet.At(static_cast<uint32_t>(x0 + u), static_cast<uint32_t>(y0 + v));
+        const bool border = u < kBorder || v < kBorder || u >= kW - kBorder || v >= kH - kBorder;
+        if (border) off_colour += !std::equal(px, px + 3, kColour[p]) || px[3] != 0xFF;
+        if (!border && v >= 300) mark += px[3] != 0;
+      }
+    EXPECT_EQ(off_colour, 0) << "pixels of the border in another colour";
+    EXPECT_GT(mark, 200) << "the player's mark below the panel";
+  }
+}
+
 // The markers of the stage select at a quarter scale: the thumbnail (248 x
 // 152 at (x + 1, y)) and the frames around it (256 x 168 from (x, y - 1)),
 // and below them the tag, drawn unscaled at (x - 6, y + 30). At full size

@@ -17,7 +17,7 @@ struct Rect {
 };
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0x000000FFu, kGold = 0xFFD040FFu, kP1 = 0xE03030FFu,
-                   kP2 = 0x3070F0FFu, kInk = 0x101820FFu, kPanel = 0x142030E0u;
+                   kP2 = 0x3070F0FFu;
 
 void Put(DdsImage& img, int x, int y, uint32_t c) {
   if (x < 0 || y < 0 || x >= static_cast<int>(img.width) || y >= static_cast<int>(img.height)) return;
@@ -411,9 +411,10 @@ DdsImage WeaponSelectSheet() {
     char t[2] = {static_cast<char>('0' + d), 0};
     DrawFontText(img, 300 + 28 * d + 1, 316, 22, 30, t, kWhite, kBlack);
   }
+  // The panels' sweep, below the second player's frame.
   for (int x = 0; x < 64; ++x) {
     float d = (x - 32.0f) / 12.0f;
-    FillRect(img, 900 + x, 290, 1, 280, 0xFFFFFF00u | static_cast<uint32_t>(std::exp(-d * d) * 180.0f));
+    FillRect(img, 900 + x, 350, 1, 280, 0xFFFFFF00u | static_cast<uint32_t>(std::exp(-d * d) * 180.0f));
   }
   return img;
 }
