@@ -30,6 +30,14 @@
 namespace {
 
 enum { kSceneKindNameEntry = 20, kEndSheet = 9, kLetterPopFirst = 5, kTrackKeys = 6 };
+
+// The timer's digits: texture 0 of the screen's list, the ten 44 x 52
+// cells in a row, as the other front-end screens draw them.
+constexpr int32_t kDigitSheet = 0;
+constexpr float kDigitSheetW = 512.0f, kDigitSheetH = 64.0f;
+constexpr UVRect Digit(int d) { return {4 + 48 * d, 4, 44, 52}; }
+const UVRect kTimerDigits[10] = {Digit(0), Digit(1), Digit(2), Digit(3), Digit(4),
+                                 Digit(5), Digit(6), Digit(7), Digit(8), Digit(9)};
 enum : int32_t { kCueMusic = 11, kCueTouch = 2316, kCueStored = 1282, kCueTurnP1 = 1187, kCueTurnP2 = 1188 };
 
 constexpr NameGridCell Cell(int c, int y, char lower, char upper) { return {36 + 44 * c, y, 40, 32, {lower, upper}}; }
@@ -232,7 +240,7 @@ void DrawMonitor(const NameEntryScreenWork* w, int m) {
   FillRect(0, 0, 640, 480, 0.5f, 0x102030B0u);
   PrintText(0, m, 20, 52, 4, 0xFFFFFFFFu, "ENTER YOUR NAME");
   PrintText(0, m, 300, 52, 4, w->player == 0 ? 0xFF6060FFu : 0x60A0FFFFu, "%dP", w->player + 1);
-  PrintText(0, m, 545, 33, 4, 0xFFFFFFFFu, "%2d", w->timer / 60);
+  DrawTimerDigits(static_cast<uint32_t>(w->timer), kDigitSheet, kDigitSheetW, kDigitSheetH, kTimerDigits, 0);
   DrawRectFrame(32, 251, 576, 196, 0.4f, 2, 0xA0B0C0FFu);
   for (int i = 0; i < kNameGridCells; ++i) {
     const NameGridCell& c = kGrid[i];

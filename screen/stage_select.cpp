@@ -77,8 +77,12 @@ UVRect NameCell(uint32_t cell) {
 }
 UVRect DigitCell(int d) { return {4 + 48 * d, 148, 44, 52}; }
 const UVRect kTopBar = {0, 0, 640, 100};
-const UVRect kTimerLabel = {0, 104, 348, 40};
-const UVRect kTag = {644, 104, 76, 28};
+// The cell the timer label's place holds: the screen's title, since the
+// row above it belongs to the credit prompts (TIME stands in the top bar
+// beside the digits).
+const UVRect kTitleCell = {0, 104, 348, 40};
+// The stage's own map tag, so that the quarter-size markers tell apart.
+UVRect TagCell(int row) { return {4 + 80 * (row % 10), 204 + 36 * (row / 10), 76, 28}; }
 const UVRect kButtonFrame = {760, 276, 256, 168};
 const UVRect kChosenFrame = {760, 448, 256, 168};
 const UVRect kClearedStamp = {760, 620, 256, 168};
@@ -87,7 +91,12 @@ const UVRect kBlink = {780, 860, 240, 84};
 const UVRect kDifficulty = {644, 140, 108, 28};
 const UVRect kStarEmpty = {760, 140, 36, 36};
 const UVRect kStarFull = {800, 140, 36, 36};
-const UVRect kLock = {840, 140, 36, 36};
+const UVRect kLock = {648, 4, 96, 96};
+// The hatched strip a locked stage's frame shows: a window of half its
+// width drifts along it, and its stripes repeat so that the wrap is
+// seamless.
+const UVRect kLockedStrip = {756, 4, 248, 76};
+constexpr int32_t kLockedDrift = 124;
 const UVRect kGlint = {880, 140, 64, 100};
 const UVRect kLastPicture = {520, 864, 248, 152};
 
@@ -266,12 +275,16 @@ void DrawMarker(const StageSelectScreenWork* w, int row, int kind, float x, floa
   const StageSelectRow& r = kStageSelectTable[row];
   const bool last = row == kStageSelectStages - 1;
   const int32_t picture_tex = r.picture_cell == 74 ? 0 : 1;
-  DrawCell(0, kSheet, kSheet, kTag, x - 6.0f, y + 30.0f, 1.0f, 1.0f, kOpaqueWhite);
+  DrawCell(0, kSheet, kSheet, TagCell(row), x - 6.0f, y + 30.0f, 1.0f, 1.0f, kOpaqueWhite);
   if (kind == 0) {
     static const uint32_t kCycle[5] = {0xFFE040FFu, 0x40E0FFFFu, 0xFF60C0FFu, 0x60FF60FFu, 0xFFFFFFFFu};
     const uint32_t phase = (480 - w->blink480) / 96 % 5;
-    DrawRectFrame(x, y, 248.0f * s, 152.0f * s, 0.0f, 2.0f, kCycle[phase]);
-    DrawCell(0, kSheet, kSheet, kLock, x + 124.0f * s - 18.0f * s, y + 76.0f * s - 18.0f * s, s, s, kOpaqueWhite);
+    const int32_t drift = kLockedDrift * static_cast<int32_t>(480 - w->blink480) / 480;
+    const UVRect window = {kLockedStrip.x + drift, kLockedStrip.y, kLockedStrip.w / 2, kLockedStrip.h};
+    DrawCell(0, kSheet, kSheet, window, x + 4.0f * s, y, 2.0f * s, 2.0f * s, kOpaqueWhite);
+    DrawRectFrame(x + 4.0f * s, y, 248.0f * s, 152.0f * s, 0.0f, 2.0f, kCycle[phase]);
+    DrawCell(0, kSheet, kSheet, kLock, x + 4.0f * s + (124.0f - 48.0f) * s, y + (76.0f - 48.0f) * s, s, s,
+             kOpaqueWhite);
     return;
   }
   const UVRect pic = PictureCell(r.picture_cell);
@@ -369,7 +382,7 @@ void StageSelectScreenDraw(TaskObject* task) {
       if (a.active) DrawCell(0, kSheet, kSheet, kGlint, a.x, a.y, a.width, a.height, SpriteAnimColour(&a));
     }
     BlendNormal();
-    DrawCell(0, kSheet, kSheet, kTimerLabel, 17.0f, 44.0f, 1.0f, 1.0f, kOpaqueWhite);
+    DrawCell(0, kSheet, kSheet, kTitleCell, 17.0f, 44.0f, 1.0f, 1.0f, kOpaqueWhite);
     UVRect digits[10];
     for (int d = 0; d < 10; ++d) digits[d] = DigitCell(d);
     DrawTimerDigits(w->timer, 0, kSheet, kSheet, digits, 0);

@@ -92,8 +92,11 @@ const UVRect kReserveLabel = {300, 290, 80, 20};
 const WeaponFrameStep kPanelSteps[kWeaponPanels][1] = {
     {{PanelCell(0), 60}}, {{PanelCell(1), 60}}, {{PanelCell(2), 60}}};
 const WeaponFrameStep kPlayerFrameSteps[2][1] = {{{FrameCell(0), 60}}, {{FrameCell(1), 60}}};
-const UVRect kTimerLabel = {4, 490, 348, 40};
-const UVRect kSweep = {900, 290, 64, 280};
+// The cell the timer label's place holds: the screen's title, since the
+// row above it belongs to the credit prompts (TIME stands in the
+// background picture beside the digits).
+const UVRect kTitleCell = {4, 490, 348, 40};
+const UVRect kSweep = {900, 350, 64, 280};
 const UVRect kBackground = {0, 0, 640, 480};
 UVRect PromptCell(int p) { return {4, 692 + 76 * p, 600, 72}; }
 
@@ -198,7 +201,7 @@ void Draw2DPanels(const WeaponSelectScreenWork* w, int m) {
   BeginScreen2D(m);
   MenuBackgroundDraw();
   DrawCell(1, kSheet, kSheet, kBackground, 0.0f, 0.0f, 1.0f, 1.0f, kOpaqueWhite);
-  DrawCell(0, kSheet, kSheet, kTimerLabel, 16.0f, 42.0f, 1.0f, 1.0f, kOpaqueWhite);
+  DrawCell(0, kSheet, kSheet, kTitleCell, 16.0f, 42.0f, 1.0f, 1.0f, kOpaqueWhite);
   UVRect digits[10];
   for (int d = 0; d < 10; ++d) digits[d] = DigitCell(d);
   DrawTimerDigits(w->timer, 0, kSheet, kSheet, digits, 0);

@@ -176,14 +176,18 @@ DdsImage TouchBanner() {
   return img;
 }
 
+constexpr int kContinueBorder = 4;
+
 DdsImage ContinuePanel() {
   DdsImage img = MakeDdsImage(1024, 512, 0);
-  Frame(img, {4, 4, 376, 280}, 0x101830D8u, kGold, 6);
-  // The band lies over rows 34 to 98 of the panel and the digits below it.
-  Text(img, {20, 8, 344, 28}, "CONTINUE?", kGold);
-  Text(img, {20, 236, 344, 36}, "INSERT COIN", kWhite);
+  Frame(img, {4, 4, 376, 280}, 0x101830D8u, kGold, kContinueBorder);
+  // The band lies over rows 34 to 98 of the panel and the digits from row
+  // 94 on; the title keeps a gap to the border above it. What the player
+  // has to do (insert a coin or press start) is the credit prompt's to
+  // say, which alternates with the panel, so the panel and its band carry
+  // no words that could be wrong for the credits there are.
+  Text(img, {20, 4 + kContinueBorder + 4, 344, 34 - kContinueBorder - 4}, "CONTINUE?", kGold);
   Streak(img, {4, 288, 260, 64}, 0xFFE08000u);
-  Text(img, {24, 300, 220, 40}, "PRESS START", kWhite, 0);
   for (int d = 0; d < 10; ++d) {
     char s[2] = {static_cast<char>('0' + d), 0};
     DrawFontText(img, 384 + 120 * (d % 5) + 10, 4 + 136 * (d / 5) + 4, 96, 124, s, kWhite, kBlack);

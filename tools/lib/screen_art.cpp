@@ -17,7 +17,7 @@ struct Rect {
 };
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0x000000FFu, kGold = 0xFFD040FFu, kP1 = 0xE03030FFu,
-                   kP2 = 0x3070F0FFu, kInk = 0x101820FFu, kPanel = 0x142030E0u;
+                   kP2 = 0x3070F0FFu;
 
 void Put(DdsImage& img, int x, int y, uint32_t c) {
   if (x < 0 || y < 0 || x >= static_cast<int>(img.width) || y >= static_cast<int>(img.height)) return;
@@ -121,31 +121,85 @@ void DinoSilhouette(DdsImage& img, float x, float y, float h, uint32_t c) {
 }
 
 // The stages in stage order: a short name and their region's colours.
+// The stages in stage order: the name on its plate, the short name on its
+// map tag and their look. Each stage of a region has a sky of its own (day,
+// haze, dusk) and a landmark of its own, so that the quarter-size pictures
+// on the map tell apart too.
+enum Landmark { kTrees, kRiver, kRocks, kColumns, kVolcano };
 struct StageLook {
   const char* name;
+  const char* tag;
   uint32_t sky, ground;
+  Landmark landmark;
 };
 const StageLook kStages[13] = {
-    {"JUNGLE A-1", 0x80C0E0FFu, 0x2E7A30FFu}, {"JUNGLE A-2", 0x80C0E0FFu, 0x2E7A30FFu},
-    {"JUNGLE A-3", 0xE0A070FFu, 0x2E7A30FFu}, {"JUNGLE B-1", 0x70B0D0FFu, 0x1E6040FFu},
-    {"JUNGLE B-2", 0x70B0D0FFu, 0x1E6040FFu}, {"JUNGLE B-3", 0xD09070FFu, 0x1E6040FFu},
-    {"MEADOW 1", 0x90D0F0FFu, 0x7AA040FFu},   {"MEADOW 2", 0x90D0F0FFu, 0x7AA040FFu},
-    {"MEADOW 3", 0xF0B080FFu, 0x7AA040FFu},   {"RUINS 1", 0xA0B0C0FFu, 0x807060FFu},
-    {"RUINS 2", 0xA0B0C0FFu, 0x807060FFu},    {"RUINS 3", 0xC09080FFu, 0x807060FFu},
-    {"FINAL", 0x603040FFu, 0x503028FFu},
+    {"JUNGLE A-1", "A-1", 0x80C0E0FFu, 0x2E7A30FFu, kTrees},   {"JUNGLE A-2", "A-2", 0xB8D8A0FFu, 0x2E7A30FFu, kRiver},
+    {"JUNGLE A-3", "A-3", 0xE0A070FFu, 0x2E7A30FFu, kRocks},   {"JUNGLE B-1", "B-1", 0x5890C8FFu, 0x1E6040FFu, kRiver},
+    {"JUNGLE B-2", "B-2", 0x98A8B8FFu, 0x1E6040FFu, kTrees},   {"JUNGLE B-3", "B-3", 0xD07060FFu, 0x1E6040FFu, kRocks},
+    {"MEADOW 1", "M-1", 0x90D0F0FFu, 0x7AA040FFu, kRocks},     {"MEADOW 2", "M-2", 0xF0E0A0FFu, 0x7AA040FFu, kRiver},
+    {"MEADOW 3", "M-3", 0xF0B080FFu, 0x7AA040FFu, kTrees},     {"RUINS 1", "R-1", 0xA0B0C0FFu, 0x807060FFu, kColumns},
+    {"RUINS 2", "R-2", 0x7080A8FFu, 0x807060FFu, kRiver},      {"RUINS 3", "R-3", 0xC09080FFu, 0x807060FFu, kVolcano},
+    {"FINAL", "FINAL", 0x603040FFu, 0x503028FFu, kVolcano},
 };
 // Map points of the stages (the stage select's table).
 const int kMapPoints[13][2] = {{129, 336}, {174, 418}, {318, 380}, {215, 250}, {183, 170}, {82, 210}, {417, 143},
                                {344, 211}, {286, 150}, {568, 312}, {481, 335}, {433, 270}, {551, 404}};
 
+// The credit display lies over every front-end screen: the prompt lines at
+// y 14 to 42 in both top corners, the credit text at y 455 and below. The
+// timer's digit cells start at y 33, so their glyphs keep to the rows below
+// the prompt line.
+constexpr int kPromptRowBottom = 42, kTimerDigitY = 33;
+constexpr int kDigitInkTop = kPromptRowBottom + 1 - kTimerDigitY;
+
+// The ten 44 x 52 digit cells of a timer, 48 pixels apart from (x, y).
+void TimerDigits(DdsImage& img, int x, int y) {
+  for (int d = 0; d < 10; ++d) {
+    char t[2] = {static_cast<char>('0' + d), 0};
+    DrawFontText(img, x + 48 * d + 4, y + kDigitInkTop, 36, 52 - kDigitInkTop - 1, t, kWhite, kBlack);
+  }
+}
+
+// A landmark big enough to see at a quarter of the picture's size.
+void StageLandmark(DdsImage& img, const Rect& r, Landmark l, int stage) {
+  const float side = stage % 2 ? 0.7f : 0.3f;  // left or right of the middle
+  switch (l) {
+    case kTrees:
+      for (int i = 0; i < 2; ++i) {
+        const float tx = r.x + r.w * (side - 0.08f + 0.16f * i);
+        FillRect(img, static_cast<int>(tx) - 4, r.y + r.h * 2 / 5, 9, r.h * 2 / 5, 0x3A2A18FFu);
+        Disc(img, tx, r.y + r.h * 0.38f, r.h * 0.17f, 0x184818FFu);
+      }
+      break;
+    case kRiver:  // from the horizon down to the difficulty plate's row
+      for (int y = r.h * 3 / 5; y < r.h * 4 / 5; ++y) {
+        const float t = static_cast<float>(y - r.h * 3 / 5) / (r.h / 5);
+        const int half = static_cast<int>(4 + 22 * t);
+        FillRect(img, static_cast<int>(r.x + r.w * side) - half, r.y + y, 2 * half, 1, 0x3070C8FFu);
+      }
+      break;
+    case kRocks:
+      Tri(img, r.x + r.w * (side - 0.22f), r.y + r.h * 0.75f, r.x + r.w * side, r.y + r.h * 0.2f,
+          r.x + r.w * (side + 0.22f), r.y + r.h * 0.75f, 0x584A40FFu);
+      break;
+    case kColumns:
+      for (int i = 0; i < 3; ++i)
+        FillRect(img, r.x + r.w * (2 + 3 * i) / 12, r.y + r.h / 3 + (i % 2) * r.h / 8, r.w / 14, r.h / 2,
+                 0xD0C8B8FFu);
+      break;
+    case kVolcano:
+      Tri(img, r.x + r.w * 0.15f, r.y + r.h * 0.8f, r.x + r.w * 0.4f, r.y + r.h * 0.25f, r.x + r.w * 0.65f,
+          r.y + r.h * 0.8f, 0x402020FFu);
+      Disc(img, r.x + r.w * 0.4f, r.y + r.h * 0.22f, r.h * 0.08f, 0xFF6020FFu);
+      break;
+  }
+}
+
 void StagePicture(DdsImage& img, const Rect& r, int stage) {
   const StageLook& s = kStages[stage];
   Landscape(img, r, Mix(s.sky, kWhite, 0.2f), s.sky, s.ground, stage + 1);
-  if (stage >= 9 && stage < 12) {  // ruins: broken columns
-    for (int i = 0; i < 3; ++i)
-      FillRect(img, r.x + r.w * (2 + 3 * i) / 12, r.y + r.h / 3 + (i % 2) * r.h / 8, r.w / 16, r.h / 3, 0xB0A898FFu);
-  }
-  if (stage == 12) DinoSilhouette(img, r.x + r.w * 0.55f, r.y + r.h * 0.85f, r.h * 0.7f, 0x200808FFu);
+  StageLandmark(img, r, s.landmark, stage);
+  if (stage == 12) DinoSilhouette(img, r.x + r.w * 0.62f, r.y + r.h * 0.85f, r.h * 0.7f, 0x200808FFu);
   Box(img, r, 0, kBlack, 2);
 }
 
@@ -237,22 +291,30 @@ DdsImage MenuBandSheet() {
 
 DdsImage StageSelectOverlaySheet() {
   DdsImage img = MakeDdsImage(1024, 1024, 0);
+  // The top bar leaves its top rows to the credit prompts: the title is
+  // the cell the screen draws at (17, 44), and TIME stands beside the
+  // digits at (545, 33).
   Gradient(img, {0, 0, 640, 100}, 0x102848F0u, 0x0A1830C0u);
   FillRect(img, 0, 96, 640, 4, kGold);
-  Caption(img, {150, 2, 340, 44}, "SELECT STAGE", kGold, 28);
-  Caption(img, {0, 104, 110, 40}, "TIME", kWhite, 28);
-  for (int d = 0; d < 10; ++d) {
-    char t[2] = {static_cast<char>('0' + d), 0};
-    DrawFontText(img, 4 + 48 * d + 2, 148, 40, 52, t, kWhite, kBlack);
-  }
+  Caption(img, {436, 46, 104, 36}, "TIME", kWhite, 24);
+  Caption(img, {0, 104, 348, 40}, "SELECT STAGE", kGold, 28);
+  TimerDigits(img, 4, 148);
   for (int i = 0; i < 13; ++i) {
     Rect r = i < 8 ? Rect{4, 276 + 88 * i, 248, 84} : i < 12 ? Rect{256, 276 + 88 * (i - 8), 248, 84}
                                                               : Rect{508, 540, 248, 84};
     Box(img, {r.x, r.y + 4, r.w, 30}, 0x000000C0u, kGold, 2);
     Caption(img, {r.x + 4, r.y + 6, r.w - 8, 26}, kStages[i].name, kWhite, 20);
   }
-  Box(img, {644, 104, 76, 28}, 0xE04020FFu, kWhite, 2);
-  Caption(img, {646, 106, 72, 24}, "STAGE", kWhite, 14);
+  // Each stage's map tag, drawn unscaled at (x - 6, y + 30) under its
+  // marker: at a quarter scale the picture covers the tag's rows above 8
+  // and a frame's edge runs over rows 10 to 12; at full size the picture
+  // covers all but its first 10 columns. The plate keeps right of those
+  // columns and its letters below those rows.
+  for (int i = 0; i < 13; ++i) {
+    const int tx = 4 + 80 * (i % 10), ty = 204 + 36 * (i / 10);
+    Box(img, {tx + 10, ty + 10, 66, 18}, 0xE04020FFu, kGold, 2);
+    Caption(img, {tx + 12, ty + 11, 62, 17}, kStages[i].tag, kWhite, 13);
+  }
   Box(img, {760, 276, 256, 168}, 0, 0xFFFFFFFFu, 4);
   Box(img, {760, 448, 256, 168}, 0, kGold, 6);
   Box(img, {764, 452, 248, 160}, 0, 0xFFF0A0FFu, 2);
@@ -266,9 +328,20 @@ DdsImage StageSelectOverlaySheet() {
   Caption(img, {646, 142, 104, 24}, "LEVEL", kGold, 16);
   Star(img, 778, 158, 17, 0x505050FFu);
   Star(img, 818, 158, 17, kGold);
-  Disc(img, 858, 162, 12, 0x808080FFu);
-  FillRect(img, 849, 144, 18, 14, 0);
-  Box(img, {850, 146, 16, 14}, 0, 0x808080FFu, 3);
+  // A stage the island does not open yet: a padlock big enough to read at
+  // a quarter of its size, over a window onto a hatched strip (its
+  // stripes repeat every 31 texels, so the window's drift wraps without a
+  // jump).
+  Disc(img, 696, 40, 25, kBlack);
+  Disc(img, 696, 40, 22, 0xC8C8D0FFu);
+  Disc(img, 696, 40, 13, kBlack);
+  Disc(img, 696, 40, 10, 0);
+  Box(img, {658, 46, 76, 50}, 0xE0B030FFu, kBlack, 3);
+  Disc(img, 696, 64, 8, kBlack);
+  FillRect(img, 692, 66, 8, 18, kBlack);
+  for (int y = 0; y < 76; ++y)
+    for (int x = 0; x < 248; ++x)
+      Put(img, 756 + x, 4 + y, (x + y) % 31 < 12 ? 0x505058E0u : 0x202028E0u);
   for (int x = 0; x < 64; ++x) {
     float d = (x - 32.0f) / 14.0f;
     FillRect(img, 880 + x, 140, 1, 100, 0xFFFFFF00u | static_cast<uint32_t>(std::exp(-d * d) * 200.0f));
@@ -297,7 +370,9 @@ DdsImage StageSelectMap() {
     for (int s = 0; s <= 40; s += 2)
       Disc(c, x0 + (x1 - x0) * s / 40.0f, y0 + (y1 - y0) * s / 40.0f, 2.0f, 0xF0E0B0FFu);
   }
-  Caption(c, {8, 448, 180, 24}, "DINO ISLAND", kWhite, 14);
+  // In the corner left of the credit text, clear of the nearest tag (at
+  // x 168 to 244 from y 448).
+  Caption(c, {4, 454, 160, 24}, "DINO ISLAND", kWhite, 14);
   return FullScreenPicture(c);
 }
 
@@ -326,20 +401,20 @@ DdsImage WeaponSelectSheet() {
     Box(img, {200, 290 + 36 * p, 80, 32}, p == 0 ? kP1 : kP2, kWhite, 2);
     Caption(img, {202, 292 + 36 * p, 76, 28}, p == 0 ? "1P" : "2P", kWhite, 20);
   }
-  for (int d = 0; d < 10; ++d) {
-    char t[2] = {static_cast<char>('0' + d), 0};
-    DrawFontText(img, 4 + 48 * d + 2, 430, 40, 52, t, kWhite, kBlack);
-  }
-  Caption(img, {4, 490, 110, 40}, "TIME", kWhite, 28);
+  TimerDigits(img, 4, 430);
+  // The cell the screen draws at (16, 42): the screen's title, under the
+  // credit prompts' line.
+  Caption(img, {4, 490, 348, 40}, "CHOOSE YOUR WEAPON", kGold, 19);
   // A confirmed player's reserve: its label and small digits.
   Caption(img, {300, 290, 80, 20}, "AMMO", kGold, 16);
   for (int d = 0; d < 10; ++d) {
     char t[2] = {static_cast<char>('0' + d), 0};
     DrawFontText(img, 300 + 28 * d + 1, 316, 22, 30, t, kWhite, kBlack);
   }
+  // The panels' sweep, below the second player's frame.
   for (int x = 0; x < 64; ++x) {
     float d = (x - 32.0f) / 12.0f;
-    FillRect(img, 900 + x, 290, 1, 280, 0xFFFFFF00u | static_cast<uint32_t>(std::exp(-d * d) * 180.0f));
+    FillRect(img, 900 + x, 350, 1, 280, 0xFFFFFF00u | static_cast<uint32_t>(std::exp(-d * d) * 180.0f));
   }
   return img;
 }
@@ -348,16 +423,27 @@ DdsImage WeaponSelectBackSheet() {
   DdsImage img = MakeDdsImage(1024, 1024, 0);
   Gradient(img, {0, 0, 640, 100}, 0x301810E0u, 0x18080480u);
   FillRect(img, 0, 96, 640, 4, kGold);
-  // Left of the other player's credit prompt at the top right.
-  Caption(img, {12, 4, 400, 36}, "CHOOSE YOUR WEAPON", kGold, 22);
+  // The top rows belong to the credit prompts and the title is a cell of
+  // the other sheet; TIME stands beside the digits at (545, 33). The hint
+  // runs in the strip between the players' frames (down to y 440) and the
+  // credit text (from y 455).
+  Caption(img, {436, 46, 104, 36}, "TIME", kWhite, 24);
   Gradient(img, {0, 420, 640, 60}, 0x00000000u, 0x000000C0u);
-  Caption(img, {40, 430, 560, 36}, "AIM AT A WEAPON AND SHOOT", kWhite, 22);
+  Caption(img, {0, 440, 640, 16}, "AIM AT A WEAPON AND SHOOT", kWhite, 12);
   for (int p = 0; p < 2; ++p) {
     Rect r = {4, 692 + 76 * p, 600, 72};
     Box(img, r, 0x000000D0u, p == 0 ? kP1 : kP2, 4);
     Caption(img, {r.x + 8, r.y + 8, r.w - 16, r.h - 16},
             p == 0 ? "PLAYER 1: TOUCH YOUR WEAPON" : "PLAYER 2: TOUCH YOUR WEAPON", kWhite, 24);
   }
+  return img;
+}
+
+// ---- Name entry ----
+
+DdsImage NameEntryDigitSheet() {
+  DdsImage img = MakeDdsImage(512, 64, 0);
+  TimerDigits(img, 4, 4);
   return img;
 }
 
@@ -583,6 +669,7 @@ bool WriteScreenArt(const char* root) {
                                        {2, d + "stage_select_map.dds", StageSelectMap(), true}}) &&
          WriteList(r, "weapon_select", {{0, d + "weapon_select_sheet.dds", WeaponSelectSheet(), false},
                                         {1, d + "weapon_select_back.dds", WeaponSelectBackSheet(), false}}) &&
+         WriteList(r, "name_entry", {{0, d + "name_entry_digits.dds", NameEntryDigitSheet(), false}}) &&
          WriteList(r, "tips", tips) && WriteList(r, "rading", {{0, d + "still_image.dds", StillImagePicture(), true}}) &&
          WriteList(r, "bonus_title", {{0, d + "bonus_title_sheet.dds", BonusTitleSheet(), false},
                                       {1, d + "bonus_title_small.dds", BonusTitleSmallSheet(), false}}) &&

@@ -23,6 +23,7 @@ DdsImage StageSelectPictureSheet();
 DdsImage StageSelectMap();
 DdsImage WeaponSelectSheet();
 DdsImage WeaponSelectBackSheet();
+DdsImage NameEntryDigitSheet();
 DdsImage TipsPicture(int tip);
 DdsImage StillImagePicture();
 DdsImage BonusTitleSheet();
