@@ -36,11 +36,10 @@ void ResolveDefault() {
   while (n > 1 && parent[n - 1] == '/') parent[--n] = '\0';
   char* slash = strrchr(parent, '/');
   if (slash) slash[1] = '\0';
-  else parent[0] = '\0';
+  else parent[0] = '\0';  // a bare relative name: beside it is the working folder
   char dir[512];
   int len = snprintf(dir, sizeof dir, "%ssim_state/", parent);
-  const char* why = "the data root has no parent folder";
-  if (parent[0]) why = len > 0 && static_cast<size_t>(len) < sizeof dir ? MakeDir(dir) : "the path does not fit";
+  const char* why = len > 0 && static_cast<size_t>(len) < sizeof dir ? MakeDir(dir) : "the path does not fit";
   if (!why) {
     snprintf(g_dir, sizeof g_dir, "%s", dir);
     return;
