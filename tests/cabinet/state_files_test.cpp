@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cabinet/backup.h"
+#include "cabinet/bookkeeping.h"
 #include "cabinet/servicelib/tq_sysdata.h"
 #include "cabinet/settings.h"
 #include "framework/data_root.h"
@@ -144,17 +145,20 @@ TEST_F(StateFilesTest, AFileThatCannotBeMappedIsNamedOnceAndTheRunKeepsItInMemor
     const char* file;  // the one that cannot be mapped
     Make make;
     const char* why;
-    bool keeps_settings;  // the operator's settings stored before stay in force
-    int lines;            // files that cannot be mapped
+    // What the run before stored stays in force: the operator's settings,
+    // the bookkeeping's counts (which go with the settings they were kept
+    // under).
+    bool keeps_settings, keeps_counts;
+    int lines;  // files that cannot be mapped
   };
   const Case cases[] = {
-      {"EEPROM file is a FIFO", "eeprom.bin", kFifo, "(not a regular file)", false, 1},
-      {"SRAM file is a FIFO", "sram.bin", kFifo, "(not a regular file)", true, 1},
-      {"EEPROM file is a folder", "eeprom.bin", kFolder, "(Is a directory)", false, 1},
-      {"SRAM file is a folder", "sram.bin", kFolder, "(Is a directory)", true, 1},
-      {"EEPROM file without write permission", "eeprom.bin", kReadOnly, "(Permission denied)", true, 1},
-      {"SRAM file without write permission", "sram.bin", kReadOnly, "(Permission denied)", true, 1},
-      {"state folder is a file", "eeprom.bin", kStateFolderIsAFile, "(Not a directory)", false, 2},
+      {"EEPROM file is a FIFO", "eeprom.bin", kFifo, "(not a regular file)", false, false, 1},
+      {"SRAM file is a FIFO", "sram.bin", kFifo, "(not a regular file)", true, false, 1},
+      {"EEPROM file is a folder", "eeprom.bin", kFolder, "(Is a directory)", false, false, 1},
+      {"SRAM file is a folder", "sram.bin", kFolder, "(Is a directory)", true, false, 1},
+      {"EEPROM file without write permission", "eeprom.bin", kReadOnly, "(Permission denied)", true, true, 1},
+      {"SRAM file without write permission", "sram.bin", kReadOnly, "(Permission denied)", true, true, 1},
+      {"state folder is a file", "eeprom.bin", kStateFolderIsAFile, "(Not a directory)", false, false, 2},
   };
   const std::string base = dir_;
   int n = 0;
@@ -167,6 +171,8 @@ TEST_F(StateFilesTest, AFileThatCannotBeMappedIsNamedOnceAndTheRunKeepsItInMemor
     Start();
     GetGameSettings()[kSettingDifficulty] = 3;
     SettingsRecordWrite();
+    GetPlayStats()->word[kStatGames] = 7;
+    BackupRecordWrite();
     Stop();
 
     const std::string path = Path(c.file);
@@ -211,6 +217,7 @@ TEST_F(StateFilesTest, AFileThatCannotBeMappedIsNamedOnceAndTheRunKeepsItInMemor
     EXPECT_EQ(Count(out, "in memory only"), c.lines) << out;
     EXPECT_EQ(Count(out, "code=-12"), 0) << out;
     EXPECT_EQ(GetGameSettings()[kSettingDifficulty], c.keeps_settings ? 3 : 1);
+    EXPECT_EQ(GetPlayStats()->word[kStatGames], c.keeps_counts ? 7u : 0u);
     // Whatever the file was, it is left as it was.
     EXPECT_EQ(FileBytes(path), before);
     struct stat st;
