@@ -64,7 +64,19 @@ void BackupSetupWith(const BackupStartState* start) {
     SettingsFactory(kind);
   }
   if (!book_ok) {
-    if (backup && book_read != 0) printf("BackupSetup: bookkeeping record unreadable (code=%d), cleared\n", book_read);
+    // Counts and rankings stand only with the settings they were kept
+    // under, so a good bookkeeping record goes with settings that cannot
+    // be read; its own read found nothing wrong, so the line says why.
+    if (backup && book_read != 0) {
+      printf("BackupSetup: bookkeeping record unreadable (code=%d), cleared\n", book_read);
+    } else if (backup && !eeprom) {
+      printf("BackupSetup: no EEPROM for the settings record: factory settings, and the bookkeeping and both "
+             "ranking tables cleared with it, since they belong with the settings they were kept under\n");
+    } else if (backup) {
+      printf("BackupSetup: bookkeeping and both ranking tables cleared with the unreadable settings record "
+             "(code=%d), since they belong with the settings they were kept under\n",
+             settings_read);
+    }
     ResetBookkeeping();
   }
   if (settings->kind != kind) {

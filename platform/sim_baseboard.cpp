@@ -68,8 +68,11 @@ uint64_t NowUs() {
   return static_cast<uint64_t>(tv.tv_sec) * 1000000u + static_cast<uint64_t>(tv.tv_usec);
 }
 
+// A new SRAM reads zeros.
+void SramFactoryBytes(unsigned char* out, size_t, size_t n) { memset(out, 0, n); }
+
 unsigned char* Sram() {
-  if (!g_sram) g_sram = SimStateMap("sram.bin", kSimSramSize, 0x00);
+  if (!g_sram) g_sram = SimStateMap("sram.bin", kSimSramSize, SramFactoryBytes);
   return g_sram;
 }
 

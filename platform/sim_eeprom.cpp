@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "cabinet/servicelib/device_io.h"
+#include "cabinet/servicelib/tq_lib.h"
+#include "cabinet/servicelib/tq_sysdata.h"
 #include "platform/sim_state.h"
 
 namespace {
@@ -40,8 +42,26 @@ struct Init {
   Init() { Defaults(); }
 } g_init;
 
+// Written the way the game's start-up reads it: the record's own layout
+// and defaults, the factory's kind and serial, the CRC over the rest.
+struct FactoryImage {
+  unsigned char bytes[kSimEepromSize];
+  FactoryImage() {
+    memset(bytes, 0xFF, sizeof bytes);
+    uint8_t record[TQ_SYSDATA_STATIC_SIZE];
+    tqSysDataDefaultStatic(record);
+    record[TQ_SYSDATA_STATIC_KIND] = kSimCabinetKind;
+    memcpy(record + TQ_SYSDATA_STATIC_SERIAL, kSimMainBoardSerial, sizeof kSimMainBoardSerial);
+    uint32_t table[256];
+    tqLibCrc32Table(table);
+    uint32_t crc = tqLibCrc32Update(table, sizeof record - 4, record + 4, 0xFFFFFFFFu);
+    memcpy(record, &crc, 4);
+    for (int copy = 0; copy < 2; ++copy) memcpy(bytes + TQ_SYSDATA_STATIC[copy].StartAdr, record, sizeof record);
+  }
+};
+
 unsigned char* Mem() {
-  if (!g_mem) g_mem = SimStateMap("eeprom.bin", kSimEepromSize, 0xFF);
+  if (!g_mem) g_mem = SimStateMap("eeprom.bin", kSimEepromSize, SimEepromFactoryBytes);
   return g_mem;
 }
 
@@ -136,6 +156,16 @@ int Smbus(DevSmbusRequest* req) {
   }
 }
 }  // namespace
+
+const char kSimMainBoardSerial[17] = "SIMMB-0000000001";
+
+void SimEepromFactoryBytes(unsigned char* out, size_t at, size_t n) {
+  static const FactoryImage factory;
+  if (at > kSimEepromSize) at = kSimEepromSize;
+  size_t have = n < kSimEepromSize - at ? n : kSimEepromSize - at;
+  memcpy(out, factory.bytes + at, have);
+  memset(out + have, 0xFF, n - have);
+}
 
 void SimEepromReset() {
   std::lock_guard<std::recursive_mutex> hold(g_lock);

@@ -1,12 +1,22 @@
 // Simulated serial EEPROM: an 8 KB part with two address bytes and 16-byte
 // pages at SMBus address 0x57 on the i2c adapter "/dev/i2c/0", kept in the
-// backing file "eeprom.bin" (sim_state.h; a blank part reads 0xFF). A page
-// write that runs past its page wraps to the page start, as the part does.
+// backing file "eeprom.bin" (sim_state.h). A page write that runs past its
+// page wraps to the page start, as the part does.
+//
+// A new part comes as the cabinet leaves the factory: blank (0xFF) but for
+// the static system-data record in both its copies, with its CRC, the
+// cabinet kind and the main-board serial below. The game never writes that
+// record, so without it every start would find it broken.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 enum { kSimEepromSize = 8192, kSimEepromPage = 16, kSimEepromAddress = 0x57 };
+enum { kSimCabinetKind = 0 };               // the factory's kind byte: credit maximum 9
+extern const char kSimMainBoardSerial[17];  // the factory's serial, 16 characters
+
+// Bytes [at, at + n) of a new part.
+void SimEepromFactoryBytes(unsigned char* out, size_t at, size_t n);
 
 void SimEepromReset();
 void SimEepromReleaseFiles();

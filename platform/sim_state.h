@@ -6,8 +6,8 @@
 // survives a restart and a crash of the program. Directory: the one given to
 // SimSetStateDir, else "<parent of the data root>/sim_state/" (for the demo
 // data root build/data_root/ that is build/sim_state/), created on first
-// use; when it cannot be created, "/tmp/dino_sim_state/". Tests set a
-// temporary directory of their own.
+// use; when it cannot be created, "/tmp/dino_sim_state/", with a line that
+// says so. Tests set a temporary directory of their own.
 #pragma once
 #include <cstddef>
 
@@ -23,7 +23,15 @@ bool SimStatePath(char* out, size_t size, const char* name);
 // board, idle inputs; backing files released (their contents stay).
 void SimDevicesReset();
 
-// Maps the backing file name (size bytes) shared; a new or short file is
-// filled with blank bytes. Null when the file cannot be made.
-unsigned char* SimStateMap(const char* name, size_t size, unsigned char blank);
+// What a new part holds: writes bytes [at, at + n) of its contents to out.
+using SimStateFill = void (*)(unsigned char* out, size_t at, size_t n);
+
+// Maps the backing file name (size bytes) shared; the bytes a new or short
+// file lacks are written from fill. A file that cannot be mapped (a FIFO, a
+// directory, no permission, a full disk) gets one line naming it and the
+// reason, and the device runs on memory of its own for the rest of the run:
+// it starts from what the file still gives to read (an operator's settings
+// in a read-only file stay in force), else from fill, and nothing stored in
+// it reaches the file. Null only when that memory cannot be had either.
+unsigned char* SimStateMap(const char* name, size_t size, SimStateFill fill);
 void SimStateUnmap(unsigned char* base, size_t size);

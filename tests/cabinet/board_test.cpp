@@ -7,6 +7,7 @@
 #include "cabinet/servicelib/tq_osinfo.h"
 #include "cabinet/servicelib/tq_sysdata.h"
 #include "platform/sim_baseboard.h"
+#include "platform/sim_eeprom.h"
 #include "platform/sim_gpio.h"
 #include "platform/sim_inputs.h"
 #include "sim_fixture.h"
@@ -236,6 +237,9 @@ TEST_F(BoardTest, SystemDataDefaultsAndBlankEeprom) {
   StartCore();
   ASSERT_EQ(tqEepromInit(), 0);
   ASSERT_EQ(tqBackupInit(), 0);
+  // Blank all over, the factory's record too.
+  const std::vector<uint8_t> blank(kSimEepromSize, 0xFF);
+  ASSERT_TRUE(SimEepromPoke(0, blank.data(), blank.size()));
   struct Case {
     const char* name;
     const TQ_BACKUP_RECORD* pair;

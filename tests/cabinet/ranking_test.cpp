@@ -237,9 +237,8 @@ TEST_F(RankingTest, StoredRowsOutOfRangeAreRepairedWithALogLine) {
 }
 
 TEST_F(RankingTest, BrokenOrMissingDefaultFile) {
-  char dir[] = "/tmp/dino_rank_root_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string root = dir;
+  std::string root = NewScratchSubfolder("rank_root");
+  ASSERT_FALSE(root.empty());
   mkdir((root + "/lua").c_str(), 0755);
   mkdir((root + "/lua/common_lua").c_str(), 0755);
   std::string file = root + "/lua/common_lua/default_ranking.lua";

@@ -90,17 +90,26 @@ TEST_F(SettingsTest, StartUpDecisionChain) {
     bool settings_kept;
     uint32_t kind_after;
     bool rankings_kept;
+    bool book_broken;  // the bookkeeping record fails its own read too
+    // The line that says why the rankings went; null: no such line.
+    const char* said;
   };
+  const char* const kWithSettings = "bookkeeping and both ranking tables cleared with the unreadable settings record";
   const Case cases[] = {
-      {"blank EEPROM", nullptr, 1, 0, 0, true, true, false, 0, false},
-      {"valid record", "T_ROVA", 1, 0, 0, true, true, true, 0, true},
-      {"another game's id", "OTHER", 1, 0, 0, true, true, false, 0, false},
-      {"made on kind 0, cabinet kind 1", "T_ROVA", 1, 0, 1, true, true, false, 1, false},
-      {"made on kind 2, cabinet kind 2", "T_ROVA", 1, 2, 2, true, true, true, 2, true},
-      {"newer version", "T_ROVA", 2, 0, 0, true, true, false, 0, true},
-      {"version 0 keeps its kind", "T_ROVA", 0, 0, 0, true, true, false, 0, true},
-      {"no EEPROM", "T_ROVA", 1, 0, 0, true, false, false, 0, false},
-      {"no backup library", "T_ROVA", 1, 0, 0, false, true, false, 0, false},
+      {"blank EEPROM", nullptr, 1, 0, 0, true, true, false, 0, false, false, kWithSettings},
+      {"valid record", "T_ROVA", 1, 0, 0, true, true, true, 0, true, false, nullptr},
+      {"another game's id", "OTHER", 1, 0, 0, true, true, false, 0, false, false, kWithSettings},
+      {"another game's id, bookkeeping broken too", "OTHER", 1, 0, 0, true, true, false, 0, false, true,
+       "bookkeeping record unreadable (code=-14), cleared"},
+      {"made on kind 0, cabinet kind 1", "T_ROVA", 1, 0, 1, true, true, false, 1, false, false,
+       "settings and bookkeeping reset"},
+      {"made on kind 2, cabinet kind 2", "T_ROVA", 1, 2, 2, true, true, true, 2, true, false, nullptr},
+      {"newer version", "T_ROVA", 2, 0, 0, true, true, false, 0, true, false, nullptr},
+      {"version 0 keeps its kind", "T_ROVA", 0, 0, 0, true, true, false, 0, true, false, nullptr},
+      {"no EEPROM", "T_ROVA", 1, 0, 0, true, false, false, 0, false, false,
+       "no EEPROM for the settings record: factory settings, and the bookkeeping and both ranking tables cleared"},
+      // Nothing is stored without the library, so nothing stored is lost.
+      {"no backup library", "T_ROVA", 1, 0, 0, false, true, false, 0, false, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,8 +121,24 @@ TEST_F(SettingsTest, StartUpDecisionChain) {
       r.version = c.stored_version;
       StoreSettings(r, c.id);
     }
+    if (c.book_broken) {
+      for (const TQ_BACKUP_RECORD& copy : {kBookkeepingRecordPair[0], kBookkeepingRecordPair[1]})
+        SimSramPoke(copy.StartAdr + 100, "broken", 6);
+    }
     Restart();
+    testing::internal::CaptureStdout();
     StartBackup(c.cabinet_kind, c.backup, c.eeprom);
+    const std::string log = testing::internal::GetCapturedStdout();
+    if (c.said) {
+      EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(log.find("ranking tables cleared"), std::string::npos) << log;
+    }
+    // One line says it: the bookkeeping's own failure is not told twice.
+    EXPECT_LE(static_cast<int>(log.find("ranking tables cleared") != std::string::npos) +
+                  static_cast<int>(log.find("bookkeeping record unreadable") != std::string::npos),
+              1)
+        << log;
     const SettingsRecord* s = SettingsImage();
     EXPECT_EQ(!IsFactory(s), c.settings_kept);
     if (c.settings_kept) {

@@ -3,9 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "cabinet/servicelib/bc_link.h"
 #include "cabinet/servicelib/device_io.h"
@@ -16,13 +16,13 @@
 #include "cabinet/servicelib/tq_jvs.h"
 #include "cabinet/servicelib/tq_lib.h"
 #include "platform/sim_state.h"
+#include "tests/scratch_folder.h"
 
 class SimBoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dino_sim_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = NewScratchSubfolder("sim");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
     SimDevicesReset();
     DevIoSetBackend(kDevIoSimulated);
@@ -37,9 +37,8 @@ class SimBoardTest : public ::testing::Test {
     tqLibExit();
     bcLibExit();
     SimDevicesReset();
-    std::remove((dir_ + "/sram.bin").c_str());
-    std::remove((dir_ + "/eeprom.bin").c_str());
-    std::remove(dir_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
   }
   // The library core with the link, as the cabinet starts it.
   void StartCore() {

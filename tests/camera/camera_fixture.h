@@ -24,6 +24,7 @@
 #include "render/scene_list.h"
 #include "renderlib/scene/zv_gl.h"
 #include "renderlib/scene/zv_math.h"
+#include "tests/scratch_folder.h"
 
 inline std::map<GLuint, std::vector<uint8_t>>& FakeBufferStore() {
   static std::map<GLuint, std::vector<uint8_t>> store;
@@ -98,7 +99,7 @@ class CameraTest : public testing::Test {
 
   // A script file of this test process alone (tests run side by side).
   static std::string TempScript(const char* name, const std::string& text) {
-    const std::string path = std::string(testing::TempDir()) + "camera_" + std::to_string(getpid()) + "_" + name;
+    const std::string path = TestScratchDir() + "camera_" + name;
     FILE* f = fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     if (f == nullptr) return path;

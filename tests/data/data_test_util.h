@@ -9,14 +9,18 @@
 
 #include "framework/data_root.h"
 #include "framework/lua_runner.h"
+#include "tests/scratch_folder.h"
 
-// A fresh directory under /tmp that becomes the data root while it lives.
+// A fresh directory of the test's own that becomes the data root while it
+// lives; no shared folder ever is one.
 class TempDataRoot {
  public:
   TempDataRoot() {
-    char pattern[] = "/tmp/dino_data_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    dir_ = made != nullptr ? made : "/tmp";
+    dir_ = NewScratchSubfolder("data");
+    if (dir_.empty()) {
+      fprintf(stderr, "TempDataRoot: no folder of its own\n");
+      abort();
+    }
     dir_ += "/";
     DataRootSet(dir_.c_str());
   }

@@ -23,6 +23,7 @@
 #include "render/stage_parts.h"
 #include "tests/gl/gl_context.h"
 #include "tests/gl/render_fixture.h"
+#include "tests/scratch_folder.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/object_writer.h"
 #include "tools/lib/stage_writer.h"
@@ -241,7 +242,8 @@ TEST_F(StageDrawTest, OneCollisionNodeOfHalfScaleShadesTheMapCentre) {
   o.nodes[0].scale[0] = o.nodes[0].scale[1] = o.nodes[0].scale[2] = 0.5f;
   NodeNameListDesc names;
   names.entries.push_back({0, "blob_Coll"});
-  const std::string dir = std::string(testing::TempDir());
+  // A data root of the test process's own, never a shared folder.
+  const std::string& dir = TestScratchDir();
   ASSERT_TRUE(WriteFileBytes(dir + "blob_model.bin", ModelFileBytes(o)));
   ASSERT_TRUE(WriteFileBytes(dir + "blob_names.bin", NodeNameFileBytes(names)));
   DataRootSet(dir.c_str());

@@ -125,4 +125,23 @@ TEST(BackupProgram, BookkeepingSurvivesRestartsAndAKillDuringTheWrites) {
   EXPECT_EQ(primary.stats.word[kStatGames], 7u);
 }
 
+// The cabinet's own static record comes with the simulated EEPROM: the
+// first start repairs the records the game keeps, once, and the second
+// finds every record whole.
+TEST(BackupProgram, AFreshCabinetSaysBrokenOnlyOnItsFirstStart) {
+  PrivateRoot p;
+  ASSERT_FALSE(p.dir.empty());
+  ProgramResult first = RunDino(p, "30 tap test\n", "fresh1.txt", kProgramTimeoutMs);
+  ASSERT_TRUE(first.exited) << first.output;
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_NE(first.output.find("ArcadeInit: TQ_SYSDATA_CREDIT broken."), std::string::npos) << first.output;
+  EXPECT_EQ(first.output.find("TQ_SYSDATA_STATIC broken"), std::string::npos) << first.output;
+
+  ProgramResult second = RunDino(p, "30 tap test\n", "fresh2.txt", kProgramTimeoutMs);
+  ASSERT_TRUE(second.exited) << second.output;
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_EQ(second.output.find("broken"), std::string::npos) << second.output;
+  EXPECT_EQ(second.output.find("unreadable"), std::string::npos) << second.output;
+}
+
 }  // namespace

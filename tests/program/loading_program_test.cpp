@@ -1,6 +1,7 @@
 // The loading chain on the demo data: every listed resident file loads and
 // the logo follows; a shader source that does not compile ends the program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,11 +44,17 @@ TEST(Loading, DemoDataLoadsEveryListedFileAndReachesTheLogo) {
 // A data root that links every folder of the demo data but the shader
 // sources, whose fragment source gets a line that does not compile.
 struct BrokenShaderRoot {
-  std::string dir;
+  std::string top;  // the test's folder
+  std::string dir;  // the data root, one folder down: its state folder goes beside it
   BrokenShaderRoot() {
     char pattern[] = "/tmp/dino_shader_XXXXXX";
     if (!mkdtemp(pattern)) return;
-    dir = pattern;
+    top = pattern;
+    dir = top + "/data_root";
+    if (mkdir(dir.c_str(), 0755) != 0) {
+      dir.clear();
+      return;
+    }
     std::string demo = DINO_DEMO_ROOT;
     std::string cmd = "cd '" + dir + "' && for e in '" + demo + "'*; do n=$(basename \"$e\"); " +
                       "[ \"$n\" = zvstdshader ] || ln -s \"$e\" \"$n\"; done && mkdir zvstdshader && " +
@@ -57,7 +64,7 @@ struct BrokenShaderRoot {
     if (system(cmd.c_str()) != 0) dir.clear();
   }
   ~BrokenShaderRoot() {
-    if (!dir.empty() && system(("rm -rf '" + dir + "'").c_str()) != 0) fprintf(stderr, "could not remove %s\n", dir.c_str());
+    if (!top.empty() && system(("rm -rf '" + top + "'").c_str()) != 0) fprintf(stderr, "could not remove %s\n", top.c_str());
   }
 };
 

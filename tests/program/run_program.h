@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_folder.h"
+
 struct ProgramResult {
   int status = -1;         // exit status when the program exited
   bool exited = false;     // false: killed by a signal or by the timeout
@@ -98,10 +100,10 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeou
   return result;
 }
 
-// Writes text to a fresh file below the test's temporary folder; returns its path.
+// Writes text to a fresh file below the test process's own folder, which
+// goes when the process ends; returns its path.
 inline std::string WriteTempFile(const std::string& name, const std::string& text) {
-  const char* dir = getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/dino_" + std::to_string(getpid()) + "_" + name;
+  std::string path = TestScratchDir() + name;
   FILE* f = fopen(path.c_str(), "wb");
   if (f) {
     fwrite(text.data(), 1, text.size(), f);

@@ -16,6 +16,7 @@
 #include "framework/data_root.h"
 #include "framework/stage_table.h"
 #include "screen/demo_capture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -57,9 +58,8 @@ class DemoCaptureTest : public ::testing::Test {
   void SetUp() override {
     DataRootSet(DINO_DEMO_ROOT);
     StageDataInit();
-    char tmpl[] = "/tmp/demo_capture_testXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = NewScratchSubfolder("demo_capture");
+    ASSERT_FALSE(root_.empty());
     DataRootSet(root_.c_str());
     DemoCaptureReset();
     DemoHeaderClear();

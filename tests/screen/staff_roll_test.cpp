@@ -21,6 +21,7 @@
 #include "framework/task.h"
 #include "screen/phases.h"
 #include "screen/staff_roll.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -29,9 +30,8 @@ void Touch(uint32_t pressed) { const_cast<TouchInput*>(GetTouchInput())->pressed
 class StaffRollTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/staff_roll_testXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = NewScratchSubfolder("staff_roll");
+    ASSERT_FALSE(root_.empty());
     DataRootSet(root_.c_str());
     ResetTaskSystem();
     Touch(0);

@@ -9,6 +9,7 @@
 #include "framework/data_root.h"
 #include "sound/cue_sheet.h"
 #include "sound/sound_slot.h"
+#include "tests/scratch_folder.h"
 #include "tools/lib/csf_writer.h"
 #include "tools/lib/tbl_writer.h"
 #include "tools/lib/wave_writer.h"
@@ -198,7 +199,7 @@ TEST(CueSheet, MissingAndBrokenTables) {
 }
 
 TEST(CueSheet, SlotLoadKeepsTheLaterNameOfARole) {
-  std::string root = ::testing::TempDir() + "slot_root_" + std::to_string(getpid()) + "/";
+  std::string root = TestScratchDir() + "slot_root/";
   ASSERT_EQ(system(("mkdir -p " + root + "sound").c_str()), 0);
   ASSERT_TRUE(DataRootSet(root.c_str()));
   std::vector<uint8_t> bytes = WriteCueSheet(Sample());

@@ -8,6 +8,7 @@
 #include "platform/sound_kit.h"
 #include "platform/sound_out.h"
 #include "sound/sound_header.h"
+#include "tests/scratch_folder.h"
 #include "tools/lib/csf_writer.h"
 #include "tools/lib/wave_writer.h"
 
@@ -116,7 +117,7 @@ TEST_F(Kit, ToneComesOutOfTheWavSinkWithItsFrequencyLevelAndPan) {
       {1.0f, 0.0, 1.0},
       {0.5f, std::cos(3 * kPi / 8), std::sin(3 * kPi / 8)},
   };
-  std::string path = ::testing::TempDir() + "kit_sink_" + std::to_string(getpid()) + ".wav";
+  std::string path = TestScratchDir() + "kit_sink.wav";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pan);
     KitReset();
@@ -301,7 +302,7 @@ TEST(KitOutput, FallbackRunsWithoutADeviceAndNeverBlocks) {
   KitOutputOptions options{};
   options.fallback = kKitFallbackWav;
   options.try_device = false;
-  std::string path = ::testing::TempDir() + "kit_out_" + std::to_string(getpid()) + ".wav";
+  std::string path = TestScratchDir() + "kit_out.wav";
   snprintf(options.wav_path, sizeof options.wav_path, "%s", path.c_str());
   KitSmpSoundOutput* out = KitSmpSoundOutput_CreateThread(&options);
   KitSmpSoundOutput_SetCallback(out, KitOutputMixCallback, nullptr);
