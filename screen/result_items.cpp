@@ -50,6 +50,10 @@ constexpr float kWinnerScale = 0.75f, kWinnerOverPanelY = 276.0f, kWinnerUnderTo
    kWhite, kWhite, 15}
 const SpriteAnimKey kWinnerKeys0[] = {WINNER_KEYS(120.0f)};
 const SpriteAnimKey kWinnerKeys1[] = {WINNER_KEYS(432.0f)};
+// The burst behind the sign plays once with the sign's pop only: twice the
+// sign's height, it would otherwise hide the stage sum under it.
+const SpriteAnimKey kWinnerBurstKeys0[] = {kWinnerKeys0[0], kWinnerKeys0[1]};
+const SpriteAnimKey kWinnerBurstKeys1[] = {kWinnerKeys1[0], kWinnerKeys1[1]};
 const SpriteAnimKey kWinnerTagKeys0[] = {WINNER_KEYS(24.0f)};
 const SpriteAnimKey kWinnerTagKeys1[] = {WINNER_KEYS(336.0f)};
 #undef WINNER_KEYS
@@ -94,12 +98,12 @@ const SpriteAnimDesc kWinnerRows[2][5] = {
     {DESC(kWinnerKeys0, kCellWinner, kAtlasResult, 0, kSpriteAnimHold),
      DESC(kWinnerTagKeys0, kCellWinner1P, kAtlasResult, 0, kSpriteAnimHold),
      DESC(kWinnerTintKeys, kCellWinnerRibbon, kAtlasResult, 0, kSpriteAnimLoop),
-     DESC(kWinnerKeys0, kCellWinnerBurst, kAtlasResult, 0, kSpriteAnimStop),
+     DESC(kWinnerBurstKeys0, kCellWinnerBurst, kAtlasResult, 0, kSpriteAnimStop),
      DESC(kWinnerKeys0, kCellWinnerRibbon, kAtlasResult, 0, kSpriteAnimHold)},
     {DESC(kWinnerKeys1, kCellWinner, kAtlasResult, 0, kSpriteAnimHold),
      DESC(kWinnerTagKeys1, kCellWinner2P, kAtlasResult, 0, kSpriteAnimHold),
      DESC(kWinnerTintKeys, kCellWinnerRibbon, kAtlasResult, 0, kSpriteAnimLoop),
-     DESC(kWinnerKeys1, kCellWinnerBurst, kAtlasResult, 0, kSpriteAnimStop),
+     DESC(kWinnerBurstKeys1, kCellWinnerBurst, kAtlasResult, 0, kSpriteAnimStop),
      DESC(kWinnerKeys1, kCellWinnerRibbon, kAtlasResult, 0, kSpriteAnimHold)},
 };
 const SpriteAnimDesc kBonusRows[4] = {
