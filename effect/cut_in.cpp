@@ -211,32 +211,24 @@ uint32_t Channel(float v) {
 }
 
 void DrawItem(const CutInItem& it, uint32_t stage_number) {
+  CutInPicture pic;
+  if (!CutInItemPicture(it, stage_number, &pic)) return;
   float alpha = it.alpha;
   if (it.sheet == 0) alpha *= ContinueDimLevel();
   const uint32_t colour = Channel(it.red) << 24 | Channel(it.green) << 16 | Channel(it.blue) << 8 | Channel(alpha);
-  const CellDraw d = DrawOf(it, stage_number);
-  if (d.kind == kDrawNone) return;
-  if (d.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  if (d.kind == kDrawFill) {
-    FillRect(it.x, it.y, 432.0f * it.size_x, 132.0f * it.size_y, 1.0f, colour);
+  if (pic.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  if (pic.texture < 0) {
+    FillRect(pic.x, pic.y, pic.w, pic.h, 1.0f, colour);
   } else {
     const CutInSheet* sheet = SheetOf(it.sheet);
-    if (sheet != nullptr && d.cell < sheet->cell_count) {
-      const UVRect& r = sheet->cells[d.cell];
-      float uv[8];
-      MakeQuadUVFlip(uv, r, sheet->width, sheet->height, it.flip);
-      const int32_t tex = static_cast<int32_t>(sheet->texture);
-      float w = static_cast<float>(r.w), h = static_cast<float>(r.h);
-      if (d.kind == kDrawTurned) {
-        DrawTexRotatedUV(it.x + static_cast<float>(r.w / 2), it.y + static_cast<float>(r.h / 2), w * it.size_x,
-                         h * it.size_y, tex, uv, it.rotation, colour);
-      } else {
-        if (it.flip & 4) w = static_cast<float>(r.h), h = static_cast<float>(r.w);
-        DrawTexUVScaled(it.x, it.y, w, h, it.size_x, it.size_y, tex, uv, colour);
-      }
-    }
+    float uv[8];
+    MakeQuadUVFlip(uv, pic.cell, sheet->width, sheet->height, it.flip);
+    if (pic.turned)
+      DrawTexRotatedUV(pic.x + pic.w / 2, pic.y + pic.h / 2, pic.w, pic.h, pic.texture, uv, it.rotation, colour);
+    else
+      DrawTexUVScaled(pic.x, pic.y, pic.w, pic.h, 1.0f, 1.0f, pic.texture, uv, colour);
   }
-  if (d.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (pic.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void Begin(TaskObject* task, int32_t key, uint32_t flags, uint32_t length) {
@@ -331,4 +323,33 @@ void CutInDraw(TaskObject* task) {
       if (it.active && it.layer == layer) order[n++] = &it;
   for (uint32_t i = 0; i < n; ++i) DrawItem(*order[i], w->stage_number);
   SetCameraProjection();
+}
+
+bool CutInItemPicture(const CutInItem& it, uint32_t stage_number, CutInPicture* out) {
+  const CellDraw d = DrawOf(it, stage_number);
+  if (d.kind == kDrawNone) return false;
+  *out = CutInPicture{};
+  out->additive = d.additive;
+  if (d.kind == kDrawFill) {
+    out->texture = -1;
+    out->x = it.x, out->y = it.y, out->w = 432.0f * it.size_x, out->h = 132.0f * it.size_y;
+    return true;
+  }
+  const CutInSheet* sheet = SheetOf(it.sheet);
+  if (sheet == nullptr || d.cell >= sheet->cell_count) return false;
+  const UVRect& r = sheet->cells[d.cell];
+  out->texture = static_cast<int32_t>(sheet->texture);
+  out->cell = r;
+  float w = static_cast<float>(r.w), h = static_cast<float>(r.h);
+  if (d.kind == kDrawTurned) {
+    out->turned = true;
+    // Turned about the cell's centre in whole pixels.
+    const float cx = it.x + static_cast<float>(r.w / 2), cy = it.y + static_cast<float>(r.h / 2);
+    out->w = w * it.size_x, out->h = h * it.size_y;
+    out->x = cx - out->w / 2, out->y = cy - out->h / 2;
+    return true;
+  }
+  if (it.flip & 4) w = static_cast<float>(r.h), h = static_cast<float>(r.w);
+  out->x = it.x, out->y = it.y, out->w = w * it.size_x, out->h = h * it.size_y;
+  return true;
 }

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "render/draw2d.h"
+
 struct TaskObject;
 
 enum {
@@ -105,3 +107,14 @@ void CutInDraw(TaskObject* task);
 TaskObject* StageCutInTask();
 CutInWork* GetCutInWork(TaskObject* task);
 const CutInItem* CutInItems();
+
+// What the draw puts on the screen for an item.
+struct CutInPicture {
+  int32_t texture;  // -1: a plain filled rectangle
+  UVRect cell;      // the sheet cell drawn
+  float x, y, w, h;  // on the screen; a turned picture turns about this rectangle's centre
+  bool turned, additive;
+};
+// False when the item draws nothing (no such cell, or the tens place of a
+// one-digit stage number).
+bool CutInItemPicture(const CutInItem& it, uint32_t stage_number, CutInPicture* out);

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "render/draw2d.h"
+
 struct TaskObject;
 
 enum { kHudSpentRounds = 8, kHudKillIcons = 7, kHudLogLines = 25, kHudLogText = 32 };
@@ -103,6 +105,19 @@ void HudAmmoLook(int32_t total, uint32_t weapon, uint32_t frame, float alpha, fl
 // the growth k (0 to 0.5 over 5 frames).
 bool HudTimerLook(uint32_t frames, uint32_t threshold, float alpha, float* k, uint32_t* colour);
 void DrawHudStageTimer(const GameHud* hud, uint32_t threshold);
+
+// Where a player's weapon panel draws the upright rounds of the column (the
+// cell, drawn its width by 20 from the column's x, mirrored by the flip),
+// the ammo label (128 x 28 from its point) and the count's two digits
+// (52 x 60 times the count's scale, centred).
+struct HudAmmoPlaces {
+  UVRect round;
+  uint32_t round_flip;
+  UVRect label;
+  float label_x, label_y;
+  float tens_cx, units_cx, count_cy;
+};
+HudAmmoPlaces HudAmmoPlacesOf(int player, uint32_t weapon);
 
 void GameHudUpdate(TaskObject* task);
 void GameHudDraw(TaskObject* task);

@@ -111,8 +111,8 @@ void DrawRounds(const GameHud* h, int p, float a) {
       DrawTexRotatedUV(b.column_x + w / 2 + (p == 0 ? 0.0f : 128.0f - w), y + 10.0f, w, 20.0f, kHudSheet, uv, 0.0f,
                        c);
     } else {
-      Image(b.column_x, y, static_cast<float>(kRoundUpright[weapon].w), 20.0f, kHudSheet, kRoundUpright[weapon], c,
-            flip);
+      const UVRect& r = HudAmmoPlacesOf(p, weapon).round;
+      Image(b.column_x, y, static_cast<float>(r.w), 20.0f, kHudSheet, r, c, flip);
     }
   }
   if (b.reload_timer != 0) {
@@ -171,7 +171,8 @@ void DrawAmmo(const GameHud* h, int p, float a) {
   uint32_t weapon = slot->weapon & 3u;
   uint32_t c = 0xFFFFFF00u + AlphaByte(a * 255.0f);
   Image(p == 0 ? 14.0f : 498.0f, 345.0f, 128.0f, 104.0f, kHudSheet, kPlate[weapon], c);
-  Image(kLabelX[p][weapon], 441.0f, 128.0f, 28.0f, kHudSheet, kAmmoLabel[p][weapon], c);
+  const HudAmmoPlaces at = HudAmmoPlacesOf(p, weapon);
+  Image(at.label_x, at.label_y, 128.0f, 28.0f, kHudSheet, at.label, c);
   if (BitSetTest(gGameWork.SettingsBits, kSettingNoAmmoCount) || slot->unlimited) return;
   int32_t total = OverlayAmmoTotal(p);
   if (total < 0) total = 0;
@@ -179,9 +180,8 @@ void DrawAmmo(const GameHud* h, int p, float a) {
   uint32_t d;
   float scale;
   HudAmmoLook(total, weapon, h->frame, a, &scale, &d);
-  float x0 = p == 0 ? 12.0f : 548.0f;
-  ImageCentredScaled(x0 + 26.0f, 421.0f, 52.0f, 60.0f, scale, kHudSheet, AmmoDigit(total / 10), d, 1024, 512);
-  ImageCentredScaled(x0 + 61.0f, 421.0f, 52.0f, 60.0f, scale, kHudSheet, AmmoDigit(total % 10), d, 1024, 512);
+  ImageCentredScaled(at.tens_cx, at.count_cy, 52.0f, 60.0f, scale, kHudSheet, AmmoDigit(total / 10), d, 1024, 512);
+  ImageCentredScaled(at.units_cx, at.count_cy, 52.0f, 60.0f, scale, kHudSheet, AmmoDigit(total % 10), d, 1024, 512);
   const HudAmmoHint& hint = GetHudStatic()->ammo_hint[p];
   if ((total < 6 || hint.after_reload) && hint.stage < 4) {
     uint32_t stage = hint.stage;
@@ -322,4 +322,18 @@ void GameHudDraw(TaskObject* task) {
     ShowCreditStatusBoth();
   }
   SetCameraProjection();
+}
+
+HudAmmoPlaces HudAmmoPlacesOf(int player, uint32_t weapon) {
+  const int p = player == 1 ? 1 : 0;
+  const uint32_t w = weapon & 3u;
+  HudAmmoPlaces out;
+  out.round = kRoundUpright[w];
+  out.round_flip = p == 1 ? static_cast<uint32_t>(kUVFlipU) : 0u;
+  out.label = kAmmoLabel[p][w];
+  out.label_x = kLabelX[p][w];
+  out.label_y = 441.0f;
+  const float x0 = p == 0 ? 12.0f : 548.0f;
+  out.tens_cx = x0 + 26.0f, out.units_cx = x0 + 61.0f, out.count_cy = 421.0f;
+  return out;
 }

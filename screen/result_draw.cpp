@@ -85,7 +85,9 @@ void DrawResultScorePanel(float x, float y, const ResultScorePanel& v) {
     DrawResultCell(kAtlasPanels, kCellStagePanel, x, y - rise, ResultAlpha(1.0f - f), 1.0f, 1.0f + 0.9f * f);
   DrawResultCell(kAtlasPanels, kCellTotalPanel, x, y - rise, ResultAlpha(f), 1.0f, 0.52f + 0.48f * f);
   DrawNumberRight(x + 239, y - rise + 37, v.total, 1, 0xFFFFFFFFu);
-  DrawNumberRight(x + 239, y - rise - 20, v.left > 0 ? v.left : 0, 0, 0xFFFFFFFFu);
+  // The stage sum still to add counts down above the panel; once it is all
+  // added there is nothing left to show, and a lone 0 there reads as a stray.
+  if (v.left > 0) DrawNumberRight(x + 239, y - rise - 20, v.left, 0, 0xFFFFFFFFu);
 }
 
 void RatingChartPoints(const float ratings[5], float cx, float cy, float scale, int count, float out[10]) {

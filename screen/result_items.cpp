@@ -36,10 +36,27 @@ const SpriteAnimKey kShineGlowKeys[] = {
     {192, 8, 192, 8, 1, 1, 1, 1, 0, 0, 0xFFF0C020u, 0xFFF0C060u, 60},
     {192, 8, 192, 8, 1, 1, 1, 1, 0, 0, 0xFFF0C060u, 0xFFF0C020u, 60},
 };
-const SpriteAnimKey kWinnerKeys0[] = {POP_KEYS(32.0f, 150.0f)};
-const SpriteAnimKey kWinnerKeys1[] = {POP_KEYS(352.0f, 150.0f)};
-const SpriteAnimKey kWinnerTagKeys0[] = {POP_KEYS(96.0f, 94.0f)};
-const SpriteAnimKey kWinnerTagKeys1[] = {POP_KEYS(416.0f, 94.0f)};
+// The winner's tag and sign stand side by side in the winner's half, at
+// three quarters size: over the stage panel while the versus state shows
+// it, then, as the totals panel rises in the next state (60 frames after
+// the start), below the raised totals, clear of the next-stage notice.
+constexpr float kWinnerScale = 0.75f, kWinnerOverPanelY = 276.0f, kWinnerUnderTotalY = 344.0f;
+#define WINNER_KEYS(x)                                                                                       \
+  {x, kWinnerOverPanelY, x, kWinnerOverPanelY, 0.2f, 0.2f, 0.95f, 0.95f, 0, 0, kClear, kWhite, 8},             \
+  {x, kWinnerOverPanelY, x, kWinnerOverPanelY, 0.95f, 0.95f, kWinnerScale, kWinnerScale, 0, 0, kWhite, kWhite, 6}, \
+  {x, kWinnerOverPanelY, x, kWinnerOverPanelY, kWinnerScale, kWinnerScale, kWinnerScale, kWinnerScale, 0, 0,   \
+   kWhite, kWhite, 46},                                                                                      \
+  {x, kWinnerOverPanelY, x, kWinnerUnderTotalY, kWinnerScale, kWinnerScale, kWinnerScale, kWinnerScale, 0, 0,  \
+   kWhite, kWhite, 15}
+const SpriteAnimKey kWinnerKeys0[] = {WINNER_KEYS(120.0f)};
+const SpriteAnimKey kWinnerKeys1[] = {WINNER_KEYS(432.0f)};
+// The burst behind the sign plays once with the sign's pop only: twice the
+// sign's height, it would otherwise hide the stage sum under it.
+const SpriteAnimKey kWinnerBurstKeys0[] = {kWinnerKeys0[0], kWinnerKeys0[1]};
+const SpriteAnimKey kWinnerBurstKeys1[] = {kWinnerKeys1[0], kWinnerKeys1[1]};
+const SpriteAnimKey kWinnerTagKeys0[] = {WINNER_KEYS(24.0f)};
+const SpriteAnimKey kWinnerTagKeys1[] = {WINNER_KEYS(336.0f)};
+#undef WINNER_KEYS
 const SpriteAnimKey kWinnerTintKeys[] = {
     {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0xFFFFFFFFu, 0xFFD040FFu, 20},
     {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0xFFD040FFu, 0xFFFFFFFFu, 20},
@@ -51,11 +68,17 @@ const SpriteAnimKey kBonusMarkKeys[] = {
 const SpriteAnimKey kBonusGlowKeys[] = {
     {192, 280, 192, 280, 1, 1, 1, 1, 0, 0, 0xFFFFFF00u, 0xFFFFFFFFu, 30},
 };
-const SpriteAnimKey kNextKeys[] = {POP_KEYS(96.0f, 40.0f)};
+// The heading right of the stage title; the "choose one" line under it,
+// centred; the plates at six tenths size 55 pixels above their places,
+// so that one or two of them fit between that line and the raised totals
+// panel (from y 258).
+const SpriteAnimKey kNextKeys[] = {POP_KEYS(190.0f, 43.0f)};
+constexpr float kPlateScale = 0.6f, kPlateShiftX = 51.0f, kPlateShiftY = -55.0f;
 const SpriteAnimKey kPlateKeys[] = {
-    {0, 40, 0, 0, 1, 1, 1, 1, 0, 0, kClear, kWhite, 12},
+    {kPlateShiftX, kPlateShiftY + 40, kPlateShiftX, kPlateShiftY, kPlateScale, kPlateScale, kPlateScale,
+     kPlateScale, 0, 0, kClear, kWhite, 12},
 };
-const SpriteAnimKey kNextTagKeys[] = {POP_KEYS(0.0f, 0.0f)};
+const SpriteAnimKey kNextTagKeys[] = {POP_KEYS(38.0f, 0.0f)};
 const SpriteAnimKey kCompleteKeys[] = {POP_KEYS(64.0f, 190.0f)};
 const SpriteAnimKey kCompleteGlowKeys[] = {
     {64, 300, 64, 300, 1, 1, 1, 1, 0, 0, 0xFFFFFF40u, 0xFFFFFFFFu, 40},
@@ -75,12 +98,12 @@ const SpriteAnimDesc kWinnerRows[2][5] = {
     {DESC(kWinnerKeys0, kCellWinner, kAtlasResult, 0, kSpriteAnimHold),
      DESC(kWinnerTagKeys0, kCellWinner1P, kAtlasResult, 0, kSpriteAnimHold),
      DESC(kWinnerTintKeys, kCellWinnerRibbon, kAtlasResult, 0, kSpriteAnimLoop),
-     DESC(kWinnerKeys0, kCellWinnerBurst, kAtlasResult, 0, kSpriteAnimStop),
+     DESC(kWinnerBurstKeys0, kCellWinnerBurst, kAtlasResult, 0, kSpriteAnimStop),
      DESC(kWinnerKeys0, kCellWinnerRibbon, kAtlasResult, 0, kSpriteAnimHold)},
     {DESC(kWinnerKeys1, kCellWinner, kAtlasResult, 0, kSpriteAnimHold),
      DESC(kWinnerTagKeys1, kCellWinner2P, kAtlasResult, 0, kSpriteAnimHold),
      DESC(kWinnerTintKeys, kCellWinnerRibbon, kAtlasResult, 0, kSpriteAnimLoop),
-     DESC(kWinnerKeys1, kCellWinnerBurst, kAtlasResult, 0, kSpriteAnimStop),
+     DESC(kWinnerBurstKeys1, kCellWinnerBurst, kAtlasResult, 0, kSpriteAnimStop),
      DESC(kWinnerKeys1, kCellWinnerRibbon, kAtlasResult, 0, kSpriteAnimHold)},
 };
 const SpriteAnimDesc kBonusRows[4] = {

@@ -4,6 +4,7 @@
 // player-overlay art (tools/lib/cutin_art); and adds their
 // rows to the texture lists the demo art wrote before (the static list, the
 // game list and each stage's list).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -106,12 +107,22 @@ const uint32_t kSpeciesColours[11] = {0x8A5A30FFu, 0x6A8A30FFu, 0x9A7A50FFu, 0x8
 const int kIconColumn[11] = {5, 2, 4, 3, 6, 7, 9, 0, 1, 8, 10};
 
 // A round: a brass case with the weapon's coloured tip, w x h.
-void Round(DdsImage& img, const Rect& r, int weapon, bool lying) {
-  int body = r.w * (lying ? 60 : 70) / 100;
+void Round(DdsImage& img, const Rect& r, int weapon) {
+  int body = r.w * 60 / 100;
   FillRect(img, r.x + 2, r.y + 6, body, r.h - 12, kBrass);
   FillRect(img, r.x + 2, r.y + 6, 6, r.h - 12, 0x906820FFu);
   FillRect(img, r.x + 2 + body, r.y + 8, r.w - body - 6, r.h - 16, kWeaponTips[weapon]);
 }
+
+// The column of rounds is drawn across the whole cell from the screen's
+// edge (mirrored for player 2), over the ammunition count near that edge:
+// an upright round keeps to the inner end of its cell, clear of the count's
+// digits and of the plate's border.
+constexpr int kRoundFrom = 96, kRoundTo = 124;
+// How far into the cell the ammo label's letters may run before they would
+// reach the column of rounds (the label's screen x differs by weapon).
+constexpr int kColumnInnerP1 = 106, kColumnInnerP2 = 534;
+const int kLabelX[2][4] = {{10, 23, 27, 0}, {493, 485, 472, 514}};
 
 DdsImage HudSheet() {
   DdsImage img = MakeDdsImage(1024, 512, 0);
@@ -121,13 +132,15 @@ DdsImage HudSheet() {
   for (int p = 0; p < 2; ++p) Box(img, panels[p], kPanelFill, p == 0 ? kP1 : kP2, 3);
   const int xs[4] = {136, 268, 4, 400}, lying_w[4] = {64, 64, 128, 64};
   for (int w = 0; w < 4; ++w) {
-    Round(img, {xs[w], 244, 128, 28}, w, false);
-    Round(img, {xs[w], 276, lying_w[w], 28}, w, true);
+    Round(img, {xs[w] + kRoundFrom, 244, kRoundTo - kRoundFrom, 28}, w);
+    Round(img, {xs[w], 276, lying_w[w], 28}, w);
     Box(img, {xs[w], 308, 128, 104}, 0, kWeaponTips[w], 3);
     // The count and the column of rounds stand over the plate, so the
     // weapon's name is on the ammo label below them, in the player's colour.
-    Caption(img, {xs[w], 212, 128, 28}, kWeaponNames[w], kP1, 20);
-    Caption(img, {xs[w], 416, 128, 28}, kWeaponNames[w], kP2, 20);
+    const int p1_w = kColumnInnerP1 - kLabelX[0][w];
+    const int p2_from = kColumnInnerP2 - kLabelX[1][w], p2_to = std::min(128, 640 - kLabelX[1][w]);
+    Caption(img, {xs[w], 212, p1_w, 28}, kWeaponNames[w], kP1, 20);
+    Caption(img, {xs[w] + p2_from, 416, p2_to - p2_from, 28}, kWeaponNames[w], kP2, 20);
   }
   // The ammunition count's two digits are drawn 35 pixels apart in cells
   // 52 wide, over the top of the ammo label: each glyph keeps to the middle
@@ -237,12 +250,17 @@ DdsImage IconSheet() {
   const float arrow[6] = {896 + 2, 280 + 4, 896 + 38, 280 + 36, 896 + 2, 280 + 68};
   Tri(img, arrow, 0xFFE040FFu);
   Caption(img, {960, 492, 60, 16}, "TOUCH", 0xFFE040FFu, 12);
+  // The walk button is drawn centred at (320, 444) on the touch monitor,
+  // where the credit line sits from y 455 outside play: the button keeps to
+  // the top 53 rows of its 88-row cells.
+  const int kWalkCentreRow = 27, kWalkRadius = 25;
   for (int k = 0; k < 2; ++k) {
-    Disc(img, 980, 4 + 92 * k + 44, 36, k == 0 ? 0x208040FFu : 0x60FF80FFu);
-    Caption(img, {944, 4 + 92 * k + 30, 72, 28}, "WALK", kWhite, 16);
+    const int cy = 4 + 92 * k + kWalkCentreRow;
+    Disc(img, 980, static_cast<float>(cy), kWalkRadius, k == 0 ? 0x208040FFu : 0x60FF80FFu);
+    Caption(img, {954, cy - 9, 52, 18}, "WALK", kWhite, 16);
   }
-  Disc(img, 980, 188 + 44, 38, 0xFFFFFF90u);
-  Ring(img, 942 + 38.5f, 282 + 42.5f, 32, 38, 0x80FF80FFu);
+  Disc(img, 980, 188 + kWalkCentreRow, kWalkRadius + 2, 0xFFFFFF90u);
+  Ring(img, 942 + 38.5f, 282 + kWalkCentreRow, kWalkRadius - 3, kWalkRadius + 1, 0x80FF80FFu);
   Ring(img, 968 + 26, 372 + 26, 18, 25, kWhite);
   return img;
 }

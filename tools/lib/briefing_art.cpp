@@ -450,6 +450,24 @@ DdsImage NameSheet(int kind) {
 
 std::string Dir() { return "texture/start_stage/"; }
 
+// The rounds still to count, one cell per weapon kind (shot gun, rifle, bow
+// gun) of a 1024 x 512 sheet: a brass case and the weapon's coloured tip
+// along the cell. The HUD's sheet holds its own, shorter rounds at these
+// places, so the briefing has a sheet of its own.
+const Rect kBulletCells[3] = {{145, 254, 90, 18}, {275, 254, 90, 18}, {14, 254, 90, 18}};
+const uint32_t kBulletTips[3] = {0xE04020FFu, 0x40C040FFu, 0xC0C0C0FFu};
+DdsImage BulletSheet() {
+  DdsImage img = MakeDdsImage(1024, 512, 0);
+  for (int k = 0; k < 3; ++k) {
+    const Rect& c = kBulletCells[k];
+    FillRect(img, c.x + 2, c.y + 2, 66, c.h - 4, 0xD8B040FFu);
+    FillRect(img, c.x + 2, c.y + 2, 6, c.h - 4, 0x906820FFu);
+    FillRect(img, c.x + 68, c.y + 4, c.w - 72, c.h - 8, kBulletTips[k]);
+  }
+  return img;
+}
+const char kBulletSheetFile[] = "briefing_bullets.dds";
+
 }  // namespace
 
 
@@ -460,6 +478,7 @@ std::vector<BriefingArtFile> BriefingArtFiles(int kind) {
   files.push_back({Dir() + "briefing_" + code + ".dds", MainSheet(kind)});
   files.push_back({Dir() + "briefing_" + code + "_back.dds", Background(kind)});
   if (kind == kNameOnOwnSheet) files.push_back({Dir() + "briefing_" + code + "_name.dds", NameSheet(kind)});
+  files.push_back({Dir() + kBulletSheetFile, BulletSheet()});  // shared by every kind's list
   return files;
 }
 
@@ -472,8 +491,8 @@ BriefingArtList BriefingArtListOf(int kind) {
   list.text += "  { \"5000\", \"" + Dir() + "briefing_" + code + ".dds\" },\n";
   list.text += "  { \"5001\", \"" + Dir() + "briefing_" + code + "_back.dds\" },\n";
   if (kind == kNameOnOwnSheet) list.text += "  { \"5002\", \"" + Dir() + "briefing_" + code + "_name.dds\" },\n";
-  // The bullets and the target icons are the HUD's sheets.
-  list.text += "  { \"0\", \"texture/game/hud_sheet.dds\" },\n";
+  // The bullets have a sheet of their own; the target icons are the HUD's.
+  list.text += "  { \"0\", \"" + Dir() + kBulletSheetFile + "\" },\n";
   list.text += "  { \"100\", \"texture/game/hud_icons.dds\" },\n";
   list.text += "  { \"end\" },\n}\n";
   return list;

@@ -89,18 +89,23 @@ void Seal(DdsImage& img, const Cell& c, const char* text, uint32_t colour) {
   Text(img, {c.x + 30, c.y + 44, c.w - 60, c.h - 88}, text, colour);
 }
 
+// The intro words and digits rest on the band at y 206 and stay clear of
+// the HUD's reload prompts from y 270: their letters fill only the top rows
+// of their cells.
+constexpr int kIntroLetterRows = 60;
+
 // A digit glyph in the middle half of its cell, so that two digits 45
 // pixels apart read as one number.
 void Digit(DdsImage& img, const Cell& c, int d, uint32_t colour) {
   char s[2] = {static_cast<char>('0' + d), 0};
-  DrawFontText(img, c.x + c.w / 4, c.y + 4, c.w / 2, c.h - 8, s, colour, kBlack);
+  DrawFontText(img, c.x + c.w / 4, c.y + 4, c.w / 2, kIntroLetterRows - 4, s, colour, kBlack);
 }
 
 DdsImage IntroSheet() {
   DdsImage img = MakeDdsImage(1024, 1024, 0);
-  Text(img, {4, 4, 248, 96}, "STAGE", kWhite);
-  Text(img, {256, 4, 248, 96}, "BONUS", 0x60FF80FFu);
-  Text(img, {508, 4, 248, 96}, "FINAL", 0xFF6040FFu);
+  Text(img, {4, 4, 248, kIntroLetterRows}, "STAGE", kWhite);
+  Text(img, {256, 4, 248, kIntroLetterRows}, "BONUS", 0x60FF80FFu);
+  Text(img, {508, 4, 248, kIntroLetterRows}, "FINAL", 0xFF6040FFu);
   Text(img, {4, 104, 480, 64}, "GET READY!", kGold);
   const char letters[] = "STAGECLR";
   for (int k = 0; k < 8; ++k) {
@@ -115,7 +120,7 @@ DdsImage IntroSheet() {
   Text(img, {604, 320, 120, 76}, "NO.", kWhite);
   Streak(img, {728, 320, 290, 40}, 0xFFFFFF00u);
   Text(img, {486, 500, 200, 60}, "STAGE", kWhite);
-  Text(img, {690, 500, 60, 90}, "!", kGold);
+  Text(img, {690, 500, 60, kIntroLetterRows}, "!", kGold);
   Text(img, {754, 500, 260, 60}, "SURVIVE", kRed);
   Text(img, {486, 604, 260, 60}, "NICE", kGold);
   for (int d = 0; d < 10; ++d) {
@@ -159,8 +164,10 @@ DdsImage TouchBanner() {
   Text(img, {10, 70, 390, 52}, "TO WALK THE MAP", kWhite);
   Frame(img, {0, 132, 410, 132}, 0x102040E0u, kWhite, 4);
   Text(img, {10, 150, 390, 96}, "TOUCH TO AIM", kWhite);
-  Frame(img, {0, 264, 410, 80}, 0x00000080u, 0x80C0FFFFu, 3);
-  Text(img, {8, 272, 394, 64}, "TOUCH ANYWHERE", 0x80C0FFFFu);
+  // Drawn below the banner and above the HUD's reload prompts (y 270 on),
+  // the line keeps to the top 60 rows of its cell.
+  Frame(img, {0, 264, 410, 60}, 0x00000080u, 0x80C0FFFFu, 3);
+  Text(img, {8, 268, 394, 52}, "TOUCH ANYWHERE", 0x80C0FFFFu);
   Frame(img, {2, 464, 136, 46}, 0, kGold, 3);
   Text(img, {6, 468, 128, 38}, "TOUCH", kGold);
   Glow(img, {140, 466, 42, 40}, 0xFFFFFF00u, 0.7f);

@@ -174,7 +174,15 @@ DdsImage PanelsAtlas() {
     for (int t = 10; t < 133; ++t) Put(img, static_cast<int>(cx + t * std::cos(a)), static_cast<int>(cy + t * std::sin(a)), 0x8090A0FFu);
   }
   const char* axes[] = {"HIT", "KILL", "TIME", "RANGE", "VITAL"};
-  for (int i = 0; i < 5; ++i) Caption(img, kResultCellsPanels[kCellAxisHit + i], axes[i], kWhite, 16);
+  // The labels left of the chart stand out past the summary frame; in
+  // two-player play the second player's would reach the first player's
+  // frame, so their letters keep to the cell's right side.
+  const int kLeftLabelInset = 10;
+  for (int i = 0; i < 5; ++i) {
+    UVRect r = kResultCellsPanels[kCellAxisHit + i];
+    if (i >= 3) r.x += kLeftLabelInset, r.w -= kLeftLabelInset;
+    Caption(img, r, axes[i], kWhite, 16);
+  }
   const UVRect& band = kResultCellsPanels[kCellTopBand];
   for (int y = 0; y < band.h; ++y) FillRect(img, band.x, band.y + y, band.w, 1, 0x203C60FFu + static_cast<uint32_t>(y) * 0x01010000u);
   FillRect(img, band.x, band.y + band.h - 4, band.w, 4, kGold);
@@ -196,7 +204,12 @@ DdsImage TieAtlas() {
   DdsImage img = MakeDdsImage(512, 256);
   Plate(img, kResultCellsTie[kCellTie], "DRAW", kGold);
   Caption(img, kResultCellsTie[kCellPromptSkip], "SHOOT TO SKIP", kWhite, 22);
-  Caption(img, kResultCellsTie[kCellPromptTouch], "TOUCH TO SKIP", kWhite, 22);
+  // The touch monitor's prompt sits in the top band just above the summary
+  // frame (13 pixels above the chart's top label): its letters keep to the
+  // top 20 rows of the cell.
+  UVRect touch = kResultCellsTie[kCellPromptTouch];
+  touch.h = 20;
+  Caption(img, touch, "TOUCH TO SKIP", kWhite, 22);
   // Kill marks: a ring, a red cross-hair for a vital hit, a gold star for a
   // rare kill, and a soft glow.
   const UVRect& burst = kResultCellsTie[kCellMarkBurst];
