@@ -227,6 +227,16 @@ int SimJvsResetCount() {
   return g.resets;
 }
 
+void SimJvsRestartBoard(int board) {
+  SimInputState in = SimInputGet();
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (board < 0 || board >= kSimJvsMaxBoards) return;
+  Board& b = g.boards[board];
+  if (board == 0) SyncCoins(&b, in);
+  memset(b.coins, 0, sizeof b.coins);
+  memset(b.outputs, 0, sizeof b.outputs);
+}
+
 void SimJvsSetFault(int board, const SimJvsFault& fault) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (board >= 0 && board < kSimJvsMaxBoards) g.boards[board].fault = fault;

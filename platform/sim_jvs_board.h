@@ -23,6 +23,10 @@ int SimJvsBoardCount();
 int SimJvsBoardAddress(int board);
 // Times the chain has seen the reset command.
 int SimJvsResetCount();
+// The board starts again on its own, keeping its node address (as a board
+// emulator that is restarted does): its coin counters count from 0 and its
+// outputs are off. Coins dropped before stay with the old counts.
+void SimJvsRestartBoard(int board);
 
 // Faults of one board's replies.
 struct SimJvsFault {
