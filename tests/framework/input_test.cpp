@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -223,23 +224,23 @@ TEST(InputScript, LoadRefusesWhatItCannotReadWholeAndNamesTheReason) {
     bool loads;
     const char* says;  // in the log
     uint32_t entries;
+    size_t filler;     // '#' bytes before the text: written in pieces, never one heap block
   };
   const Case cases[] = {
-      {"a plain script", kFile, "10 press z\n20 tap test\n", true, "", 3},
+      {"a plain script", kFile, "10 press z\n20 tap test\n", true, "", 3, 0},
       {"a NUL byte on line 2", kFile, std::string("10 press z\n20 re\0lease z\n30 tap test\n", 34), false,
-       "line 2 holds a NUL byte", 0},
-      {"a NUL byte as the first byte", kFile, std::string("\0" "1 tap test\n", 12), false, "line 1 holds a NUL byte", 0},
-      {"a directory", kFolder, "", false, "is a directory, not a regular file", 0},
-      {"/dev/zero", kDevZero, "", false, "'/dev/zero' is a character device, not a regular file", 0},
-      {"a FIFO, without waiting for a writer", kFifo, "", false, "is a FIFO, not a regular file", 0},
-      {"a missing file", kMissing, "", false, "can't open", 0},
-      {"one byte too large", kFile, std::string(kInputScriptMaxBytes + 1, '#'), false, "is larger than 1048575 bytes",
-       0},
-      {"the largest size", kFile, std::string(kInputScriptMaxBytes - 12, '#') + "\n1 tap test\n", true, "", 2},
+       "line 2 holds a NUL byte", 0, 0},
+      {"a NUL byte as the first byte", kFile, std::string("\0" "1 tap test\n", 12), false, "line 1 holds a NUL byte", 0, 0},
+      {"a directory", kFolder, "", false, "is a directory, not a regular file", 0, 0},
+      {"/dev/zero", kDevZero, "", false, "'/dev/zero' is a character device, not a regular file", 0, 0},
+      {"a FIFO, without waiting for a writer", kFifo, "", false, "is a FIFO, not a regular file", 0, 0},
+      {"a missing file", kMissing, "", false, "can't open", 0, 0},
+      {"one byte too large", kFile, "", false, "is larger than 1048575 bytes", 0, kInputScriptMaxBytes + 1},
+      {"the largest size", kFile, "\n1 tap test\n", true, "", 2, kInputScriptMaxBytes - 12},
       {"a line too long", kFile, std::string(kInputScriptMaxLine + 1, ' ') + "\n1 tap test\n", true,
-       "line 1 ignored (longer than 255 characters)", 2},
+       "line 1 ignored (longer than 255 characters)", 2, 0},
       {"entries past the limit, and a tap never split", kFile, many + "2 tap z\n3 press x\n4 press z\n", true,
-       "line 4096 ignored (the script is full: 4096 entries, a tap takes two)", kInputScriptMaxEntries},
+       "line 4096 ignored (the script is full: 4096 entries, a tap takes two)", kInputScriptMaxEntries, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,6 +250,13 @@ TEST(InputScript, LoadRefusesWhatItCannotReadWholeAndNamesTheReason) {
     if (c.kind == kFile) {
       FILE* f = fopen(path.c_str(), "wb");
       ASSERT_NE(f, nullptr);
+      char hashes[4096];
+      memset(hashes, '#', sizeof hashes);
+      for (size_t left = c.filler; left > 0;) {
+        size_t n = left < sizeof hashes ? left : sizeof hashes;
+        fwrite(hashes, 1, n, f);
+        left -= n;
+      }
       fwrite(c.text.data(), 1, c.text.size(), f);
       fclose(f);
     } else if (c.kind == kFolder) {
