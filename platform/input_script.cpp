@@ -197,7 +197,7 @@ void Apply(const Entry& e) {
       break;
     case kJvsBoard:
       if (e.action == kRestart) {
-        SimJvsRestartBoard(0);
+        SimJvsRestartBoard(0, true);
         printf("InputScript: frame %llu: the JVS board starts again (coin counters 0, address kept)\n",
                static_cast<unsigned long long>(e.frame));
       } else {

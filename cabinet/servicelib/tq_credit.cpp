@@ -10,6 +10,8 @@ int LibDebugLevel = 0;
 enum { kRing = 16, kIndexes = 3, kSlots = 4, kPulsePeriod = 13, kServiceHold = 7, kTextSize = 32 };
 // The top two bits of a JVS coin counter: the coin mechanism's status.
 constexpr uint16_t kCoinStatusBits = 0xC000;
+// The last count of a counter not read yet: its first read counts nothing.
+constexpr uint16_t kCoinUnread = 0x8000;
 
 const TQ_CREDIT_CONFIG kDefaultConfig = {99, 9, 2, 0, 1, 1, 1, 0, {1, 1}, 0, 1, {1, 1, 1, 1, 1, 1, 1, 1}, {}};
 
@@ -259,7 +261,7 @@ int tqCreditInit(const TQ_CREDIT_CONFIG* config, const TQ_CREDIT_RECORD* records
   sem_init(&g_cr.sem, 0, 1);
   memset(g_cr.coin_map, 0x20, sizeof g_cr.coin_map);
   for (CoinState& s : g_cr.coin) {
-    for (uint16_t& l : s.last) l = 0x8000;
+    for (uint16_t& l : s.last) l = kCoinUnread;
     s.pulse_timer = kPulsePeriod;
   }
   int result = 0;
@@ -349,6 +351,17 @@ int tqCreditCoinUpdate(int index, int slots, const uint16_t* counters, uint32_t 
     }
   }
   s.prev_mask = mask;
+  return 0;
+}
+
+int tqCreditForgetCounters(int index) {
+  if (!g_cr.initialised || index < 1 || index >= kIndexes) return -1;
+  Hold hold;
+  CoinState& s = g_cr.coin[index];
+  for (int k = 0; k < kSlots; k++) {
+    s.last[k] = kCoinUnread;
+    s.decrement[k] = 0;
+  }
   return 0;
 }
 
