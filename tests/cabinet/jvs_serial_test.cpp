@@ -220,14 +220,23 @@ TEST_F(JvsSerialTest, AfterTheLineOpensAgainTheBoardIsIdentifiedAgainBeforeItsRe
     Plug();
     std::string out;
     bool counted_early = false;
+    // Where nothing answers the poll that goes out as the line opens (no
+    // board, or one without its address), that silence is the case's point:
+    // the line's own time-out ends it, and patience comes back once the
+    // identification is under way.
     bool no_board = SimJvsBoardCount() == 0;
-    if (no_board) JvsSerialSetReplyMicros(0);  // the silence is this case's point
+    bool no_address = !no_board && SimJvsBoardAddress(0) == 0;
+    if (no_board || no_address) JvsSerialSetReplyMicros(0);
     for (int i = 0; i < 3000 && !(rec.player[1][0].current == 0x02 && gArcade.errors.in_a_row == 0); ++i) {
       out += Ticks(1);
       usleep(kTickMicros);
       if (no_board && out.find(c.logged) != std::string::npos) {
         no_board = false;
         SimJvsSetBoardCount(1);
+        JvsSerialSetReplyMicros(kPatientReplyMicros);
+      }
+      if (no_address && SimJvsResetCount() > resets) {
+        no_address = false;
         JvsSerialSetReplyMicros(kPatientReplyMicros);
       }
       // A reply counts only after the reset, the address and the identification.
