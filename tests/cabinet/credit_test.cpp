@@ -139,6 +139,7 @@ TEST(Credit, ACounterGoingDownUnaskedIsTheBoardStartingAgainAndBooksNoCoins) {
       {"the decrement asked for", 0, {{0x00FF, 1}, {0x0100, 3}, {0x0000, 3}}, 1, 1, 1, 0},
       {"a coin between the request and the board's next reply", 0,
        {{0x00FF, 1}, {0x0100, 1}, {0x0101, 1}, {0x0001, 3}, {0x0002, 1}}, 3, 3, 1, 0},
+      {"a coin and the decrement between two reads", 0, {{0x00FF, 1}, {0x0100, 1}, {0x0001, 3}}, 2, 2, 1, 0},
       {"a restart to 0", 0, {{0, 1}, {2, 1}, {0, 3}, {1, 1}}, 3, 3, 0, 1},
       {"a restart to a small count", 0, {{5, 1}, {6, 1}, {2, 2}, {3, 1}}, 2, 2, 0, 1},
       {"a restart with the credits at the maximum", 9, {{4, 1}, {5, 1}, {0, 1}, {1, 1}}, 9, 2, 0, 1},
