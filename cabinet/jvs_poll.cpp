@@ -18,6 +18,38 @@ TQ_CREDIT_EVENT g_event;
 // Record whose request of this tick carries the held coin decrement (-1 none).
 int g_event_carrier = -1;
 std::atomic<uint32_t> g_give_up_micros{kJvsReplyGiveUpMicros};
+constexpr uint8_t kJvsBroadcast = 0xFF;
+
+// A line that came back may lead to another board, or to a device that is
+// no board at all: until the nodes are reset, given their addresses and
+// identified again, as at start-up, nothing they send counts and nothing is
+// polled.
+enum ReidStep : uint8_t { kReidOff, kReidDrain, kReidReset, kReidAddress, kReidReadId, kReidNodeInfo };
+const char* const kReidStepNames[] = {"", "the last poll", "the reset", "the address assignment", "the identification",
+                                      "the feature check"};
+enum {
+  kReidResets = 2,         // as at start-up
+  kReidResetTicks = 60,    // the wait after each reset: the start-up's second
+  kReidRetryTicks = 60,    // after a step failed, the next attempt from the reset
+  kReidDrainTicks = 600,   // the last poll's transfers are given up on after this
+};
+struct Reidentify {
+  ReidStep step;
+  bool primed;     // opens holds the count the nodes were identified on
+  uint32_t opens;
+  int resets;      // sent in this attempt
+  int item;        // the address being assigned, or the record being identified
+  bool sent;       // the item's request is out
+  int wait;        // ticks before the step goes on
+  // A request given up on is still in a library slot: it is collected
+  // before anything else goes out, so no slot stays taken for good.
+  bool stale;
+  uint8_t stale_node;
+  struct timeval sent_at;
+  JvsRequest request;  // the broadcasts
+  JvsReply reply;
+};
+Reidentify g_reid;
 
 void Edges(SwitchState* s, uint8_t now) {
   s->previous = s->current;
@@ -127,11 +159,192 @@ void CreditBackup() {
     printf("backup updated\n");
   }
 }
+
+bool Reidentifying() { return g_reid.step != kReidOff; }
+
+// True once when the line has opened again since the nodes were identified.
+bool LineReopened() {
+  uint32_t opens = tqJvsLineOpens();
+  if (!g_reid.primed) {
+    g_reid.primed = true;
+    g_reid.opens = opens;
+    return false;
+  }
+  if (opens == g_reid.opens) return false;
+  g_reid.opens = opens;
+  return gArcade.node_count > 0;
+}
+
+void ReidStart(ReidStep step, int wait) {
+  g_reid.step = step;
+  g_reid.resets = 0;
+  g_reid.item = 0;
+  g_reid.sent = false;
+  g_reid.wait = wait;
+}
+
+void ReidFail(int code) {
+  if (code == TQ_JVS_PENDING) {
+    g_reid.stale = true;
+    g_reid.stale_node = g_reid.step == kReidReset || g_reid.step == kReidAddress ? kJvsBroadcast
+                                                                               : gArcade.node[g_reid.item].address;
+  }
+  printf("JvsReidentify: %s failed (err=%d); again from the reset in %d ticks\n", kReidStepNames[g_reid.step], code,
+         kReidRetryTicks);
+  MarkError(true);
+  ReidStart(kReidReset, kReidRetryTicks);
+}
+
+int NodeCount() { return gArcade.node_count < kJvsNodeRecords ? gArcade.node_count : kJvsNodeRecords; }
+
+// The step's request for its item, built afresh.
+JvsRequest* ReidBuild() {
+  JvsNodeRecord* rec = &gArcade.node[g_reid.item];
+  switch (g_reid.step) {
+    case kReidReset:
+      tqJvsReqInit(&g_reid.request, kJvsBroadcast);
+      tqJvsReqReset(&g_reid.request);
+      return &g_reid.request;
+    case kReidAddress:
+      tqJvsReqInit(&g_reid.request, kJvsBroadcast);
+      tqJvsReqSetAddress(&g_reid.request, static_cast<uint8_t>(g_reid.item + 1));
+      return &g_reid.request;
+    case kReidReadId:
+      tqJvsReqInit(&rec->request, rec->address);
+      tqJvsReqReadId(&rec->request);
+      return &rec->request;
+    default:
+      tqJvsReqInit(&rec->request, rec->address);
+      tqJvsReqNodeInfo(&rec->request);
+      return &rec->request;
+  }
+}
+
+// Takes the identification replies into the node record, as the start-up
+// does; a board that names itself otherwise is logged and its coin counters
+// start again as after start-up.
+int ReidTake(JvsRequest* req, JvsReply* rep) {
+  JvsNodeRecord* rec = &gArcade.node[g_reid.item];
+  if (g_reid.step == kReidReadId) {
+    char id[sizeof rec->info.id];
+    int r = tqJvsGetIdString(req, rep, id, sizeof id);
+    if (r < 0) return r;
+    if (strcmp(id, rec->info.id) != 0) {
+      printf("JvsReidentify: node %d is another board now: '%s' (was '%s')\n", rec->address, id, rec->info.id);
+      memcpy(rec->info.id, id, sizeof id);
+      uint8_t index = rec->address == gArcade.coin_node[0] ? 1 : rec->address == gArcade.coin_node[1] ? 2 : 0;
+      if (index) tqCreditForgetCounters(index);
+    }
+    return 0;
+  }
+  if (g_reid.step == kReidNodeInfo) {
+    JvsNodeInfo info = rec->info;
+    int r = tqJvsGetNodeInfo(req, rep, &info);
+    if (r < 0) return r;
+    rec->info = info;
+  }
+  return 0;
+}
+
+// The next item, or the next step when the step is done.
+void ReidNext() {
+  g_reid.sent = false;
+  int count = NodeCount();
+  switch (g_reid.step) {
+    case kReidReset:
+      g_reid.wait = kReidResetTicks;
+      if (++g_reid.resets >= kReidResets) g_reid.step = kReidAddress;
+      return;
+    case kReidAddress:
+      if (++g_reid.item < count) return;
+      g_reid.step = kReidReadId;
+      g_reid.item = 0;
+      return;
+    case kReidReadId:
+      g_reid.step = kReidNodeInfo;
+      return;
+    default:
+      if (++g_reid.item < count) {
+        g_reid.step = kReidReadId;
+        return;
+      }
+      g_reid.step = kReidOff;
+      printf("JvsReidentify: %d node(s) identified again; their replies count from now on\n", count);
+      return;
+  }
+}
+
+// One tick of the identification; true when it ended this tick.
+bool ReidentifyTick() {
+  if (g_reid.step == kReidDrain) {
+    // What went out before is collected and dropped, so no slot stays taken.
+    bool pending = false;
+    for (int i = 0; i < JvsHandledNodes(); ++i) {
+      JvsNodeRecord* rec = &gArcade.node[i];
+      if (rec->address == 0 || rec->request_pending == kJvsIdle) continue;
+      if (tqJvsRecvAcknowledge(&rec->request, &rec->reply) == TQ_JVS_PENDING && g_reid.wait < kReidDrainTicks)
+        pending = true;
+      else
+        rec->request_pending = kJvsIdle;
+      JvsKeepInputs(rec);
+    }
+    ++g_reid.wait;
+    if (!pending) ReidStart(kReidReset, 0);
+    return false;
+  }
+  for (int i = 0; i < JvsHandledNodes(); ++i) JvsKeepInputs(&gArcade.node[i]);
+  if (g_reid.stale) {
+    JvsRequest any;
+    tqJvsReqInit(&any, g_reid.stale_node);
+    if (tqJvsRecvAcknowledge(&any, &g_reid.reply) == TQ_JVS_PENDING) return false;
+    g_reid.stale = false;
+  }
+  if (g_reid.wait > 0) {
+    --g_reid.wait;
+    return false;
+  }
+  JvsRequest* req = g_reid.step == kReidReset || g_reid.step == kReidAddress ? &g_reid.request
+                                                                           : &gArcade.node[g_reid.item].request;
+  JvsReply* rep = req == &g_reid.request ? &g_reid.reply : &gArcade.node[g_reid.item].reply;
+  if (!g_reid.sent) {
+    req = ReidBuild();
+    int r = tqJvsSendRequest(req);
+    if (r < 0) {
+      ReidFail(r);
+      return false;
+    }
+    g_reid.sent = true;
+    ClockNow(&g_reid.sent_at);
+  }
+  int r = tqJvsRecvAcknowledge(req, rep);
+  if (g_reid.step == kReidReset) {
+    if (r == TQ_JVS_PENDING) {
+      if (MicrosSince(g_reid.sent_at) <= g_give_up_micros.load()) return false;
+      g_reid.stale = true;
+      g_reid.stale_node = kJvsBroadcast;
+    }
+    ReidNext();  // nobody answers a reset: any result will do
+    return false;
+  }
+  if (r == TQ_JVS_PENDING) {
+    if (MicrosSince(g_reid.sent_at) > g_give_up_micros.load()) ReidFail(r);
+    return false;
+  }
+  if (r == 0) r = ReidTake(req, rep);
+  if (r < 0) {
+    ReidFail(r);
+    return false;
+  }
+  MarkError(false);
+  ReidNext();
+  return g_reid.step == kReidOff;
+}
 }  // namespace
 
 void JvsPollReset() {
   memset(&g_event, 0, sizeof g_event);
   g_event_carrier = -1;
+  memset(&g_reid, 0, sizeof g_reid);
 }
 
 uint32_t JvsHeldCreditEvent() { return g_event.type; }
@@ -206,6 +419,12 @@ void JvsReceive() {
     }
     if (r == 0) {
       rec->request_pending = kJvsIdle;
+      // Sent before the line opened again: the reply may come from another
+      // device. The next tick identifies the nodes again.
+      if (tqJvsLineOpens() != g_reid.opens) {
+        JvsKeepInputs(rec);
+        continue;
+      }
       if (abandoned) {
         JvsKeepInputs(rec);  // the late reply of a failed transfer is dropped
         continue;
@@ -232,6 +451,7 @@ void JvsReceive() {
 }
 
 void JvsSend() {
+  if (Reidentifying()) return;  // the identification sends its own
   int n = JvsHandledNodes();
   for (int i = 0; i < n; ++i) {
     JvsNodeRecord* rec = &gArcade.node[i];
@@ -259,7 +479,20 @@ void IoPollTick() {
   uint8_t cabinet = 0;
   if (tqDipswRead(&cabinet) == 0) Edges(&a.cabinet, cabinet);
   else Keep(&a.cabinet);
-  JvsReceive();
+  if (LineReopened()) {
+    printf("JvsReidentify: the JVS line opened again; its %d node(s) are reset and identified before they count\n",
+           NodeCount());
+    ReidStart(kReidDrain, 0);
+  }
+  if (Reidentifying()) {
+    if (!ReidentifyTick()) {
+      CreditBackup();
+      return;
+    }
+    // Identified: this tick's requests go out as usual.
+  } else {
+    JvsReceive();
+  }
   int n = JvsHandledNodes();
   // A node still waiting for a reply keeps the request it sent: the reply is
   // read against it, and JvsSend skips the node.

@@ -25,7 +25,11 @@ void JvsKeepInputs(JvsNodeRecord* record);
 bool JvsCommFailed();
 // Nodes the poll handles: the node count, at most 2 unless IoTestFlag is set.
 int JvsHandledNodes();
-// Drops the held credit event (start-up).
+// Drops the held credit event and the identification state (start-up).
+// When the JVS line opens again (tqJvsLineOpens rises) the poll stops for
+// two resets, the address assignment and each node's identification, as at
+// start-up; inputs are held meanwhile and a failed step, counted as one
+// error, starts the sequence again a second later.
 void JvsPollReset();
 // The held credit event's type (0 none), for tests.
 uint32_t JvsHeldCreditEvent();

@@ -249,7 +249,14 @@ int SerialSense(uint32_t* out) {
   return 0;
 }
 
-const TqJvsTransport kSerialTransport = {SerialSend, SerialPoll, SerialSense};
+uint32_t SerialOpens() {
+  pthread_mutex_lock(&g_lock);
+  uint32_t opens = g_line.counts.opens;
+  pthread_mutex_unlock(&g_lock);
+  return opens;
+}
+
+const TqJvsTransport kSerialTransport = {SerialSend, SerialPoll, SerialSense, SerialOpens};
 }  // namespace
 
 int JvsSerialStart(const char* device) {

@@ -4,7 +4,9 @@
 // read from the adapter's carrier-detect line when it is wired (asserted
 // after a bus reset); otherwise a board counts as present while a node
 // answers, which finds a chain of one board. A line that hangs up (the
-// adapter pulled out) fails every transfer until the device opens again.
+// adapter pulled out) fails every transfer until the device opens again;
+// the transport's open count then rises, and the poll identifies the nodes
+// again before their replies count.
 #pragma once
 #include <cstdint>
 

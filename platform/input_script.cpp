@@ -1,6 +1,9 @@
 #include "platform/input_script.h"
 
 #include <GL/freeglut.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +13,11 @@
 
 #include "framework/debug_input.h"
 #include "platform/sim_desktop.h"
+#include "platform/sim_jvs_board.h"
 #include "platform/sim_touch.h"
 
 namespace {
-enum Action : uint8_t { kPress, kRelease, kAim, kAimOff, kUnplug, kPlug, kTouch, kUntouch };
+enum Action : uint8_t { kPress, kRelease, kAim, kAimOff, kUnplug, kPlug, kRestart, kTouch, kUntouch };
 enum Target : uint8_t { kCabinet, kPadKey, kPadSpecial, kGun, kJvsBoard, kTouchPanel };
 // A scripted touch waits for the panel reader this long at most; a loaded
 // machine may hold the reader back for seconds.
@@ -28,9 +32,10 @@ struct Entry {
   int x, y;
 };
 
-enum { kMaxEntries = 4096, kTapFrames = 6 };
-Entry g_entries[kMaxEntries];
+enum { kTapFrames = 6 };
+Entry g_entries[kInputScriptMaxEntries];
 uint32_t g_count;
+bool g_full;  // the line being parsed found no room
 uint32_t g_next;
 bool g_changed;  // cabinet inputs changed since InputScriptTakeChanged
 bool g_touching;  // a scripted touch is held
@@ -54,6 +59,19 @@ const Name kNames[] = {
     {"f2", kPadSpecial, GLUT_KEY_F2},
 };
 
+struct JvsVerb {
+  const char* verb;  // "FRAME <verb> jvs"
+  Action action;
+};
+const JvsVerb kJvsVerbs[] = {{"unplug", kUnplug}, {"plug", kPlug}, {"restart", kRestart}};
+
+const JvsVerb* FindJvsVerb(const char* word) {
+  for (const JvsVerb& v : kJvsVerbs) {
+    if (strcmp(v.verb, word) == 0) return &v;
+  }
+  return nullptr;
+}
+
 const Name* FindName(const char* word) {
   for (const Name& n : kNames) {
     if (strcmp(n.name, word) == 0) return &n;
@@ -71,8 +89,15 @@ bool ParseNumber(const char* word, long long lo, long long hi, long long* out) {
   return true;
 }
 
+// Room for n more entries; a line that lacks it is refused whole.
+bool Room(uint32_t n) {
+  if (g_count + n <= kInputScriptMaxEntries) return true;
+  g_full = true;
+  return false;
+}
+
 bool Add(const Entry& e) {
-  if (g_count >= kMaxEntries) return false;
+  if (!Room(1)) return false;
   g_entries[g_count] = e;
   g_entries[g_count].order = g_count;
   ++g_count;
@@ -80,7 +105,7 @@ bool Add(const Entry& e) {
 }
 
 // One line: "FRAME press|release|tap NAME", "FRAME aim PLAYER X Y|off",
-// "FRAME touch X Y", "FRAME untouch" or "FRAME unplug|plug jvs".
+// "FRAME touch X Y", "FRAME untouch" or "FRAME unplug|plug|restart jvs".
 bool ParseLine(char* line) {
   char* words[6] = {};
   int n = 0;
@@ -123,10 +148,11 @@ bool ParseLine(char* line) {
     return Add(e);
   }
   if (n != 3) return false;
-  if (strcmp(verb, "unplug") == 0 || strcmp(verb, "plug") == 0) {
+  const JvsVerb* jvs = FindJvsVerb(verb);
+  if (jvs != nullptr) {
     if (strcmp(words[2], "jvs") != 0) return false;
     e.target = kJvsBoard;
-    e.action = verb[0] == 'u' ? kUnplug : kPlug;
+    e.action = jvs->action;
     return Add(e);
   }
   const Name* name = FindName(words[2]);
@@ -142,6 +168,7 @@ bool ParseLine(char* line) {
     return Add(e);
   }
   if (strcmp(verb, "tap") == 0) {
+    if (!Room(2)) return false;  // never a press without its release
     e.action = kPress;
     if (!Add(e)) return false;
     e.action = kRelease;
@@ -169,7 +196,13 @@ void Apply(const Entry& e) {
       g_changed = true;
       break;
     case kJvsBoard:
-      SimDesktopJvsPlugged(e.action == kPlug);
+      if (e.action == kRestart) {
+        SimJvsRestartBoard(0, true);
+        printf("InputScript: frame %llu: the JVS board starts again (coin counters 0, address kept)\n",
+               static_cast<unsigned long long>(e.frame));
+      } else {
+        SimDesktopJvsPlugged(e.action == kPlug);
+      }
       g_changed = true;
       break;
     case kTouchPanel:
@@ -193,16 +226,24 @@ int InputScriptParse(const char* text) {
     const char* end = strchr(p, '\n');
     size_t len = end ? static_cast<size_t>(end - p) : strlen(p);
     ++line_no;
-    char line[256];
-    bool fits = len < sizeof line;
+    char line[kInputScriptMaxLine + 1];
+    bool fits = len <= kInputScriptMaxLine;
+    g_full = false;
     if (fits) {
       memcpy(line, p, len);
       line[len] = '\0';
       char* hash = strchr(line, '#');
       if (hash) *hash = '\0';
     }
-    if (!fits || !ParseLine(line)) {
-      printf("InputScript: line %d ignored (bad entry or script full)\n", line_no);
+    if (!fits) {
+      printf("InputScript: line %d ignored (longer than %d characters)\n", line_no, kInputScriptMaxLine);
+      ++bad;
+    } else if (!ParseLine(line)) {
+      if (g_full)
+        printf("InputScript: line %d ignored (the script is full: %d entries, a tap takes two)\n", line_no,
+               kInputScriptMaxEntries);
+      else
+        printf("InputScript: line %d ignored (bad entry)\n", line_no);
       ++bad;
     }
     p += len;
@@ -214,18 +255,68 @@ int InputScriptParse(const char* text) {
   return bad;
 }
 
+namespace {
+// What a path that is not a regular file names instead, for the log.
+const char* FileKind(mode_t mode) {
+  struct Kind {
+    mode_t type;
+    const char* name;
+  };
+  static const Kind kKinds[] = {{S_IFDIR, "a directory"},   {S_IFCHR, "a character device"},
+                                {S_IFBLK, "a block device"}, {S_IFIFO, "a FIFO"},
+                                {S_IFSOCK, "a socket"}};
+  for (const Kind& k : kKinds) {
+    if ((mode & S_IFMT) == k.type) return k.name;
+  }
+  return "of an unknown kind";
+}
+}  // namespace
+
 bool InputScriptLoad(const char* path) {
-  FILE* f = fopen(path, "rb");
-  if (f == nullptr) {
-    printf("InputScript: can't open '%s'\n", path);
+  InputScriptClear();
+  // Not blocking: a FIFO must not hold the start-up until a writer comes.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    printf("InputScriptLoad: can't open '%s' (%s)\n", path, strerror(errno));
     return false;
   }
-  static char text[1 << 20];
-  size_t n = fread(text, 1, sizeof text - 1, f);
-  bool whole = feof(f) != 0;
-  fclose(f);
-  if (!whole) {
-    printf("InputScript: '%s' is larger than %zu bytes\n", path, sizeof text - 1);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    printf("InputScriptLoad: can't look at '%s' (%s)\n", path, strerror(errno));
+    close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    printf("InputScriptLoad: '%s' is %s, not a regular file\n", path, FileKind(st.st_mode));
+    close(fd);
+    return false;
+  }
+  static char text[kInputScriptMaxBytes + 1];
+  size_t n = 0;
+  bool failed = false;
+  // One byte past the limit tells a file that is too large (or grew).
+  while (n <= kInputScriptMaxBytes) {
+    ssize_t r = read(fd, text + n, kInputScriptMaxBytes + 1 - n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) failed = true;
+    if (r <= 0) break;
+    n += static_cast<size_t>(r);
+  }
+  int err = errno;
+  close(fd);
+  if (failed) {
+    printf("InputScriptLoad: can't read '%s' (%s)\n", path, strerror(err));
+    return false;
+  }
+  if (n > kInputScriptMaxBytes) {
+    printf("InputScriptLoad: '%s' is larger than %d bytes\n", path, kInputScriptMaxBytes);
+    return false;
+  }
+  // The parser reads text: all after a NUL byte would be lost unseen.
+  const char* nul = static_cast<const char*>(memchr(text, '\0', n));
+  if (nul != nullptr) {
+    long line = 1 + std::count(static_cast<const char*>(text), nul, '\n');
+    printf("InputScriptLoad: '%s' line %ld holds a NUL byte; the script is refused\n", path, line);
     return false;
   }
   text[n] = '\0';

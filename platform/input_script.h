@@ -3,7 +3,18 @@
 #pragma once
 #include <cstdint>
 
-// Reads and parses a script file; false (with a log line) when unreadable.
+// Script limits: a longer file is refused, a longer line and the entries
+// past the last are skipped (each with a log line). A tap is two entries.
+enum {
+  kInputScriptMaxBytes = (1 << 20) - 1,
+  kInputScriptMaxLine = 255,
+  kInputScriptMaxEntries = 4096,
+};
+
+// Reads and parses a script file. False, with one log line naming the
+// reason, when the path does not open, is not a regular file (a directory,
+// a device), is larger than kInputScriptMaxBytes or holds a NUL byte (its
+// line is named); no script is left loaded then.
 bool InputScriptLoad(const char* path);
 // Parses script text, replacing any loaded script. A bad line is logged and
 // skipped. Returns the number of bad lines.

@@ -1,5 +1,6 @@
 #include "platform/sim_jvs_board.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -24,6 +25,7 @@ struct Board {
   SimJvsFault fault;
   uint8_t features[64];
   size_t feature_len;
+  char id[100];
 };
 struct Chain {
   int count;
@@ -39,6 +41,7 @@ void BoardDefaults(Board* b) {
   memset(b, 0, sizeof *b);
   memcpy(b->features, kStandardFeatures, sizeof kStandardFeatures);
   b->feature_len = sizeof kStandardFeatures;
+  snprintf(b->id, sizeof b->id, "%s", kIdText);
 }
 void Defaults() {
   memset(&g, 0, sizeof g);
@@ -105,7 +108,7 @@ uint8_t RunCommands(Board* b, int index, const uint8_t* cmd, int len, Reply* out
     switch (p[0]) {
       case 0x10:
         out->Put(1);
-        for (const char* c = kIdText; *c; c++) out->Put(static_cast<uint8_t>(*c));
+        for (const char* c = b->id; *c; c++) out->Put(static_cast<uint8_t>(*c));
         out->Put(0);
         break;
       case 0x11: out->Put(1); out->Put(0x13); break;
@@ -227,6 +230,17 @@ int SimJvsResetCount() {
   return g.resets;
 }
 
+void SimJvsRestartBoard(int board, bool keep_address) {
+  SimInputState in = SimInputGet();
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (board < 0 || board >= kSimJvsMaxBoards) return;
+  Board& b = g.boards[board];
+  if (board == 0) SyncCoins(&b, in);
+  memset(b.coins, 0, sizeof b.coins);
+  memset(b.outputs, 0, sizeof b.outputs);
+  if (!keep_address) b.address = 0;
+}
+
 void SimJvsSetFault(int board, const SimJvsFault& fault) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (board >= 0 && board < kSimJvsMaxBoards) g.boards[board].fault = fault;
@@ -243,6 +257,12 @@ void SimJvsSetFeatures(int board, const uint8_t* bytes, size_t n) {
     memcpy(b.features, bytes, n);
     b.feature_len = n;
   }
+}
+
+void SimJvsSetIdText(int board, const char* text) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (board < 0 || board >= kSimJvsMaxBoards) return;
+  snprintf(g.boards[board].id, sizeof g.boards[board].id, "%s", text ? text : kIdText);
 }
 
 uint8_t SimJvsOutputs(int board) {

@@ -23,6 +23,11 @@ int SimJvsBoardCount();
 int SimJvsBoardAddress(int board);
 // Times the chain has seen the reset command.
 int SimJvsResetCount();
+// The board starts again on its own: its coin counters count from 0 and its
+// outputs are off; it keeps its node address (as a board emulator that is
+// restarted does) or, power-cycled, waits for a new one. Coins dropped
+// before stay with the old counts.
+void SimJvsRestartBoard(int board, bool keep_address);
 
 // Faults of one board's replies.
 struct SimJvsFault {
@@ -37,6 +42,10 @@ void SimJvsSetFault(int board, const SimJvsFault& fault);
 // Replaces the board's feature list (bytes after the report byte, the
 // closing 0 included); n = 0 restores the standard list.
 void SimJvsSetFeatures(int board, const uint8_t* bytes, size_t n);
+
+// Replaces the board's identification text (bounded to 99 characters);
+// null restores the standard one.
+void SimJvsSetIdText(int board, const char* text);
 
 // Outputs of a board: general output byte 0 is the lamp byte (0x80 player 1
 // start, 0x10 player 2 start, 0x20 coin acceptor enable).

@@ -8,11 +8,18 @@
 namespace {
 int LibDebugLevel = 0;
 enum { kRing = 16, kIndexes = 3, kSlots = 4, kPulsePeriod = 13, kServiceHold = 7, kTextSize = 32 };
+// The top two bits of a JVS coin counter: the coin mechanism's status.
+constexpr uint16_t kCoinStatusBits = 0xC000;
+// The last count of a counter not read yet: its first read counts nothing.
+constexpr uint16_t kCoinUnread = 0x8000;
 
 const TQ_CREDIT_CONFIG kDefaultConfig = {99, 9, 2, 0, 1, 1, 1, 0, {1, 1}, 0, 1, {1, 1, 1, 1, 1, 1, 1, 1}, {}};
 
 struct CoinState {
   uint16_t last[kSlots];
+  // What the host was asked to take off each JVS counter and has not yet
+  // been seen taken: only that explains a counter going down.
+  uint16_t decrement[kSlots];
   uint8_t pulse_timer;
   uint8_t pulses[kSlots];
   uint32_t prev_mask;
@@ -198,6 +205,41 @@ void tqCreditAddServiceMeter(int n) {
   g_cr.meters[7] += static_cast<uint32_t>(n);
   g_cr.changed[TQ_CREDIT_CHANGED_METERS] = 1;
 }
+
+// One JVS coin counter read: the coins since the last read go to the
+// slot's record and meters. The count only ever goes down by what the host
+// asked the board to take off; any other fall means the board started again
+// (a power cycle, a reset, another board), whose count is just the new base.
+// A board that starts again to a small count while a decrement is still
+// asked for reads like the decrement plus coins; it starts at 0 in practice.
+void CountJvsCoins(int index, int k, uint16_t now) {
+  CoinState& s = g_cr.coin[index];
+  uint16_t old = s.last[k];
+  s.last[k] = now;
+  if ((now | old) & kCoinStatusBits) return;  // not a count: only remembered
+  if (now < old && old - now > s.decrement[k]) {
+    printf("tqCreditCoinUpdate: coin counter %d of coin node %d went back from %u to %u unasked: the board started "
+           "again, no coins booked\n",
+           k + 1, index, static_cast<unsigned>(old), static_cast<unsigned>(now));
+    s.decrement[k] = 0;
+    return;
+  }
+  int delta = (now - old) & 0xFF;
+  if (now < old) {
+    // The decrement was taken: what went off beyond the coins is a multiple of 256.
+    int taken = old + delta - now;
+    s.decrement[k] = static_cast<uint16_t>(taken >= s.decrement[k] ? 0 : s.decrement[k] - taken);
+  }
+  if (delta == 0) return;
+  int credits = tqCreditAddCoins(tqCreditMapPlayer(index, k), tqCreditCoinValue(k) * delta);
+  tqCreditAddMeters(index == 1 ? k : k + 2, delta, credits);
+  // The counter just crossed a multiple of 256: ask the host to take the
+  // high part off so it never overflows.
+  uint16_t high = now & 0xFF00u;
+  if ((now & 0xFF) == 0 && high != 0 &&
+      PushEvent(TQ_CREDIT_EVENT_COIN_DECREMENT, static_cast<uint32_t>(index), static_cast<uint32_t>(k + 1), high) == 0)
+    s.decrement[k] = static_cast<uint16_t>(s.decrement[k] + high < 0xFFFF ? s.decrement[k] + high : 0xFFFF);
+}
 }  // namespace
 
 bool tqCreditConfigValid(const TQ_CREDIT_CONFIG* c) {
@@ -219,7 +261,7 @@ int tqCreditInit(const TQ_CREDIT_CONFIG* config, const TQ_CREDIT_RECORD* records
   sem_init(&g_cr.sem, 0, 1);
   memset(g_cr.coin_map, 0x20, sizeof g_cr.coin_map);
   for (CoinState& s : g_cr.coin) {
-    for (uint16_t& l : s.last) l = 0x8000;
+    for (uint16_t& l : s.last) l = kCoinUnread;
     s.pulse_timer = kPulsePeriod;
   }
   int result = 0;
@@ -274,22 +316,7 @@ int tqCreditCoinUpdate(int index, int slots, const uint16_t* counters, uint32_t 
   CoinState& s = g_cr.coin[index];
   if (index > 0) {
     if (slots > kSlots) slots = kSlots;
-    for (int k = 0; k < slots; k++) {
-      uint16_t now = counters[k], old = s.last[k];
-      if (((now | old) & 0xC000) == 0) {
-        int delta = (now - old) & 0xFF;
-        if (delta > 0) {
-          int credits = tqCreditAddCoins(tqCreditMapPlayer(index, k), tqCreditCoinValue(k) * delta);
-          tqCreditAddMeters(index == 1 ? k : k + 2, delta, credits);
-          // The counter just crossed a multiple of 256: ask the host to take
-          // the high part off so it never overflows.
-          if ((now & 0xFF) == 0 && (now & 0xFF00) != 0)
-            PushEvent(TQ_CREDIT_EVENT_COIN_DECREMENT, static_cast<uint32_t>(index), static_cast<uint32_t>(k + 1),
-                      now & 0xFF00u);
-        }
-      }
-      s.last[k] = now;
-    }
+    for (int k = 0; k < slots; k++) CountJvsCoins(index, k, counters[k]);
   } else {
     uint32_t pressed = mask & ~s.prev_mask;
     for (int k = 0; k < kSlots; k++) {
@@ -324,6 +351,17 @@ int tqCreditCoinUpdate(int index, int slots, const uint16_t* counters, uint32_t 
     }
   }
   s.prev_mask = mask;
+  return 0;
+}
+
+int tqCreditForgetCounters(int index) {
+  if (!g_cr.initialised || index < 1 || index >= kIndexes) return -1;
+  Hold hold;
+  CoinState& s = g_cr.coin[index];
+  for (int k = 0; k < kSlots; k++) {
+    s.last[k] = kCoinUnread;
+    s.decrement[k] = 0;
+  }
   return 0;
 }
 

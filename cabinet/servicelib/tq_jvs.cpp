@@ -466,6 +466,8 @@ int CheckReply(const JvsRequest* request, JvsReply* reply, uint32_t count) {
 
 void tqJvsSetTransport(const TqJvsTransport* transport) { g_transport = transport; }
 
+uint32_t tqJvsLineOpens() { return g_transport && g_transport->opens ? g_transport->opens() : 0; }
+
 int tqJvsGetSense(uint32_t* out) {
   if (!out) return -1;
   if (g_transport) return g_transport->sense(out) < 0 ? -1 : 0;

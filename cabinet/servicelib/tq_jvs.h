@@ -126,14 +126,21 @@ int tqJvsReqInputs(JvsRequest* request, const JvsFeatures* features);
 // program's own. send: one escaped packet for the node, 0 or negative;
 // poll: the node's escaped reply into out, its byte count, 0 while it is
 // still coming, negative when the transfer failed; sense: 1, 2 or 3 as the
-// base board's sense command reports, negative on failure.
+// base board's sense command reports, negative on failure; opens (may be
+// null: a line that is always the same): times the line has opened, which
+// rises when a lost line comes back, perhaps to another device.
 struct TqJvsTransport {
   int (*send)(uint8_t node, const uint8_t* line, int n);
   int (*poll)(uint8_t node, uint8_t* out, int size);
   int (*sense)(uint32_t* out);
+  uint32_t (*opens)();
 };
 // null: back to the base board. Set before tqJvsInit.
 void tqJvsSetTransport(const TqJvsTransport* transport);
+// The transport's open count (0 for the base board, whose line never
+// changes). A rise means the nodes must be identified again before their
+// replies count.
+uint32_t tqJvsLineOpens();
 
 // Transfer.
 int tqJvsSendRequest(const JvsRequest* request);

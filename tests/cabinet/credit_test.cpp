@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cabinet/servicelib/tq_credit.h"
@@ -116,6 +117,69 @@ TEST(Credit, CoinSequencesGiveCreditsAndEvents) {
     EXPECT_EQ(m[5], c.credit_meter);
     EXPECT_EQ(m[6], c.service_meter);
     EXPECT_EQ(m[7], c.credit_meter + c.service_meter);
+    tqCreditExit();
+  }
+}
+
+// A JVS board that starts again (power cycle, reset, swap) counts from 0:
+// only the decrement the library itself asked for may take a counter down.
+TEST(Credit, ACounterGoingDownUnaskedIsTheBoardStartingAgainAndBooksNoCoins) {
+  struct Case {
+    const char* name;
+    uint8_t start_credits;
+    std::vector<std::pair<uint16_t, int>> reads;  // slot 1 counter, ticks
+    int credits;
+    uint32_t coin_meter;  // slot 1 and the total
+    int decrements;       // asked of the host
+    int restarts;         // logged
+  };
+  const Case cases[] = {
+      {"steady", 0, {{2, 1}, {2, 20}}, 0, 0, 0, 0},
+      {"one coin", 0, {{2, 1}, {3, 1}}, 1, 1, 0, 0},
+      {"the decrement asked for", 0, {{0x00FF, 1}, {0x0100, 3}, {0x0000, 3}}, 1, 1, 1, 0},
+      {"a coin between the request and the board's next reply", 0,
+       {{0x00FF, 1}, {0x0100, 1}, {0x0101, 1}, {0x0001, 3}, {0x0002, 1}}, 3, 3, 1, 0},
+      {"a coin and the decrement between two reads", 0, {{0x00FF, 1}, {0x0100, 1}, {0x0001, 3}}, 2, 2, 1, 0},
+      {"a restart to 0", 0, {{0, 1}, {2, 1}, {0, 3}, {1, 1}}, 3, 3, 0, 1},
+      {"a restart to a small count", 0, {{5, 1}, {6, 1}, {2, 2}, {3, 1}}, 2, 2, 0, 1},
+      {"a restart with the credits at the maximum", 9, {{4, 1}, {5, 1}, {0, 1}, {1, 1}}, 9, 2, 0, 1},
+      {"a restart after the decrement was taken", 0,
+       {{0x00FF, 1}, {0x0100, 2}, {0x0000, 2}, {0x0003, 1}, {0x0000, 2}}, 4, 4, 1, 1},
+      {"a restart that falls further than the decrement asked", 0,
+       {{0x00FF, 1}, {0x0100, 1}, {0x0102, 1}, {0x0000, 2}, {0x0001, 1}}, 4, 4, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TQ_CREDIT_CONFIG cfg = CabinetConfig();
+    TQ_CREDIT_RECORD recs[4] = {};
+    for (TQ_CREDIT_RECORD& r : recs) r.coins_per_credit = cfg.coins_per_credit;
+    recs[0].credits = c.start_credits;
+    uint32_t meters[16] = {};
+    ASSERT_EQ(tqCreditInit(&cfg, recs, meters), 0);
+    ASSERT_EQ(tqCreditSetCoinMap(0x20, 0), 0);
+    int decrements = 0;
+    testing::internal::CaptureStdout();
+    for (const auto& read : c.reads) {
+      for (int t = 0; t < read.second; t++) {
+        const uint16_t counters[2] = {read.first, 7};
+        ASSERT_EQ(tqCreditCoinUpdate(1, 2, counters, 0), 0);
+        while (const TQ_CREDIT_EVENT* e = tqCreditPopEvent()) decrements += e->type == TQ_CREDIT_EVENT_COIN_DECREMENT;
+      }
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    int restarts = 0;
+    for (size_t at = 0; (at = out.find("tqCreditCoinUpdate: coin counter 1 ", at)) != std::string::npos; ++at)
+      ++restarts;
+    TQ_CREDIT_RECORD rec[4];
+    ASSERT_EQ(tqCreditGetRecords(rec), 0);
+    uint32_t m[16];
+    ASSERT_EQ(tqCreditGetMeters(m), 0);
+    EXPECT_EQ(rec[0].credits, c.credits);
+    EXPECT_EQ(m[0], c.coin_meter);
+    EXPECT_EQ(m[1], 0u) << "slot 2 held still";
+    EXPECT_EQ(m[4], c.coin_meter);
+    EXPECT_EQ(decrements, c.decrements);
+    EXPECT_EQ(restarts, c.restarts) << out;
     tqCreditExit();
   }
 }

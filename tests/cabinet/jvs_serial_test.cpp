@@ -168,6 +168,100 @@ TEST_F(JvsSerialTest, APulledLineFailsTheTransfersAndTheLineComesBackWhenTheDevi
   }
 }
 
+// The device path may come back as another board, or the same board after
+// a power cycle: nothing from it counts before it is reset, given its
+// address and identified again, as at start-up.
+TEST_F(JvsSerialTest, AfterTheLineOpensAgainTheBoardIsIdentifiedAgainBeforeItsRepliesCount) {
+  static const uint8_t kOneChannel[] = {0x01, 2, 16, 0, 0x02, 2, 0, 0, 0x03, 1, 16, 0, 0x00};
+  struct Case {
+    const char* name;
+    void (*meanwhile)();  // what becomes of the far end while the line is down
+    int coins_meanwhile;
+    int health;
+    uint32_t coin_meter;  // one coin went in before
+    const char* logged;   // and, for a path with no board behind it, when the board comes
+    int resets;           // two an attempt, as at start-up
+  };
+  const Case cases[] = {
+      {"the same board, kept powered: its coins meanwhile count", [] {}, 2, 0, 3, "", 2},
+      {"the board power-cycled: no address, its counters from 0", [] { SimJvsRestartBoard(0, false); }, 0, 0, 1,
+       "tqCreditCoinUpdate: coin counter 1 of coin node 1 went back from ", 2},
+      {"another board, short of the guns' channels",
+       [] { SimJvsSetFeatures(0, kOneChannel, sizeof kOneChannel); }, 2, 12, 3, "", 2},
+      {"another board by its name: its counts are a new base",
+       [] { SimJvsSetIdText(0, "OTHER MAKER;IO BOARD;Ver2.00"); }, 2, 0, 1,
+       "JvsReidentify: node 1 is another board now: 'OTHER MAKER;IO BOARD;Ver2.00' (was ", 2},
+      {"no board behind the path at first: tried again until one answers", [] { SimJvsSetBoardCount(0); }, 2, 0, 3,
+       "JvsReidentify: the address assignment failed (err=", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimJvsReset();
+    ASSERT_EQ(Init(), 0);
+    const JvsNodeRecord& rec = gArcade.node[0];
+    uint32_t meters[16];
+    // A decoded reply first: the counters' first read is their base.
+    SimInputSetSwitches(1, 0x0100);
+    ASSERT_GE(TicksUntil([&] { return rec.player[1][0].current == 0x01; }), 0);
+    ReadCoinMeters(meters);
+    const uint32_t before = meters[0];  // the cases share the backup storage
+    SimInputInsertCoin(0, 1);
+    ASSERT_GE(TicksUntil([&] { return ReadCoinMeters(meters), meters[0] == before + 1; }), 0);
+    // A request that went out as the line went down hears nothing: it fails
+    // by the line's own time-out.
+    JvsSerialSetReplyMicros(0);
+    Unplug();
+    ASSERT_GE(TicksUntil([&] { return gArcade.errors.in_a_row >= 2; }, 200), 0);
+    JvsSerialSetReplyMicros(kPatientReplyMicros);
+    c.meanwhile();
+    if (c.coins_meanwhile) SimInputInsertCoin(0, c.coins_meanwhile);
+    SimInputSetSwitches(1, 0x0200);  // player 2's trigger
+    int resets = SimJvsResetCount();
+    Plug();
+    std::string out;
+    bool counted_early = false;
+    // Where nothing answers the poll that goes out as the line opens (no
+    // board, or one without its address), that silence is the case's point:
+    // the line's own time-out ends it, and patience comes back once the
+    // identification is under way.
+    bool no_board = SimJvsBoardCount() == 0;
+    bool no_address = !no_board && SimJvsBoardAddress(0) == 0;
+    if (no_board || no_address) JvsSerialSetReplyMicros(0);
+    for (int i = 0; i < 3000 && !(rec.player[1][0].current == 0x02 && gArcade.errors.in_a_row == 0); ++i) {
+      out += Ticks(1);
+      usleep(kTickMicros);
+      if (no_board && out.find(c.logged) != std::string::npos) {
+        no_board = false;
+        SimJvsSetBoardCount(1);
+        JvsSerialSetReplyMicros(kPatientReplyMicros);
+      }
+      if (no_address && SimJvsResetCount() > resets) {
+        no_address = false;
+        JvsSerialSetReplyMicros(kPatientReplyMicros);
+      }
+      // A reply counts only after the reset, the address and the identification.
+      if (rec.player[1][0].current == 0x02 && out.find("node(s) identified again") == std::string::npos)
+        counted_early = true;
+    }
+    EXPECT_EQ(rec.player[1][0].current, 0x02) << out;
+    EXPECT_FALSE(counted_early) << out;
+    EXPECT_NE(out.find("JvsReidentify: the JVS line opened again"), std::string::npos) << out;
+    EXPECT_EQ(SimJvsResetCount(), resets + c.resets);
+    EXPECT_EQ(SimJvsBoardAddress(0), 1);
+    EXPECT_NE(out.find(c.logged), std::string::npos) << out;
+    EXPECT_EQ(GetBoardHealth(), c.health);
+    out += Ticks(5);
+    ReadCoinMeters(meters);
+    EXPECT_EQ(meters[0] - before, c.coin_meter) << out;
+    SimInputSetSwitches(1, 0);
+    SimJvsSetFeatures(0, nullptr, 0);
+    SimJvsSetIdText(0, nullptr);
+    IoLock();
+    ArcadeExit();
+    IoUnlock();
+  }
+}
+
 TEST_F(JvsSerialTest, TheSenseLineCountsTheChainWhenWiredAndOneAnsweringBoardOtherwise) {
   struct Case {
     const char* name;

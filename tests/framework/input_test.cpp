@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "framework/boot.h"
 #include "framework/debug_input.h"
@@ -198,6 +206,82 @@ TEST(InputScript, AppliesEntriesAtTheirFramesAndSkipsBadLines) {
   EXPECT_EQ(InputScriptPendingCount(), 0u);
   InputScriptClear();
   EXPECT_FALSE(InputScriptLoad("/nonexistent/script.txt"));
+}
+
+// A script file is refused whole, with the reason, when the parser would
+// not see all of it; a script that loads tells which lines it skipped.
+TEST(InputScript, LoadRefusesWhatItCannotReadWholeAndNamesTheReason) {
+  char pattern[] = "/tmp/dino_script_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  std::string many;
+  for (int i = 0; i < kInputScriptMaxEntries - 1; ++i) many += "1 press z\n";
+  enum Kind { kFile, kFolder, kDevZero, kFifo, kMissing };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string text;
+    bool loads;
+    const char* says;  // in the log
+    uint32_t entries;
+    size_t filler;     // '#' bytes before the text: written in pieces, never one heap block
+  };
+  const Case cases[] = {
+      {"a plain script", kFile, "10 press z\n20 tap test\n", true, "", 3, 0},
+      {"a NUL byte on line 2", kFile, std::string("10 press z\n20 re\0lease z\n30 tap test\n", 34), false,
+       "line 2 holds a NUL byte", 0, 0},
+      {"a NUL byte as the first byte", kFile, std::string("\0" "1 tap test\n", 12), false, "line 1 holds a NUL byte", 0, 0},
+      {"a directory", kFolder, "", false, "is a directory, not a regular file", 0, 0},
+      {"/dev/zero", kDevZero, "", false, "'/dev/zero' is a character device, not a regular file", 0, 0},
+      {"a FIFO, without waiting for a writer", kFifo, "", false, "is a FIFO, not a regular file", 0, 0},
+      {"a missing file", kMissing, "", false, "can't open", 0, 0},
+      {"one byte too large", kFile, "", false, "is larger than 1048575 bytes", 0, kInputScriptMaxBytes + 1},
+      {"the largest size", kFile, "\n1 tap test\n", true, "", 2, kInputScriptMaxBytes - 12},
+      {"a line too long", kFile, std::string(kInputScriptMaxLine + 1, ' ') + "\n1 tap test\n", true,
+       "line 1 ignored (longer than 255 characters)", 2, 0},
+      {"entries past the limit, and a tap never split", kFile, many + "2 tap z\n3 press x\n4 press z\n", true,
+       "line 4096 ignored (the script is full: 4096 entries, a tap takes two)", kInputScriptMaxEntries, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir + "/script";
+    remove(path.c_str());
+    rmdir(path.c_str());
+    if (c.kind == kFile) {
+      FILE* f = fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      char hashes[4096];
+      memset(hashes, '#', sizeof hashes);
+      for (size_t left = c.filler; left > 0;) {
+        size_t n = left < sizeof hashes ? left : sizeof hashes;
+        fwrite(hashes, 1, n, f);
+        left -= n;
+      }
+      fwrite(c.text.data(), 1, c.text.size(), f);
+      fclose(f);
+    } else if (c.kind == kFolder) {
+      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    } else if (c.kind == kFifo) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    } else if (c.kind == kDevZero) {
+      path = "/dev/zero";
+    }
+    InputScriptParse("5 press z\n");  // what a refused load must not keep
+    testing::internal::CaptureStdout();
+    bool loaded = InputScriptLoad(path.c_str());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(loaded, c.loads) << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    if (!c.loads) {
+      EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+      EXPECT_EQ(out.rfind("InputScriptLoad: ", 0), 0u) << out;
+    }
+    EXPECT_EQ(InputScriptEntryCount(), c.loads ? c.entries : 0u) << out;
+    InputScriptClear();
+  }
+  remove((dir + "/script").c_str());
+  rmdir((dir + "/script").c_str());
+  EXPECT_EQ(rmdir(dir.c_str()), 0);
 }
 
 }  // namespace

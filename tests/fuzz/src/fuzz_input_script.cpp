@@ -2,6 +2,7 @@
 // by frame against the simulated cabinet, the debug pad and the touch
 // panel.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "cabinet/touch_panel.h"
@@ -20,7 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)reader;
   static const std::string path = FuzzScratchDir() + "/input_script.txt";
   FuzzWriteFile(path, data, size);
-  if (!InputScriptLoad(path.c_str())) FuzzFail("InputScriptLoad refused a file of %zu bytes", size);
+  // A NUL byte, or more bytes than a script may have, is refused whole;
+  // anything else loads.
+  bool refusable = memchr(data, 0, size) != nullptr || size > kInputScriptMaxBytes;
+  if (!InputScriptLoad(path.c_str())) {
+    if (!refusable) FuzzFail("InputScriptLoad refused a file of %zu bytes", size);
+    return 0;
+  }
+  if (refusable) FuzzFail("InputScriptLoad took a file with a NUL byte or of %zu bytes", size);
   // Frames as the game counts them, then one far step for what is left.
   for (uint64_t frame = 0; frame < 64 && InputScriptPendingCount() > 0; ++frame) InputScriptApply(frame);
   InputScriptApply(UINT64_MAX);

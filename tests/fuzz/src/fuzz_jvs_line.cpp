@@ -37,7 +37,7 @@ int Sense(uint32_t* out) {
   return 0;
 }
 
-const TqJvsTransport kFuzzLine = {Send, Poll, Sense};
+const TqJvsTransport kFuzzLine = {Send, Poll, Sense, nullptr};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

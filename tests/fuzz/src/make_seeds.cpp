@@ -195,7 +195,7 @@ void ScriptSeeds() {
       {"guns", "5 aim 1 320 240\n6 press trigger1\n7 release trigger1\n8 aim 2 0 479\n9 aim 1 off\n"
                "10 tap pump2\n11 aim 2 639 0\n"},
       {"pad", "1 tap z\n2 press up\n3 release up\n4 tap f1\n5 tap space\n6 tap f2\n"},
-      {"touch_jvs", "3 touch 100 200\n4 touch 639 479\n5 untouch\n6 unplug jvs\n40 plug jvs\n"},
+      {"touch_jvs", "3 touch 100 200\n4 touch 639 479\n5 untouch\n6 unplug jvs\n40 plug jvs\n41 restart jvs\n"},
       {"bad_lines", "x press coin1\n10 press nothing\n-1 tap test\n10 aim 3 0 0\n10 aim 1 700 0\n"
                     "18446744073709551615 tap test\n10 touch\n\n   \n# only a comment\n"},
   };
