@@ -69,6 +69,9 @@ void GameEndRun(SequenceSlot* s) {
 
 void GameEndStartWait(SequenceSlot*) {
   if ((gGameWork.FrameCounter & 1) == 0) return;
+  // The screens' set-up (the first pass) installs their draws: without it the
+  // fade-in, which holds their updates back, would show an empty window.
+  UpdateTaskGroup(kGroupSceneTasks);
   SetSequenceStep(GameEndRun);
   FadeIn(25, 0);
   FadeIn(25, 1);

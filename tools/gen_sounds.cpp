@@ -203,6 +203,33 @@ SynthBuffer TitleMusic() { return HeldNoteMusic(440.0f, {0, 4, 7, 12, 7, 4, 9, 7
 SynthBuffer MenuMusic() { return HeldNoteMusic(Note(-4), {-4, 0, 3, 0, -2, 1, 5, 1}, 0.5f); }
 // The bonus title over a held G sharp (207.7 Hz).
 SynthBuffer BonusTitleMusic() { return HeldNoteMusic(Note(-1), {-1, 3, 6, 11, 6, 3, 8, 6}, 0.5f); }
+// The stage result over a held D (146.8 Hz) and the last stage's result over
+// a held E (164.8 Hz): they play on while the sums count up and are stopped
+// when the screen leaves.
+SynthBuffer ResultMusic() { return HeldNoteMusic(Note(-7), {-7, -3, 0, 5, 4, 0, 2, -3}, 0.5f); }
+SynthBuffer FinalResultMusic() { return HeldNoteMusic(Note(-5), {-5, -1, 2, 7, 9, 7, 2, -1}, 0.5f); }
+// The game end over a held C (130.8 Hz), slow and falling, for the whole
+// screen until it is stopped.
+SynthBuffer GameEndMusic() { return HeldNoteMusic(Note(-9), {3, 0, -2, -5, -2, 0, -4, -9}, 1.0f); }
+
+// The stage start's tune, as long as the briefing it plays under: the
+// opening chime, a march over a held fifth and a last chord that rings out,
+// about six seconds in all, so that it has ended by the briefing's 400th
+// frame, when the stage's ambience comes back.
+SynthBuffer StageStartTune(int n) {
+  const float beat = 0.4f, march_at = 0.9f, chord_at = march_at + 10 * beat, ring = 1.2f;
+  SynthBuffer b = Buf(chord_at + ring);
+  SynthMixInto(b, Chime({Note(n), Note(n + 4), Note(n + 7), Note(n + 12)}, 0.2f, 0.9f), 0);
+  SynthBuffer held = Buf(chord_at - march_at);
+  SynthTone(held, kRate, Note(n - 12), Note(n - 12), 0.2f, 2);
+  SynthTone(held, kRate, Note(n - 5), Note(n - 5), 0.12f, 2);
+  SynthEnvelope(held, kRate, 0.05f, 2.0f);
+  SynthMixInto(b, held, size_t(march_at * kRate));
+  const int march[10] = {0, 4, 7, 4, 9, 7, 4, 2, 4, 7};
+  for (int i = 0; i < 10; ++i) AddNote(b, march_at + i * beat, beat * 0.9f, Note(n + march[i]), 0.3f, 3, beat / 2);
+  for (int k : {0, 4, 7, 12}) AddNote(b, chord_at, ring, Note(n + k), 0.22f, 3, ring / 3);
+  return b;
+}
 
 // --- Announcer ---
 bool Speak(const std::string& text, const std::string& wav, SynthBuffer* out) {
@@ -469,13 +496,13 @@ bool OwnSound(int sheet, uint32_t id, Sound* out) {
       if (id == 13) return set(Music(false), true, 0.7f);
       if (id >= 1 && id <= 3) return set(Music(true), true, 0.8f - 0.05f * float(id - 1));
       if (id == 4) return set(MenuMusic(), true, 0.6f);
+      if (id == 5) return set(ResultMusic(), true, 0.6f);
+      if (id == 6) return set(FinalResultMusic(), true, 0.6f);
       if (id == 8) return set(BonusTitleMusic(), true, 0.7f);
       return false;
     case 1:
-      if (id >= 1 && id <= 6) {
-        int n = int(id);
-        return set(Chime({Note(n), Note(n + 4), Note(n + 7), Note(n + 12)}, 0.2f, 1.5f), false, 0.8f);
-      }
+      if (id == 0) return set(GameEndMusic(), true, 0.6f);
+      if (id >= 1 && id <= 6) return set(StageStartTune(int(id)), false, 0.8f);
       if (id == 7) return set(Chime({Note(3), Note(7), Note(10), Note(15)}, 0.15f, 1.2f), false, 0.8f);
       if (id == 8) return set(Chime({Note(3), Note(-2), Note(-6), Note(-9)}, 0.3f, 1.5f), false, 0.8f);
       return false;

@@ -212,13 +212,13 @@ TEST_F(SoundProgram, TheFrontEndScreensStartTheirCuesAtTheirFrames) {
 
   // The stage select fades everything out with the master volume and
   // stops it before it hands on; the tips are silent but for the
-  // announcer's tip from their first frames.
+  // announcer's tip from their first frames, said over most of the screen.
   EXPECT_GT(rec.Rms(tips - 40, tips - 35), 0.01f) << "the music until the fade";
   EXPECT_LT(rec.Rms(tips - 2, tips), 0.001f);
   int tip = rec.Onset(tips, tips + 20, 0.01f);
   EXPECT_GE(tip, tips);
   EXPECT_LE(tip, tips + 6);
-  EXPECT_LT(rec.Rms(tips + 60, tips + 200), 0.001f);
+  EXPECT_GT(rec.Rms(tips + 60, tips + 120), 0.01f) << "the tip is still being said";
 
   // The stage start's jingle (stage 10's) over the ambience the game start
   // began: its first note, then its last.

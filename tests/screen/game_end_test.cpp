@@ -10,6 +10,11 @@
 #include "cabinet/settings.h"
 #include "cabinet/touch_panel.h"
 #include "framework/bitset.h"
+#include "framework/data_root.h"
+#include "framework/fade.h"
+#include "framework/lua_runner.h"
+#include "framework/sequence.h"
+#include "screen/front_common.h"
 #include "tests/screen/result_fixture.h"
 
 namespace {
@@ -24,6 +29,41 @@ class GameEndTest : public ResultTest {
     return t;
   }
 };
+
+// The phase's fade-in, which holds the screen's updates back, fades the
+// screen in from the game's white: its set-up has run, so it draws, while
+// its time line waits at 0.
+TEST_F(GameEndTest, TheFadeInShowsTheScreenWhileItsTimeLineWaits) {
+  DataRootSet("/nonexistent/");  // no texture list: nothing to upload without GL
+  ResetTaskSystem();
+  gGameWork.previous_phase = kPhaseGamePlay;
+  ClearSequenceSlots();
+  StartSequenceSlot(FadeTaskStart, 1);
+  StartSequenceSlot(GameEndPhase, 0);
+  testing::internal::CaptureStdout();
+  int fading = 0;
+  for (int f = 0; f < 40; ++f) {
+    ++gGameWork.FrameCounter;
+    RunSequenceSlots();
+    if (!FadeIsBusy(0)) continue;
+    TaskObject* screen = nullptr;
+    for (uint32_t i = 0; i < GetTaskGroup(kGroupSceneTasks)->count; ++i) {
+      TaskObject* t = TaskGroupObject(kGroupSceneTasks, i);
+      if (t != nullptr && t->active && t->kind == kSceneGameEnd) screen = t;
+    }
+    ASSERT_NE(screen, nullptr);
+    SCOPED_TRACE(f);
+    ++fading;
+    EXPECT_EQ(screen->visible, 1);
+    EXPECT_EQ(screen->draw, GameEndScreenDraw);
+    EXPECT_EQ(GetGameEndWork(screen)->frame, 0);
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(fading, 25) << "the fade-in's frames";
+  ClearSequenceSlots();
+  ScriptErrorClearForTest();
+  DataRootSet(kDefaultDataRoot);
+}
 
 TEST_F(GameEndTest, SkipsLandOnTheMilestones) {
   gGameWork.player[0].ranking.title = 3;

@@ -217,6 +217,62 @@ struct SheetWaves {
   }
 };
 
+// A cue's length by its waveform's header (for a streamed sheet, the
+// stream file's) and its element's loop flag.
+struct CueLength {
+  float seconds = 0;
+  int32_t loop = -1;
+};
+CueLength LengthOf(const SheetWaves& waves, const char* sheet_name, uint32_t id) {
+  CueInfo cue;
+  CueLength out;
+  if (!waves.open || !CueSheetCueById(&waves.sheet, id, &cue)) return out;
+  out.loop = CueSheetElementLoop(&waves.sheet, CueSheetElementRow(&waves.sheet, cue.name));
+  const std::string path = std::string(DINO_DEMO_ROOT) + "sound/streamfiles/" + sheet_name + "_" + cue.name + ".kpsd";
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return out;
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+  fclose(f);
+  KadbHandle h{};
+  if (KADB_DecodeHeader(&h, bytes.data(), uint32_t(bytes.size())) > 0 && h.header.sample_rate > 0)
+    out.seconds = float(h.header.total_samples) / float(h.header.sample_rate);
+  return out;
+}
+
+// What the screens play under themselves lasts as long as they do: the
+// result and game end music on voice 0 until the screen stops it, the stage
+// start's tune for the briefing's 400 frames but over by their end (when the
+// ambience comes back), and each tip's line for most of its 240 frames.
+TEST(SoundCues, TheScreensSoundsLastAsLongAsTheScreens) {
+  struct Case {
+    const char* name;
+    const char* sheet;
+    std::vector<uint32_t> ids;
+    bool loops;
+    float at_least_s, at_most_s;
+  };
+  const Case cases[] = {
+      {"stage result music", "bgm", {5, 6}, true, 4.0f, 60.0f},
+      {"game end music", "jin", {0}, true, 4.0f, 60.0f},
+      {"stage start tune", "jin", {1, 2, 3, 4, 5, 6}, false, 5.0f, 400 / 60.0f},
+      {"tip lines", "vce", {130, 132, 133, 134}, false, 2.0f, 240 / 60.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetWaves waves(c.sheet);
+    ASSERT_TRUE(waves.open);
+    for (uint32_t id : c.ids) {
+      SCOPED_TRACE(id);
+      const CueLength l = LengthOf(waves, c.sheet, id);
+      EXPECT_EQ(l.loop, c.loops ? 1 : 0);
+      EXPECT_GE(l.seconds, c.at_least_s);
+      EXPECT_LE(l.seconds, c.at_most_s);
+    }
+  }
+}
+
 // The shape of a sound: its separate bursts (rises past 30% of its peak
 // from below 10%, in 5 ms windows) and how long it stays above 5%.
 struct Shape {

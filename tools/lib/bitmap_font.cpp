@@ -62,12 +62,26 @@ void Put(DdsImage& img, int x, int y, uint32_t c) {
   p[0] = c >> 24, p[1] = (c >> 16) & 0xFF, p[2] = (c >> 8) & 0xFF, p[3] = c & 0xFF;
 }
 
+typedef bool (*CellPixel)(int c, int x, int y);
+
 // Cell pixel of the glyph or, for the outline, any of its eight neighbours.
-bool Near(int c, int x, int y) {
+bool Near(CellPixel pixel, int c, int x, int y) {
   for (int dy = -1; dy <= 1; dy++)
     for (int dx = -1; dx <= 1; dx++)
-      if (FontPixel(c, x + dx, y + dy)) return true;
+      if (pixel(c, x + dx, y + dy)) return true;
   return false;
+}
+
+// The first of the two glyph rows the compact cell shows as one: a pair of
+// like rows loses nothing, and the lower stems (rows 4 and 5) are the
+// shortening the eye misses most.
+const int kJoinPreference[] = {4, 1, 5, 2, 0, 3};
+const int kJoinFallback = 4;
+int JoinedRow(int c) {
+  const uint8_t* g = kGlyphs[c - 32];
+  for (int k : kJoinPreference)
+    if (g[k] == g[k + 1]) return k;
+  return kJoinFallback;
 }
 
 }  // namespace
@@ -78,21 +92,31 @@ uint8_t FontCellRow(int c, int y) {
   return static_cast<uint8_t>(kGlyphs[c - 32][y] << 2);
 }
 
+uint8_t FontCompactRow(int c, int y) {
+  int r = y - kFontCompactTop;
+  if (c < 32 || c > 126 || r < 0 || r >= kFontCompactRows) return 0;
+  const uint8_t* g = kGlyphs[c - 32];
+  int k = JoinedRow(c);
+  uint8_t bits = r < k ? g[r] : r == k ? static_cast<uint8_t>(g[k] | g[k + 1]) : g[r + 1];
+  return static_cast<uint8_t>(bits << 2);
+}
+
 void FillRect(DdsImage& image, int x, int y, int w, int h, uint32_t colour) {
   for (int j = 0; j < h; j++)
     for (int i = 0; i < w; i++) Put(image, x + i, y + j, colour);
 }
 
 void DrawFontText(DdsImage& image, int x, int y, int cw, int ch, const char* text, uint32_t colour,
-                  uint32_t outline) {
+                  uint32_t outline, bool compact) {
+  CellPixel pixel = compact ? FontCompactPixel : FontPixel;
   for (const char* t = text; *t; t++, x += cw) {
     int c = static_cast<unsigned char>(*t);
     for (int j = 0; j < ch; j++)
       for (int i = 0; i < cw; i++) {
         int gx = i * 8 / cw, gy = j * 8 / ch;
-        if (FontPixel(c, gx, gy))
+        if (pixel(c, gx, gy))
           Put(image, x + i, y + j, colour);
-        else if ((outline & 0xFF) && Near(c, gx, gy))
+        else if ((outline & 0xFF) && Near(pixel, c, gx, gy))
           Put(image, x + i, y + j, outline);
       }
   }

@@ -8,16 +8,16 @@
 #include "tools/lib/effect_art.h"
 
 const FontSheetRow kFontSheets[10] = {
-    {"ASCII_font8x8.dds", 8, 8, 0xFFFFFFFF, 0},
-    {"ASCII_font8x8_black.dds", 8, 8, 0xFFFFFFFF, 0x000000FF},
-    {"ASCII_font8x16.dds", 8, 16, 0xFFFFFFFF, 0},
-    {"ASCII_font8x16_black.dds", 8, 16, 0xFFFFFFFF, 0x000000FF},
-    {"ASCII_font16x16.dds", 16, 16, 0xFFFFFFFF, 0x000000FF},
-    {"ASCII_font16x32.dds", 16, 32, 0xFFFFFFFF, 0x000000FF},
-    {"ASCII_font16x32_white.dds", 16, 32, 0x000000FF, 0xFFFFFFFF},
-    {"ASCII_font32x32.dds", 32, 32, 0xFFFFFFFF, 0x000000FF},
-    {"ASCII_font32x32_white.dds", 32, 32, 0x000000FF, 0xFFFFFFFF},
-    {"ASCII_font128x128.dds", 64, 64, 0xFFFFFFFF, 0x000000FF},
+    {"ASCII_font8x8.dds", 8, 8, 0xFFFFFFFF, 0, true},
+    {"ASCII_font8x8_black.dds", 8, 8, 0xFFFFFFFF, 0x000000FF, true},
+    {"ASCII_font8x16.dds", 8, 16, 0xFFFFFFFF, 0, false},
+    {"ASCII_font8x16_black.dds", 8, 16, 0xFFFFFFFF, 0x000000FF, false},
+    {"ASCII_font16x16.dds", 16, 16, 0xFFFFFFFF, 0x000000FF, true},
+    {"ASCII_font16x32.dds", 16, 32, 0xFFFFFFFF, 0x000000FF, false},
+    {"ASCII_font16x32_white.dds", 16, 32, 0x000000FF, 0xFFFFFFFF, false},
+    {"ASCII_font32x32.dds", 32, 32, 0xFFFFFFFF, 0x000000FF, false},
+    {"ASCII_font32x32_white.dds", 32, 32, 0x000000FF, 0xFFFFFFFF, false},
+    {"ASCII_font128x128.dds", 64, 64, 0xFFFFFFFF, 0x000000FF, false},
 };
 
 const char* const kDemoScenes[] = {"jungle_a_01", "jungle_a_02", "jungle_a_03", "jungle_b_01", "jungle_b_02",
@@ -200,7 +200,8 @@ DdsImage FontSheetImage(const FontSheetRow& row) {
   for (int c = 0; c < 128; c++) {
     char text[2] = {static_cast<char>(c), 0};
     if (c < 32 || c > 126) continue;
-    DrawFontText(img, (c / 16) * row.cellW, (c % 16) * row.cellH, row.cellW, row.cellH, text, row.glyph, row.outline);
+    DrawFontText(img, (c / 16) * row.cellW, (c % 16) * row.cellH, row.cellW, row.cellH, text, row.glyph, row.outline,
+                 row.compact);
   }
   return img;
 }

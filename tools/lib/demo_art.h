@@ -15,6 +15,7 @@ struct FontSheetRow {
   const char* file;  // below texture/font/
   uint32_t cellW, cellH;  // texels of one cell
   uint32_t glyph, outline;  // 0xRRGGBBAA; outline alpha 0: none
+  bool compact;  // compact cells (FontCompactRow): the 8- and 16-pixel text grids stack rows a cell apart
 };
 extern const FontSheetRow kFontSheets[10];
 DdsImage FontSheetImage(const FontSheetRow& row);
