@@ -55,7 +55,9 @@ TEST_F(ScriptBoundTest, DataFilesThatNeverEndAreStoppedWithOneLineAndCountAsNotL
     root_.Write("lua/loop.lua", c.text);
     const std::string path = root_.Path("lua/loop.lua");
     lua_State* L = nullptr;
-    ASSERT_EQ(LuaRunDataFile(&L, 0, "lua/common_lua/common_def.lua"), 0);
+    if (c.in_state != 0) {
+      ASSERT_EQ(LuaRunDataFile(&L, 0, "lua/common_lua/common_def.lua"), 0);
+    }
     testing::internal::CaptureStdout();
     const int result = LuaRunDataFile(&L, c.in_state, "lua/loop.lua");
     const std::string log = testing::internal::GetCapturedStdout();
