@@ -56,8 +56,9 @@ constexpr int kLuaBoundStep = 10000;
 
 // lua_pcall of the function on top of the stack with no arguments and no
 // results, bounded by kLuaCallInstructionLimit (the owner's hook, such as a
-// line hook, keeps working during the call and is set again after it). On an error its message is copied to `message` ("" when it is no
-// string or number) and popped. A LuaStateClose of L meanwhile is carried out here,
+// line hook, keeps working during the call and is set again after it). On
+// an error its message is copied to `message` ("" when it is no string or
+// number) and popped. A LuaStateClose of L meanwhile is carried out here,
 // after the call: *closed (when given) tells whether L is gone.
 int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed);
 
