@@ -41,8 +41,9 @@ DataFileFault FaultOfOpenError(int error) {
 }
 
 // Opens root + path for reading and finds its size. Null with the fault when
-// the file cannot be opened, or is no plain file (a folder opens for reading
-// and claims a size, but has no bytes to read).
+// the file cannot be opened, or is no plain file: a folder opens for reading
+// and claims a size, but has no bytes to read, and opening a named pipe
+// waits for a writer that never comes, so neither is opened at all.
 FILE* OpenDataFile(const char* path, long* end, DataFileFault* fault) {
   char full[256];
   *end = 0;
@@ -50,12 +51,20 @@ FILE* OpenDataFile(const char* path, long* end, DataFileFault* fault) {
     *fault = kDataFilePathTooLong;
     return nullptr;
   }
+  struct stat st;
+  if (stat(full, &st) != 0) {
+    *fault = FaultOfOpenError(errno);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *fault = kDataFileNotPlain;
+    return nullptr;
+  }
   FILE* fp = fopen(full, "rb");
   if (fp == nullptr) {
     *fault = FaultOfOpenError(errno);
     return nullptr;
   }
-  struct stat st;
   if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
     fclose(fp);
     *fault = kDataFileNotPlain;

@@ -2,6 +2,7 @@
 // reason (missing, empty, a symlink loop, not a plain file) from the texture,
 // model and motion loaders, and one line for a data root that is no folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@ const FaultCase kFaults[] = {
     {"empty", "empty.bin", kDataFileEmpty, "empty"},
     {"a symlink loop", "loop.bin", kDataFileLinkLoop, "a symlink loop"},
     {"a folder", "folder.bin", kDataFileNotPlain, "not a plain file"},
+    {"a named pipe", "pipe.bin", kDataFileNotPlain, "not a plain file"},
     {"below a plain file", "plain.bin/inner.bin", kDataFileMissing, "missing"},
 };
 
@@ -45,6 +47,7 @@ class DataFileFaultTest : public ::testing::Test {
     root_.Write("f/folder.bin/inside", "x");
     ASSERT_EQ(symlink("loop_b.bin", root_.Path("f/loop.bin").c_str()), 0);
     ASSERT_EQ(symlink("loop.bin", root_.Path("f/loop_b.bin").c_str()), 0);
+    ASSERT_EQ(mkfifo(root_.Path("f/pipe.bin").c_str(), 0644), 0);
   }
   static std::string File(const FaultCase& c) { return std::string("f/") + c.name; }
   TempDataRoot root_;
