@@ -184,6 +184,8 @@ int DinoMain(int argc, char** argv) {
     printf("dino: data root too long: '%s'\n", options.data_root);
     return 2;
   }
+  // Without a readable root every file would fail on its own line.
+  if (!DataRootCheck()) return 2;
   if (options.input_script && !InputScriptLoad(options.input_script)) return 2;
   SetRandomSeed(options.seed_set, options.seed);
   if (options.screenshot_frame >= 0) ScreenshotSetOne(options.screenshot_frame, options.screenshot_file);

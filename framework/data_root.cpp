@@ -1,5 +1,9 @@
 #include "framework/data_root.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -30,4 +34,28 @@ bool DataPath(char* out, size_t size, const char* relative) {
     return false;
   }
   return true;
+}
+
+bool DataRootCheck() {
+  // The root without its final '/': with it, a plain file fails as a folder
+  // that is not there.
+  char bare[sizeof g_root];
+  snprintf(bare, sizeof bare, "%s", g_root);
+  size_t len = strlen(bare);
+  while (len > 1 && bare[len - 1] == '/') bare[--len] = '\0';
+  struct stat st;
+  const char* reason = nullptr;
+  if (stat(bare, &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) reason = "does not exist";
+    else if (errno == ELOOP) reason = "is a symlink loop";
+    else reason = "cannot be reached";
+  } else if (S_ISREG(st.st_mode)) {
+    reason = "is a plain file, not a folder";
+  } else if (!S_ISDIR(st.st_mode)) {
+    reason = "is not a folder";
+  } else if (access(bare, R_OK | X_OK) != 0) {
+    reason = "cannot be read";
+  }
+  if (reason != nullptr) printf("DataRootCheck: data root %s %s; no data file can load\n", bare, reason);
+  return reason == nullptr;
 }

@@ -13,3 +13,10 @@ const char* DataRoot();
 // Builds root + relative into out. Returns false (and an empty out) when the
 // result does not fit: such a path counts as a missing file.
 bool DataPath(char* out, size_t size, const char* relative);
+
+// Whether the root is a folder that can be read. When it is not, one line
+// "DataRootCheck: data root <root> <reason>" says why (it does not exist, is
+// a plain file, a symlink loop, cannot be read) and the result is false:
+// every data file would be missing, so the program stops before it tries
+// any of them.
+bool DataRootCheck();

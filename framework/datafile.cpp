@@ -1,5 +1,8 @@
 #include "framework/datafile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,16 +16,63 @@ namespace {
 // 0: plain files (the only value it takes); 1: through data.pak.
 uint8_t g_archive_switch = 0;
 
-// Opens root + path for reading; null when missing or the path does not fit.
-FILE* OpenDataFile(const char* path) {
-  char full[256];
-  if (!DataPath(full, sizeof full, path)) return nullptr;
-  return fopen(full, "rb");
+const char* const kDataFileFaultTexts[kDataFileFaultCount] = {
+    "loaded",                        // kDataFileOk
+    "missing",                       // kDataFileMissing
+    "empty",                         // kDataFileEmpty
+    "a symlink loop",                // kDataFileLinkLoop
+    "not a plain file",              // kDataFileNotPlain
+    "no read permission",            // kDataFileNoAccess
+    "unreadable",                    // kDataFileUnreadable
+    "larger than 4 GiB",             // kDataFileTooLarge
+    "no memory for its bytes",       // kDataFileNoMemory
+    "path longer than 255 bytes",    // kDataFilePathTooLong
+};
+
+DataFileFault FaultOfOpenError(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return kDataFileMissing;
+    case ELOOP: return kDataFileLinkLoop;
+    case EACCES: return kDataFileNoAccess;
+    case EISDIR: return kDataFileNotPlain;
+    default: return kDataFileUnreadable;
+  }
 }
 
-long FileEndPosition(FILE* fp) {
-  if (fseek(fp, 0, SEEK_END) != 0) return -1;
-  return ftell(fp);
+// Opens root + path for reading and finds its size. Null with the fault when
+// the file cannot be opened, or is no plain file: a folder opens for reading
+// and claims a size, but has no bytes to read, and opening a named pipe
+// waits for a writer that never comes, so neither is opened at all.
+FILE* OpenDataFile(const char* path, long* end, DataFileFault* fault) {
+  char full[256];
+  *end = 0;
+  if (!DataPath(full, sizeof full, path)) {
+    *fault = kDataFilePathTooLong;
+    return nullptr;
+  }
+  struct stat st;
+  if (stat(full, &st) != 0) {
+    *fault = FaultOfOpenError(errno);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *fault = kDataFileNotPlain;
+    return nullptr;
+  }
+  FILE* fp = fopen(full, "rb");
+  if (fp == nullptr) {
+    *fault = FaultOfOpenError(errno);
+    return nullptr;
+  }
+  if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
+    fclose(fp);
+    *fault = kDataFileNotPlain;
+    return nullptr;
+  }
+  *end = fseek(fp, 0, SEEK_END) == 0 ? ftell(fp) : -1;
+  *fault = kDataFileOk;
+  return fp;
 }
 }  // namespace
 
@@ -56,31 +106,57 @@ void DataFileSystemEnd() {}
 uint8_t DataArchiveSwitch() { return g_archive_switch; }
 
 int32_t DataFileSize(const char* path) {
-  FILE* fp = OpenDataFile(path);
+  long end = 0;
+  DataFileFault fault;
+  FILE* fp = OpenDataFile(path, &end, &fault);
   if (fp == nullptr) return 0;
-  long end = FileEndPosition(fp);
   fclose(fp);
   if (end < 0) return 0;
   if (end > INT32_MAX) return INT32_MAX;
   return static_cast<int32_t>(end);
 }
 
-void* DataFileLoad(const char* path, uint32_t* size) {
+const char* DataFileFaultText(DataFileFault fault) {
+  return fault < kDataFileFaultCount ? kDataFileFaultTexts[fault] : "unreadable";
+}
+
+void* DataFileLoadChecked(const char* path, uint32_t* size, DataFileFault* fault) {
+  DataFileFault local;
+  if (fault == nullptr) fault = &local;
   if (size != nullptr) *size = 0;
-  FILE* fp = OpenDataFile(path);
+  long end = 0;
+  FILE* fp = OpenDataFile(path, &end, fault);
   if (fp == nullptr) return nullptr;
-  long end = FileEndPosition(fp);
   void* block = nullptr;
-  if (end > 0 && end <= static_cast<long>(UINT32_MAX) && fseek(fp, 0, SEEK_SET) == 0) {
+  if (end < 0 || fseek(fp, 0, SEEK_SET) != 0) {
+    *fault = kDataFileUnreadable;
+  } else if (end == 0) {
+    *fault = kDataFileEmpty;
+  } else if (end > static_cast<long>(UINT32_MAX)) {
+    *fault = kDataFileTooLarge;
+  } else {
     size_t bytes = static_cast<size_t>(end);
     block = MemAlloc(bytes);
-    if (block != nullptr && fread(block, 1, bytes, fp) != bytes) {
+    if (block == nullptr) {
+      *fault = kDataFileNoMemory;
+    } else if (fread(block, 1, bytes, fp) != bytes) {
       MemFree(block);
       block = nullptr;
+      *fault = kDataFileUnreadable;
+    } else if (size != nullptr) {
+      *size = static_cast<uint32_t>(bytes);
     }
-    if (block != nullptr && size != nullptr) *size = static_cast<uint32_t>(bytes);
   }
   fclose(fp);
+  return block;
+}
+
+void* DataFileLoad(const char* path, uint32_t* size) { return DataFileLoadChecked(path, size, nullptr); }
+
+void* DataFileLoadReported(const char* who, const char* path, uint32_t* size) {
+  DataFileFault fault = kDataFileOk;
+  void* block = DataFileLoadChecked(path, size, &fault);
+  if (block == nullptr) printf("%s: %s%s: %s\n", who, DataRoot(), path != nullptr ? path : "", DataFileFaultText(fault));
   return block;
 }
 

@@ -25,7 +25,8 @@ void DataFileSystemEnd();
 // The archive switch: 0 plain files below the data root, 1 the archive.
 uint8_t DataArchiveSwitch();
 
-// Size in bytes of root + path; 0 when missing (or the path does not fit).
+// Size in bytes of root + path; 0 when missing, not a plain file (or the
+// path does not fit).
 int32_t DataFileSize(const char* path);
 
 // Reads the whole of root + path into a new MemAlloc block (no terminating
@@ -34,3 +35,27 @@ int32_t DataFileSize(const char* path);
 void* DataFileLoad(const char* path, uint32_t* size = nullptr);
 // The same read, for the chunk-file reader.
 void* DataFileLoadText(const char* path, uint32_t* size);
+
+// Why a data file did not load.
+enum DataFileFault : uint8_t {
+  kDataFileOk = 0,
+  kDataFileMissing,      // no such file (or folder on the way)
+  kDataFileEmpty,        // zero bytes
+  kDataFileLinkLoop,     // symbolic links that lead back to themselves
+  kDataFileNotPlain,     // a folder or a device, not a plain file
+  kDataFileNoAccess,     // no read permission
+  kDataFileUnreadable,   // open or read failed for another reason
+  kDataFileTooLarge,     // past the 4 GiB a size word holds
+  kDataFileNoMemory,     // no block for its bytes
+  kDataFilePathTooLong,  // root + path does not fit 256 bytes
+  kDataFileFaultCount,
+};
+// The reason as a few words ("missing", "empty", "a symlink loop", ...).
+const char* DataFileFaultText(DataFileFault fault);
+
+// DataFileLoad that also says why it returned null (*fault kDataFileOk
+// otherwise).
+void* DataFileLoadChecked(const char* path, uint32_t* size, DataFileFault* fault);
+// DataFileLoad for a file the game needs: one line "<who>: <root+path>:
+// <reason>" when it does not load.
+void* DataFileLoadReported(const char* who, const char* path, uint32_t* size);

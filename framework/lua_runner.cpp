@@ -29,6 +29,38 @@ struct RunningStates {
 };
 RunningStates g_running;
 
+// One LuaCallProtected in progress: the hook its owner had set, put back
+// when the call returns, and the instructions the call may still run. Calls
+// nest on the C stack; the innermost is the one whose code runs, also in the
+// coroutines of its state.
+struct BoundCall {
+  lua_Hook saved_hook;  // as the call found the state, put back after it
+  int saved_mask;
+  int saved_count;
+  lua_Hook owner_hook;  // the owner's own hook, which the bound forwards to
+  int owner_mask;
+  long steps_left;
+  BoundCall* outer;
+};
+BoundCall* g_bound_call = nullptr;
+
+void BoundHook(lua_State* L, lua_Debug* record) {
+  BoundCall* call = g_bound_call;
+  if (call == nullptr) return;
+  if (record->event != LUA_HOOKCOUNT) {
+    if (call->owner_hook != nullptr) call->owner_hook(L, record);
+    return;
+  }
+  if (--call->steps_left > 0) return;
+  // From now on every instruction stops the script again, so a pcall inside
+  // it cannot catch the stop and go on looping.
+  lua_sethook(L, BoundHook, call->owner_mask | LUA_MASKCOUNT, 1);
+  lua_getinfo(L, "Sl", record);
+  lua_pushfstring(L, "%s:%d: ran past %d instructions in one call; stopped", record->short_src,
+                  record->currentline, static_cast<int>(kLuaCallInstructionLimit));
+  lua_error(L);
+}
+
 RunningState* RunningRow(lua_State* L) {
   for (RunningState& r : g_running.rows)
     if (r.L == L && r.depth > 0) return &r;
@@ -158,20 +190,38 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
   // Sixteen states deep no script goes; past that a close is not held off.
   if (r == nullptr) printf("LuaCallProtected: more than %d states running at once\n", kRunningMax);
   if (r != nullptr) r->depth += 1;
+  // The owner's line hook (the AI and camera scripts keep their last line)
+  // goes on through the bound's hook.
+  BoundCall call = {lua_gethook(L), lua_gethookmask(L), lua_gethookcount(L), nullptr, 0,
+                    kLuaCallInstructionLimit / kLuaBoundStep, g_bound_call};
+  call.owner_hook = call.saved_hook;
+  call.owner_mask = call.saved_mask & ~LUA_MASKCOUNT;
+  if (call.saved_hook == BoundHook) {
+    // A call inside a call of the same state (or a coroutine that took the
+    // bound's hook with it): forward to what the outer call forwards to.
+    call.owner_hook = call.outer != nullptr ? call.outer->owner_hook : nullptr;
+    call.owner_mask = call.outer != nullptr ? call.outer->owner_mask : 0;
+  }
+  g_bound_call = &call;
+  lua_sethook(L, BoundHook, call.owner_mask | LUA_MASKCOUNT, kLuaBoundStep);
   const int result = lua_pcall(L, 0, 0, 0);
+  g_bound_call = call.outer;
   if (result != 0) {
     const char* text = lua_tostring(L, -1);
     if (message != nullptr && size > 0) snprintf(message, size, "%s", text != nullptr ? text : "");
     lua_pop(L, 1);
   }
+  bool gone = false;
   if (r != nullptr) {
     r->depth -= 1;
     if (r->depth == 0 && r->close_pending) {
       *r = RunningState{nullptr, 0, false};
       CloseNow(L);
-      if (closed != nullptr) *closed = true;
+      gone = true;
     }
   }
+  if (!gone) lua_sethook(L, call.saved_hook, call.saved_mask, call.saved_count);
+  if (closed != nullptr) *closed = gone;
   return result;
 }
 

@@ -43,9 +43,22 @@ int LuaStateOpen(lua_State** handle);
 // that owns it) is closed when that call returns, not under liblua's feet.
 int LuaStateClose(lua_State** handle);
 
+// Instructions one protected call may run. A script that never returns (a
+// data file that loops, an AI think or camera script stuck in a loop) is
+// stopped there with a run-time error naming its chunk and line, which its
+// caller reports as for any other run-time error. The largest demo data file
+// runs about 2,000 instructions, ten thousand times fewer; a list of a
+// hundred thousand rows still fits. A stopped script costs a tenth of a
+// second or so.
+constexpr long kLuaCallInstructionLimit = 20000000;
+// Instructions between two looks at that budget.
+constexpr int kLuaBoundStep = 10000;
+
 // lua_pcall of the function on top of the stack with no arguments and no
-// results. On an error its message is copied to `message` ("" when it is no
-// string or number) and popped. A LuaStateClose of L meanwhile is carried out here,
+// results, bounded by kLuaCallInstructionLimit (the owner's hook, such as a
+// line hook, keeps working during the call and is set again after it). On
+// an error its message is copied to `message` ("" when it is no string or
+// number) and popped. A LuaStateClose of L meanwhile is carried out here,
 // after the call: *closed (when given) tells whether L is gone.
 int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed);
 

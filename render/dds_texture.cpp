@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/data_root.h"
 #include "framework/datafile.h"
 
 const DdsFormat kDdsFormatTable[kDdsFormatCount + 1] = {
@@ -249,9 +250,12 @@ int LoadModelTexture(const char* directory, zvTexListEntry* entry, const ModelTe
   }
   char path[256];
   int n = snprintf(path, sizeof path, "%s%s", directory, desc->file ? desc->file : "");
-  if (n < 0 || static_cast<size_t>(n) >= sizeof path) return -1;
+  if (n < 0 || static_cast<size_t>(n) >= sizeof path) {
+    printf("LoadModelTexture: %s%.64s...: path longer than 255 bytes\n", directory, desc->file ? desc->file : "");
+    return -1;
+  }
   uint32_t size = 0;
-  void* file = DataFileLoadText(path, &size);
+  void* file = DataFileLoadReported("LoadModelTexture", path, &size);
   if (!file) return -1;
   entry->name = UploadNewTexture(file, size);
   MemFree(file);
@@ -295,8 +299,12 @@ void ClearTextureTable(TextureTable* table) { memset(table, 0, sizeof *table); }
 void LoadKeyedTexture(TextureTable* table, uint32_t number, const char* path) {
   if (table->used >= kTextureTableRows) return;
   uint32_t size = 0;
-  void* file = DataFileLoad(path, &size);
-  if (!file) return;
+  DataFileFault fault = kDataFileOk;
+  void* file = DataFileLoadChecked(path, &size, &fault);
+  if (!file) {
+    printf("LoadKeyedTexture: %s%s (texture %u): %s\n", DataRoot(), path, number, DataFileFaultText(fault));
+    return;
+  }
   uint32_t name = UploadNewTexture(file, size);
   MemFree(file);
   if (name == 0) {
@@ -346,7 +354,7 @@ void FreeSceneTextures() { FreeTextureTable(&g_scene_table, sizeof g_scene_table
 
 uint32_t LoadLinearTexture(const char* path) {
   uint32_t size = 0;
-  void* file = DataFileLoad(path, &size);
+  void* file = DataFileLoadReported("LoadLinearTexture", path, &size);
   if (!file) return 0;
   uint32_t name = UploadNewTexture(file, size);
   MemFree(file);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/data_root.h"
 #include "framework/datafile.h"
 #include "render/chunk_file.h"
 #include "render/dds_texture.h"
@@ -65,8 +66,13 @@ uint32_t GetModelCount() { return g_manager.modelCount; }
 
 void LoadModel(ModelEntry* entry, const char* modelPath, const char* nodeNamePath, const char* name) {
   uint32_t size = 0;
-  void* file = DataFileLoad(modelPath, &size);
-  if (!file) return;
+  DataFileFault fault = kDataFileOk;
+  void* file = DataFileLoadChecked(modelPath, &size, &fault);
+  if (!file) {
+    printf("LoadModel: %s%s: %s; model \"%s\" not loaded\n", DataRoot(), modelPath ? modelPath : "",
+           DataFileFaultText(fault), name ? name : "");
+    return;
+  }
   zvObject* located = nullptr;
   ModelTextureListDesc* texDesc = nullptr;
   LocateObjectChunks(&located, &texDesc, file, size, modelPath);
@@ -159,8 +165,13 @@ ModelEntry* FindModelByName(const char* name) {
 
 void LoadMotionEntry(MotionEntry* entry, const char* path, const char* name, bool material) {
   uint32_t size = 0;
-  void* file = DataFileLoad(path, &size);
-  if (!file) return;
+  DataFileFault fault = kDataFileOk;
+  void* file = DataFileLoadChecked(path, &size, &fault);
+  if (!file) {
+    printf("LoadMotionEntry: %s%s: %s; \"%s\" not loaded\n", DataRoot(), path ? path : "", DataFileFaultText(fault),
+           name ? name : "");
+    return;
+  }
   free(entry->motion);
   free(entry->material);
   memset(entry, 0, sizeof *entry);

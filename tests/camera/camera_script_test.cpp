@@ -84,22 +84,34 @@ TEST_F(CameraTest, ABobbingMoveReversesOnlyPastItsLimits) {
 }
 
 TEST_F(CameraTest, AnErrorOnLineFiveIsRecordedWithThePathAndTheLine) {
-  CameraObject* c = ScriptCamera(std::string(kStart) +  // line 1
-                                 "function demo_camera_script()\n"  // 2
-                                 "  local a = 1\n"                   // 3
-                                 "  a = a + 1\n"                     // 4
-                                 "  no_such_function(a)\n"          // 5
-                                 "end\n");
-  EXPECT_EQ(ScriptErrorText(), nullptr);
-  testing::internal::CaptureStdout();
-  RunCameraScript(&c->task);
-  RunCameraScript(&c->task);
-  const std::string log = testing::internal::GetCapturedStdout();
-  ASSERT_NE(ScriptErrorText(), nullptr);
-  EXPECT_EQ(std::string(ScriptErrorText()), "AI Run Error : " + script_path_ + " : 5 line");
-  EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorRun);
-  EXPECT_NE(log.find("RunCameraScript: " + script_path_ + " : 5 line"), std::string::npos) << log;
-  EXPECT_NE(c->lua, nullptr) << "the camera keeps running";
+  struct Case {
+    const char* what;
+    const char* line5;
+  };
+  const Case cases[] = {
+      {"a call of a missing function", "  no_such_function(a)\n"},
+      {"a loop that never ends", "  while a > 0 do a = a + 1 end\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScriptErrorClearForTest();
+    CameraObject* c = ScriptCamera(std::string(kStart) +            // line 1
+                                   "function demo_camera_script()\n"  // 2
+                                   "  local a = 1\n"                   // 3
+                                   "  a = a + 1\n" +                   // 4
+                                   k.line5 +                           // 5
+                                   "end\n");
+    EXPECT_EQ(ScriptErrorText(), nullptr);
+    testing::internal::CaptureStdout();
+    RunCameraScript(&c->task);
+    RunCameraScript(&c->task);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_NE(ScriptErrorText(), nullptr);
+    EXPECT_EQ(std::string(ScriptErrorText()), "AI Run Error : " + script_path_ + " : 5 line");
+    EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorRun);
+    EXPECT_NE(log.find("RunCameraScript: " + script_path_ + " : 5 line"), std::string::npos) << log;
+    EXPECT_NE(c->lua, nullptr) << "the camera keeps running";
+  }
 }
 
 TEST_F(CameraTest, EachModeRegistersItsOwnFunctions) {

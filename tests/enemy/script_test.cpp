@@ -117,6 +117,10 @@ TEST_F(ScriptTest, TheFirstErrorIsRecordedAndShowsErrorTen) {
       {"a death-scene enemy calls think_die_script", "function think() end\n", kEnemyStego, 1,
        "AI Run Error : s.lua", true},
       {"a missing script defines nothing: think fails", nullptr, kEnemyStego, 0, "AI Run Error : none.lua", true},
+      {"a think that never returns is stopped at its loop's line",
+       "function think()\n  local a = 0\n  while true do a = a + 1 end\nend\n", kEnemyStego, 0,
+       "AI Run Error : s.lua : 3 line", true},
+      {"a top level that never returns", "x = 1\nwhile true do end\n", kEnemyStego, 0, "AI Run Error : ", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

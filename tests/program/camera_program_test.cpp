@@ -97,40 +97,52 @@ TEST(ProgramCamera, TheStageStartFliesItsCameraToTheStartPlace) {
   remove(script.c_str());
 }
 
-// A run-time error on line 5 of the start camera's script is recorded with
-// the script's path and line, and the next frame shows ERROR 10.
+// A run-time error on line 5 of the start camera's script, or a loop there
+// that never ends, is recorded with the script's path and line, and the next
+// frame shows ERROR 10.
 TEST(ProgramCamera, AnErrorInTheStartScriptShowsError10) {
-  PrivateDataRoot dir;
-  ASSERT_FALSE(dir.root.empty());
-  fs::path root = dir.dir + "/copy";
-  fs::copy(DINO_DEMO_ROOT, root, fs::copy_options::recursive);
-  const fs::path path = root / "lua/stage/jungle_a_01/st_start_script.lua";
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs("start_camera_param = { { 0, 20, 0 }, { 0, 0, 50 } }\n"
-        "function demo_camera_script()\n"
-        "  local frames = get_main_game_now_frame()\n"
-        "  frames = frames + 1\n"
-        "  no_such_camera_call(frames)\n"
-        "end\n",
-        f);
-  fclose(f);
-  std::string shot = WriteTempFile("camera_error.png", "");
-  std::string script = WriteTempFile(
-      "camera_error.txt", StartMenuScript(0) + std::to_string(kStartMenuStageStart + 137) + " tap test\n");
-  ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--debug-tool", "start-menu", "--input-script",
-                                script, "--screenshot", std::to_string(kStartMenuStageStart + 87) + ":" + shot},
-                               kProgramTimeoutMs);
-  ASSERT_TRUE(r.exited) << r.output;
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("RunCameraScript: " + path.string() + " : 5 line"), std::string::npos) << r.output;
-  const std::vector<int> phases = PhasesSeen(r.output);
-  EXPECT_EQ(std::find(phases.begin(), phases.end(), 12), phases.end()) << r.output;
-  Image im;
-  ASSERT_TRUE(ReadPng(shot, &im));
-  ExpectError10Screen(im);
-  remove(shot.c_str());
-  remove(script.c_str());
+  struct Case {
+    const char* what;
+    const char* line5;
+  };
+  const Case cases[] = {
+      {"a call of a missing function", "  no_such_camera_call(frames)\n"},
+      {"a loop that never ends", "  while frames > 0 do frames = frames + 1 end\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrivateDataRoot dir;
+    ASSERT_FALSE(dir.root.empty());
+    fs::path root = dir.dir + "/copy";
+    fs::copy(DINO_DEMO_ROOT, root, fs::copy_options::recursive);
+    const fs::path path = root / "lua/stage/jungle_a_01/st_start_script.lua";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("start_camera_param = { { 0, 20, 0 }, { 0, 0, 50 } }\n"
+          "function demo_camera_script()\n"
+          "  local frames = get_main_game_now_frame()\n"
+          "  frames = frames + 1\n",
+          f);
+    fputs(c.line5, f);
+    fputs("end\n", f);
+    fclose(f);
+    std::string shot = WriteTempFile("camera_error.png", "");
+    std::string script = WriteTempFile(
+        "camera_error.txt", StartMenuScript(0) + std::to_string(kStartMenuStageStart + 137) + " tap test\n");
+    ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--debug-tool", "start-menu", "--input-script",
+                                  script, "--screenshot", std::to_string(kStartMenuStageStart + 87) + ":" + shot},
+                                 kProgramTimeoutMs);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("RunCameraScript: " + path.string() + " : 5 line"), std::string::npos) << r.output;
+    const std::vector<int> phases = PhasesSeen(r.output);
+    EXPECT_EQ(std::find(phases.begin(), phases.end(), 12), phases.end()) << r.output;
+    Image im;
+    ASSERT_TRUE(ReadPng(shot, &im));
+    ExpectError10Screen(im);
+    remove(shot.c_str());
+    remove(script.c_str());
+  }
 }
 
 }  // namespace

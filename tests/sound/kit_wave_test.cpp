@@ -24,6 +24,20 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> b, size_t length) {
   return b;
 }
 
+// A RIFF file whose data chunk has an odd length: the pad byte that keeps
+// the next chunk on an even offset, then that chunk when one is named, with
+// the RIFF size grown to match.
+std::vector<uint8_t> PaddedRiff(std::vector<uint8_t> b, const char* next) {
+  b.push_back(0x7F);  // pad: a sample value if it were played
+  if (next != nullptr) {
+    b.insert(b.end(), next, next + 4);
+    const uint8_t body[] = {4, 0, 0, 0, 'I', 'N', 'F', 'O'};
+    b.insert(b.end(), body, body + sizeof body);
+  }
+  Put(b, 4, uint32_t(b.size() - 8), false);
+  return b;
+}
+
 size_t Chunk(const std::vector<uint8_t>& b, const char* tag) {
   for (size_t i = 12; i + 4 <= b.size(); ++i) {
     if (memcmp(&b[i], tag, 4) == 0) return i;
@@ -40,6 +54,7 @@ TEST(KitWave, SampleBufferIsSizedFromTheAudioPresent) {
   const std::vector<uint8_t> au = WriteAu({8000, 2, kWaveLinear16}, Ramp(1000, 2));
   const std::vector<uint8_t> aiff = WriteAiff({22050, 1, kWaveLinear16}, Ramp(1000, 1));
   const std::vector<uint8_t> kpsd = WriteKpsd({48000, 2, kWaveLinear16}, Ramp(1000, 2));
+  const std::vector<uint8_t> wav_odd = WriteWav({22050, 1, kWaveLinear8}, Ramp(3307, 1));
   std::vector<uint8_t> wav_ones = wav, aiff_count = aiff, aiff_past = aiff;
   Put(wav_ones, 40, 0xFFFFFFFFu, false);
   Put(aiff_count, Chunk(aiff, "COMM") + 10, 0x7FFFFFFFu, true);
@@ -63,6 +78,8 @@ TEST(KitWave, SampleBufferIsSizedFromTheAudioPresent) {
       {"aiff good", aiff, true, 1000, 1, 0},
       {"kpsd good", kpsd, true, 1000, 2, 0},
       {"wav data length all ones", wav_ones, true, 1000, 1, 1},
+      {"wav 8-bit odd data chunk, its pad byte last", PaddedRiff(wav_odd, nullptr), true, 3307, 1, 0},
+      {"wav 8-bit odd data chunk, pad byte and a LIST chunk", PaddedRiff(wav_odd, "LIST"), true, 3307, 1, 0},
       {"wav cut in half", Cut(wav, 44 + 1000), true, 500, 1, 1},
       {"wav 8-bit stereo cut inside a frame", Cut(wav8, 44 + 601), true, 300, 2, 1},
       {"au cut in half", Cut(au, 24 + 2000), true, 500, 2, 1},

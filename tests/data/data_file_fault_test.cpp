@@ -1,0 +1,163 @@
+// Data files that do not load say so: one line naming the file and the
+// reason (missing, empty, a symlink loop, not a plain file) from the texture,
+// model and motion loaders, and one line for a data root that is no folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "framework/data_root.h"
+#include "framework/datafile.h"
+#include "render/dds_texture.h"
+#include "render/model_manager.h"
+#include "tests/data/data_test_util.h"
+
+namespace {
+
+zvTexListEntry g_texture;
+int g_texture_result;
+uint32_t g_linear;
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// Each fault as it lies on disk, below root: the file "f/<name>".
+struct FaultCase {
+  const char* what;
+  const char* name;
+  DataFileFault fault;
+  const char* reason;  // as the line gives it
+};
+const FaultCase kFaults[] = {
+    {"missing", "none.bin", kDataFileMissing, "missing"},
+    {"empty", "empty.bin", kDataFileEmpty, "empty"},
+    {"a symlink loop", "loop.bin", kDataFileLinkLoop, "a symlink loop"},
+    {"a folder", "folder.bin", kDataFileNotPlain, "not a plain file"},
+    {"a named pipe", "pipe.bin", kDataFileNotPlain, "not a plain file"},
+    {"below a plain file", "plain.bin/inner.bin", kDataFileMissing, "missing"},
+};
+
+class DataFileFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_.Write("f/empty.bin", "");
+    root_.Write("f/plain.bin", "abc");
+    root_.Write("f/folder.bin/inside", "x");
+    ASSERT_EQ(symlink("loop_b.bin", root_.Path("f/loop.bin").c_str()), 0);
+    ASSERT_EQ(symlink("loop.bin", root_.Path("f/loop_b.bin").c_str()), 0);
+    ASSERT_EQ(mkfifo(root_.Path("f/pipe.bin").c_str(), 0644), 0);
+  }
+  static std::string File(const FaultCase& c) { return std::string("f/") + c.name; }
+  TempDataRoot root_;
+};
+
+TEST_F(DataFileFaultTest, TheLoadSaysWhyAFileIsMissing) {
+  for (const FaultCase& c : kFaults) {
+    SCOPED_TRACE(c.what);
+    uint32_t size = 99;
+    DataFileFault fault = kDataFileOk;
+    EXPECT_EQ(DataFileLoadChecked(File(c).c_str(), &size, &fault), nullptr);
+    EXPECT_EQ(fault, c.fault);
+    EXPECT_STREQ(DataFileFaultText(fault), c.reason);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(DataFileSize(File(c).c_str()), 0);
+  }
+  DataFileFault fault = kDataFileMissing;
+  uint32_t size = 0;
+  void* data = DataFileLoadChecked("f/plain.bin", &size, &fault);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(fault, kDataFileOk);
+  EXPECT_EQ(size, 3u);
+  MemFree(data);
+  DataFileLoadChecked(std::string(300, 'n').c_str(), &size, &fault);
+  EXPECT_EQ(fault, kDataFilePathTooLong);
+}
+
+// A static texture, a model and a motion that do not load: one line each,
+// naming the file and the reason, and nothing taken into the tables.
+TEST_F(DataFileFaultTest, TexturesModelsAndMotionsThatDoNotLoadGetOneLineEach) {
+  ClearTextureTable(GetStaticTextureTable());
+  struct Loader {
+    const char* who;
+    void (*load)(const char* path);
+    bool (*empty)();
+  };
+  const Loader loaders[] = {
+      {"LoadKeyedTexture", [](const char* path) { LoadStaticTexture(7, path); },
+       [] { return GetStaticTextureTable()->used == 0 && GetStaticTexture(7) == 0; }},
+      {"LoadModel",
+       [](const char* path) {
+         ModelEntry* e = &GetModelManager()->models[0];
+         LoadModel(e, path, nullptr, "m");
+       },
+       [] { return GetModelManager()->models[0].object == nullptr && GetModelManager()->models[0].name[0] == '\0'; }},
+      {"LoadModelTexture",
+       [](const char* path) {
+         ModelTextureDesc desc = {};
+         desc.file = path;
+         g_texture = {};
+         g_texture_result = LoadModelTexture("", &g_texture, &desc);
+       },
+       [] { return g_texture_result < 0 && g_texture.name == 0; }},
+      {"LoadLinearTexture", [](const char* path) { g_linear = LoadLinearTexture(path); }, [] { return g_linear == 0u; }},
+      {"LoadMotionEntry",
+       [](const char* path) { LoadMotionEntry(&GetModelManager()->motions[0], path, "m", false); },
+       [] { return GetModelManager()->motions[0].motion == nullptr; }},
+  };
+  for (const Loader& l : loaders) {
+    SCOPED_TRACE(l.who);
+    for (const FaultCase& c : kFaults) {
+      SCOPED_TRACE(c.what);
+      testing::internal::CaptureStdout();
+      l.load(File(c).c_str());
+      const std::string log = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(Lines(log), 1u) << log;
+      EXPECT_EQ(log.rfind(std::string(l.who) + ": " + root_.Path(File(c)), 0), 0u) << log;
+      EXPECT_NE(log.find(std::string(": ") + c.reason), std::string::npos) << log;
+      EXPECT_TRUE(l.empty());
+    }
+  }
+}
+
+TEST(DataRootCheck, ARootThatIsNoFolderGetsOneLine) {
+  TempDataRoot root;
+  root.Write("plain", "not a folder");
+  root.Write("folder/file", "x");
+  ASSERT_EQ(symlink("folder", root.Path("to_folder").c_str()), 0);
+  ASSERT_EQ(symlink("loop_b", root.Path("loop").c_str()), 0);
+  ASSERT_EQ(symlink("loop", root.Path("loop_b").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string root;
+    const char* reason;  // null: the root is good, nothing is said
+  };
+  const Case cases[] = {
+      {"a folder", root.Path("folder"), nullptr},
+      {"a folder given with its slash", root.Path("folder/"), nullptr},
+      {"a link to a folder", root.Path("to_folder"), nullptr},
+      {"missing", root.Path("none"), "does not exist"},
+      {"below a missing folder", root.Path("none/deeper/"), "does not exist"},
+      {"a plain file", root.Path("plain"), "is a plain file, not a folder"},
+      {"a plain file given with a slash", root.Path("plain/"), "is a plain file, not a folder"},
+      {"a symlink loop", root.Path("loop"), "is a symlink loop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(DataRootSet(c.root.c_str()));
+    testing::internal::CaptureStdout();
+    const bool good = DataRootCheck();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(good, c.reason == nullptr);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(log, "");
+      continue;
+    }
+    std::string bare = c.root;
+    while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+    EXPECT_EQ(log, "DataRootCheck: data root " + bare + " " + c.reason + "; no data file can load\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Scripts that never return: every protected call is bounded, a data file
+// that loops is stopped with one line naming it and counts as a file that
+// did not load, and the bound leaves the real data far below it.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "framework/lua_runner.h"
+#include "framework/stage_table.h"
+#include "tests/data/data_test_util.h"
+
+namespace {
+
+class ScriptBoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ScriptErrorClearForTest(); }
+  void TearDown() override { ScriptErrorClearForTest(); }
+  TempDataRoot root_;
+};
+
+int g_lines = 0;
+void CountLine(lua_State*, lua_Debug* ar) {
+  if (ar->event == LUA_HOOKLINE) ++g_lines;
+}
+long g_instructions = 0;
+void CountInstruction(lua_State*, lua_Debug*) { ++g_instructions; }
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST_F(ScriptBoundTest, DataFilesThatNeverEndAreStoppedWithOneLineAndCountAsNotLoaded) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int line;      // where the stop finds the script
+    int in_state;  // 1: run in the state of the file before
+  };
+  const Case cases[] = {
+      {"an empty loop", "while true do end\n", 1, 0},
+      {"a loop after good rows", "a = 1\nb = { 1, 2, 3 }\nwhile a do a = a + 1 end\n", 3, 1},
+      {"repeat until false", "repeat local x = 1 until false\n", 1, 0},
+      {"a numeric for to 1e300", "for i = 1, 1e300 do end\n", 1, 1},
+      {"a function the file calls", "function spin()\n  while true do end\nend\nspin()\n", 2, 0},
+      {"an endless tail call", "local function f() return f() end\nf()\n", 1, 1},
+      {"a pcall that catches the stop", "while true do\n  pcall(function() while true do end end)\nend\n", 2, 0},
+      {"a loop in a coroutine", "local co = coroutine.wrap(function() while true do end end)\nco()\n", 1, 1},
+  };
+  root_.Write("lua/common_lua/common_def.lua", "END_OF_LIST = -1\n");
+  root_.Write("lua/next.lua", "after = END_OF_LIST\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptErrorClearForTest();
+    root_.Write("lua/loop.lua", c.text);
+    const std::string path = root_.Path("lua/loop.lua");
+    lua_State* L = nullptr;
+    if (c.in_state != 0) {
+      ASSERT_EQ(LuaRunDataFile(&L, 0, "lua/common_lua/common_def.lua"), 0);
+    }
+    testing::internal::CaptureStdout();
+    const int result = LuaRunDataFile(&L, c.in_state, "lua/loop.lua");
+    const std::string log = testing::internal::GetCapturedStdout();
+    // As for a file that does not load: 1, and the state is gone.
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(L, nullptr);
+    EXPECT_EQ(Lines(log), 1u) << log;
+    EXPECT_EQ(log.rfind("LuaRun: ", 0), 0u) << log;
+    EXPECT_NE(log.find(path), std::string::npos) << log;
+    EXPECT_NE(log.find("loop.lua:" + std::to_string(c.line) + ": ran past"), std::string::npos) << log;
+    ASSERT_NE(ScriptErrorText(), nullptr);
+    EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorRun);
+    EXPECT_NE(std::string(ScriptErrorText()).find("loop.lua"), std::string::npos) << ScriptErrorText();
+    LuaStateClose(&L);
+    // The run goes on: the next file loads and runs as ever.
+    ASSERT_EQ(LuaRunDataFile(&L, 0, "lua/common_lua/common_def.lua"), 0);
+    ASSERT_EQ(LuaRunDataFile(&L, 1, "lua/next.lua"), 0);
+    lua_getglobal(L, "after");
+    EXPECT_EQ(lua_tonumber(L, -1), -1);
+    LuaStateClose(&L);
+  }
+}
+
+// A loader keeps what it keeps for a missing file: a stage list that loops
+// gives no stages, as a missing one does.
+TEST_F(ScriptBoundTest, AStageListThatNeverEndsLeavesTheTableAsAMissingOneDoes) {
+  WriteNormalAndBonusStages(root_);
+  for (const char* file : {"game_param", "common_player_param", "common_stage_param", "default_ranking", "item_param"})
+    root_.Write(std::string("lua/common_lua/") + file + ".lua", "\n");
+  StageDataInit();
+  ASSERT_NE(StageFindById(10), nullptr);
+
+  root_.Write("lua/stage/stage_list.lua", "stage_list = { { 10, \"normal\" } }\nwhile true do end\n");
+  testing::internal::CaptureStdout();
+  StageDataInit();
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(StageFindById(10), nullptr);
+  EXPECT_EQ(Lines(log), 1u) << log;
+  EXPECT_NE(log.find("stage_list.lua:2: ran past"), std::string::npos) << log;
+  StageDataRelease();
+}
+
+// A call that stops leaves no trace on the state's hooks: the owner's own
+// hook is back, with its mask and count, and an ordinary call runs as before.
+TEST_F(ScriptBoundTest, TheOwnersHookIsForwardedDuringACallAndBackAfterIt) {
+  lua_State* L = nullptr;
+  ASSERT_EQ(LuaStateOpen(&L), 0);
+  lua_sethook(L, CountLine, LUA_MASKLINE, 0);
+  struct Case {
+    const char* what;
+    const char* text;
+    int result;
+  };
+  const Case cases[] = {
+      {"a call that returns", "local a = 1\nlocal b = 2\nlocal c = 3\n", 0},
+      {"a call that is stopped", "local a = 1\nwhile true do end\n", LUA_ERRRUN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_lines = 0;
+    ASSERT_EQ(luaL_loadstring(L, c.text), 0);
+    char message[256] = "";
+    EXPECT_EQ(LuaCallProtected(L, message, sizeof message, nullptr), c.result);
+    EXPECT_GE(g_lines, 2) << "the line hook ran during the call";
+    EXPECT_EQ(lua_gethook(L), &CountLine);
+    EXPECT_EQ(lua_gethookmask(L), LUA_MASKLINE);
+    EXPECT_EQ(lua_gethookcount(L), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+  }
+  LuaStateClose(&L);
+}
+// The bound is far above the real data: every Lua file of the demo data
+// runs in a small part of it (the common definitions first, as the game
+// runs them).
+TEST(ScriptBound, EveryDemoDataFileRunsFarBelowTheBound) {
+  std::vector<std::string> files;
+  std::vector<std::string> folders = {std::string(DINO_DEMO_ROOT) + "lua"};
+  while (!folders.empty()) {
+    const std::string folder = folders.back();
+    folders.pop_back();
+    DIR* d = opendir(folder.c_str());
+    ASSERT_NE(d, nullptr) << folder;
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      // The AI scripts' top levels call the host's functions; they run in
+      // their enemies' states, not as data files.
+      if (e->d_type == DT_DIR && name != "enemy_AI") folders.push_back(folder + "/" + name);
+      else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lua") == 0) files.push_back(folder + "/" + name);
+    }
+    closedir(d);
+  }
+  ASSERT_GT(files.size(), 100u);
+  const std::string common = std::string(DINO_DEMO_ROOT) + "lua/common_lua/";
+  long most = 0;
+  std::string largest;
+  for (const std::string& file : files) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    for (const char* def : {"common_def.lua", "common_sound_area_def.lua"}) {
+      if (luaL_dofile(L, (common + def).c_str()) != 0) lua_pop(L, 1);
+    }
+    g_instructions = 0;
+    lua_sethook(L, CountInstruction, LUA_MASKCOUNT, 1);
+    ASSERT_EQ(luaL_loadfile(L, file.c_str()), 0) << file;
+    EXPECT_EQ(lua_pcall(L, 0, 0, 0), 0) << file << ": " << lua_tostring(L, -1);
+    if (g_instructions > most) {
+      most = g_instructions;
+      largest = file;
+    }
+    lua_close(L);
+  }
+  EXPECT_LT(most * 1000, kLuaCallInstructionLimit) << largest << " runs " << most << " instructions";
+  printf("largest demo data file: %s, %ld instructions\n", largest.c_str(), most);
+}
+
+}  // namespace
