@@ -14,6 +14,7 @@ struct Rect {
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0x000000FFu, kGold = 0xF0C840FFu;
 constexpr uint32_t kPanelToday = 0x102848E0u, kPanelAllTime = 0x301838E0u;
 constexpr uint32_t kStripeDark = 0x00000040u;
+constexpr uint32_t kTitlePlate = 0x081020C0u;
 
 void Frame(DdsImage& img, const Rect& r, uint32_t c, int t) {
   FillRect(img, r.x, r.y, r.w, t, c);
@@ -66,7 +67,12 @@ DdsImage RankingSheet() {
   Panel(img, {4, 56, 600, 384}, kPanelAllTime, "ALL TIME");
   Panel(img, {4, 444, 600, 384}, kPanelToday, "TODAY");
   for (int k = 0; k < 20; ++k) Caption(img, {608, 4 + 32 * k, 56, 24}, kRankNames[k], k < 3 ? kGold : kWhite, 14);
-  for (int k = 0; k < 9; ++k) Caption(img, {672, 4 + 32 * k, 264, 24}, kRankingTitleNames[k], 0xA0E0FFFFu, 14);
+  // A title stands over a row whose stripe lets the light background
+  // through: its own dark plate keeps the letters apart from it.
+  for (int k = 0; k < 9; ++k) {
+    FillRect(img, 672, 4 + 32 * k, 264, 24, kTitlePlate);
+    Caption(img, {672, 4 + 32 * k, 264, 24}, kRankingTitleNames[k], 0xA0E0FFFFu, 14);
+  }
   Caption(img, {672, 288, 184, 20}, "TOUCH: OTHER TABLE", 0xC0C0C0FFu, 10);
   Caption(img, {940, 4, 28, 24}, "PT", kGold, 12);
   for (int k = 0; k < 4; ++k) Caption(img, {940, 36 + 24 * k, 80, 20}, kLabels[k], kGold, 12);
@@ -115,9 +121,9 @@ DdsImage ClosingPicture() {
 
 }  // namespace
 
-const char* const kRankingTitleNames[9] = {"DINO MASTER", "BIG GAME HUNTER", "SHARPSHOOTER", "RANGER",
-                                           "TRACKER",     "SCOUT",           "SURVIVOR",     "ROOKIE",
-                                           "TOURIST"};
+const char* const kRankingTitleNames[9] = {"SWIFT HUNTER", "BIG GAME HUNTER", "DEAD EYE",    "SHARPSHOOTER",
+                                           "TRACKER",      "PEACEKEEPER",     "STEADY HAND", "RANGER",
+                                           "DINO MASTER"};
 
 const char* const kStaffRollSpriteNames[12] = {"",         "DINO",          "PROGRAM",   "GAME DESIGN",
                                                "ART",      "SOUND",         "DINOSAURS", "STAGES",
