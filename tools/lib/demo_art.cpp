@@ -24,6 +24,18 @@ const char* const kDemoScenes[] = {"jungle_a_01", "jungle_a_02", "jungle_a_03", 
                                    "jungle_b_03", "meadow_01",   "meadow_02",   "meadow_03",   "ruins_01",
                                    "ruins_02",    "ruins_03",    "final_01",    "bonus_01",    "bonus_02",    "bonus_03"};
 const int kDemoSceneCount = sizeof kDemoScenes / sizeof kDemoScenes[0];
+const char* const kDemoSceneNames[] = {"JUNGLE A-1", "JUNGLE A-2", "JUNGLE A-3", "JUNGLE B-1", "JUNGLE B-2",
+                                       "JUNGLE B-3", "MEADOW 1",   "MEADOW 2",   "MEADOW 3",   "RUINS 1",
+                                       "RUINS 2",    "RUINS 3",    "FINAL",      "BONUS 1",    "BONUS 2",
+                                       "BONUS 3"};
+static_assert(sizeof kDemoSceneNames / sizeof kDemoSceneNames[0] == sizeof kDemoScenes / sizeof kDemoScenes[0],
+              "every demo scene has a name");
+
+const char* DemoSceneName(const std::string& scene) {
+  for (int i = 0; i < kDemoSceneCount; i++)
+    if (scene == kDemoScenes[i]) return kDemoSceneNames[i];
+  return "";
+}
 
 namespace {
 

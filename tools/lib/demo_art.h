@@ -40,6 +40,8 @@ DdsImage CreditSheetImage();
 // The scenes of the demo stages (their stage_scene names).
 extern const char* const kDemoScenes[];
 extern const int kDemoSceneCount;
+// What a player reads for a demo scene ("JUNGLE A-1"); empty for another.
+const char* DemoSceneName(const std::string& scene);
 
 // Writes the font sheets, the credit sheet, every list and the textures the
 // lists name below root (with a trailing '/'); false when a file cannot be
