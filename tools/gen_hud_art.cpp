@@ -204,10 +204,11 @@ DdsImage BonusFrame() {
 
 DdsImage IconSheet() {
   DdsImage img = MakeDdsImage(1024, 512, 0);
-  // The kill flourish flashes its panel white and pink: light letters with
-  // their dark outline on a dark plate read through every tint.
+  // The flourish of a vital kill (any dinosaur, not only a target) flashes
+  // its panel white and pink: light letters with their dark outline on a
+  // dark plate read through every tint.
   Box(img, {636, 448, 320, 60}, 0x301010E8u, 0xFFE040FFu, 4);
-  Caption(img, {640, 452, 312, 52}, "TARGET DOWN", kWhite, 28);
+  Caption(img, {640, 452, 312, 52}, "VITAL KILL", kWhite, 28);
   Box(img, {636, 384, 320, 60}, 0xFFFFFF60u, 0, 0);
   FillRect(img, 488, 500, 144, 8, kWhite);
   const uint32_t rows[3] = {kGrey, kP1, kP2};
