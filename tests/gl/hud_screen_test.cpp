@@ -210,20 +210,21 @@ TEST_F(HudScreenTest, TheVitalKillPanelHasLightLettersOnADarkPlate) {
     if (a->active && a->desc->owner_words[1] == 100 && a->cell == 0) panel = a;
   }
   ASSERT_NE(panel, nullptr) << "the flourish's panel";
-  const int x0 = kGame + static_cast<int>(panel->x) + 8, y0 = static_cast<int>(panel->y) + 8;
-  const int x1 = x0 + 320 - 16, y1 = y0 + 60 - 16;
+  const int px = kGame + static_cast<int>(panel->x), py = static_cast<int>(panel->y);
   Pixels p = Frame(0);
   Save(p, "vital_kill_panel.png");
-  int dark = 0, light = 0, all = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
+  // The plate shows in the gap between the caption's two words (about 176
+  // to 186 pixels in); the letters fill the inside of the 320 x 60 panel.
+  int light = 0, all = 0;
+  for (int y = py + 8; y < py + 52; ++y)
+    for (int x = px + 8; x < px + 312; ++x) {
       const uint8_t* c = p.At(x, y);
-      const int sum = c[0] + c[1] + c[2];
-      dark += sum < 3 * 110;
-      light += sum > 3 * 200;
+      light += c[0] + c[1] + c[2] > 3 * 200;
       ++all;
     }
-  EXPECT_GT(dark, all / 2) << "the plate is dark";
+  const float plate = (p.Mean(0, px + 176, py + 12, px + 186, py + 48) + p.Mean(1, px + 176, py + 12, px + 186, py + 48) +
+                       p.Mean(2, px + 176, py + 12, px + 186, py + 48)) / 3.0f;
+  EXPECT_LT(plate, 110.0f) << "the plate is dark";
   EXPECT_GT(light, all / 20) << "the letters are light";
   ClearEffectSprites();
 }
