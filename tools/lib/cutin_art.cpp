@@ -180,10 +180,11 @@ DdsImage ContinuePanel() {
   DdsImage img = MakeDdsImage(1024, 512, 0);
   Frame(img, {4, 4, 376, 280}, 0x101830D8u, kGold, 6);
   // The band lies over rows 34 to 98 of the panel and the digits below it.
+  // The panel and its band stand whatever the credit: what the credit
+  // allows (a start, or a coin first) is the player's own credit prompt
+  // beside them, so they name neither.
   Text(img, {20, 8, 344, 28}, "CONTINUE?", kGold);
-  Text(img, {20, 236, 344, 36}, "INSERT COIN", kWhite);
   Streak(img, {4, 288, 260, 64}, 0xFFE08000u);
-  Text(img, {24, 300, 220, 40}, "PRESS START", kWhite, 0);
   for (int d = 0; d < 10; ++d) {
     char s[2] = {static_cast<char>('0' + d), 0};
     DrawFontText(img, 384 + 120 * (d % 5) + 10, 4 + 136 * (d / 5) + 4, 96, 124, s, kWhite, kBlack);
