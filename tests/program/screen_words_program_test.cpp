@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,49 +38,56 @@ PhaseSprites ReportedSprites(const std::string& output, int phase) {
   return out;
 }
 
-TEST(ScreenWordsProgram, CreditBannersAndPromptsSayWhatTheCreditAllows) {
-  // One coin is one credit and a start takes one. The opening demo runs to
-  // its end and leads to the title when no coin comes; a coin during the
-  // logo leads there at once.
-  struct Case {
-    const char* name;
-    const char* script;
-    int phase;
-    const char* says;
-  } cases[] = {
-      {"title, no credit", "1250 tap test\n", 3, "INSERT COIN"},
-      {"title, two credits", "70 tap coin1\n80 tap coin1\n300 tap test\n", 3, "PRESS START"},
-      // Player 1 has paid; player 2's prompt on the weapon select still has
-      // a credit to offer.
-      {"weapon select, one credit left", "70 tap coin1\n80 tap coin1\n200 tap start1\n520 tap test\n", 9,
-       "PRESS START"},
-      {"weapon select, no credit left", "70 tap coin1\n200 tap start1\n520 tap test\n", 9, "INSERT COIN"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PrivateDataRoot root;
-    ASSERT_FALSE(root.root.empty());
-    const std::string script = root.dir + "/script.txt";
-    FILE* f = fopen(script.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs(c.script, f);
-    fclose(f);
-    ProgramResult r = RunProgram({"--data-root", root.root, "--seed", "5", "--input-script", script,
-                                  "--sound-fallback", "none", "--sound-clock", "frames"},
-                                 kProgramTimeoutMs);
-    ASSERT_TRUE(r.exited) << r.output;
-    EXPECT_EQ(r.status, 0) << r.output;
-    const PhaseSprites drawn = ReportedSprites(r.output, c.phase);
-    for (int s = 0; s < 2; ++s) {
-      SCOPED_TRACE(s);
-      ASSERT_FALSE(drawn.screen[s].empty()) << "no banner or prompt on the monitor\n" << r.output;
-      for (int n : drawn.screen[s]) {
-        const char* says = CreditSpriteCaption(n);
-        ASSERT_NE(says, nullptr) << "sprite " << n;
-        EXPECT_STREQ(says, c.says) << "sprite " << n;
-      }
+// One coin is one credit and a start takes one. The opening demo runs to
+// its end and leads to the title when no coin comes; a coin during the logo
+// leads there at once. Each case is a run of its own, so they run side by
+// side.
+struct CreditCase {
+  const char* name;
+  const char* script;
+  int phase;
+  const char* says;
+};
+const CreditCase kCreditCases[] = {
+    {"TitleNoCredit", "1250 tap test\n", 3, "INSERT COIN"},
+    {"TitleTwoCredits", "70 tap coin1\n80 tap coin1\n300 tap test\n", 3, "PRESS START"},
+    // Player 1 has paid; player 2's prompt on the weapon select still has a
+    // credit to offer, or none.
+    {"WeaponSelectOneCreditLeft", "70 tap coin1\n80 tap coin1\n200 tap start1\n520 tap test\n", 9, "PRESS START"},
+    {"WeaponSelectNoCreditLeft", "70 tap coin1\n200 tap start1\n520 tap test\n", 9, "INSERT COIN"},
+};
+
+void PrintTo(const CreditCase& c, std::ostream* out) { *out << c.name; }
+
+class ScreenWordsProgram : public ::testing::TestWithParam<CreditCase> {};
+
+TEST_P(ScreenWordsProgram, CreditBannersAndPromptsSayWhatTheCreditAllows) {
+  const CreditCase& c = GetParam();
+  PrivateDataRoot root;
+  ASSERT_FALSE(root.root.empty());
+  const std::string script = root.dir + "/script.txt";
+  FILE* f = fopen(script.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs(c.script, f);
+  fclose(f);
+  ProgramResult r = RunProgram({"--data-root", root.root, "--seed", "5", "--input-script", script,
+                                "--sound-fallback", "none", "--sound-clock", "frames"},
+                               kProgramTimeoutMs);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  const PhaseSprites drawn = ReportedSprites(r.output, c.phase);
+  for (int s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s);
+    ASSERT_FALSE(drawn.screen[s].empty()) << "no banner or prompt on the monitor\n" << r.output;
+    for (int n : drawn.screen[s]) {
+      const char* says = CreditSpriteCaption(n);
+      ASSERT_NE(says, nullptr) << "sprite " << n;
+      EXPECT_STREQ(says, c.says) << "sprite " << n;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Credit, ScreenWordsProgram, ::testing::ValuesIn(kCreditCases),
+                         [](const ::testing::TestParamInfo<CreditCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
