@@ -221,6 +221,8 @@ int RankingSubmitResult(int player, float score) {
   else if (score > 0.0f) points = static_cast<uint32_t>(score);
   int32_t rows[2];
   RankingInsert(rows, "TRV", points, grade, title);
+  printf("RankingSubmitResult: player %d score %u grade %u title %u rows %d %d\n", player, points, grade, title,
+         static_cast<int>(rows[0]), static_cast<int>(rows[1]));
   int took = 0;
   for (int t = 0; t < kRankingTables; ++t) {
     if (rows[t] < 0) continue;

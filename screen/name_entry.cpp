@@ -251,7 +251,9 @@ void DrawMonitor(const NameEntryScreenWork* w, int m) {
              0.4f, fill);
     const char* label = i == kNameCellDel ? "DEL" : i == kNameCellPage ? (w->page ? "abc" : "ABC")
                         : i == kNameCellEnd ? "END" : i == kNameCellSpace ? "SPACE" : nullptr;
-    uint32_t ink = lit ? 0x000000FFu : 0xFFFFFFFFu;
+    // The key fonts carry a black outline: a black letter would fill in to
+    // a blot, so the lit key keeps white letters that the outline sets off.
+    const uint32_t ink = 0xFFFFFFFFu;
     if (label != nullptr) {
       PrintText(0, m, c.x + 4, c.y + 10, 0, ink, "%s", label);
     } else if (c.page[w->page ? 1 : 0] != 0) {

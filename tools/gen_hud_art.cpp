@@ -217,8 +217,11 @@ DdsImage BonusFrame() {
 
 DdsImage IconSheet() {
   DdsImage img = MakeDdsImage(1024, 512, 0);
-  Box(img, {636, 448, 320, 60}, 0xFFFFFFE0u, 0xFFE040FFu, 4);
-  Caption(img, {640, 452, 312, 52}, "TARGET DOWN", kBlack, 28);
+  // The flourish of a vital kill (any dinosaur, not only a target) flashes
+  // its panel white and pink: light letters with their dark outline on a
+  // dark plate read through every tint.
+  Box(img, {636, 448, 320, 60}, 0x301010E8u, 0xFFE040FFu, 4);
+  Caption(img, {640, 452, 312, 52}, "VITAL KILL", kWhite, 28);
   Box(img, {636, 384, 320, 60}, 0xFFFFFF60u, 0, 0);
   FillRect(img, 488, 500, 144, 8, kWhite);
   const uint32_t rows[3] = {kGrey, kP1, kP2};
@@ -302,7 +305,10 @@ DdsImage MapImage(const std::string& scene) {
     FillRect(img, x, y - 4, 1, 9, 0xC8B07AFFu);
   }
   Box(img, {0, 0, 256, 192}, 0, 0xE0E0C0FFu, 2);
-  Caption(img, {4, 4, 248, 14}, scene.c_str(), kWhite, 8);
+  // The stage's name, not its file id, in the bottom corner, away from the
+  // route's start where the player marker stands.
+  FillRect(img, 4, 174, 104, 14, 0x000000A0u);
+  Caption(img, {4, 174, 104, 14}, DemoSceneName(scene), kWhite, 8);
   return img;
 }
 

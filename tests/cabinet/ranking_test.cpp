@@ -9,6 +9,7 @@
 #include "cabinet/backup.h"
 #include "framework/game_param.h"
 #include "tests/cabinet/bookkeeping_fixture.h"
+#include "tools/lib/ranking_art.h"
 
 namespace {
 
@@ -260,6 +261,44 @@ TEST_F(RankingTest, BrokenOrMissingDefaultFile) {
   rmdir((root + "/lua/common_lua").c_str());
   rmdir((root + "/lua").c_str());
   rmdir(root.c_str());
+}
+
+// The demo titles: a game that ended early can still earn one, and the
+// ranking sheet's cell for the title the program chose names what the
+// player did.
+TEST_F(RankingTest, TheDemoTitleOfAResultNamesWhatThePlayerDid) {
+  ASSERT_EQ(DefaultRankingLoad(), 0);
+  struct Case {
+    const char* name;
+    RankingStats s;
+    uint32_t n;
+    const char* title;  // null: none
+  };
+  const Case cases[] = {
+      {"one stage, 15 of 50 shots hit", {1, {1, 1, 1, 1, 1}, 50, 15, 2, 2000, 8, 8, 10, 20, 500}, 13, "SHARPSHOOTER"},
+      {"one stage, poor aim, 12 of 20 enemies seen", {1, {1, 1, 1, 1, 1}, 50, 5, 1, 2000, 4, 4, 12, 20, 500}, 13,
+       "TRACKER"},
+      {"one stage, nothing met", {1, {1, 1, 1, 1, 1}, 50, 5, 1, 2000, 4, 4, 2, 20, 500}, 13, nullptr},
+      {"whole course, 25 s a stage", {13, {5, 5, 5, 5, 5}, 2000, 200, 5, 13 * 1500, 50, 90, 5, 200, 500}, 13,
+       "SWIFT HUNTER"},
+      {"whole course, 90 kills", {13, {5, 5, 5, 5, 5}, 2000, 200, 5, 13 * 4000, 90, 90, 5, 200, 500}, 13,
+       "BIG GAME HUNTER"},
+      {"whole course, few brought down", {13, {5, 5, 5, 5, 5}, 2000, 200, 5, 13 * 4000, 10, 30, 5, 200, 500}, 13,
+       "PEACEKEEPER"},
+      {"whole course, everything", {13, {5, 5, 5, 5, 5}, 500, 400, 50, 13 * 1500, 90, 30, 200, 200, 5000}, 13,
+       "DINO MASTER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t grade = 99, title = 99;
+    RankingGradeTitle(&c.s, c.n, GetDefaultRanking(), &grade, &title);
+    if (c.title == nullptr) {
+      EXPECT_EQ(title, kTitleNone);
+      continue;
+    }
+    ASSERT_LT(title, kTitleNone);
+    EXPECT_STREQ(kRankingTitleNames[title], c.title);
+  }
 }
 
 }  // namespace

@@ -189,9 +189,9 @@ TEST_F(DemoDataTest, WeaponsTitlesAndRankings) {
   EXPECT_GT(GetRocketParam()->life, 0u);
 
   const DefaultRanking* d = GetDefaultRanking();
-  ASSERT_EQ(d->title_count, 4u);
+  ASSERT_EQ(d->title_count, 8u);  // one row per criterion
   EXPECT_EQ(d->title_rows[0].value[1], 30 * 60);
-  EXPECT_EQ(d->title_rows[1].value[1], 80);
+  EXPECT_EQ(d->title_rows[1].value[1], 60);
   EXPECT_EQ(d->rank_count, 12u);
   EXPECT_GT(GetChanceNum(), 0u);
   EXPECT_GT(GetCommonPlayerParam()->speed_fast, 0.0f);

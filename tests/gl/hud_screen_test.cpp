@@ -11,6 +11,8 @@
 #include "effect/hud.h"
 #include "effect/overlay_links.h"
 #include "effect/script_sprite.h"
+#include "effect/sprite_anim.h"
+#include "effect/world_icon.h"
 #include "framework/data_root.h"
 #include "framework/game_param.h"
 #include "framework/game_work.h"
@@ -189,6 +191,42 @@ TEST_F(HudScreenTest, TheWalkersRouteShowsAsDotsOnTheMap) {
     if (c.shown) Save(p, "hud_route.png");
   }
   EXPECT_GT(mean[1], mean[0] + 40.0f) << mean[0] << " " << mean[1];
+}
+
+// A vital kill's flourish: the panel the spawner chose (texture 100, cell
+// 0) is drawn in its place on the game monitor, with light letters on a
+// dark plate, so its flashing tints leave it readable.
+TEST_F(HudScreenTest, TheVitalKillPanelHasLightLettersOnADarkPlate) {
+  Join(0);
+  Frame(1);
+  ClearEffectSprites();
+  StartEffectSpawnerVariant(0, 0);
+  // The panel grows in from frame 8 to 13 and flashes until frame 41; the
+  // glow over it has nearly faded by frame 36.
+  for (int f = 0; f < 36; ++f) UpdateEffectSpawners();
+  const SpriteAnimator* panel = nullptr;
+  for (int i = 0; i < kEffectSprites; ++i) {
+    const SpriteAnimator* a = GetEffectSprite(i);
+    if (a->active && a->desc->owner_words[1] == 100 && a->cell == 0) panel = a;
+  }
+  ASSERT_NE(panel, nullptr) << "the flourish's panel";
+  const int px = kGame + static_cast<int>(panel->x), py = static_cast<int>(panel->y);
+  Pixels p = Frame(0);
+  Save(p, "vital_kill_panel.png");
+  // The plate shows in the gap between the caption's two words (about 176
+  // to 186 pixels in); the letters fill the inside of the 320 x 60 panel.
+  int light = 0, all = 0;
+  for (int y = py + 8; y < py + 52; ++y)
+    for (int x = px + 8; x < px + 312; ++x) {
+      const uint8_t* c = p.At(x, y);
+      light += c[0] + c[1] + c[2] > 3 * 200;
+      ++all;
+    }
+  const float plate = (p.Mean(0, px + 176, py + 12, px + 186, py + 48) + p.Mean(1, px + 176, py + 12, px + 186, py + 48) +
+                       p.Mean(2, px + 176, py + 12, px + 186, py + 48)) / 3.0f;
+  EXPECT_LT(plate, 110.0f) << "the plate is dark";
+  EXPECT_GT(light, all / 20) << "the letters are light";
+  ClearEffectSprites();
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "screen/stage_result.h"
 #include "tests/gl/gl_context.h"
 #include "tests/gl/render_fixture.h"
+#include "tools/lib/demo_art.h"
 
 namespace {
 
@@ -494,6 +495,36 @@ TEST_F(ResultScreenTest, NameEntryGridAndName) {
   Save(p, "name_entry.png");
   EXPECT_GT(p.Count(kMain + 36, 256, kMain + 604, 396), 15000) << "the grid";
   EXPECT_GT(p.Count(kMain + 248, 160, kMain + 344, 200), 100) << "the letters typed";
+}
+
+// The key under the gun is lit: its letter keeps a colour apart from its
+// font's outline, so it does not fill in to a blot on the lit key.
+TEST_F(ResultScreenTest, NameEntryLitKeyLetterStandsApartFromItsOutline) {
+  gGameWork.play.head.name_entry_candidate[0] = 1;
+  LoadTextureList("lua/texture/texture_list_name_entry.lua");
+  TaskObject* t = CreateNameEntryScreen();
+  t->update(t);
+  const int kE = 15;  // page 1: E, at (124, 292)
+  GetNameEntryScreenWork(t)->cursor = kE;
+  SceneRender();
+  const TextBuffer* b = GetTextBuffer(0);
+  int found = 0;
+  for (uint32_t offset = 0; offset + kTextEntryTextOffset < b->used;) {
+    TextEntry e;
+    memcpy(&e, b->data + offset, sizeof e);
+    const char* text = reinterpret_cast<const char*>(b->data + offset + kTextEntryTextOffset);
+    offset += TextEntrySize(static_cast<uint32_t>(strnlen(text, b->used - offset - kTextEntryTextOffset)));
+    if (strcmp(text, "E") != 0 || e.y < 292 || e.y > 324 || e.x < 124 || e.x > 164) continue;
+    ++found;
+    const uint32_t outline = kFontSheets[e.size_class < 10 ? e.size_class : 0].outline;
+    SCOPED_TRACE(e.size_class);
+    ASSERT_NE(outline & 0xFF, 0u) << "a font with an outline";
+    EXPECT_NE(e.top_colour >> 8, outline >> 8) << "the letter takes its outline's colour";
+  }
+  EXPECT_GT(found, 0) << "the lit key's letter is drawn";
+  DrawTextBuffer(0);
+  Save(ReadWindow(), "name_entry_lit_key.png");
+  ClearTextBuffers();
 }
 
 }  // namespace

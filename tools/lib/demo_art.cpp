@@ -24,6 +24,18 @@ const char* const kDemoScenes[] = {"jungle_a_01", "jungle_a_02", "jungle_a_03", 
                                    "jungle_b_03", "meadow_01",   "meadow_02",   "meadow_03",   "ruins_01",
                                    "ruins_02",    "ruins_03",    "final_01",    "bonus_01",    "bonus_02",    "bonus_03"};
 const int kDemoSceneCount = sizeof kDemoScenes / sizeof kDemoScenes[0];
+const char* const kDemoSceneNames[] = {"JUNGLE A-1", "JUNGLE A-2", "JUNGLE A-3", "JUNGLE B-1", "JUNGLE B-2",
+                                       "JUNGLE B-3", "MEADOW 1",   "MEADOW 2",   "MEADOW 3",   "RUINS 1",
+                                       "RUINS 2",    "RUINS 3",    "FINAL",      "BONUS 1",    "BONUS 2",
+                                       "BONUS 3"};
+static_assert(sizeof kDemoSceneNames / sizeof kDemoSceneNames[0] == sizeof kDemoScenes / sizeof kDemoScenes[0],
+              "every demo scene has a name");
+
+const char* DemoSceneName(const std::string& scene) {
+  for (int i = 0; i < kDemoSceneCount; i++)
+    if (scene == kDemoScenes[i]) return kDemoSceneNames[i];
+  return "";
+}
 
 namespace {
 
@@ -226,27 +238,41 @@ CreditSprite CreditSpriteRect(int n) {
 constexpr int kWidePromptMargin = 31;
 constexpr int kNarrowPromptMargin = 8;
 
+// Banner n and top-line line n follow the credit status: line 0 is shown
+// with enough credit for a game, line 1 with none, line 2 with some but
+// not enough. The prompts of line 1 (sprite 3) and of lines 0 and 2
+// (sprites 4 and 5) stand at different places. Sprite 6 stands in the
+// credit line when there is no credit text (free play, or no coin handling).
+const CreditCaption kCreditCaptions[kCreditCaptionCount] = {
+    {0, "PRESS START", 0x40FF60FF, 0x082008C0, 2},
+    {1, "INSERT COIN", 0xFFE040FF, 0x200808C0, 2},
+    {2, "INSERT COIN", 0xFFA040FF, 0x200808C0, 2},
+    {3, "INSERT COIN", 0xFFFFFFFF, 0, kWidePromptMargin},
+    {4, "PRESS START", 0xFFFFFFFF, 0, kNarrowPromptMargin},
+    {5, "INSERT COIN", 0xFFFFFFFF, 0, kNarrowPromptMargin},
+    {6, "FREE PLAY", 0xFFFFFFFF, 0, 2},
+    {7, "CREDIT", 0xFFFFFFFF, 0, 2},
+};
+
+const char* CreditSpriteCaption(int n) {
+  for (const CreditCaption& c : kCreditCaptions)
+    if (c.sprite == n) return c.text;
+  return nullptr;
+}
+
 DdsImage CreditSheetImage() {
   DdsImage img = MakeDdsImage(512, 256, 0);
-  auto text = [&](int sprite, const char* caption, uint32_t colour, uint32_t back, int margin = 2) {
-    CreditSprite s = CreditSpriteRect(sprite);
+  for (const CreditCaption& c : kCreditCaptions) {
+    CreditSprite s = CreditSpriteRect(c.sprite);
     int len = 0;
-    while (caption[len]) len++;
-    const int room = static_cast<int>(s.w) - 2 * margin;
+    while (c.text[len]) len++;
+    const int room = static_cast<int>(s.w) - 2 * c.margin;
     int cell = static_cast<int>(s.h) - 4;
     if (cell * len > room) cell = room / len;
-    if (back & 0xFF) FillRect(img, static_cast<int>(s.x), static_cast<int>(s.y), static_cast<int>(s.w), static_cast<int>(s.h), back);
+    if (c.back & 0xFF) FillRect(img, static_cast<int>(s.x), static_cast<int>(s.y), static_cast<int>(s.w), static_cast<int>(s.h), c.back);
     DrawFontText(img, static_cast<int>(s.x + (s.w - cell * len) / 2), static_cast<int>(s.y + (s.h - cell) / 2), cell,
-                 cell, caption, colour, 0x000000FF);
-  };
-  text(0, "INSERT COIN", 0xFFE040FF, 0x200808C0);
-  text(1, "PRESS START", 0x40FF60FF, 0x082008C0);
-  text(2, "GAME OVER", 0xFF4040FF, 0x200808C0);
-  text(3, "PRESS START", 0xFFFFFFFF, 0, kWidePromptMargin);
-  text(4, "INSERT COIN", 0xFFFFFFFF, 0, kNarrowPromptMargin);
-  text(5, "FREE PLAY", 0xFFFFFFFF, 0, kNarrowPromptMargin);
-  text(6, "FREE PLAY", 0xFFFFFFFF, 0);
-  text(7, "CREDIT", 0xFFFFFFFF, 0);
+                 cell, c.text, c.colour, 0x000000FF);
+  }
   for (int d = 0; d < 10; d++) {
     char digit[2] = {static_cast<char>('0' + d), 0};
     CreditSprite g = CreditSpriteRect(8 + d), o = CreditSpriteRect(18 + d);

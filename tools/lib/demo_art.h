@@ -25,11 +25,24 @@ struct CreditSprite {
   float x, y, w, h;
 };
 CreditSprite CreditSpriteRect(int n);
+// The text sprites of the sheet (0 to 7) and what each says.
+struct CreditCaption {
+  int sprite;
+  const char* text;
+  uint32_t colour, back;  // 0xRRGGBBAA; back alpha 0: no plate
+  int margin;             // texels kept clear at each side
+};
+constexpr int kCreditCaptionCount = 8;
+extern const CreditCaption kCreditCaptions[kCreditCaptionCount];
+// The text sprite n says; null for the figures and cursors.
+const char* CreditSpriteCaption(int n);
 DdsImage CreditSheetImage();
 
 // The scenes of the demo stages (their stage_scene names).
 extern const char* const kDemoScenes[];
 extern const int kDemoSceneCount;
+// What a player reads for a demo scene ("JUNGLE A-1"); empty for another.
+const char* DemoSceneName(const std::string& scene);
 
 // Writes the font sheets, the credit sheet, every list and the textures the
 // lists name below root (with a trailing '/'); false when a file cannot be

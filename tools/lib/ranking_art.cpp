@@ -1,6 +1,7 @@
 // Ranking and staff roll art drawn from small tables of cells and texts.
 #include "tools/lib/ranking_art.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tools/lib/bitmap_font.h"
@@ -14,6 +15,7 @@ struct Rect {
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0x000000FFu, kGold = 0xF0C840FFu;
 constexpr uint32_t kPanelToday = 0x102848E0u, kPanelAllTime = 0x301838E0u;
 constexpr uint32_t kStripeDark = 0x00000040u;
+constexpr uint32_t kTitlePlate = 0x081020A8u;
 
 void Frame(DdsImage& img, const Rect& r, uint32_t c, int t) {
   FillRect(img, r.x, r.y, r.w, t, c);
@@ -66,7 +68,16 @@ DdsImage RankingSheet() {
   Panel(img, {4, 56, 600, 384}, kPanelAllTime, "ALL TIME");
   Panel(img, {4, 444, 600, 384}, kPanelToday, "TODAY");
   for (int k = 0; k < 20; ++k) Caption(img, {608, 4 + 32 * k, 56, 24}, kRankNames[k], k < 3 ? kGold : kWhite, 14);
-  for (int k = 0; k < 9; ++k) Caption(img, {672, 4 + 32 * k, 264, 24}, kRankingTitleNames[k], 0xA0E0FFFFu, 14);
+  // A title stands over a row whose stripe lets the light background
+  // through: a dark plate just behind its letters keeps them apart from it
+  // and leaves the rest of the row (a player's band) as it is.
+  for (int k = 0; k < 9; ++k) {
+    const Rect cell = {672, 4 + 32 * k, 264, 24};
+    const int len = static_cast<int>(strlen(kRankingTitleNames[k]));
+    const int cw = len ? std::min((cell.w - 2) / len, 14) : 0;
+    FillRect(img, cell.x + (cell.w - cw * len) / 2 - 4, cell.y, cw * len + 8, cell.h, kTitlePlate);
+    Caption(img, cell, kRankingTitleNames[k], 0xA0E0FFFFu, 14);
+  }
   Caption(img, {672, 288, 184, 20}, "TOUCH: OTHER TABLE", 0xC0C0C0FFu, 10);
   Caption(img, {940, 4, 28, 24}, "PT", kGold, 12);
   for (int k = 0; k < 4; ++k) Caption(img, {940, 36 + 24 * k, 80, 20}, kLabels[k], kGold, 12);
@@ -115,9 +126,9 @@ DdsImage ClosingPicture() {
 
 }  // namespace
 
-const char* const kRankingTitleNames[9] = {"DINO MASTER", "BIG GAME HUNTER", "SHARPSHOOTER", "RANGER",
-                                           "TRACKER",     "SCOUT",           "SURVIVOR",     "ROOKIE",
-                                           "TOURIST"};
+const char* const kRankingTitleNames[9] = {"SWIFT HUNTER", "BIG GAME HUNTER", "DEAD EYE",    "SHARPSHOOTER",
+                                           "TRACKER",      "PEACEKEEPER",     "STEADY HAND", "RANGER",
+                                           "DINO MASTER"};
 
 const char* const kStaffRollSpriteNames[12] = {"",         "DINO",          "PROGRAM",   "GAME DESIGN",
                                                "ART",      "SOUND",         "DINOSAURS", "STAGES",

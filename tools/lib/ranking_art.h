@@ -18,7 +18,8 @@ struct RankingArtFile {
 };
 std::vector<RankingArtFile> RankingArtFiles();
 
-// The player titles 0 to 8 as the sheet shows them.
+// The player titles 0 to 8 as the sheet shows them: title k (0 to 7) is
+// earned by the ranking's criterion k, title 8 by more than four at once.
 extern const char* const kRankingTitleNames[9];
 // The staff roll's picture rows 1 to 11 (sprite 0 stays blank: empty rows).
 extern const char* const kStaffRollSpriteNames[12];

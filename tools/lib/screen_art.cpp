@@ -506,7 +506,9 @@ DdsImage BonusTitleSheet() {
   Caption(img, {6, 6, 204, 36}, "BONUS STAGE", kWhite, 18);
   Gradient(img, {240, 8, 640, 108}, 0x00000000u, 0x000000C0u);
   Box(img, {4, 48, 198, 198}, 0x000000A0u, kGold, 4);
-  static const char* const kItems[] = {"EGGS", "OVIRAPTOR", "RIFLE", "HUNT THE THIEF"};
+  // The third item stands over the weapon every bonus kind shows; each kind
+  // has a weapon of its own (the shot gun on the eggs), so it names none.
+  static const char* const kItems[] = {"EGGS", "OVIRAPTOR", "BONUS GUN", "HUNT THE THIEF"};
   for (int i = 0; i < 3; ++i) {
     Box(img, {300, 424 + 36 * i, 152, 32}, 0x000000D0u, kGold, 2);
     Caption(img, {302, 426 + 36 * i, 148, 28}, kItems[i], kWhite, 16);
