@@ -37,10 +37,11 @@ const SpriteAnimKey kShineGlowKeys[] = {
     {192, 8, 192, 8, 1, 1, 1, 1, 0, 0, 0xFFF0C060u, 0xFFF0C020u, 60},
 };
 // The winner's tag and sign stand side by side in the winner's half, at
-// three quarters size: over the stage panel while the versus state shows
-// it, then, as the totals panel rises in the next state (60 frames after
-// the start), below the raised totals, clear of the next-stage notice.
-constexpr float kWinnerScale = 0.75f, kWinnerOverPanelY = 276.0f, kWinnerUnderTotalY = 344.0f;
+// three quarters size: above the stage panel and the sum counting over it
+// while the versus state shows them, then, as the totals panel rises in the
+// next state (60 frames after the start), below the raised totals, clear of
+// the next-stage notice.
+constexpr float kWinnerScale = 0.75f, kWinnerOverPanelY = 196.0f, kWinnerUnderTotalY = 344.0f;
 #define WINNER_KEYS(x)                                                                                       \
   {x, kWinnerOverPanelY, x, kWinnerOverPanelY, 0.2f, 0.2f, 0.95f, 0.95f, 0, 0, kClear, kWhite, 8},             \
   {x, kWinnerOverPanelY, x, kWinnerOverPanelY, 0.95f, 0.95f, kWinnerScale, kWinnerScale, 0, 0, kWhite, kWhite, 6}, \

@@ -39,6 +39,32 @@ Box PlateBox(float px, float py) {
   return {"plate", x, y, x + (4 + pic.w) * a->width, y + 126 * a->height + text.h * a->height};
 }
 
+// While the versus state counts the stage sums (the sum still to add shows
+// 20 pixels above each stage panel), the winner's sign and tag stand clear
+// of both panels and their sums.
+TEST_F(ResultLayoutTest, TheVersusWinnerLeavesTheStagePanelsAndTheirSumsInSight) {
+  const UVRect& stage = kResultCellsPanels[kCellStagePanel];
+  const float kStagePanelY = 335, kSumAbove = 20;
+  const Box panels[2] = {{"player 1 stage panel", 20, kStagePanelY - kSumAbove, 20 + stage.w, kStagePanelY + stage.h},
+                         {"player 2 stage panel", 332, kStagePanelY - kSumAbove, 332 + stage.w, kStagePanelY + stage.h}};
+  for (int winner = 0; winner < 2; ++winner) {
+    SCOPED_TRACE(winner == 0 ? "player 1 wins" : "player 2 wins");
+    TaskObject* t = CreateResultSpriteItems();
+    ASSERT_NE(t, nullptr);
+    ResultItemsStartWinner(winner);
+    for (int f = 0; f < 55; ++f) {
+      t->update(t);
+      if (f < 14) continue;  // the pop
+      const Box signs[2] = {ItemBox("winner sign", kItemWinnerFirst, kResultCellsMain),
+                            ItemBox("winner tag", kItemWinnerFirst + 1, kResultCellsMain)};
+      for (const Box& s : signs)
+        for (const Box& p : panels)
+          EXPECT_FALSE(Overlap(s, p)) << "frame " << f << ": " << s.name << " " << s.y0 << ".." << s.y1 << " covers "
+                                      << p.name << " " << p.y0 << ".." << p.y1;
+    }
+  }
+}
+
 TEST_F(ResultLayoutTest, NextStageNoticeAndWinnerSettleClearOfThePanels) {
   struct Case {
     const char* name;

@@ -100,6 +100,28 @@ void Plate(DdsImage& img, const UVRect& r, const char* text, uint32_t colour, ui
   Caption(img, r, text, colour, 40);
 }
 
+// A mark centred in the cell, each of its rows laid out evenly about the
+// cell's middle column so that it is its own mirror image: 0 a sight's
+// cross with its ring, 1 a diamond, 2 a plus.
+void FlourishMark(DdsImage& img, const UVRect& r, int mark) {
+  const int cx = r.x + r.w / 2, cy = r.y + r.h / 2, s = r.h / 2 - 4;
+  auto Row = [&](int y, int half) { FillRect(img, cx - half, y, 2 * half, 1, kWhite); };
+  for (int dy = -s; dy < s; ++dy) {
+    const int y = cy + dy, ay = dy < 0 ? -dy - 1 : dy;
+    if (mark == 1) {
+      Row(y, s - ay);
+    } else if (mark == 2) {
+      Row(y, ay < 2 ? s : 2);
+    } else {
+      Row(y, ay < 1 ? s + 6 : 1);                          // the cross
+      if (ay >= s - 2) Row(y, s - 4);                       // the ring's top and bottom
+      else if (ay >= s - 6) Row(y, s - 2);
+      FillRect(img, cx - s, y, 2, 1, kWhite);               // the ring's sides
+      FillRect(img, cx + s - 2, y, 2, 1, kWhite);
+    }
+  }
+}
+
 DdsImage DigitsAtlas() {
   DdsImage img = MakeDdsImage(1024, 512);
   for (int i = 0; i < 20; ++i) {
@@ -120,13 +142,15 @@ DdsImage DigitsAtlas() {
                              "OVIRAPTOR",     "VELOCIRAPTOR", "PACHYCEPHALO", "ANKYLOSAURUS",
                              "APATOSAURUS",   "PARASAUROLOPHUS", "KING TYRANNOSAURUS"};
   for (int i = 0; i < 11; ++i) Plate(img, kResultCellsDigits[kCellSpeciesName0 + i], species[i], i == 10 ? kGold : kWhite);
-  // The kill flourish's labels and icon.
-  const char* flourish[4] = {"VITAL", "VITAL", "RARE", "BONUS"};
+  // The kill flourish's labels and icon. The flourish on the right of the
+  // screen draws its label mirrored, so a label is a mark that reads the
+  // same both ways, not a word: a sight's cross for a vital kill, a diamond
+  // for a rare one, a plus for a bonus.
   for (int i = 0; i < 4; ++i) {
     const UVRect& r = kFlourishLabelCells[i];
     FillRect(img, r.x, r.y, r.w, r.h, 0x802020E0u);
     Border(img, r, kGold);
-    Caption(img, r, flourish[i], kWhite, 20);
+    FlourishMark(img, r, i < 2 ? 0 : i - 1);
   }
   FillRect(img, kFlourishIconCell.x, kFlourishIconCell.y, kFlourishIconCell.w, kFlourishIconCell.h, kGold);
   Caption(img, kFlourishIconCell, "!", kBlack, 20);
