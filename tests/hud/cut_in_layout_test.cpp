@@ -34,14 +34,11 @@ const HudPlace kHudPlaces[] = {
 
 constexpr uint8_t kPaintedAlpha = 40;
 
-class CutInLayoutTest : public OverlayTest {
+class CutInLayoutTest : public CutInOverlayTest {
  protected:
   void SetUp() override {
-    OverlayTest::SetUp();
-    hud_ = MakeHud();
-    cut_in_ = CreateTask(kGroupSceneTasks, 15);
-    ASSERT_NE(cut_in_, nullptr);
-    cut_in_->update(cut_in_);
+    CutInOverlayTest::SetUp();
+    if (HasFatalFailure()) return;
     for (OverlayArtFile& f : CutInArtFiles())
       if (!f.is_static && (f.number == 2 || f.number == 4)) art_[f.number == 2 ? 0 : 1] = std::move(f.image);
     ASSERT_GT(art_[0].width, 0u);
@@ -74,8 +71,6 @@ class CutInLayoutTest : public OverlayTest {
     return {p.x + x0 * sx, p.y + y0 * sy, p.x + x1 * sx, p.y + y1 * sy};
   }
 
-  TaskObject* hud_ = nullptr;
-  TaskObject* cut_in_ = nullptr;
   DdsImage art_[2];
 };
 

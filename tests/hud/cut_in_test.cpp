@@ -11,15 +11,8 @@
 
 namespace {
 
-class CutInTest : public OverlayTest {
+class CutInTest : public CutInOverlayTest {
  protected:
-  void SetUp() override {
-    OverlayTest::SetUp();
-    hud_ = MakeHud();
-    cut_in_ = CreateTask(kGroupSceneTasks, 15);
-    ASSERT_NE(cut_in_, nullptr);
-    cut_in_->update(cut_in_);
-  }
   void TearDown() override {
     const_cast<TouchInput*>(GetTouchInput())->pressed = 0;
     OverlayTest::TearDown();
@@ -43,8 +36,6 @@ class CutInTest : public OverlayTest {
     }
     return cues;
   }
-  TaskObject* hud_ = nullptr;
-  TaskObject* cut_in_ = nullptr;
 };
 
 TEST_F(CutInTest, EverySequenceRunsToItsLengthWithItsCues) {

@@ -80,3 +80,18 @@ class OverlayTest : public testing::Test {
   }
   TempDataRoot root_;
 };
+
+// An overlay test with the HUD and the cut-in player (scene task 15) set up,
+// each as its first update leaves it.
+class CutInOverlayTest : public OverlayTest {
+ protected:
+  void SetUp() override {
+    OverlayTest::SetUp();
+    hud_ = MakeHud();
+    cut_in_ = CreateTask(kGroupSceneTasks, 15);
+    ASSERT_NE(cut_in_, nullptr);
+    cut_in_->update(cut_in_);
+  }
+  TaskObject* hud_ = nullptr;
+  TaskObject* cut_in_ = nullptr;
+};
