@@ -422,7 +422,10 @@ DdsImage MainSheet(int kind) {
   }
   Box(img, {404, 412, 104, 28}, 0xC02020E0u, kGold, 2);
   Caption(img, {406, 414, 100, 24}, "TARGET", kWhite, 14);
-  const Rect panels[2] = {{4, 360, 320, 72}, {4, 436, 320, 72}};
+  // The panels stand at the bottom corners, down to row 464, where the
+  // credit text (from x 268 to 372, y 455) runs between them: each is painted
+  // only over its own items, its inner end short of that text.
+  const Rect panels[2] = {{4, 360, 258, 72}, {4 + 90, 436, 230, 72}};
   for (int p = 0; p < 2; ++p) Box(img, panels[p], kPanelFill, p == 0 ? kP1 : kP2, 3);
   Caption(img, {384, 4, 120, 32}, "PLAYER 1", kP1, 14);
   Caption(img, {384, 40, 120, 32}, "PLAYER 2", kP2, 14);
