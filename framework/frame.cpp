@@ -23,6 +23,7 @@
 #include "platform/input_script.h"
 #include "framework/sequence.h"
 #include "render/render_init.h"
+#include "render/scene_fence.h"
 #include "render/scene_render.h"
 #include "render/text_dump.h"
 #include "render/text_overlay.h"
@@ -75,7 +76,7 @@ void DisplayFrame() {
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   RunFrameBody();
-  glFlush();
+  SceneFenceFlush();
   EndFrameHook();
   ProcMeterStop(15);
   const bool paced = BitSetTest(gGameWork.SettingsBits, kSetting30Fps);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "render/render_init.h"
+#include "render/scene_fence.h"
 #include "render/scene_render.h"
 
 namespace {
@@ -139,7 +140,7 @@ uint32_t BeginRegionReadPart(int source_row, int32_t x, int32_t y, int32_t width
   Check();
   const RenderTarget* target = GetRenderTarget();
   if (g_read.mode == kRegionReadBarrier) {
-    g_read.barrier();
+    SceneFenceTextureBarrier(g_read.barrier);
     return target->colour;
   }
   if (source_row < 0 || source_row >= kViewportRows) return target->colour;
@@ -148,7 +149,7 @@ uint32_t BeginRegionReadPart(int source_row, int32_t x, int32_t y, int32_t width
   const Box read = Intersect(Grown(Box{x, y, x + width, y + height}), CopiedBox(source_row));
   const Box b = Intersect(stale, read);
   if (!Empty(b)) {
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, b.x0, b.y0, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    SceneFenceCopyTexSubImage2D(GL_TEXTURE_2D, 0, b.x0, b.y0, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
     // What lies outside the part read stays stale (the box is kept whole).
     if (Inside(stale, read)) stale = Box{0, 0, 0, 0};
   }
@@ -169,7 +170,7 @@ uint32_t BeginRegionReadFrom(int source_row, int from, int32_t x, int32_t y, int
   b = Box{in_from.x0 - dx, in_from.y0 - dy, in_from.x1 - dx, in_from.y1 - dy};
   glBindTexture(GL_TEXTURE_2D, Scratch());
   if (!Empty(b)) {
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, b.x0, b.y0, b.x0 + dx, b.y0 + dy, b.x1 - b.x0, b.y1 - b.y0);
+    SceneFenceCopyTexSubImage2D(GL_TEXTURE_2D, 0, b.x0, b.y0, b.x0 + dx, b.y0 + dy, b.x1 - b.x0, b.y1 - b.y0);
     // The scratch texture no longer holds the target there.
     for (int n = 0; n < kViewportRows; ++n) {
       const Box hit = Intersect(b, CopiedBox(n));
@@ -190,7 +191,7 @@ bool CopyTargetRegion(int destination, int source) {
   if (static_cast<uint32_t>(bound) != GetRenderTarget()->framebuffer) return false;
   RegionDrawn(destination);
   // Same target, rectangles apart: a plain copy of the rows, no draw.
-  glBlitFramebuffer(s.x0, s.y0, s.x1, s.y1, d.x0, d.y0, d.x1, d.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  SceneFenceBlitFramebuffer(s.x0, s.y0, s.x1, s.y1, d.x0, d.y0, d.x1, d.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "framework/frame.h"
 #include "render/dds_texture.h"
 #include "render/model_manager.h"
+#include "render/scene_fence.h"
 #include "render/scene_render.h"
 #include "render/text_overlay.h"
 #include "renderlib/gl/zv_light.h"
@@ -192,7 +193,7 @@ void CreateRenderTarget() {
   }
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glGenFramebuffers(1, &g_target.framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, g_target.framebuffer);
+  SceneFenceBindFramebuffer(GL_FRAMEBUFFER, g_target.framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_target.colour, 0);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g_target.depth, 0);
   g_target.status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -200,9 +201,9 @@ void CreateRenderTarget() {
     printf("RenderInit: the %dx%d render target is incomplete (status 0x%04x)\n", kRenderTargetSize,
            kRenderTargetSize, g_target.status);
   glGenFramebuffers(1, &g_target.colour_only);
-  glBindFramebuffer(GL_FRAMEBUFFER, g_target.colour_only);
+  SceneFenceBindFramebuffer(GL_FRAMEBUFFER, g_target.colour_only);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_target.colour, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SceneFenceBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 

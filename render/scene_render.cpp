@@ -17,6 +17,7 @@
 #include "render/draw2d.h"
 #include "render/model_draw.h"
 #include "render/model_manager.h"
+#include "render/scene_fence.h"
 #include "render/shadow.h"
 #include "render/region_copy.h"
 #include "render/render_init.h"
@@ -257,8 +258,8 @@ void DepthOfField() {
 void CopyToWindow() {
   const RenderTarget* t = GetRenderTarget();
   Begin2D();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, t->framebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  SceneFenceBindFramebuffer(GL_READ_FRAMEBUFFER, t->framebuffer);
+  SceneFenceBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, 640, 480);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, t->colour);
@@ -268,7 +269,7 @@ void CopyToWindow() {
   glDisable(GL_BLEND);
   CopyTargetToScreen(0, kViewMonitor0);
   CopyTargetToScreen(1, BitSetTest(gGameWork.SettingsBits, kSettingMirrorMonitor) ? kViewMonitor0 : kViewMonitor1);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SceneFenceBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
   SetCameraProjection();
@@ -434,7 +435,7 @@ bool LayDepthOfFieldInOnePass(const float depth[kDepthOfFieldLayers]) {
   // The reduced scene and the scene as they are now, in the scratch copy.
   BeginRegionRead(kViewDofReduced);
   const uint32_t texels = BeginRegionRead(kViewScene);
-  glBindFramebuffer(GL_FRAMEBUFFER, target->colour_only);
+  SceneFenceBindFramebuffer(GL_FRAMEBUFFER, target->colour_only);
   Begin2D();
   DepthOff();
   glDisable(GL_BLEND);
@@ -452,7 +453,7 @@ bool LayDepthOfFieldInOnePass(const float depth[kDepthOfFieldLayers]) {
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+  SceneFenceBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
   // Left as the blits leave it.
   glEnable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
@@ -478,7 +479,7 @@ void CopyTargetToScreen(int screen, int source) {
   // blit: the same pixels as a textured quad at its own size, with no draw.
   const ViewportRect& r = kViewportTable[source];
   const GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
-  glBlitFramebuffer(x, y, x + 640, y + 480, 640 * half, 0, 640 * half + 640, 480, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  SceneFenceBlitFramebuffer(x, y, x + 640, y + 480, 640 * half, 0, 640 * half + 640, 480, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 void FillViewport(int row, uint32_t rgba, float depth) {
@@ -512,7 +513,7 @@ void SceneRender() {
   if (!glutGet(GLUT_INIT_STATE)) return;
   const RenderTarget* target = GetRenderTarget();
   uint32_t* bits = gGameWork.SettingsBits;
-  glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+  SceneFenceBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
   glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
   glDepthMask(GL_TRUE);
   // The whole target: llvmpipe clears a scissored part by drawing it, which

@@ -15,6 +15,7 @@
 #include "render/model_instance.h"
 #include "render/model_manager.h"
 #include "render/render_init.h"
+#include "render/scene_fence.h"
 #include "render/scene_render.h"
 #include "renderlib/gl/zv_draw_state.h"
 #include "renderlib/gl/zv_view.h"
@@ -54,7 +55,7 @@ void Fans(const ModelEntry* e, const InstanceWork* w, bool shaded) {
     }
     glEnd();
   }
-  glFlush();
+  SceneFenceFlush();
 }
 }  // namespace
 
@@ -109,7 +110,7 @@ void ShadowPass(TaskObject* const* casters, uint32_t count) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     for (int m = 0; m < 2; ++m) {
       glBindTexture(GL_TEXTURE_2D, GetShadowMap(m)->texture);
-      glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, map0->width, map0->height);
+      SceneFenceCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, map0->width, map0->height);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);

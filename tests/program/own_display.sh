@@ -13,6 +13,8 @@ mount -t tmpfs none /tmp/rykoboot
 trap stop_xvfb EXIT
 start_xvfb
 export LIBGL_ALWAYS_SOFTWARE=1
-# Many tests render side by side: one rasteriser thread each.
-export LP_NUM_THREADS="${LP_NUM_THREADS:-1}"
+# No rasteriser thread (the caller may ask for some): llvmpipe then signals
+# its fences on the drawing thread, clear of its fence race, and many tests
+# render side by side.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 "$@"
