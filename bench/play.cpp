@@ -5,7 +5,8 @@
 // and, from that one run, the frame's share of the 30-frames budget and the
 // frame against the same frame with the scene render (the target's clears,
 // draws, copies and blits) left out. Mesa's rasteriser gets a fixed four
-// threads so runs compare. Needs an X display (scripts/bench makes one).
+// threads so runs compare, and the same run follows with none (the setting
+// the tests use) beside it. Needs an X display (scripts/bench makes one).
 //   bench_play [--dino PATH] [--data-root DIR]   (benchmark flags are ignored)
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,7 +75,6 @@ int main(int argc, char** argv) {
     fprintf(stderr, "bench_play: no X display\n");
     return 1;
   }
-  setenv("LP_NUM_THREADS", "4", 1);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   char dir[] = "/tmp/bench_play_XXXXXX";
   if (!mkdtemp(dir)) return 1;
@@ -88,23 +88,28 @@ int main(int argc, char** argv) {
   const std::string cmd = "'" + dino + "' --data-root '" + d + "/data_root/' --input-script '" + script +
                           "' --seed 5 --sound-fallback none --sound-clock frames --debug-tool start-menu "
                           "--frame-timing " + std::to_string(kTimedFrom) + " 2>&1";
-  const std::string out = Run(cmd);
-  if (system(("rm -rf '" + d + "'").c_str()) != 0) fprintf(stderr, "bench_play: could not remove %s\n", dir);
-  Timing t;
-  if (!ParseTiming(out, &t) || t.frames == 0) {
-    fprintf(stderr, "bench_play: no timing line from %s\n%s", dino.c_str(), out.c_str());
-    return 1;
+  int status = 0;
+  for (const char* threads : {"4", "0"}) {
+    setenv("LP_NUM_THREADS", threads, 1);
+    const std::string out = Run(cmd);
+    Timing t;
+    if (!ParseTiming(out, &t) || t.frames == 0) {
+      fprintf(stderr, "bench_play: no timing line from %s\n%s", dino.c_str(), out.c_str());
+      status = 1;
+      break;
+    }
+    const double bare = t.mean - t.render_wall;
+    printf("Play frame, jungle_b_01 seed 5, LP_NUM_THREADS=%s: %d drawn frames\n", threads, t.frames);
+    printf("  wall ms: mean %.2f median %.2f p90 %.2f\n", t.mean, t.median, t.p90);
+    printf("  main thread cpu ms: update %.2f, scene render %.2f, backup write %.2f, frame %.2f;"
+           " scene render wall %.2f (waits for the GL %.2f)\n",
+           t.update, t.render, t.backup, t.cpu, t.render_wall, t.waits);
+    printf("\nPlay frame ratios, LP_NUM_THREADS=%s (lower is cheaper)\n", threads);
+    printf("  %-46s %6.3f\n", "median frame / 30-frames budget", t.median / kBudgetMs);
+    printf("  %-46s %6.3f\n", "p90 frame / 30-frames budget", t.p90 / kBudgetMs);
+    if (bare > 0) printf("  %-46s %6.3f\n", "frame / frame without the scene render", t.mean / bare);
+    printf("  %-46s %6.3f\n\n", "render waits / scene render wall", t.render_wall > 0 ? t.waits / t.render_wall : 0.0);
   }
-  const double bare = t.mean - t.render_wall;
-  printf("Play frame, jungle_b_01 seed 5, LP_NUM_THREADS=4: %d drawn frames\n", t.frames);
-  printf("  wall ms: mean %.2f median %.2f p90 %.2f\n", t.mean, t.median, t.p90);
-  printf("  main thread cpu ms: update %.2f, scene render %.2f, backup write %.2f, frame %.2f;"
-         " scene render wall %.2f (waits for the GL %.2f)\n",
-         t.update, t.render, t.backup, t.cpu, t.render_wall, t.waits);
-  printf("\nPlay frame ratios (lower is cheaper)\n");
-  printf("  %-46s %6.3f\n", "median frame / 30-frames budget", t.median / kBudgetMs);
-  printf("  %-46s %6.3f\n", "p90 frame / 30-frames budget", t.p90 / kBudgetMs);
-  if (bare > 0) printf("  %-46s %6.3f\n", "frame / frame without the scene render", t.mean / bare);
-  printf("  %-46s %6.3f\n", "render waits / scene render wall", t.render_wall > 0 ? t.waits / t.render_wall : 0.0);
-  return 0;
+  if (system(("rm -rf '" + d + "'").c_str()) != 0) fprintf(stderr, "bench_play: could not remove %s\n", dir);
+  return status;
 }
