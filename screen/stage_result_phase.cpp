@@ -161,13 +161,19 @@ void DrawKillModels(const StageResultWork* w) {
   ResultBegin2D(0);
 }
 
+// The player of the main-target kill being shown, or -1 past the kill
+// order's end or for a player the order names wrongly.
+int CurrentKillPlayer(const StageResultWork* w) {
+  KillOrderList* order = GetKillOrderList(0);
+  if (order == nullptr || w->kill_index >= order->count || w->kill_index >= kKillOrderSize) return -1;
+  int p = order->player[w->kill_index];
+  return p == 0 || p == 1 ? p : -1;
+}
+
 // The three value pops over the current kill's hit part, additively.
 void DrawValuePops(const StageResultWork* w) {
-  int p = 0;
-  KillOrderList* order = GetKillOrderList(0);
-  if (order == nullptr || w->kill_index >= order->count || w->kill_index >= kKillOrderSize) return;
-  p = order->player[w->kill_index];
-  if (p != 0 && p != 1) return;
+  const int p = CurrentKillPlayer(w);
+  if (p < 0) return;
   float at[2];
   if (!KillPartOnScreen(w->kill_index, p, w->player[p].main_index, at)) return;
   BlendAdditive();
@@ -297,8 +303,11 @@ void StageResultDraw(TaskObject* task) {
     DrawScorePanel(w, p, PanelX(w, p, 20, 332, 288), 335);
   }
   if (w->state == kResultMainTally) {
-    for (int p = 0; p < 2; ++p) {
-      if (!w->player[p].took_part || w->player[p].main_tallied == 0) continue;
+    // Only the kill being tallied: the other side's last kill has had its
+    // step. Its values are made once its tally counts it (a kill whose
+    // entry is missing is never counted and shows nothing).
+    const int p = CurrentKillPlayer(w);
+    if (p >= 0 && w->player[p].took_part && w->player[p].main_tallied > w->player[p].main_index) {
       int32_t c = w->step_countdown;
       float a = c < 16 ? c / 15.0f : (w->step_length - c) < 15 ? (w->step_length - c) / 15.0f : 1.0f;
       DrawKillValues(w->player[p].current, w->player[p].current_species, p, a);

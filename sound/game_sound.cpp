@@ -6,6 +6,7 @@
 
 #include "enemy/enemy_spawn.h"
 #include "framework/game_work.h"
+#include "framework/player_walker.h"
 #include "framework/task.h"
 #include "render/angle.h"
 #include "sound/game_sound_view.h"
@@ -143,17 +144,26 @@ float FlatDistance(const float a[3], const float b[3]) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
+float Distance(const float a[3], const float b[3]) {
+  float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 void Crowd(const GameSoundFlow& flow) {
   int near = 0, pack = 0, close = 0, close_alert = 0, level2 = 0, level3 = 0;
   bool big_seen = false;
   bool want_big = !AllActiveUsed(783);
   GameSoundEnemy e;
   for (int32_t i = 0; i < Src()->enemy_count(); ++i) {
-    if (!Src()->enemy_at(i, &e) || e.dead || !e.visible) continue;
+    if (!Src()->enemy_at(i, &e) || !e.visible) continue;
     bool pack_kind = e.kind == 0 || e.kind == 4 || e.kind == 5;
     float limit = 1000.0f;
+    // A big one lying dead in sight still draws the line; only the living
+    // make up the crowd.
     if (want_big && !big_seen && pack_kind && e.drawn && Src()->enemy_in_view(i, &limit)) big_seen = true;
-    float d = FlatDistance(e.position, flow.walker);
+    if (e.dead) continue;
+    // The crowd is counted in space: a flyer high above is not near.
+    float d = Distance(e.position, flow.walker);
     if (d > 50.0f) continue;
     near += 1;
     pack += pack_kind;
@@ -192,17 +202,20 @@ void Crowd(const GameSoundFlow& flow) {
   if (cue >= 0) BothPlayers(cue, 0);
 }
 
+// Only walking and waiting are copied: a hit or a fall while waiting
+// leaves the copy as it was, so the wait counts on from its stop.
 void WalkerStops(const GameSoundFlow& flow) {
   int32_t cue = -1;
   if (flow.walker_state != g_work.walker_state) {
-    g_work.walker_state = flow.walker_state;
-    if (flow.walker_state == 1) {
+    if (flow.walker_state == kWalkerWalk) {
+      g_work.walker_state = kWalkerWalk;
       if (flow.walker_flag == 0) g_work.walker_stopped = 1;
       else cue = 780;
-    } else if (flow.walker_state == 0) {
+    } else if (flow.walker_state == kWalkerWait) {
+      g_work.walker_state = kWalkerWait;
       g_work.walker_stop_stamp = flow.countdown;
     }
-  } else if (flow.walker_state == 0 && g_work.walker_stop_stamp) {
+  } else if (flow.walker_state == kWalkerWait && g_work.walker_stop_stamp) {
     int32_t d = g_work.walker_stop_stamp - flow.countdown;
     if (d > 899 && g_work.proximity == 0) BothPlayers(831, 0);
     if (g_work.walker_stopped) {

@@ -177,6 +177,53 @@ TEST_F(ResultScreenTest, StageResultTitlePlatesAndSpeciesNamePlates) {
   EXPECT_GT(Near(king, kMain + 338, 216, kMain + 586, 218, kFrameColour), 300) << "the king's name plate";
 }
 
+// Each main-target step shows the rows of its own kill only: with the kill
+// order {0, 1} the first step has player 1's rows on the left, the second
+// player 2's on the right and nothing left of player 1's kill, from the
+// step's fade-in to its closing frames. Both kills make three rows, their
+// name plates at y 216.
+TEST_F(ResultScreenTest, StageResultShowsOnlyTheCurrentKillsRows) {
+  LoadTextureList("lua/texture/texture_list_result.lua");
+  CreateResultSpriteItems();
+  TaskObject* t = CreateStageResultScreen();
+  t->update(t);
+  StageResultWork* w = GetStageResultWork(t);
+  struct Case {
+    const char* name;
+    uint32_t kill;
+    int32_t countdown;
+    int side;  // the side with rows
+  };
+  const Case cases[] = {
+      {"first kill at rest", 0, 40, 0},
+      {"second kill fading in", 1, 60, 1},
+      {"second kill at rest", 1, 40, 1},
+      {"second kill closing", 1, 12, 1},
+  };
+  const uint32_t kFrameColour = 0xC8D8E8u;  // the plates' border
+  const int kPlateX[2] = {27, 338};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 500 && (w->state < kResultMainTally || w->kill_index < c.kill ||
+                                w->step_countdown > c.countdown);
+         ++i)
+      StageResultStep(t, false);
+    ASSERT_EQ(w->state, kResultMainTally);
+    ASSERT_EQ(w->kill_index, c.kill);
+    Pixels p = Render();
+    if (c.kill == 1 && c.countdown == 40) Save(p, "stage_result_second_kill_rows.png");
+    for (int side = 0; side < 2; ++side) {
+      SCOPED_TRACE(side == 0 ? "left side" : "right side");
+      const int plate = Near(p, kMain + kPlateX[side], 216, kMain + kPlateX[side] + 248, 218, kFrameColour);
+      if (side == c.side) {
+        EXPECT_GT(plate, 100) << "the current kill's name plate";
+      } else {
+        EXPECT_LT(plate, 50) << "no name plate of another kill";
+      }
+    }
+  }
+}
+
 // The other-kill list: the entry just reached starts its pop transparent
 // and stands plain ten frames later; the last entry's rows fade over its
 // last 20 frames.

@@ -19,6 +19,9 @@
 // The game as the sound sees it.
 struct FakeGame {
   std::vector<GameSoundEnemy> enemies;
+  // How deep in the camera's view each enemy shows (below 0 or past the
+  // list: not in view); a seen enemy lowers the look's limit to its depth.
+  std::vector<float> depth;
   GameSoundFlow flow{};
   GameSoundPlayer players[2]{};
   bool camera = true;
@@ -44,7 +47,12 @@ inline const GameSoundSource* FakeSource() {
         return i >= 0 && size_t(i) < Fake().enemies.size() ? int32_t(i) : -1;
       },
       [](const EnemyWork*, float*) { return false; },
-      [](int32_t, float*) { return false; },
+      [](int32_t i, float* limit) {
+        const std::vector<float>& depth = Fake().depth;
+        if (i < 0 || size_t(i) >= depth.size() || depth[size_t(i)] < 0 || !(depth[size_t(i)] < *limit)) return false;
+        *limit = depth[size_t(i)];
+        return true;
+      },
       [](GameSoundFlow* out) { *out = Fake().flow; },
       [](int32_t p, GameSoundPlayer* out) { *out = Fake().players[p & 1]; },
       [](SoundListener* out) {
