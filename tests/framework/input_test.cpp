@@ -255,8 +255,7 @@ TEST(InputScript, LoadRefusesWhatItCannotReadWholeAndNamesTheReason) {
   char pattern[] = "/tmp/dino_script_XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string dir = pattern;
-  std::string many;
-  for (int i = 0; i < kInputScriptMaxEntries - 1; ++i) many += "1 press z\n";
+  const int many = kInputScriptMaxEntries - 1;
   enum Kind { kFile, kFolder, kDevZero, kFifo, kMissing };
   struct Case {
     const char* name;
@@ -266,6 +265,7 @@ TEST(InputScript, LoadRefusesWhatItCannotReadWholeAndNamesTheReason) {
     const char* says;  // in the log
     uint32_t entries;
     size_t filler;     // '#' bytes before the text: written in pieces, never one heap block
+    int presses = 0;   // "1 press z" lines after the filler, written one by one
   };
   const Case cases[] = {
       {"a plain script", kFile, "10 press z\n20 tap test\n", true, "", 3, 0},
@@ -280,12 +280,12 @@ TEST(InputScript, LoadRefusesWhatItCannotReadWholeAndNamesTheReason) {
       {"the largest size", kFile, "\n1 tap test\n", true, "", 2, kInputScriptMaxBytes - 12},
       {"a line too long", kFile, std::string(kInputScriptMaxLine + 1, ' ') + "\n1 tap test\n", true,
        "line 1 ignored (longer than 255 characters)", 2, 0},
-      {"entries past the limit, and a tap never split", kFile, many + "2 tap z\n3 press x\n4 press z\n", true,
+      {"entries past the limit, and a tap never split", kFile, "2 tap z\n3 press x\n4 press z\n", true,
        "InputScript: 2 lines ignored, line 4096 the first (the script is full: 4096 entries, a tap takes two)\n",
-       kInputScriptMaxEntries, 0},
-      {"thousands of lines past the limit: one line with their count", kFile, many + many + "1 press x\n", true,
+       kInputScriptMaxEntries, 0, many},
+      {"thousands of lines past the limit: one line with their count", kFile, "1 press x\n", true,
        "InputScript: 4095 lines ignored, line 4097 the first (the script is full: 4096 entries, a tap takes two)\n",
-       kInputScriptMaxEntries, 0},
+       kInputScriptMaxEntries, 0, 2 * many},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,6 +302,7 @@ TEST(InputScript, LoadRefusesWhatItCannotReadWholeAndNamesTheReason) {
         fwrite(hashes, 1, n, f);
         left -= n;
       }
+      for (int i = 0; i < c.presses; ++i) fputs("1 press z\n", f);
       fwrite(c.text.data(), 1, c.text.size(), f);
       fclose(f);
     } else if (c.kind == kFolder) {
