@@ -62,36 +62,31 @@ TEST(HostileStartProgram, ACommandLineThatWouldMisleadOrBlockIsRefusedWithOneLin
   close(reader);
 }
 
-// The run ends on its script: status 0 and the screenshot it was asked for.
-void ExpectScriptPlayedOut(const ProgramResult& r, const std::string& shot) {
-  ASSERT_TRUE(r.exited) << r.output;
+// Plays "40 tap test" with a shot at frame 30, standard output as given,
+// and expects the run to end on its script: status 0 and the shot.
+ProgramResult PlayOutWithShot(ProgramStdout stdout_kind) {
+  TempFolder dir("dino_hostile_stdout");
+  EXPECT_FALSE(dir.dir.empty());
+  const std::string shot = dir.dir + "/shot.png";
+  std::vector<std::string> args = BaseArgs();
+  args.insert(args.end(), {"--input-script", WriteTempFile("hostile_stdout.txt", "40 tap test\n"), "--screenshot",
+                           "30:" + shot});
+  ProgramResult r = RunProgram(args, kProgramTimeoutMs, {}, stdout_kind);
+  EXPECT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   Image image;
-  ASSERT_TRUE(ReadPng(shot, &image)) << r.output;
+  EXPECT_TRUE(ReadPng(shot, &image)) << r.output;
   EXPECT_EQ(image.width, 1280);
   EXPECT_EQ(image.height, 480);
+  return r;
 }
 
 TEST(HostileStartProgram, StartedWithStandardOutputClosedItPlaysItsScript) {
-  TempFolder dir("dino_closed_stdout");
-  ASSERT_FALSE(dir.dir.empty());
-  const std::string shot = dir.dir + "/shot.png";
-  std::vector<std::string> args = BaseArgs();
-  args.insert(args.end(), {"--input-script", WriteTempFile("closed_stdout.txt", "40 tap test\n"), "--screenshot",
-                           "30:" + shot});
-  ProgramResult r = RunProgram(args, kProgramTimeoutMs, {}, ProgramStdout::kClosed);
-  ExpectScriptPlayedOut(r, shot);
+  PlayOutWithShot(ProgramStdout::kClosed);
 }
 
 TEST(HostileStartProgram, ALogReaderThatGoesAwayCostsTheLinesNotTheRun) {
-  TempFolder dir("dino_reader_gone");
-  ASSERT_FALSE(dir.dir.empty());
-  const std::string shot = dir.dir + "/shot.png";
-  std::vector<std::string> args = BaseArgs();
-  args.insert(args.end(), {"--input-script", WriteTempFile("reader_gone.txt", "40 tap test\n"), "--screenshot",
-                           "30:" + shot});
-  ProgramResult r = RunProgram(args, kProgramTimeoutMs, {}, ProgramStdout::kReaderGone);
-  ExpectScriptPlayedOut(r, shot);
+  ProgramResult r = PlayOutWithShot(ProgramStdout::kReaderGone);
   const std::vector<std::string> said = LinesStarting(r.output, {"LogOutput"});
   ASSERT_EQ(said.size(), 2u) << r.output;
   EXPECT_EQ(said[0], "LogOutputGuard: standard output refuses the log (Broken pipe); its lines are dropped from here on");
