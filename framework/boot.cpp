@@ -32,9 +32,11 @@
 #include "framework/sequence.h"
 #include "screen/stage_select.h"
 #include "framework/stage_table.h"
+#include "framework/std_streams.h"
 #include "framework/task.h"
 #include "platform/input_script.h"
 #include "platform/mem_collect.h"
+#include "platform/output_file.h"
 #include "render/model_manager.h"
 #include "render/render_init.h"
 #include "render/text_dump.h"
@@ -61,6 +63,40 @@ void ConfigureSound(const ProgramOptions& options) {
   sound.fallback = options.sound_wav ? kKitFallbackWav : kKitFallbackNone;
   if (!KitOutputWavPath(DataRoot(), sound.wav_path, sizeof sound.wav_path)) sound.fallback = kKitFallbackNone;
   SoundConfigure(&sound);
+}
+
+// The root is refused whole here, once: a root the loaders' paths cannot
+// hold would fail every data file on a line of its own.
+bool SetDataRootOption(const char* root) {
+  if (root == nullptr) return true;
+  if (root[0] == '\0') {
+    printf("dino: --data-root is empty\n");
+    return false;
+  }
+  if (!DataRootSet(root)) {
+    printf("dino: --data-root is %zu characters long with its final '/', at most %d fit the loaders' paths\n",
+           DataRootLength(root), kDataRootMax);
+    return false;
+  }
+  return true;
+}
+
+// An id not in the list would take the credit and play an empty stage. A
+// list that does not load is left to the loading, which shows why.
+bool StageOverrideKnown(int32_t stage) {
+  if (stage < 0 || StageListFind(stage) != 0) return true;
+  printf("dino: --stage %d is not in the stage list (lua/stage/stage_list.lua)\n", stage);
+  return false;
+}
+
+// Output paths are checked before the first frame: a FIFO would block the
+// write for good.
+bool OutputOptionsUsable(const ProgramOptions& options) {
+  if (options.screenshot_frame >= 0 && !OutputPathUsable("dino: --screenshot", options.screenshot_file))
+    return false;
+  if (options.text_dump && *options.text_dump && !OutputPathUsable("dino: --text-dump", options.text_dump))
+    return false;
+  return ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every);
 }
 
 void StartupSettingsFromWindow() {
@@ -167,29 +203,28 @@ void Shutdown() {
   g_debug_text = nullptr;
   GameShutdownCleanup();
   CreateMarkerFile(kMarkerFile);
-  fflush(stdout);
+  LogOutputReport();
 }
 
 int DinoMain(int argc, char** argv) {
+  StandardStreamsFill();
   InstallCrashReport();
   MemStartUp();
   // The clock's base is stamped here, before any thread can read it.
   GetTimeMicros();
-  setvbuf(stdout, nullptr, _IOLBF, 0);
+  LogOutputGuard();
 
   glutInit(&argc, argv);
   ProgramOptions options;
   if (!ParseProgramOptions(argc, argv, &options)) return 2;
-  if (options.data_root && !DataRootSet(options.data_root)) {
-    printf("dino: data root too long: '%s'\n", options.data_root);
-    return 2;
-  }
+  if (!SetDataRootOption(options.data_root)) return 2;
   // Without a readable root every file would fail on its own line.
   if (!DataRootCheck()) return 2;
+  if (!StageOverrideKnown(options.stage)) return 2;
   if (options.input_script && !InputScriptLoad(options.input_script)) return 2;
+  if (!OutputOptionsUsable(options)) return 2;
   SetRandomSeed(options.seed_set, options.seed);
   if (options.screenshot_frame >= 0) ScreenshotSetOne(options.screenshot_frame, options.screenshot_file);
-  ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every);
   IoForceBoardHealth(options.board_health);
   SetStageChoiceOverride(options.stage);
   FrameTimingStart(options.frame_timing);
@@ -225,7 +260,7 @@ int DinoMain(int argc, char** argv) {
     // A cabinet that does not start is a failure, and the exit status says
     // so, so that whatever launched the program sees it.
     printf("dino: the cabinet did not start (see above); ending.\n");
-    fflush(stdout);
+    LogOutputReport();
     return EXIT_FAILURE;
   }
   StartupSettings();

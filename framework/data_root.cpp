@@ -10,17 +10,18 @@
 const char kDefaultDataRoot[] = "/home/disk0/data/";
 
 namespace {
-char g_root[256] = "/home/disk0/data/";
+char g_root[kDataRootMax + 1] = "/home/disk0/data/";
+}
+
+size_t DataRootLength(const char* root) {
+  size_t len = strlen(root);
+  return len + (len == 0 || root[len - 1] != '/');
 }
 
 bool DataRootSet(const char* root) {
   if (root == nullptr || root[0] == '\0') return false;
-  size_t len = strlen(root);
-  bool slash = root[len - 1] == '/';
-  char buf[sizeof g_root];
-  int n = snprintf(buf, sizeof buf, "%s%s", root, slash ? "" : "/");
-  if (n < 0 || static_cast<size_t>(n) >= sizeof buf) return false;
-  memcpy(g_root, buf, static_cast<size_t>(n) + 1);
+  if (DataRootLength(root) > kDataRootMax) return false;
+  snprintf(g_root, sizeof g_root, "%s%s", root, root[strlen(root) - 1] == '/' ? "" : "/");
   return true;
 }
 

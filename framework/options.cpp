@@ -38,7 +38,13 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out) {
   out->stage = -1;
   for (int i = 1; i < argc; ++i) {
     const char* opt = argv[i];
-    if (strncmp(opt, "--", 2) != 0) continue;
+    if (strcmp(opt, "-t") == 0) continue;  // FindTestSwitch's
+    if (strncmp(opt, "--", 2) != 0) {
+      // A misspelt option ("-seed 5") would otherwise be dropped unseen.
+      if (opt[0] == '-') printf("dino: unknown option '%s' (options start with --)\n", opt);
+      else printf("dino: unexpected argument '%s'\n", opt);
+      return false;
+    }
     bool known = strcmp(opt, "--data-root") == 0 || strcmp(opt, "--input-script") == 0 ||
                  strcmp(opt, "--seed") == 0 || strcmp(opt, "--screenshot") == 0 ||
                  strcmp(opt, "--screenshot-dir") == 0 || strcmp(opt, "--screenshot-every") == 0 ||

@@ -26,6 +26,7 @@ struct ProgramOptions {
   uint64_t frame_timing;       // --frame-timing FROM: time drawn frames from frame FROM (0 none)
 };
 
-// Reads the program's own options; other arguments are left alone. On a bad
-// or incomplete option prints one line and returns false.
+// Reads the program's options (GLUT's own are taken out before). Every
+// other argument but "-t" is refused: on an unknown, bad or incomplete
+// option or a stray argument prints one line and returns false.
 bool ParseProgramOptions(int argc, char** argv, ProgramOptions* out);

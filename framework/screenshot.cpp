@@ -4,10 +4,12 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "render/screen_nodes.h"
 
 namespace {
@@ -17,6 +19,7 @@ char g_dir[1024];
 uint32_t g_every;
 
 void SaveWindow(const char* path) {
+  if (!OutputPathUsable("Screenshot", path)) return;
   const int w = 1280, h = 480;
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
   std::vector<uint8_t> flipped(pixels.size());
@@ -24,10 +27,11 @@ void SaveWindow(const char* path) {
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
   for (int y = 0; y < h; ++y) memcpy(&flipped[static_cast<size_t>(y) * w * 3], &pixels[static_cast<size_t>(h - 1 - y) * w * 3], static_cast<size_t>(w) * 3);
-  if (WritePng(path, flipped.data(), w, h)) {
+  int err = WritePng(path, flipped.data(), w, h);
+  if (err == 0) {
     printf("Screenshot: %s\n", path);
   } else {
-    printf("Screenshot: can't write '%s'\n", path);
+    printf("Screenshot: can't write '%s' (%s)\n", path, strerror(err));
   }
   fflush(stdout);
 }
@@ -39,12 +43,21 @@ void ScreenshotSetOne(int64_t tick, const char* file) {
   g_one_tick = tick;
 }
 
-void ScreenshotSetEvery(const char* dir, uint32_t every) {
+bool ScreenshotSetEvery(const char* dir, uint32_t every) {
   g_every = 0;
-  if (dir == nullptr || every == 0) return;
-  if (snprintf(g_dir, sizeof g_dir, "%s", dir) >= static_cast<int>(sizeof g_dir)) return;
-  mkdir(g_dir, 0777);
+  if (dir == nullptr || every == 0) return true;
+  if (snprintf(g_dir, sizeof g_dir, "%s", dir) >= static_cast<int>(sizeof g_dir)) {
+    printf("ScreenshotSetEvery: the folder name is longer than %zu characters\n", sizeof g_dir - 1);
+    return false;
+  }
+  struct stat st;
+  if (mkdir(g_dir, 0777) != 0 && (errno != EEXIST || stat(g_dir, &st) != 0 || !S_ISDIR(st.st_mode))) {
+    const char* why = errno == EEXIST ? "it is there and no folder" : strerror(errno);
+    printf("ScreenshotSetEvery: can't make the folder '%s' (%s)\n", g_dir, why);
+    return false;
+  }
   g_every = every;
+  return true;
 }
 
 void ScreenshotAfterFrame(uint64_t before, uint64_t now) {
@@ -61,15 +74,18 @@ void ScreenshotAfterFrame(uint64_t before, uint64_t now) {
   }
 }
 
-bool WritePng(const char* path, const uint8_t* rgb, int width, int height) {
-  FILE* f = fopen(path, "wb");
-  if (f == nullptr) return false;
+int WritePng(const char* path, const uint8_t* rgb, int width, int height) {
+  FILE* f = OpenOutputFile(path);
+  if (f == nullptr) return errno;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
+  errno = 0;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    // A failed write left its errno; libpng's own failures set none.
+    int err = errno != 0 ? errno : EIO;
     png_destroy_write_struct(&png, &info);
     fclose(f);
-    return false;
+    return err;
   }
   png_init_io(png, f);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -78,5 +94,10 @@ bool WritePng(const char* path, const uint8_t* rgb, int width, int height) {
   for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * width * 3));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return fclose(f) == 0;
+  // The last block is written at close: a full disk shows there.
+  errno = 0;
+  bool flushed = fflush(f) == 0 && !ferror(f);
+  int err = flushed ? 0 : (errno != 0 ? errno : EIO);
+  if (fclose(f) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+  return err;
 }

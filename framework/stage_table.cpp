@@ -37,20 +37,29 @@ char* CopyName(const char* name) {
   return copy;
 }
 
+const char kStageListFile[] = "lua/stage/stage_list.lua";
+
+// Row r of the stage list: its id (-1 at the list's end) and folder name.
+int32_t ReadStageRow(lua_State* L, uint32_t r, char* name, size_t size) {
+  int32_t id = -1;
+  name[0] = '\0';
+  const LuaFieldSlot slots[] = {
+      {&id, kParamInt32, 4}, {name, kParamString, static_cast<uint32_t>(size)}, {nullptr, 0, 0}};
+  LuaReadRecordList(L, "stage_list", slots, static_cast<int>(r));
+  return id;
+}
+
 // Reads the stage list into the table. The state is closed on return.
 void ReadStageList() {
   lua_State* L = nullptr;
-  if (LuaRunDataFile(&L, 0, "lua/stage/stage_list.lua") != 0) return;
+  if (LuaRunDataFile(&L, 0, kStageListFile) != 0) return;
   uint32_t count = LuaCountRows(L, "stage_list", kParamInt32, kLuaListMax);
   g_stages = AllocRows<StageRecord>(count, "stage records");
   if (g_stages == nullptr) count = 0;
   uint32_t filled = 0;
   for (uint32_t r = 0; r < count; ++r) {
-    int32_t id = -1;
-    char name[256] = "";
-    const LuaFieldSlot slots[] = {
-        {&id, kParamInt32, 4}, {name, kParamString, sizeof name}, {nullptr, 0, 0}};
-    LuaReadRecordList(L, "stage_list", slots, static_cast<int>(r));
+    char name[256];
+    int32_t id = ReadStageRow(L, r, name, sizeof name);
     if (id < 0) break;
     StageRecord& record = g_stages[filled];
     record.id = id;
@@ -235,6 +244,21 @@ void FreeRecord(StageRecord* record) {
   memset(record, 0, sizeof *record);
 }
 }  // namespace
+
+int StageListFind(int32_t id) {
+  lua_State* L = nullptr;
+  if (LuaRunDataFile(&L, 0, kStageListFile) != 0) return -1;
+  uint32_t count = LuaCountRows(L, "stage_list", kParamInt32, kLuaListMax);
+  int found = 0;
+  for (uint32_t r = 0; r < count && found == 0; ++r) {
+    char name[256];
+    int32_t row_id = ReadStageRow(L, r, name, sizeof name);
+    if (row_id < 0) break;
+    found = row_id == id;
+  }
+  LuaStateClose(&L);
+  return found;
+}
 
 void StageContextBind(int32_t (*current_stage_id)(), int32_t (*current_phase)()) {
   g_current_stage_id = current_stage_id != nullptr ? current_stage_id : NoStage;

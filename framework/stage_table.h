@@ -99,6 +99,11 @@ void StageContextBind(int32_t (*current_stage_id)(), int32_t (*current_phase)())
 int32_t StageCurrentId();
 int32_t StageCurrentPhase();
 
+// Whether the stage list (lua/stage/stage_list.lua) has a row of this id,
+// read apart from the table: 1 it has, 0 it has not, -1 the list does not
+// load (LuaRun says why).
+int StageListFind(int32_t id);
+
 void StageDataInit();
 void StageDataRelease();
 

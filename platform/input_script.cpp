@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "framework/debug_input.h"
+#include "platform/output_file.h"
 #include "platform/sim_desktop.h"
 #include "platform/sim_jvs_board.h"
 #include "platform/sim_touch.h"
@@ -79,6 +80,14 @@ const Name* FindName(const char* word) {
   return nullptr;
 }
 
+char g_why[128];  // why the line being parsed is skipped
+
+// The reason a line is skipped, for its log line; returns it.
+const char* Why(const char* format, const char* word, const char* more = "") {
+  snprintf(g_why, sizeof g_why, format, word, more);
+  return g_why;
+}
+
 bool ParseNumber(const char* word, long long lo, long long hi, long long* out) {
   if (word == nullptr || *word == '\0') return false;
   errno = 0;
@@ -89,6 +98,16 @@ bool ParseNumber(const char* word, long long lo, long long hi, long long* out) {
   return true;
 }
 
+// A coordinate of the game or touch monitor; null, or why it is bad.
+const char* ParseXY(char* const* words, int* x, int* y) {
+  long long vx = 0, vy = 0;
+  if (!ParseNumber(words[0], 0, 639, &vx)) return Why("bad X '%s' (0..639)", words[0]);
+  if (!ParseNumber(words[1], 0, 479, &vy)) return Why("bad Y '%s' (0..479)", words[1]);
+  *x = static_cast<int>(vx);
+  *y = static_cast<int>(vy);
+  return nullptr;
+}
+
 // Room for n more entries; a line that lacks it is refused whole.
 bool Room(uint32_t n) {
   if (g_count + n <= kInputScriptMaxEntries) return true;
@@ -96,86 +115,95 @@ bool Room(uint32_t n) {
   return false;
 }
 
-bool Add(const Entry& e) {
-  if (!Room(1)) return false;
+const char* Add(const Entry& e) {
+  if (!Room(1)) return "the script is full";
   g_entries[g_count] = e;
   g_entries[g_count].order = g_count;
   ++g_count;
-  return true;
+  return nullptr;
+}
+
+const char* WordCount(const char* verb, const char* form) {
+  return Why("wrong number of words for '%s' (FRAME %s)", verb, form);
 }
 
 // One line: "FRAME press|release|tap NAME", "FRAME aim PLAYER X Y|off",
 // "FRAME touch X Y", "FRAME untouch" or "FRAME unplug|plug|restart jvs".
-bool ParseLine(char* line) {
+// Null when it is an entry (or blank), else why it is skipped.
+const char* ParseLine(char* line) {
   char* words[6] = {};
   int n = 0;
-  for (char* w = strtok(line, " \t\r"); w && n < 6; w = strtok(nullptr, " \t\r")) words[n++] = w;
-  if (n == 0) return true;
+  for (char* w = strtok(line, " \t"); w && n < 6; w = strtok(nullptr, " \t")) words[n++] = w;
+  if (n == 0) return nullptr;
   long long frame = 0;
-  if (n < 2 || !ParseNumber(words[0], 0, 1LL << 40, &frame)) return false;
+  if (!ParseNumber(words[0], 0, 1LL << 40, &frame)) return Why("bad frame number '%s'", words[0]);
+  if (n < 2) return "a frame without an entry";
   Entry e = {};
   e.frame = static_cast<uint64_t>(frame);
   const char* verb = words[1];
   if (strcmp(verb, "untouch") == 0) {
-    if (n != 2) return false;
+    if (n != 2) return WordCount(verb, "untouch");
     e.target = kTouchPanel;
     e.action = kUntouch;
     return Add(e);
   }
   if (strcmp(verb, "touch") == 0) {
-    long long x = 0, y = 0;
-    if (n != 4 || !ParseNumber(words[2], 0, 639, &x) || !ParseNumber(words[3], 0, 479, &y)) return false;
+    if (n != 4) return WordCount(verb, "touch X Y");
+    if (const char* why = ParseXY(words + 2, &e.x, &e.y)) return why;
     e.target = kTouchPanel;
     e.action = kTouch;
-    e.x = static_cast<int>(x);
-    e.y = static_cast<int>(y);
     return Add(e);
   }
-  if (n < 3) return false;
   if (strcmp(verb, "aim") == 0) {
-    long long player = 0, x = 0, y = 0;
-    if (!ParseNumber(words[2], 1, 2, &player)) return false;
+    long long player = 0;
+    if (n < 4 || n > 5) return WordCount(verb, "aim PLAYER X Y, or FRAME aim PLAYER off");
+    if (!ParseNumber(words[2], 1, 2, &player)) return Why("bad player '%s' (1 or 2)", words[2]);
     e.target = kGun;
     e.code = static_cast<int>(player - 1);
-    if (n == 4 && strcmp(words[3], "off") == 0) {
+    if (n == 4) {
+      if (strcmp(words[3], "off") != 0) return Why("'%s' where 'off' or X Y go", words[3]);
       e.action = kAimOff;
       return Add(e);
     }
-    if (n != 5 || !ParseNumber(words[3], 0, 639, &x) || !ParseNumber(words[4], 0, 479, &y)) return false;
+    if (const char* why = ParseXY(words + 3, &e.x, &e.y)) return why;
     e.action = kAim;
-    e.x = static_cast<int>(x);
-    e.y = static_cast<int>(y);
     return Add(e);
   }
-  if (n != 3) return false;
   const JvsVerb* jvs = FindJvsVerb(verb);
   if (jvs != nullptr) {
-    if (strcmp(words[2], "jvs") != 0) return false;
+    if (n != 3) return Why("wrong number of words for '%s' (FRAME %s jvs)", verb, verb);
+    if (strcmp(words[2], "jvs") != 0) return Why("'%s' takes 'jvs', not '%s'", verb, words[2]);
     e.target = kJvsBoard;
     e.action = jvs->action;
     return Add(e);
   }
+  bool press = strcmp(verb, "press") == 0, release = strcmp(verb, "release") == 0, tap = strcmp(verb, "tap") == 0;
+  if (!press && !release && !tap) return Why("unknown verb '%s'", verb);
+  if (n != 3) return Why("wrong number of words for '%s' (FRAME %s NAME)", verb, verb);
   const Name* name = FindName(words[2]);
-  if (name == nullptr) return false;
+  if (name == nullptr) return Why("unknown input '%s'", words[2]);
   e.target = name->target;
   e.code = name->code;
-  if (strcmp(verb, "press") == 0) {
-    e.action = kPress;
-    return Add(e);
-  }
-  if (strcmp(verb, "release") == 0) {
-    e.action = kRelease;
-    return Add(e);
-  }
-  if (strcmp(verb, "tap") == 0) {
-    if (!Room(2)) return false;  // never a press without its release
-    e.action = kPress;
-    if (!Add(e)) return false;
-    e.action = kRelease;
-    e.frame += kTapFrames;
-    return Add(e);
-  }
-  return false;
+  e.action = release ? kRelease : kPress;
+  if (!tap) return Add(e);
+  if (!Room(2)) return "the script is full";  // never a press without its release
+  Add(e);
+  e.action = kRelease;
+  e.frame += kTapFrames;
+  return Add(e);
+}
+
+// Why a line's bytes cannot be an entry, before its words are read: a byte
+// order mark, or a carriage return that no line ending explains. A CRLF
+// ending is taken as the newline it means.
+const char* CheckLineBytes(char* line, size_t* len) {
+  static const char kBom[] = "\xEF\xBB\xBF";
+  if (strncmp(line, kBom, 3) == 0) return "it starts with a UTF-8 byte order mark; save the script without one";
+  if (*len > 0 && line[*len - 1] == '\r') line[--*len] = '\0';
+  char* hash = strchr(line, '#');
+  if (hash) *hash = '\0';
+  if (strchr(line, '\r') != nullptr) return "a carriage return inside the line: lines end with a newline";
+  return nullptr;
 }
 
 void Apply(const Entry& e) {
@@ -221,56 +249,43 @@ int InputScriptParse(const char* text) {
   InputScriptClear();
   int bad = 0;
   int line_no = 0;
+  int full_lines = 0, first_full = 0;  // lines past the last entry: one log line at the end
   const char* p = text;
   while (*p) {
     const char* end = strchr(p, '\n');
-    size_t len = end ? static_cast<size_t>(end - p) : strlen(p);
+    const size_t text_len = end ? static_cast<size_t>(end - p) : strlen(p);
+    size_t len = text_len;
     ++line_no;
     char line[kInputScriptMaxLine + 1];
-    bool fits = len <= kInputScriptMaxLine;
+    const char* why = nullptr;
     g_full = false;
-    if (fits) {
+    if (len > kInputScriptMaxLine) {
+      snprintf(g_why, sizeof g_why, "longer than %d characters", kInputScriptMaxLine);
+      why = g_why;
+    } else {
       memcpy(line, p, len);
       line[len] = '\0';
-      char* hash = strchr(line, '#');
-      if (hash) *hash = '\0';
+      why = CheckLineBytes(line, &len);
+      if (why == nullptr) why = ParseLine(line);
     }
-    if (!fits) {
-      printf("InputScript: line %d ignored (longer than %d characters)\n", line_no, kInputScriptMaxLine);
+    if (why != nullptr && g_full) {
+      if (full_lines++ == 0) first_full = line_no;
       ++bad;
-    } else if (!ParseLine(line)) {
-      if (g_full)
-        printf("InputScript: line %d ignored (the script is full: %d entries, a tap takes two)\n", line_no,
-               kInputScriptMaxEntries);
-      else
-        printf("InputScript: line %d ignored (bad entry)\n", line_no);
+    } else if (why != nullptr) {
+      printf("InputScript: line %d ignored (%s)\n", line_no, why);
       ++bad;
     }
-    p += len;
+    p += text_len;
     if (*p == '\n') ++p;
   }
+  if (full_lines > 0)
+    printf("InputScript: %d lines ignored, line %d the first (the script is full: %d entries, a tap takes two)\n",
+           full_lines, first_full, kInputScriptMaxEntries);
   std::stable_sort(g_entries, g_entries + g_count, [](const Entry& a, const Entry& b) {
     return a.frame != b.frame ? a.frame < b.frame : a.order < b.order;
   });
   return bad;
 }
-
-namespace {
-// What a path that is not a regular file names instead, for the log.
-const char* FileKind(mode_t mode) {
-  struct Kind {
-    mode_t type;
-    const char* name;
-  };
-  static const Kind kKinds[] = {{S_IFDIR, "a directory"},   {S_IFCHR, "a character device"},
-                                {S_IFBLK, "a block device"}, {S_IFIFO, "a FIFO"},
-                                {S_IFSOCK, "a socket"}};
-  for (const Kind& k : kKinds) {
-    if ((mode & S_IFMT) == k.type) return k.name;
-  }
-  return "of an unknown kind";
-}
-}  // namespace
 
 bool InputScriptLoad(const char* path) {
   InputScriptClear();
@@ -287,7 +302,7 @@ bool InputScriptLoad(const char* path) {
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    printf("InputScriptLoad: '%s' is %s, not a regular file\n", path, FileKind(st.st_mode));
+    printf("InputScriptLoad: '%s' is %s, not a regular file\n", path, FileKindName(st.st_mode));
     close(fd);
     return false;
   }

@@ -16,8 +16,11 @@ enum {
 // a device), is larger than kInputScriptMaxBytes or holds a NUL byte (its
 // line is named); no script is left loaded then.
 bool InputScriptLoad(const char* path);
-// Parses script text, replacing any loaded script. A bad line is logged and
-// skipped. Returns the number of bad lines.
+// Parses script text, replacing any loaded script. A bad line is logged
+// with its reason (a bad number, an unknown verb or input, a byte order
+// mark, a carriage return before the line's end) and skipped; the lines
+// that find the script full get one line with their count. A CRLF ending is
+// a newline. Returns the number of skipped lines.
 int InputScriptParse(const char* text);
 // Applies every entry keyed to a frame up to this one not applied yet.
 void InputScriptApply(uint64_t frame);

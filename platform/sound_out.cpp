@@ -5,10 +5,13 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
+#include "platform/output_file.h"
 #include "platform/sound_kit.h"
 
 namespace {
@@ -19,7 +22,9 @@ void PutLe(uint8_t* p, uint32_t v, int n) {
   for (int i = 0; i < n; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-void WriteHeader(KitWavSink* s) {
+// The header goes in place at the file's start; a failure there is the
+// caller's to report.
+bool WriteHeader(KitWavSink* s) {
   uint8_t h[kHeaderBytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
   uint32_t data = uint32_t(s->frames * 4 > 0xFFFFFFDBull ? 0xFFFFFFDBull : s->frames * 4);
   PutLe(h + 4, 36 + data, 4);
@@ -32,10 +37,33 @@ void WriteHeader(KitWavSink* s) {
   PutLe(h + 34, 16, 2);
   memcpy(h + 36, "data", 4);
   PutLe(h + 40, data, 4);
-  long at = ftell(s->file);
-  fseek(s->file, 0, SEEK_SET);
-  fwrite(h, 1, sizeof h, s->file);
-  if (at > kHeaderBytes) fseek(s->file, at, SEEK_SET);
+  return pwrite(s->fd, h, sizeof h, 0) == ssize_t(sizeof h);
+}
+
+// Writes all bytes at the offset; the bytes written land in *done.
+bool WriteAll(int fd, const uint8_t* p, size_t n, off_t at, size_t* done) {
+  *done = 0;
+  while (*done < n) {
+    ssize_t w = pwrite(fd, p + *done, n - *done, at + off_t(*done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      return false;
+    }
+    *done += size_t(w);
+  }
+  return true;
+}
+
+// The first failed write: said once, the file cut to its whole frames and
+// its header made to count them.
+void FailSink(KitWavSink* s, int err) {
+  s->failed = true;
+  fprintf(stderr, "KitWavSink_Write: %s: %s; the recording stops at %llu frames\n", s->path, strerror(err),
+          static_cast<unsigned long long>(s->frames));
+  if (ftruncate(s->fd, off_t(kHeaderBytes + s->frames * 4)) != 0 || !WriteHeader(s))
+    fprintf(stderr, "KitWavSink_Write: %s: the header could not be brought to %llu frames (%s)\n", s->path,
+            static_cast<unsigned long long>(s->frames), strerror(errno));
 }
 
 // The few libasound calls we make, looked up at run time.
@@ -90,30 +118,42 @@ bool KitOutputWavPath(const char* data_root, char* out, size_t size) {
 }
 
 bool KitWavSink_Open(KitWavSink* sink, const char* path) {
-  sink->frames = 0;
-  sink->file = path ? fopen(path, "wb") : nullptr;
-  if (!sink->file) {
-    fprintf(stderr, "KitWavSink_Open: cannot write %s\n", path ? path : "(none)");
+  *sink = KitWavSink{};
+  sink->fd = -1;
+  snprintf(sink->path, sizeof sink->path, "%s", path ? path : "(none)");
+  if (path == nullptr || !OutputPathUsable("KitWavSink_Open", path)) return false;
+  sink->fd = OpenOutputFd(path);
+  if (sink->fd < 0) {
+    fprintf(stderr, "KitWavSink_Open: cannot write %s (%s)\n", path, strerror(errno));
     return false;
   }
-  WriteHeader(sink);
+  sink->open = true;
+  if (!WriteHeader(sink)) FailSink(sink, errno);
   return true;
 }
 
 void KitWavSink_Write(KitWavSink* sink, const int16_t* stereo, uint32_t frames) {
-  if (!sink->file) return;
+  if (!sink->open || sink->failed) return;
   // The samples are little-endian in the file, as on this machine.
-  fwrite(stereo, 4, frames, sink->file);
+  size_t done = 0;
+  bool ok = WriteAll(sink->fd, reinterpret_cast<const uint8_t*>(stereo), size_t(frames) * 4,
+                     off_t(kHeaderBytes + sink->frames * 4), &done);
+  int err = errno;
   uint64_t before = sink->frames;
-  sink->frames += frames;
-  if (before / kKitRate != sink->frames / kKitRate) WriteHeader(sink);  // once a second
+  sink->frames += done / 4;
+  if (!ok) {
+    FailSink(sink, err);
+    return;
+  }
+  if (before / kKitRate != sink->frames / kKitRate && !WriteHeader(sink)) FailSink(sink, errno);  // once a second
 }
 
 void KitWavSink_Close(KitWavSink* sink) {
-  if (!sink->file) return;
-  WriteHeader(sink);
-  fclose(sink->file);
-  sink->file = nullptr;
+  if (!sink->open) return;
+  if (!sink->failed && !WriteHeader(sink)) FailSink(sink, errno);
+  close(sink->fd);
+  sink->open = false;
+  sink->fd = -1;
 }
 
 namespace {

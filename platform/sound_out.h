@@ -25,11 +25,17 @@ struct KitOutputOptions {
 bool KitOutputWavPath(const char* data_root, char* out, size_t size);
 
 // Writes interleaved stereo 16-bit frames at 48 kHz; the header's sizes are
-// kept right as it goes.
+// kept right as it goes. The first write that fails (a full disk) is named
+// once with its reason; the recording stops there, cut to its last whole
+// frame, and the header counts exactly the frames the file holds.
 struct KitWavSink {
-  FILE* file;
-  uint64_t frames;
+  bool open;
+  bool failed;  // a write failed: nothing more is written
+  int fd;
+  uint64_t frames;  // whole frames in the file
+  char path[512];
 };
+// False, with one line, when the path does not open or is no regular file.
 bool KitWavSink_Open(KitWavSink* sink, const char* path);
 void KitWavSink_Write(KitWavSink* sink, const int16_t* stereo, uint32_t frames);
 void KitWavSink_Close(KitWavSink* sink);

@@ -1,9 +1,11 @@
 #include "render/text_dump.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/output_file.h"
 #include "render/text_buffer.h"
 
 namespace {
@@ -14,9 +16,10 @@ std::string g_last;
 bool TextDumpOpen(const char* path) {
   TextDumpClose();
   if (path == nullptr || *path == '\0') return true;
-  g_file = fopen(path, "w");
+  if (!OutputPathUsable("TextDumpOpen", path)) return false;
+  g_file = OpenOutputFile(path);
   if (g_file == nullptr) {
-    printf("TextDumpOpen: cannot write '%s'\n", path);
+    printf("TextDumpOpen: cannot write '%s' (%s)\n", path, strerror(errno));
     return false;
   }
   return true;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Starts the dump into the file (null or empty: none). False when the file
-// does not open (a log line says so).
+// does not open or is no regular file (one log line says so).
 bool TextDumpOpen(const char* path);
 // Writes "frame N" and one line "MASK X Y TEXT" per record (pixels of the
 // record's monitor) when this frame's texts differ from the last block.

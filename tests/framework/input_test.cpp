@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,7 @@ TEST(ProgramOptions, ReadsValuesAndRejectsBadOnes) {
       {"--screenshot", "12:"},   {"--screenshot", "x:a.png"}, {"--screenshot-every", "0"},
       {"--board-health", "256"}, {"--frobnicate", "1"},     {"--frame-timing", "0"},
       {"--frame-timing", "x"},
+      {"-seed", "5"},            {"stray"},                 {"--seed", "5", "-"},
   };
   for (const auto& args : bad) EXPECT_FALSE(parse(args, &o)) << args[0] << " " << (args.size() > 1 ? args[1] : "");
 }
@@ -208,14 +210,52 @@ TEST(InputScript, AppliesEntriesAtTheirFramesAndSkipsBadLines) {
   EXPECT_FALSE(InputScriptLoad("/nonexistent/script.txt"));
 }
 
+// Every skipped line says why, in one line naming it; a CRLF ending is a
+// newline.
+TEST(InputScript, ASkippedLineSaysWhy) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* says;  // after "InputScript: line 1 ignored (": "" when the line is an entry
+  };
+  const Case cases[] = {
+      {"a CRLF ending", "10 press z\r", ""},
+      {"a CRLF ending after a comment", "10 press z # hold\r", ""},
+      {"a frame that is no number", "x press z", "bad frame number 'x')"},
+      {"a negative frame", "-1 press z", "bad frame number '-1')"},
+      {"a frame alone", "10", "a frame without an entry)"},
+      {"an unknown verb", "30 push z", "unknown verb 'push')"},
+      {"an unknown input", "30 press Z", "unknown input 'Z')"},
+      {"a press without its input", "30 press", "wrong number of words for 'press' (FRAME press NAME))"},
+      {"a player out of range", "30 aim 3 0 0", "bad player '3' (1 or 2))"},
+      {"an X out of range", "30 aim 1 640 0", "bad X '640' (0..639))"},
+      {"a Y that is no number", "30 touch 5 y", "bad Y 'y' (0..479))"},
+      {"a word where off goes", "30 aim 1 on", "'on' where 'off' or X Y go)"},
+      {"a JVS verb on another device", "30 unplug gun", "'unplug' takes 'jvs', not 'gun')"},
+      {"a UTF-8 byte order mark", "\xEF\xBB\xBF" "10 press z", "it starts with a UTF-8 byte order mark; save the script without one)"},
+      {"carriage returns alone as line ends", "10 press z\r20 release z\r",
+       "a carriage return inside the line: lines end with a newline)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStdout();
+    int bad = InputScriptParse((std::string(c.line) + "\n").c_str());
+    std::string out = testing::internal::GetCapturedStdout();
+    bool entry = c.says[0] == '\0';
+    EXPECT_EQ(bad, entry ? 0 : 1);
+    EXPECT_EQ(InputScriptEntryCount(), entry ? 1u : 0u);
+    EXPECT_EQ(out, entry ? std::string() : std::string("InputScript: line 1 ignored (") + c.says + "\n");
+    InputScriptClear();
+  }
+}
+
 // A script file is refused whole, with the reason, when the parser would
 // not see all of it; a script that loads tells which lines it skipped.
 TEST(InputScript, LoadRefusesWhatItCannotReadWholeAndNamesTheReason) {
   char pattern[] = "/tmp/dino_script_XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string dir = pattern;
-  std::string many;
-  for (int i = 0; i < kInputScriptMaxEntries - 1; ++i) many += "1 press z\n";
+  const int many = kInputScriptMaxEntries - 1;
   enum Kind { kFile, kFolder, kDevZero, kFifo, kMissing };
   struct Case {
     const char* name;
@@ -225,6 +265,7 @@ TEST(InputScript, LoadRefusesWhatItCannotReadWholeAndNamesTheReason) {
     const char* says;  // in the log
     uint32_t entries;
     size_t filler;     // '#' bytes before the text: written in pieces, never one heap block
+    int presses = 0;   // "1 press z" lines after the filler, written one by one
   };
   const Case cases[] = {
       {"a plain script", kFile, "10 press z\n20 tap test\n", true, "", 3, 0},
@@ -239,8 +280,12 @@ TEST(InputScript, LoadRefusesWhatItCannotReadWholeAndNamesTheReason) {
       {"the largest size", kFile, "\n1 tap test\n", true, "", 2, kInputScriptMaxBytes - 12},
       {"a line too long", kFile, std::string(kInputScriptMaxLine + 1, ' ') + "\n1 tap test\n", true,
        "line 1 ignored (longer than 255 characters)", 2, 0},
-      {"entries past the limit, and a tap never split", kFile, many + "2 tap z\n3 press x\n4 press z\n", true,
-       "line 4096 ignored (the script is full: 4096 entries, a tap takes two)", kInputScriptMaxEntries, 0},
+      {"entries past the limit, and a tap never split", kFile, "2 tap z\n3 press x\n4 press z\n", true,
+       "InputScript: 2 lines ignored, line 4096 the first (the script is full: 4096 entries, a tap takes two)\n",
+       kInputScriptMaxEntries, 0, many},
+      {"thousands of lines past the limit: one line with their count", kFile, "1 press x\n", true,
+       "InputScript: 4095 lines ignored, line 4097 the first (the script is full: 4096 entries, a tap takes two)\n",
+       kInputScriptMaxEntries, 0, 2 * many},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,6 +302,7 @@ TEST(InputScript, LoadRefusesWhatItCannotReadWholeAndNamesTheReason) {
         fwrite(hashes, 1, n, f);
         left -= n;
       }
+      for (int i = 0; i < c.presses; ++i) fputs("1 press z\n", f);
       fwrite(c.text.data(), 1, c.text.size(), f);
       fclose(f);
     } else if (c.kind == kFolder) {
@@ -272,6 +318,9 @@ TEST(InputScript, LoadRefusesWhatItCannotReadWholeAndNamesTheReason) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(loaded, c.loads) << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    if (c.loads && c.says[0] != '\0') {
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
+    }
     if (!c.loads) {
       EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
       EXPECT_EQ(out.rfind("InputScriptLoad: ", 0), 0u) << out;

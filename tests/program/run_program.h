@@ -29,12 +29,17 @@ struct ProgramResult {
 // the program hangs, so a machine under full load never fails a test.
 constexpr int kProgramTimeoutMs = 300000;
 
+// What the program's standard output is: the test's pipe with stderr,
+// closed, or a pipe whose reader has gone (stderr alone is then captured).
+enum class ProgramStdout { kCaptured, kClosed, kReaderGone };
+
 // Runs DINO_EXE_PATH with the arguments, kills it after timeout_ms (times
 // the build's DINO_BOUND_SCALE: the sanitizer builds run slower), and calls
 // `during` (with the pid and the output so far) about every 50 ms while it
 // runs.
 inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeout_ms,
-                                const std::function<void(pid_t, const std::string&)>& during = {}) {
+                                const std::function<void(pid_t, const std::string&)>& during = {},
+                                ProgramStdout stdout_kind = ProgramStdout::kCaptured) {
   timeout_ms *= DINO_BOUND_SCALE;
   ProgramResult result;
   int out[2];
@@ -45,6 +50,14 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeou
     dup2(out[1], 2);
     close(out[0]);
     close(out[1]);
+    if (stdout_kind == ProgramStdout::kClosed) close(1);
+    int gone[2];
+    // As a shell starts a pipeline: SIGPIPE at its default, whatever the test's.
+    if (stdout_kind == ProgramStdout::kReaderGone && signal(SIGPIPE, SIG_DFL) != SIG_ERR && pipe(gone) == 0) {
+      dup2(gone[1], 1);
+      close(gone[0]);
+      close(gone[1]);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(DINO_EXE_PATH));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

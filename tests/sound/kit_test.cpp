@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -149,6 +152,55 @@ TEST_F(Kit, ToneComesOutOfTheWavSinkWithItsFrequencyLevelAndPan) {
       EXPECT_LT(Goertzel(out, ch, 1500), 30.0);
     }
     KitPlayer_Destroy(p);
+  }
+  unlink(path.c_str());
+}
+
+// A disk that fills (here a file-size limit) ends the recording at its
+// last whole frame, with one line, and a header that counts what is there.
+TEST(WavSink, AFullDiskStopsTheRecordingOnceWithAHeaderThatMatchesTheFile) {
+  struct Case {
+    const char* name;
+    rlim_t limit;      // bytes the file may grow to
+    uint64_t frames;   // whole frames kept
+  };
+  const Case cases[] = {
+      {"full in the middle of a frame", 44 + 4 * 1000 + 2, 1000},
+      {"full on a frame's end", 44 + 4 * 5000, 5000},
+      {"full one frame short of the first second", 44 + 4 * 48000 - 4, 47999},
+  };
+  const std::string path = TestScratchDir() + "full_disk.wav";
+  std::vector<int16_t> block(2 * 700, 1234);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KitWavSink sink{};
+    ASSERT_TRUE(KitWavSink_Open(&sink, path.c_str()));
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct rlimit limit = old_limit;
+    limit.rlim_cur = c.limit;
+    sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 200; ++i) KitWavSink_Write(&sink, block.data(), 700);  // far past the limit
+    KitWavSink_Close(&sink);
+    std::string said = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(said, "KitWavSink_Write: " + path + ": File too large; the recording stops at " +
+                        std::to_string(c.frames) + " frames\n");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(uint64_t(st.st_size), 44 + 4 * c.frames);
+    std::vector<uint8_t> file(st.st_size);
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fread(file.data(), 1, file.size(), f), file.size());
+    fclose(f);
+    auto le32 = [&](size_t at) { return uint32_t(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24); };
+    EXPECT_EQ(le32(4), 36 + 4 * c.frames) << "RIFF size";
+    EXPECT_EQ(le32(40), 4 * c.frames) << "data size";
   }
   unlink(path.c_str());
 }
