@@ -35,6 +35,7 @@
 #include "framework/task.h"
 #include "platform/input_script.h"
 #include "platform/mem_collect.h"
+#include "platform/sim_state.h"
 #include "render/model_manager.h"
 #include "render/render_init.h"
 #include "render/text_dump.h"
@@ -186,6 +187,9 @@ int DinoMain(int argc, char** argv) {
   }
   // Without a readable root every file would fail on its own line.
   if (!DataRootCheck()) return 2;
+  // One program per cabinet: a second on the same state would overwrite
+  // the first's counts with its own.
+  if (!SimStateClaim()) return EXIT_FAILURE;
   if (options.input_script && !InputScriptLoad(options.input_script)) return 2;
   SetRandomSeed(options.seed_set, options.seed);
   if (options.screenshot_frame >= 0) ScreenshotSetOne(options.screenshot_frame, options.screenshot_file);
