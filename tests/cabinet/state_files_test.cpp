@@ -100,6 +100,24 @@ class StateFilesTest : public CabinetIoTest {
     IoUnlock();
     SimDevicesReset();
   }
+  // A cabinet of its own in dir, run once with an operator's settings
+  // (difficulty 3), counts (7 games) and a player's all-time row ("KEP",
+  // 900000) stored.
+  void RunOnceWithRecords(const std::string& dir) {
+    dir_ = dir;
+    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
+    ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
+    Start();
+    GetGameSettings()[kSettingDifficulty] = 3;
+    SettingsRecordWrite();
+    GetPlayStats()->word[kStatGames] = 7;
+    RankingRow* row = &BookkeepingImage()->table[1][0];
+    memcpy(row->name, "KEP", 4);
+    row->used = 1;
+    row->score = 900000;
+    BackupRecordWrite();
+    Stop();
+  }
   std::string saved_root_;
 };
 
@@ -168,16 +186,7 @@ TEST_F(StateFilesTest, AFileThatCannotBeMappedIsNamedOnceAndTheRunKeepsItInMemor
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A cabinet of its own, run once with an operator's settings stored.
-    dir_ = base + "/" + std::to_string(n++);
-    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
-    ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
-    Start();
-    GetGameSettings()[kSettingDifficulty] = 3;
-    SettingsRecordWrite();
-    GetPlayStats()->word[kStatGames] = 7;
-    BackupRecordWrite();
-    Stop();
+    ASSERT_NO_FATAL_FAILURE(RunOnceWithRecords(base + "/" + std::to_string(n++)));
 
     const std::string path = Path(c.file);
     std::string state_dir = dir_;
@@ -250,19 +259,7 @@ TEST_F(StateFilesTest, AnUnmappableEepromLeavesTheSramFileAsItWasAndTheGoodFileB
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dir_ = base + "/" + std::to_string(n++);
-    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
-    ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
-    Start();
-    GetGameSettings()[kSettingDifficulty] = 3;
-    SettingsRecordWrite();
-    GetPlayStats()->word[kStatGames] = 7;
-    RankingRow* row = &BookkeepingImage()->table[1][0];
-    memcpy(row->name, "KEP", 4);
-    row->used = 1;
-    row->score = 900000;
-    BackupRecordWrite();
-    Stop();
+    ASSERT_NO_FATAL_FAILURE(RunOnceWithRecords(base + "/" + std::to_string(n++)));
 
     const std::string eeprom = Path("eeprom.bin"), good = Path("eeprom.good");
     ASSERT_EQ(rename(eeprom.c_str(), good.c_str()), 0);

@@ -15,9 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "cabinet/servicelib/tq_sysdata.h"
-#include "platform/sim_baseboard.h"
-#include "platform/sim_state.h"
 #include "tests/program/program_support.h"
 #include "tests/program/run_program.h"
 
@@ -147,13 +144,9 @@ TEST(StateFilesProgram, ASecondProgramOnOneDataRootEndsWithOneLineAndTheFirstKee
   ASSERT_TRUE(first.exited) << first.output;
   EXPECT_EQ(first.status, 0) << first.output;
 
-  ASSERT_TRUE(SimSetStateDir((p.dir + "/sim_state").c_str()));
   uint8_t credits = 0xFF;
   uint32_t meters[8] = {};
-  const uint32_t base = TQ_SYSDATA_BACKUP[0].StartAdr;
-  ASSERT_TRUE(SimSramPeek(base + TQ_SYSDATA_BACKUP_RECORDS, &credits, 1));
-  ASSERT_TRUE(SimSramPeek(base + TQ_SYSDATA_BACKUP_METERS, meters, sizeof meters));
-  SimBaseboardReleaseFiles();
+  ASSERT_TRUE(StoredCoins(p.dir + "/sim_state", &credits, meters));
   EXPECT_EQ(credits, 5);
   EXPECT_EQ(meters[0], 5u) << "COIN1";
   EXPECT_EQ(meters[4], 5u) << "total coins";
