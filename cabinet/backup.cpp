@@ -7,6 +7,7 @@
 
 #include "cabinet/arcade_init.h"
 #include "cabinet/io_thread.h"
+#include "cabinet/servicelib/device_io.h"
 #include "cabinet/servicelib/tq_credit.h"
 #include "cabinet/servicelib/tq_osinfo.h"
 #include "cabinet/servicelib/tq_sysdata.h"
@@ -20,6 +21,17 @@ void ResetBookkeeping() {
   struct timeval now;
   RankingNow(&now);
   BookkeepingClearImage(static_cast<uint32_t>(now.tv_sec), static_cast<uint32_t>(now.tv_usec));
+}
+
+// The rules that clear the bookkeeping for what the settings say. An EEPROM
+// that keeps nothing past this run (its file could not be mapped) reads as
+// a new part: its settings are not lost, only out of reach, so the clear
+// stays in memory too, and the next start with the EEPROM back finds the
+// counts and rankings as they were.
+void ResetBookkeepingWithSettings() {
+  if (!DevStoreKept(kDevStoreEeprom))
+    DevStoreKeepInMemory(kDevStoreSram, "its bookkeeping goes with settings the EEPROM does not keep this run");
+  ResetBookkeeping();
 }
 }  // namespace
 
@@ -77,13 +89,14 @@ void BackupSetupWith(const BackupStartState* start) {
              "(code=%d), since they belong with the settings they were kept under\n",
              settings_read);
     }
-    ResetBookkeeping();
+    if (book_read == 0) ResetBookkeepingWithSettings();
+    else ResetBookkeeping();
   }
   if (settings->kind != kind) {
     printf("BackupSetup: settings record of cabinet kind %u on kind %u, settings and bookkeeping reset\n",
            settings->kind, kind);
     SettingsFactory(kind);
-    ResetBookkeeping();
+    ResetBookkeepingWithSettings();
   } else {
     if (settings->version > kSettingsVersion) {
       printf("BackupSetup: settings version %u, factory settings\n", settings->version);

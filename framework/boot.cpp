@@ -37,6 +37,7 @@
 #include "platform/input_script.h"
 #include "platform/mem_collect.h"
 #include "platform/output_file.h"
+#include "platform/sim_state.h"
 #include "render/model_manager.h"
 #include "render/render_init.h"
 #include "render/text_dump.h"
@@ -221,6 +222,9 @@ int DinoMain(int argc, char** argv) {
   // Without a readable root every file would fail on its own line.
   if (!DataRootCheck()) return 2;
   if (!StageOverrideKnown(options.stage)) return 2;
+  // One program per cabinet: a second on the same state would overwrite
+  // the first's counts with its own.
+  if (!SimStateClaim()) return EXIT_FAILURE;
   if (options.input_script && !InputScriptLoad(options.input_script)) return 2;
   if (!OutputOptionsUsable(options)) return 2;
   SetRandomSeed(options.seed_set, options.seed);

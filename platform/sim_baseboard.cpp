@@ -280,6 +280,16 @@ void SimBaseboardClearStats() {
   memset(&g.stats, 0, sizeof g.stats);
 }
 
+bool SimSramKept() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return SimStateKept(Sram());
+}
+
+void SimSramKeepInMemory(const char* why) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  SimStateKeepInMemory(Sram(), why);
+}
+
 bool SimSramPeek(uint32_t addr, void* out, size_t n) {
   std::lock_guard<std::mutex> hold(g_lock);
   unsigned char* sram = Sram();

@@ -58,6 +58,13 @@ struct SimBaseboardStats {
 SimBaseboardStats SimBaseboardGetStats();
 void SimBaseboardClearStats();
 
+// false while the SRAM keeps what is stored for this run only (its file
+// could not be mapped, or is held back below).
+bool SimSramKept();
+// For the rest of the run the SRAM keeps what is stored in memory only; the
+// file stays as it is (sim_state.h).
+void SimSramKeepInMemory(const char* why);
+
 // Direct SRAM access (tests, tools).
 bool SimSramPeek(uint32_t addr, void* out, size_t n);
 bool SimSramPoke(uint32_t addr, const void* in, size_t n);

@@ -217,6 +217,16 @@ int SimEepromTransfers() {
   return g.transfers;
 }
 
+bool SimEepromKept() {
+  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  return SimStateKept(Mem());
+}
+
+void SimEepromKeepInMemory(const char* why) {
+  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  SimStateKeepInMemory(Mem(), why);
+}
+
 bool SimEepromPeek(uint32_t addr, void* out, size_t n) {
   std::lock_guard<std::recursive_mutex> hold(g_lock);
   unsigned char* mem = Mem();

@@ -42,6 +42,13 @@ void SimEepromClearLog();
 // Transfers tried (acknowledged or not) since the last clear.
 int SimEepromTransfers();
 
+// false while the part keeps what is stored for this run only (its file
+// could not be mapped, or is held back below).
+bool SimEepromKept();
+// For the rest of the run the part keeps what is stored in memory only; the
+// file stays as it is (sim_state.h).
+void SimEepromKeepInMemory(const char* why);
+
 bool SimEepromPeek(uint32_t addr, void* out, size_t n);
 bool SimEepromPoke(uint32_t addr, const void* in, size_t n);
 

@@ -1,14 +1,20 @@
 #include "platform/sim_state.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
+#include "cabinet/servicelib/tq_lib.h"
 #include "framework/data_root.h"
 #include "platform/sim_baseboard.h"
 #include "platform/sim_eeprom.h"
@@ -17,8 +23,19 @@
 #include "platform/sim_jvs_board.h"
 
 namespace {
-const char kFallbackDir[] = "/tmp/dino_sim_state/";
-char g_dir[512];
+const char kDefaultFallbackParent[] = "/tmp/";
+const char kFallbackPrefix[] = "dino_sim_state-";
+const char kLockName[] = "lock";
+enum { kDirSize = 512, kPathSize = 600, kWhySize = 700, kMappedFiles = 4 };
+
+struct StateFolder {
+  bool resolved;
+  char dir[kDirSize];              // with a trailing '/'; empty when refused
+  char fallback_parent[kDirSize];  // with a trailing '/'
+  int lock_fd;                     // the claim; -1 without one
+  char memory_only[kWhySize];      // why no file is used this run; empty when they are
+};
+StateFolder g_folder = {false, "", "", -1, ""};
 
 // Null when dir is a folder now, else why it is not.
 const char* MakeDir(const char* dir) {
@@ -28,26 +45,66 @@ const char* MakeDir(const char* dir) {
   return S_ISDIR(st.st_mode) ? nullptr : "not a folder";
 }
 
+// The fallback folder of this data root into out (no trailing '/'), made
+// 0700 when missing. Null when it is a folder of this user's, else why it
+// is refused: another user's folder, or a symlink to one, would share or
+// overwrite someone else's state.
+const char* MakePrivateDir(char* out, size_t size) {
+  char real[PATH_MAX];
+  const char* root = realpath(DataRoot(), real) ? real : DataRoot();
+  uint32_t table[256];
+  tqLibCrc32Table(table);
+  uint32_t crc = tqLibCrc32Update(table, strlen(root), root, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
+  const char* parent = g_folder.fallback_parent[0] ? g_folder.fallback_parent : kDefaultFallbackParent;
+  int n = snprintf(out, size, "%s%s%08x", parent, kFallbackPrefix, static_cast<unsigned>(crc));
+  if (n < 0 || static_cast<size_t>(n) >= size) return "the path does not fit";
+  if (mkdir(out, 0700) != 0 && errno != EEXIST) return strerror(errno);
+  struct stat st;
+  if (lstat(out, &st) != 0) return strerror(errno);
+  if (S_ISLNK(st.st_mode)) return "it is a symlink";
+  if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+  if (st.st_uid != geteuid()) return "it belongs to another user";
+  return nullptr;
+}
+
 void ResolveDefault() {
   // Parent of the data root: strip the trailing '/' and the last component.
-  char parent[512];
+  char parent[kDirSize];
   snprintf(parent, sizeof parent, "%s", DataRoot());
   size_t n = strlen(parent);
   while (n > 1 && parent[n - 1] == '/') parent[--n] = '\0';
   char* slash = strrchr(parent, '/');
   if (slash) slash[1] = '\0';
   else parent[0] = '\0';  // a bare relative name: beside it is the working folder
-  char dir[512];
+  char dir[kDirSize];
   int len = snprintf(dir, sizeof dir, "%ssim_state/", parent);
   const char* why = len > 0 && static_cast<size_t>(len) < sizeof dir ? MakeDir(dir) : "the path does not fit";
   if (!why) {
-    snprintf(g_dir, sizeof g_dir, "%s", dir);
+    snprintf(g_folder.dir, sizeof g_folder.dir, "%s", dir);
     return;
   }
-  printf("SimStateDir: no state folder beside the data root %s (%s), the state files go to %s\n", DataRoot(), why,
-         kFallbackDir);
-  MakeDir(kFallbackDir);
-  snprintf(g_dir, sizeof g_dir, "%s", kFallbackDir);
+  char fallback[kDirSize - 1];  // room for the trailing '/' in g_folder.dir
+  const char* refused = MakePrivateDir(fallback, sizeof fallback);
+  if (refused) {
+    printf("SimStateDir: no state folder beside the data root %s (%s), and its fallback %s is refused (%s): "
+           "both devices run in memory this run\n",
+           DataRoot(), why, fallback, refused);
+    snprintf(g_folder.memory_only, sizeof g_folder.memory_only, "the fallback state folder %s is refused: %s",
+             fallback, refused);
+    return;
+  }
+  printf("SimStateDir: no state folder beside the data root %s (%s), the state files go to %s/\n", DataRoot(), why,
+         fallback);
+  snprintf(g_folder.dir, sizeof g_folder.dir, "%s/", fallback);
+}
+
+// Files mapped from the old folder go, and the claim on it.
+void ReleaseFolder() {
+  SimBaseboardReleaseFiles();
+  SimEepromReleaseFiles();
+  if (g_folder.lock_fd >= 0) close(g_folder.lock_fd);
+  g_folder.lock_fd = -1;
+  g_folder.memory_only[0] = '\0';
 }
 }  // namespace
 
@@ -55,24 +112,64 @@ bool SimSetStateDir(const char* dir) {
   if (!dir || !dir[0]) return false;
   size_t n = strlen(dir);
   bool slash = dir[n - 1] == '/';
-  if (n + (slash ? 0 : 1) >= sizeof g_dir) return false;
-  SimBaseboardReleaseFiles();
-  SimEepromReleaseFiles();
-  snprintf(g_dir, sizeof g_dir, "%s%s", dir, slash ? "" : "/");
+  if (n + (slash ? 0 : 1) >= sizeof g_folder.dir) return false;
+  ReleaseFolder();
+  snprintf(g_folder.dir, sizeof g_folder.dir, "%s%s", dir, slash ? "" : "/");
+  g_folder.resolved = true;
   return true;
 }
 
+void SimStateUseDefaultDir(const char* fallback_parent) {
+  ReleaseFolder();
+  g_folder.resolved = false;
+  g_folder.dir[0] = '\0';
+  snprintf(g_folder.fallback_parent, sizeof g_folder.fallback_parent, "%s", fallback_parent ? fallback_parent : "");
+}
+
 const char* SimStateDir() {
-  if (!g_dir[0]) ResolveDefault();
-  return g_dir;
+  if (!g_folder.resolved) {
+    g_folder.resolved = true;
+    ResolveDefault();
+  }
+  return g_folder.dir;
 }
 
 bool SimStatePath(char* out, size_t size, const char* name) {
-  int n = snprintf(out, size, "%s%s", SimStateDir(), name);
-  if (n < 0 || static_cast<size_t>(n) >= size) {
+  const char* dir = SimStateDir();
+  int n = snprintf(out, size, "%s%s", dir, name);
+  if (!dir[0] || n < 0 || static_cast<size_t>(n) >= size) {
     if (size) out[0] = '\0';
     return false;
   }
+  return true;
+}
+
+bool SimStateClaim() {
+  const char* dir = SimStateDir();
+  if (g_folder.lock_fd >= 0 || g_folder.memory_only[0]) return true;
+  char path[kPathSize];
+  const char* why = nullptr;
+  int fd = -1;
+  if (!SimStatePath(path, sizeof path, kLockName)) {
+    snprintf(path, sizeof path, "%s%s", dir, kLockName);
+    why = "the path does not fit";
+  } else if ((fd = open(path, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0644)) < 0) {
+    why = strerror(errno);
+  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    close(fd);
+    if (err == EWOULDBLOCK) {
+      printf("SimStateClaim: the state folder %s is in use by another program (%s is locked): ending\n", dir, path);
+      return false;
+    }
+    why = strerror(err);
+  }
+  if (why) {
+    printf("SimStateClaim: %s cannot be locked (%s): both devices run in memory this run\n", path, why);
+    snprintf(g_folder.memory_only, sizeof g_folder.memory_only, "its state folder could not be locked: %s", why);
+    return true;
+  }
+  g_folder.lock_fd = fd;
   return true;
 }
 
@@ -85,6 +182,38 @@ void SimDevicesReset() {
 }
 
 namespace {
+// What each mapping is, for the questions asked of it later.
+struct MappedFile {
+  unsigned char* base;  // null: a free row
+  size_t size;
+  bool kept;  // reaches its file
+  char path[kPathSize];
+};
+std::mutex g_files_lock;
+MappedFile g_files[kMappedFiles];
+
+unsigned char* Track(unsigned char* base, size_t size, bool kept, const char* path) {
+  if (!base) return base;
+  std::lock_guard<std::mutex> hold(g_files_lock);
+  for (MappedFile& f : g_files) {
+    if (f.base) continue;
+    f.base = base;
+    f.size = size;
+    f.kept = kept;
+    snprintf(f.path, sizeof f.path, "%s", path);
+    return base;
+  }
+  printf("SimStateMap: %s mapped, but the %d rows of mapped files are full: it cannot be kept in memory later\n",
+         path, kMappedFiles);
+  return base;
+}
+
+MappedFile* Find(const unsigned char* base) {
+  for (MappedFile& f : g_files)
+    if (base && f.base == base) return &f;
+  return nullptr;
+}
+
 // The bytes of a regular file that still reads, over the fill; 0 for any
 // other kind of file (a FIFO would hand out someone else's data).
 size_t ReadWhatIsThere(int fd, unsigned char* mem, size_t size) {
@@ -121,7 +250,7 @@ unsigned char* MemoryOnly(const char* path, int fd, size_t size, SimStateFill fi
            "nothing stored this run reaches the file\n",
            path, why);
   }
-  return mem;
+  return Track(mem, size, false, path);
 }
 
 // Writes the bytes [have, size) a short file lacks; false with errno set
@@ -141,10 +270,30 @@ bool CompleteFile(int fd, size_t have, size_t size, SimStateFill fill) {
   }
   return true;
 }
+
+// Gives every page of the file its blocks: a hole of a sparse file (made by
+// truncate, or a sparse-aware copy) on a full disk would make the first
+// store into its page a SIGBUS. Leaves the bytes as they are; false with
+// errno set when the disk has no room.
+bool AllocateBlocks(int fd, size_t size) {
+  int err = posix_fallocate(fd, 0, static_cast<off_t>(size));
+  if (err == 0) return true;
+  errno = err;
+  return false;
+}
 }  // namespace
 
 unsigned char* SimStateMap(const char* name, size_t size, SimStateFill fill) {
-  char path[600];
+  char path[kPathSize];
+  SimStateDir();
+  if (g_folder.memory_only[0]) {
+    bool have_dir = SimStatePath(path, sizeof path, name);
+    if (!have_dir) snprintf(path, sizeof path, "%s", name);
+    int readable = have_dir ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    unsigned char* mem = MemoryOnly(path, readable, size, fill, g_folder.memory_only);
+    if (readable >= 0) close(readable);
+    return mem;
+  }
   if (!SimStatePath(path, sizeof path, name)) {
     snprintf(path, sizeof path, "%s", name);
     return MemoryOnly(path, -1, size, fill, "its path in the state directory does not fit");
@@ -164,12 +313,13 @@ unsigned char* SimStateMap(const char* name, size_t size, SimStateFill fill) {
     mem = MemoryOnly(path, -1, size, fill, strerror(errno));
   } else if (!S_ISREG(st.st_mode)) {
     mem = MemoryOnly(path, -1, size, fill, "not a regular file");
-  } else if (static_cast<size_t>(st.st_size) < size &&
-             !CompleteFile(fd, static_cast<size_t>(st.st_size), size, fill)) {
+  } else if ((static_cast<size_t>(st.st_size) < size &&
+              !CompleteFile(fd, static_cast<size_t>(st.st_size), size, fill)) ||
+             !AllocateBlocks(fd, size)) {
     mem = MemoryOnly(path, fd, size, fill, strerror(errno));
   } else {
     void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (base != MAP_FAILED) mem = static_cast<unsigned char*>(base);
+    if (base != MAP_FAILED) mem = Track(static_cast<unsigned char*>(base), size, true, path);
     else mem = MemoryOnly(path, fd, size, fill, strerror(errno));
   }
   close(fd);
@@ -177,5 +327,38 @@ unsigned char* SimStateMap(const char* name, size_t size, SimStateFill fill) {
 }
 
 void SimStateUnmap(unsigned char* base, size_t size) {
-  if (base) munmap(base, size);
+  if (!base) return;
+  {
+    std::lock_guard<std::mutex> hold(g_files_lock);
+    if (MappedFile* f = Find(base)) *f = MappedFile{};
+  }
+  munmap(base, size);
+}
+
+bool SimStateKept(const unsigned char* base) {
+  std::lock_guard<std::mutex> hold(g_files_lock);
+  const MappedFile* f = Find(base);
+  return base && (!f || f->kept);
+}
+
+void SimStateKeepInMemory(unsigned char* base, const char* why) {
+  std::lock_guard<std::mutex> hold(g_files_lock);
+  MappedFile* f = Find(base);
+  if (!f || !f->kept) return;
+  // A copy moved over the shared mapping in one step: the device's pointer
+  // stays good and reads what it read before.
+  void* copy = mmap(nullptr, f->size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (copy == MAP_FAILED) {
+    printf("SimStateMap: %s cannot be kept in memory (%s): no memory for it (%s)\n", f->path, why, strerror(errno));
+    return;
+  }
+  memcpy(copy, base, f->size);
+  if (mremap(copy, f->size, f->size, MREMAP_MAYMOVE | MREMAP_FIXED, base) == MAP_FAILED) {
+    printf("SimStateMap: %s cannot be kept in memory (%s): %s\n", f->path, why, strerror(errno));
+    munmap(copy, f->size);
+    return;
+  }
+  f->kept = false;
+  printf("SimStateMap: %s is kept in memory for this run too (%s): nothing stored this run reaches the file\n",
+         f->path, why);
 }

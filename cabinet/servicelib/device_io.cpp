@@ -260,6 +260,17 @@ void DevUsleep(unsigned usec) {
 
 void DevIoSkipSleeps(bool skip) { g_skip_sleeps = skip; }
 
+bool DevStoreKept(DevStore store) {
+  if (Real()) return true;
+  return store == kDevStoreSram ? SimSramKept() : SimEepromKept();
+}
+
+void DevStoreKeepInMemory(DevStore store, const char* why) {
+  if (Real()) return;
+  if (store == kDevStoreSram) SimSramKeepInMemory(why);
+  else SimEepromKeepInMemory(why);
+}
+
 void DevPaceBusyWait(unsigned usec) {
   if (!Real()) return;
   const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(usec);

@@ -43,6 +43,18 @@ void DevIoSkipSleeps(bool skip);
 // returns at once and leaves the game thread its time.
 void DevPaceBusyWait(unsigned usec);
 
+// Battery-backed storage: the base board's SRAM and the serial EEPROM keep
+// what is stored past a power-off. A simulated one whose backing file
+// cannot be mapped keeps it for the run only (sim_state.h).
+enum DevStore { kDevStoreSram = 0, kDevStoreEeprom = 1 };
+// false while what the device stores lasts for this run only; always true
+// on the real backend.
+bool DevStoreKept(DevStore store);
+// For the rest of the run what the device stores lasts for the run only,
+// and what it kept so far stays as it is, with a line giving why. Nothing
+// on the real backend.
+void DevStoreKeepInMemory(DevStore store, const char* why);
+
 // ---- Base-board link device requests ------------------------------------
 enum : unsigned long {
   kBcIoctlVersion = 0x8004BC02,   // 4 bytes out

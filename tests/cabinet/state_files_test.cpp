@@ -1,7 +1,10 @@
 // The simulated cabinet's state files: a new EEPROM as it leaves the
-// factory, and files the program cannot map.
+// factory, files the program cannot map, the folder they live in and the
+// one program that may use them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include "framework/data_root.h"
 #include "platform/sim_baseboard.h"
 #include "platform/sim_eeprom.h"
+#include "platform/sim_state.h"
 #include "tests/cabinet/cabinet_io_fixture.h"
 
 namespace {
@@ -96,6 +100,24 @@ class StateFilesTest : public CabinetIoTest {
     IoUnlock();
     SimDevicesReset();
   }
+  // A cabinet of its own in dir, run once with an operator's settings
+  // (difficulty 3), counts (7 games) and a player's all-time row ("KEP",
+  // 900000) stored.
+  void RunOnceWithRecords(const std::string& dir) {
+    dir_ = dir;
+    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
+    ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
+    Start();
+    GetGameSettings()[kSettingDifficulty] = 3;
+    SettingsRecordWrite();
+    GetPlayStats()->word[kStatGames] = 7;
+    RankingRow* row = &BookkeepingImage()->table[1][0];
+    memcpy(row->name, "KEP", 4);
+    row->used = 1;
+    row->score = 900000;
+    BackupRecordWrite();
+    Stop();
+  }
   std::string saved_root_;
 };
 
@@ -164,16 +186,7 @@ TEST_F(StateFilesTest, AFileThatCannotBeMappedIsNamedOnceAndTheRunKeepsItInMemor
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A cabinet of its own, run once with an operator's settings stored.
-    dir_ = base + "/" + std::to_string(n++);
-    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
-    ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
-    Start();
-    GetGameSettings()[kSettingDifficulty] = 3;
-    SettingsRecordWrite();
-    GetPlayStats()->word[kStatGames] = 7;
-    BackupRecordWrite();
-    Stop();
+    ASSERT_NO_FATAL_FAILURE(RunOnceWithRecords(base + "/" + std::to_string(n++)));
 
     const std::string path = Path(c.file);
     std::string state_dir = dir_;
@@ -227,6 +240,218 @@ TEST_F(StateFilesTest, AFileThatCannotBeMappedIsNamedOnceAndTheRunKeepsItInMemor
     SimDevicesReset();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
+  }
+  dir_ = base;
+  ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
+}
+
+// A device whose file cannot be mapped is an unreadable file, not a lost
+// record: the rule that clears the bookkeeping and rankings with settings
+// that cannot be read clears them for that run only.
+TEST_F(StateFilesTest, AnUnmappableEepromLeavesTheSramFileAsItWasAndTheGoodFileBringsEverythingBack) {
+  enum Make { kFifo, kFolder };
+  struct Case {
+    const char* name;
+    Make make;
+  };
+  const Case cases[] = {{"EEPROM file is a FIFO", kFifo}, {"EEPROM file is a folder", kFolder}};
+  const std::string base = dir_;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(RunOnceWithRecords(base + "/" + std::to_string(n++)));
+
+    const std::string eeprom = Path("eeprom.bin"), good = Path("eeprom.good");
+    ASSERT_EQ(rename(eeprom.c_str(), good.c_str()), 0);
+    ASSERT_EQ(c.make == kFifo ? mkfifo(eeprom.c_str(), 0644) : mkdir(eeprom.c_str(), 0755), 0);
+    const std::vector<uint8_t> sram = FileBytes(Path("sram.bin"));
+    ASSERT_EQ(sram.size(), static_cast<size_t>(kSimSramSize));
+    const std::string out = Start();
+    EXPECT_EQ(Count(out, "SimStateMap: " + Path("sram.bin") + " is kept in memory for this run too"), 1) << out;
+    // This run goes by the rule; the file does not.
+    EXPECT_EQ(GetPlayStats()->word[kStatGames], 0u);
+    for (int frame = 0; frame < 3; ++frame) BackupRecordWrite();
+    BookkeepingReset();
+    Stop();
+    EXPECT_TRUE(FileBytes(Path("sram.bin")) == sram) << "sram.bin changed";
+
+    ASSERT_EQ(c.make == kFifo ? remove(eeprom.c_str()) : rmdir(eeprom.c_str()), 0);
+    ASSERT_EQ(rename(good.c_str(), eeprom.c_str()), 0);
+    const std::string back = Start();
+    EXPECT_EQ(Count(back, "unreadable"), 0) << back;
+    EXPECT_EQ(Count(back, "in memory"), 0) << back;
+    EXPECT_EQ(GetGameSettings()[kSettingDifficulty], 3);
+    EXPECT_EQ(GetPlayStats()->word[kStatGames], 7u);
+    EXPECT_STREQ(BookkeepingImage()->table[1][0].name, "KEP");
+    EXPECT_EQ(BookkeepingImage()->table[1][0].score, 900000u);
+    Stop();
+  }
+  dir_ = base;
+  ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
+}
+
+// With no state folder beside the data root each root falls back to a
+// folder of its own, and one that is not this user's own folder is refused.
+TEST_F(StateFilesTest, TheFallbackStateFolderIsTheDataRootsOwnAndRefusedWhenItIsNotAFolderOfThisUser) {
+  const std::string parent = dir_ + "/tmp/", root_a = dir_ + "/a/data_root/", root_b = dir_ + "/b/data_root/";
+  ASSERT_EQ(mkdir(parent.c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(root_a));
+  ASSERT_TRUE(std::filesystem::create_directories(root_b));
+  // A plain file where each root's state folder would be.
+  for (const char* owner : {"/a", "/b"}) {
+    FILE* f = fopen((dir_ + owner + "/sim_state").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("not a folder", f);
+    fclose(f);
+  }
+  const std::vector<uint8_t> plain = FileBytes(dir_ + "/a/sim_state");
+  const char kCredits[] = "root A's credits";
+  char read[sizeof kCredits] = {};
+
+  // Open the state of a data root the way a start does, with its output.
+  auto Use = [&](const std::string& root, const char* poke) {
+    testing::internal::CaptureStdout();
+    SimStateUseDefaultDir(parent.c_str());
+    EXPECT_TRUE(DataRootSet(root.c_str()));
+    memset(read, 0, sizeof read);
+    EXPECT_TRUE(SimSramPeek(0, read, sizeof read));
+    if (poke) {
+      EXPECT_TRUE(SimSramPoke(0, poke, strlen(poke) + 1));
+    }
+    SimBaseboardReleaseFiles();
+    return testing::internal::GetCapturedStdout();
+  };
+  std::string out = Use(root_a, kCredits);
+  const std::string fallback = SimStateDir();
+  ASSERT_EQ(fallback.compare(0, parent.size() + 15, parent + "dino_sim_state-"), 0) << fallback;
+  EXPECT_EQ(Count(out, "SimStateDir: no state folder beside the data root " + root_a + " (Not a directory), the state "
+                       "files go to " + fallback + "\n"), 1) << out;
+  struct stat st;
+  ASSERT_EQ(stat(fallback.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(std::string(read), "");
+  Use(root_a, nullptr);
+  EXPECT_EQ(std::string(read), kCredits) << "root A's state survives a restart";
+  out = Use(root_b, nullptr);
+  EXPECT_NE(std::string(SimStateDir()), fallback);
+  EXPECT_EQ(std::string(read), "") << "root B starts with root A's credits";
+
+  enum Make { kSymlink, kPlainFile, kOtherUsers };
+  struct Case {
+    const char* name;
+    Make make;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"fallback is a symlink to another folder", kSymlink, "it is a symlink"},
+      {"fallback is a plain file", kPlainFile, "it is not a folder"},
+      {"fallback is another user's folder", kOtherUsers, "it belongs to another user"},
+  };
+  const std::string other = dir_ + "/other", folder = fallback.substr(0, fallback.size() - 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::remove_all(other, ignored);
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    FILE* f = fopen((other + "/sram.bin").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("another folder's SRAM", f);
+    fclose(f);
+    std::string victim = other + "/sram.bin";
+    switch (c.make) {
+      case kSymlink:
+        ASSERT_EQ(symlink(other.c_str(), folder.c_str()), 0);
+        break;
+      case kPlainFile:
+        ASSERT_EQ(rename(victim.c_str(), folder.c_str()), 0);
+        victim = folder;
+        break;
+      case kOtherUsers:
+        ASSERT_EQ(rename(other.c_str(), folder.c_str()), 0);
+        ASSERT_EQ(chown(folder.c_str(), 4242, 4242), 0);
+        victim = folder + "/sram.bin";
+        ASSERT_EQ(chown(victim.c_str(), 4242, 4242), 0);
+        break;
+    }
+    const std::vector<uint8_t> before = FileBytes(victim);
+    out = Use(root_a, kCredits);
+    EXPECT_EQ(Count(out, "SimStateDir: no state folder beside the data root " + root_a + " (Not a directory), and its "
+                         "fallback " + folder + " is refused (" + c.why + "): both devices run in memory this run\n"),
+              1) << out;
+    EXPECT_EQ(Count(out, "SimStateMap: sram.bin cannot be mapped (the fallback state folder " + folder +
+                             " is refused: " + c.why + "): this run keeps the device in memory only, as a new part"),
+              1) << out;
+    EXPECT_EQ(std::string(read), "") << "the refused folder's SRAM is not read";
+    EXPECT_EQ(std::string(SimStateDir()), "");
+    EXPECT_TRUE(SimStateClaim()) << "nothing on disk to share";
+    EXPECT_TRUE(FileBytes(victim) == before);
+    EXPECT_FALSE(before.empty());
+  }
+  EXPECT_TRUE(FileBytes(dir_ + "/a/sim_state") == plain) << "the plain file in the state folder's place changed";
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
+}
+
+// A cabinet has one program: the first takes the state folder's lock, a
+// second is refused, and a folder that takes no lock keeps the run off its
+// files.
+TEST_F(StateFilesTest, OneProgramClaimsTheStateFolder) {
+  enum Holder { kNone, kAnotherProgram, kNoFolder };
+  struct Case {
+    const char* name;
+    Holder holder;
+    bool claimed;
+    const char *before, *after;  // the line around "<folder>/"; null: no line
+    bool files;                  // the devices map their files
+  };
+  const Case cases[] = {
+      {"a free folder", kNone, true, nullptr, nullptr, true},
+      {"another program holds it", kAnotherProgram, false, "SimStateClaim: the state folder ",
+       " is in use by another program", true},
+      {"no folder to lock", kNoFolder, true, "SimStateClaim: ",
+       "lock cannot be locked (No such file or directory): both devices run in memory this run", false},
+  };
+  const std::string base = dir_;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_ = base + "/" + std::to_string(n++);
+    if (c.holder != kNoFolder) {
+      ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
+    }
+    ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
+    int other = -1;
+    if (c.holder == kAnotherProgram) {
+      other = open(Path("lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(other, 0);
+      ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    }
+    testing::internal::CaptureStdout();
+    const bool claimed = SimStateClaim();
+    uint8_t byte = 0;
+    EXPECT_TRUE(SimSramPoke(0, "\x5A", 1));
+    EXPECT_TRUE(SimSramPeek(0, &byte, 1));
+    SimBaseboardReleaseFiles();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(claimed, c.claimed);
+    EXPECT_EQ(byte, 0x5A);
+    EXPECT_EQ(Count(out, "SimStateClaim: "), c.before ? 1 : 0) << out;
+    if (c.before) {
+      EXPECT_EQ(Count(out, c.before + dir_ + "/" + c.after), 1) << out;
+    }
+    EXPECT_EQ(FileBytes(Path("sram.bin")).size(), c.files ? static_cast<size_t>(kSimSramSize) : 0u);
+    if (c.holder == kNone) {
+      // Held: no one else takes it until the folder is let go.
+      int second = open(Path("lock").c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(second, 0);
+      EXPECT_NE(flock(second, LOCK_EX | LOCK_NB), 0);
+      ASSERT_TRUE(SimSetStateDir(base.c_str()));
+      EXPECT_EQ(flock(second, LOCK_EX | LOCK_NB), 0);
+      close(second);
+    }
+    if (other >= 0) close(other);
   }
   dir_ = base;
   ASSERT_TRUE(SimSetStateDir(dir_.c_str()));

@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "cabinet/servicelib/tq_sysdata.h"
-#include "platform/sim_baseboard.h"
-#include "platform/sim_state.h"
 #include "tests/program/program_support.h"
 #include "tests/program/run_program.h"
 
@@ -53,13 +50,9 @@ TEST(CoinsProgram, ABoardStartingAgainMidGameBooksNoCoinsAndTheNextCoinCountsOnc
   EXPECT_NE(r.output.find("tqCreditCoinUpdate: coin counter 1 of coin node 1 went back from 3 to 0"), std::string::npos)
       << r.output;
 
-  ASSERT_TRUE(SimSetStateDir((root.dir + "/sim_state").c_str()));
   uint8_t credits = 0xFF;
   uint32_t meters[8] = {};
-  const uint32_t base = TQ_SYSDATA_BACKUP[0].StartAdr;
-  ASSERT_TRUE(SimSramPeek(base + TQ_SYSDATA_BACKUP_RECORDS, &credits, 1));
-  ASSERT_TRUE(SimSramPeek(base + TQ_SYSDATA_BACKUP_METERS, meters, sizeof meters));
-  SimBaseboardReleaseFiles();
+  ASSERT_TRUE(StoredCoins(root.dir + "/sim_state", &credits, meters));
   // Four coins in all, one credit each; the start menu takes none.
   EXPECT_EQ(credits, 4);
   EXPECT_EQ(meters[0], 4u) << "COIN1";

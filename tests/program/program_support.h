@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "cabinet/servicelib/tq_sysdata.h"
+#include "platform/sim_baseboard.h"
+#include "platform/sim_state.h"
+
 // A fresh folder under $TMPDIR (or /tmp) whose name starts with the prefix,
 // removed with everything in it when the object goes.
 struct TempFolder {
@@ -53,6 +57,17 @@ struct PrivateDataRoot : TempFolder {
   }
   std::string StateFile(const char* name) const { return dir + "/sim_state/" + name; }
 };
+
+// The credits and the eight coin meters a run left in the SRAM of the
+// state folder; false when they cannot be read.
+inline bool StoredCoins(const std::string& state_dir, uint8_t* credits, uint32_t meters[8]) {
+  if (!SimSetStateDir(state_dir.c_str())) return false;
+  const uint32_t base = TQ_SYSDATA_BACKUP[0].StartAdr;
+  bool ok = SimSramPeek(base + TQ_SYSDATA_BACKUP_RECORDS, credits, 1) &&
+            SimSramPeek(base + TQ_SYSDATA_BACKUP_METERS, meters, 8 * sizeof meters[0]);
+  SimBaseboardReleaseFiles();
+  return ok;
+}
 
 // A demo data file's text (its path under the data root); empty when it
 // cannot be read.

@@ -1,0 +1,155 @@
+// The simulated cabinet's state files under the real program: a sparse file
+// on a full disk, and two programs started on one data root.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/program/program_support.h"
+#include "tests/program/run_program.h"
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; ++at) ++n;
+  return n;
+}
+
+ProgramResult RunDino(const PrivateDataRoot& p, const std::string& script_text, const char* name,
+                      const std::function<void(pid_t, const std::string&)>& during = {}) {
+  std::string script = WriteTempFile(name, script_text);
+  ProgramResult r = RunProgram({"--data-root", p.root, "--input-script", script}, kProgramTimeoutMs, during);
+  remove(script.c_str());
+  return r;
+}
+
+// A mount namespace of the test's own, so a small tmpfs stays out of every
+// other process's sight; the reason when there cannot be one.
+std::string OwnMountNamespace() {
+  if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + strerror(errno);
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("making the mounts private: ") + strerror(errno);
+  return "";
+}
+
+// Writes into dir until the filesystem takes no more.
+void FillUp(const std::string& dir) {
+  FILE* f = fopen((dir + "/filler").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  setvbuf(f, nullptr, _IONBF, 0);
+  const std::vector<char> page(4096, 'x');
+  while (fwrite(page.data(), 1, page.size(), f) == page.size()) {
+  }
+  fclose(f);
+}
+
+// A state file at full size whose blocks are not all there (made by
+// truncate, or restored by a sparse-aware copy) on a disk with no room
+// left: the start names it once and the run goes on with the device in
+// memory, the file as it was; files with all their blocks map as ever.
+TEST(StateFilesProgram, ASparseStateFileOnAFullDiskIsNamedOnceAndTheRunGoesOn) {
+  const std::string no_namespace = OwnMountNamespace();
+  if (!no_namespace.empty()) GTEST_SKIP() << "no mount namespace of the test's own (" << no_namespace << ")";
+  PrivateDataRoot p;
+  ASSERT_FALSE(p.root.empty());
+  // The state a first start leaves, kept aside.
+  ProgramResult first = RunDino(p, "30 tap test\n", "sparse0.txt");
+  ASSERT_TRUE(first.exited) << first.output;
+  ASSERT_EQ(first.status, 0) << first.output;
+  const std::string state = p.dir + "/sim_state", saved = p.dir + "/saved";
+  ASSERT_EQ(rename(state.c_str(), saved.c_str()), 0);
+  ASSERT_EQ(mkdir(state.c_str(), 0755), 0);
+
+  struct Case {
+    const char* name;
+    const char* copy;  // how the files go onto the small disk
+    const char* sparse;  // the file without all its blocks; null for none
+  };
+  const Case cases[] = {
+      {"SRAM restored by a sparse-aware copy", "cp --sparse=always saved/sram.bin sim_state/ && "
+                                               "cp saved/eeprom.bin sim_state/", "sram.bin"},
+      {"EEPROM made by truncate", "cp saved/sram.bin sim_state/ && truncate -s 8192 sim_state/eeprom.bin",
+       "eeprom.bin"},
+      {"both files whole", "cp --sparse=never saved/sram.bin saved/eeprom.bin sim_state/", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (mount("tmpfs", state.c_str(), "tmpfs", 0, "size=4m") != 0)
+      GTEST_SKIP() << "mounting a tmpfs is not permitted here (" << strerror(errno) << ")";
+    ASSERT_EQ(system(("cd '" + p.dir + "' && " + c.copy).c_str()), 0);
+    FillUp(state);
+    std::vector<uint8_t> sram, eeprom;
+    ASSERT_TRUE(ReadFileBytes(p.StateFile("sram.bin"), &sram));
+    ASSERT_TRUE(ReadFileBytes(p.StateFile("eeprom.bin"), &eeprom));
+
+    ProgramResult r = RunDino(p, "60 tap coin1\n90 tap test\n", "sparse.txt");
+    EXPECT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    if (c.sparse) {
+      EXPECT_EQ(Count(r.output, "SimStateMap: " + p.StateFile(c.sparse) +
+                                    " cannot be mapped (No space left on device): this run keeps the device in "
+                                    "memory only"),
+                1u)
+          << r.output;
+    }
+    EXPECT_EQ(Count(r.output, "cannot be mapped"), c.sparse ? 1u : 0u) << r.output;
+    // The sparse file is not replaced or half written; a whole one takes
+    // the run's coin.
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(ReadFileBytes(p.StateFile("eeprom.bin"), &now));
+    EXPECT_TRUE(now == eeprom) << "eeprom.bin changed";
+    ASSERT_TRUE(ReadFileBytes(p.StateFile("sram.bin"), &now));
+    EXPECT_EQ(now == sram, c.sparse != nullptr) << "sram.bin";
+    ASSERT_EQ(umount2(state.c_str(), MNT_DETACH), 0);
+  }
+}
+
+// One cabinet, one program: a second started on the same data root while
+// the first runs ends with one line and status 1 before it touches the
+// state, and the first books every coin of its own.
+TEST(StateFilesProgram, ASecondProgramOnOneDataRootEndsWithOneLineAndTheFirstKeepsItsCoins) {
+  PrivateDataRoot p;
+  ASSERT_FALSE(p.root.empty());
+  const std::string first_script = "30 tap coin1\n40 tap coin1\n50 tap coin1\n60 tap coin1\n70 tap coin1\n"
+                                   "300 tap test\n";
+  // Without the lock this one would book coins of its own and end.
+  const std::string second_script = WriteTempFile("second.txt", "30 tap coin1\n40 tap coin1\n90 tap test\n");
+  ProgramResult second;
+  bool second_ran = false;
+  ProgramResult first = RunDino(p, first_script, "first.txt", [&](pid_t pid, const std::string& out) {
+    // Once the first has booked a coin, it holds still while the second
+    // starts and ends.
+    if (second_ran || out.find("backup updated") == std::string::npos) return;
+    second_ran = true;
+    kill(pid, SIGSTOP);
+    second = RunProgram({"--data-root", p.root, "--input-script", second_script}, kProgramTimeoutMs);
+    kill(pid, SIGCONT);
+  });
+  ASSERT_TRUE(second_ran) << first.output;
+  EXPECT_TRUE(second.exited) << second.output;
+  EXPECT_EQ(second.status, 1) << second.output;
+  EXPECT_EQ(second.output, "SimStateClaim: the state folder " + p.dir + "/sim_state/ is in use by another program (" +
+                               p.StateFile("lock") + " is locked): ending\n");
+  ASSERT_TRUE(first.exited) << first.output;
+  EXPECT_EQ(first.status, 0) << first.output;
+
+  uint8_t credits = 0xFF;
+  uint32_t meters[8] = {};
+  ASSERT_TRUE(StoredCoins(p.dir + "/sim_state", &credits, meters));
+  EXPECT_EQ(credits, 5);
+  EXPECT_EQ(meters[0], 5u) << "COIN1";
+  EXPECT_EQ(meters[4], 5u) << "total coins";
+}
+
+}  // namespace
