@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cabinet/jvs_poll.h"
+#include "cabinet/servicelib/device_io.h"
 #include "cabinet/servicelib/tq_backup.h"
 #include "cabinet/servicelib/tq_credit.h"
 #include "cabinet/servicelib/tq_dipsw.h"
@@ -21,6 +22,10 @@ bool g_started;
 
 // Start-up waits for an identification reply at most this long.
 const uint32_t kIdentifyWaitMicros = 1000000;
+// Before the identification is asked again: a reply that came too late may
+// still be on its way, and it lands (and is dropped) before the next request
+// goes out. A second, as after each reset.
+const unsigned kIdentifyRetryPauseMicros = 1000000;
 std::atomic<uint32_t> g_identify_wait{kIdentifyWaitMicros};
 
 // 0 reply checked, else a negative code (a reply that never comes included).
@@ -37,6 +42,10 @@ int Identify(JvsNodeRecord* rec) {
   JvsRequest* req = &rec->request;
   JvsReply* rep = &rec->reply;
   int r;
+  // A request of an attempt that waited in vain is still in a library slot:
+  // its late reply is collected and dropped before anything goes out again.
+  tqJvsReqInit(req, rec->address);
+  WaitReply(req, rep);
   tqJvsReqInit(req, rec->address);
   if ((r = tqJvsReqReadId(req)) < 0 || (r = tqJvsSendRequest(req)) < 0 || (r = WaitReply(req, rep)) < 0 ||
       (r = tqJvsGetIdString(req, rep, rec->info.id, sizeof rec->info.id)) < 0)
@@ -142,7 +151,15 @@ int ArcadeInit() {
     for (int i = 0; i < count; ++i) {
       JvsNodeRecord* rec = &a.node[i];
       rec->address = static_cast<uint8_t>(count - i);
-      int r = Identify(rec);
+      int r = -1;
+      for (int attempt = 1; attempt <= TQ_JVS_START_ATTEMPTS; ++attempt) {
+        if (attempt > 1) DevUsleep(kIdentifyRetryPauseMicros);
+        r = Identify(rec);
+        if (r >= 0) break;
+        printf("ArcadeInit: JVS node %d did not answer its identification (attempt %d of %d, err=%d)\n", rec->address,
+               attempt, TQ_JVS_START_ATTEMPTS, r);
+      }
+      // A board that never names itself fails the start-up.
       if (r < 0) {
         printf("ArcadeInit: JVS node %d does not answer its identification (err=%d).\n", rec->address, r);
         return -1;

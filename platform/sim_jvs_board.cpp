@@ -23,6 +23,9 @@ struct Board {
   uint16_t coins_seen[kSlots];
   uint8_t outputs[kOutputs];
   SimJvsFault fault;
+  SimJvsFault command_fault;
+  uint8_t fault_command;
+  int command_faults_left;  // -1: for good
   uint8_t features[64];
   size_t feature_len;
   char id[100];
@@ -61,6 +64,14 @@ void SyncCoins(Board* b, const SimInputState& in) {
     uint32_t c = b->coins[s] + added;
     b->coins[s] = static_cast<uint16_t>(c > 0x3FFF ? 0x3FFF : c);
   }
+}
+
+// The fault of a reply to a packet whose first command is op: the command
+// fault while it lasts (one of its replies used up), else the standing one.
+SimJvsFault FaultFor(Board* b, uint8_t op) {
+  if (b->command_faults_left == 0 || b->fault_command != op) return b->fault;
+  if (b->command_faults_left > 0) --b->command_faults_left;
+  return b->command_fault;
 }
 
 // Parameter bytes of a command (opcode included); 0 = unknown, -1 = runs
@@ -246,6 +257,15 @@ void SimJvsSetFault(int board, const SimJvsFault& fault) {
   if (board >= 0 && board < kSimJvsMaxBoards) g.boards[board].fault = fault;
 }
 
+void SimJvsSetCommandFault(int board, uint8_t command, int times, const SimJvsFault& fault) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (board < 0 || board >= kSimJvsMaxBoards) return;
+  Board& b = g.boards[board];
+  b.command_fault = fault;
+  b.fault_command = command;
+  b.command_faults_left = times > 0 ? times : -1;
+}
+
 void SimJvsSetFeatures(int board, const uint8_t* bytes, size_t n) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (board < 0 || board >= kSimJvsMaxBoards) return;
@@ -328,7 +348,12 @@ int SimJvsTransfer(const uint8_t* tx, size_t n, uint8_t* rx, size_t rx_size, uin
   if (node == 0xFF) {
     if (!sum_ok || cmd_len < 2) return -1;
     if (cmd[0] == 0xF0 && cmd[1] == 0xD9) {
-      for (int i = 0; i < g.count; i++) g.boards[i].address = 0;
+      for (int i = 0; i < g.count; i++) {
+        Board& b = g.boards[i];
+        bool busy = b.command_faults_left != 0 && b.fault_command == cmd[0];
+        if (busy) FaultFor(&b, cmd[0]);
+        else b.address = 0;
+      }
       g.resets++;
       return -1;  // nobody answers a reset
     }
@@ -353,7 +378,7 @@ int SimJvsTransfer(const uint8_t* tx, size_t n, uint8_t* rx, size_t rx_size, uin
     if (!sum_ok) status = 3;
     else status = RunCommands(&g.boards[target], target, cmd, cmd_len, &reply);
   }
-  const SimJvsFault& f = g.boards[target].fault;
+  const SimJvsFault f = FaultFor(&g.boards[target], cmd[0]);
   if (f.no_reply) return -1;
   if (f.bad_status) status = 2;
   uint8_t out[300];

@@ -39,6 +39,11 @@ struct SimJvsFault {
   uint8_t overlong;      // the reply's length byte claims this many more bytes
 };
 void SimJvsSetFault(int board, const SimJvsFault& fault);
+// A fault of the replies to one command only (a packet's first command):
+// the next `times` of them, 0 every one; it takes the place of the standing
+// fault for those replies. A board with such a fault for the reset (0xF0) is
+// too busy to take the resets it covers: it keeps its address.
+void SimJvsSetCommandFault(int board, uint8_t command, int times, const SimJvsFault& fault);
 // Replaces the board's feature list (bytes after the report byte, the
 // closing 0 included); n = 0 restores the standard list.
 void SimJvsSetFeatures(int board, const uint8_t* bytes, size_t n);

@@ -12,6 +12,15 @@ enum { kRing = 16, kIndexes = 3, kSlots = 4, kPulsePeriod = 13, kServiceHold = 7
 constexpr uint16_t kCoinStatusBits = 0xC000;
 // The last count of a counter not read yet: its first read counts nothing.
 constexpr uint16_t kCoinUnread = 0x8000;
+// A board that counts coins in 8 bits goes from 255 to 0 where another asks
+// for a decrement. On a board never seen above 255, a fall from at least
+// 256 - kCoinWrapWindow to below kCoinWrapWindow is that wrap. Good reads are
+// at most about 170 ms apart (a poll every 16.7 ms; ten failed ones in a row
+// take the line down) and no coin mechanism passes more than about ten coins
+// a second, so two coins at most arrive between two reads: 8 leaves four
+// times that, while a board that starts again near 255 is read as a wrap
+// only from 248 up (one restart in 32) and books at most 15 coins then.
+constexpr int kCoinWrapWindow = 8;
 
 const TQ_CREDIT_CONFIG kDefaultConfig = {99, 9, 2, 0, 1, 1, 1, 0, {1, 1}, 0, 1, {1, 1, 1, 1, 1, 1, 1, 1}, {}};
 
@@ -20,6 +29,8 @@ struct CoinState {
   // What the host was asked to take off each JVS counter and has not yet
   // been seen taken: only that explains a counter going down.
   uint16_t decrement[kSlots];
+  uint8_t wide;         // a count above 255 was seen: the board counts in 16 bits
+  uint8_t narrow_said;  // its 8-bit count has been logged
   uint8_t pulse_timer;
   uint8_t pulses[kSlots];
   uint32_t prev_mask;
@@ -212,12 +223,21 @@ void tqCreditAddServiceMeter(int n) {
 // (a power cycle, a reset, another board), whose count is just the new base.
 // A board that starts again to a small count while a decrement is still
 // asked for reads like the decrement plus coins; it starts at 0 in practice.
+// A board that counts in 8 bits wraps instead (kCoinWrapWindow).
 void CountJvsCoins(int index, int k, uint16_t now) {
   CoinState& s = g_cr.coin[index];
   uint16_t old = s.last[k];
   s.last[k] = now;
   if ((now | old) & kCoinStatusBits) return;  // not a count: only remembered
-  if (now < old && old - now > s.decrement[k]) {
+  if (now > 0xFF) s.wide = 1;
+  bool wrapped = !s.wide && old >= 256 - kCoinWrapWindow && now < kCoinWrapWindow;
+  if (wrapped && !s.narrow_said) {
+    printf("tqCreditCoinUpdate: coin node %d counts coins in 8 bits: counter %d went from %u to %u, booked as %d "
+           "coin(s)\n",
+           index, k + 1, static_cast<unsigned>(old), static_cast<unsigned>(now), (now - old) & 0xFF);
+    s.narrow_said = 1;
+  }
+  if (!wrapped && now < old && old - now > s.decrement[k]) {
     printf("tqCreditCoinUpdate: coin counter %d of coin node %d went back from %u to %u unasked: the board started "
            "again, no coins booked\n",
            k + 1, index, static_cast<unsigned>(old), static_cast<unsigned>(now));
@@ -362,6 +382,8 @@ int tqCreditForgetCounters(int index) {
     s.last[k] = kCoinUnread;
     s.decrement[k] = 0;
   }
+  s.wide = 0;
+  s.narrow_said = 0;
   return 0;
 }
 

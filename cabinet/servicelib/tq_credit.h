@@ -58,7 +58,8 @@ int tqCreditSetCoinMap(uint8_t a, uint8_t b);
 // second coin node; mask bits 0-3 coin switches, 4-7 service buttons.
 int tqCreditCoinUpdate(int index, int slots, const uint16_t* counters, uint32_t mask);
 // The JVS coin counters of map index 1 or 2 come from another board from
-// now on: the next read is their base and counts nothing, as after start-up.
+// now on: the next read is their base and counts nothing, as after start-up,
+// and whether that board counts in 8 bits is learnt again.
 int tqCreditForgetCounters(int index);
 // 0 nothing, 1 some but not enough, 2 enough for the game kind.
 int tqCreditGetStatus(int player, int kind);

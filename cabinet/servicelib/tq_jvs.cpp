@@ -615,6 +615,73 @@ int tqJvsGetAnalog(const JvsRequest* request, const JvsReply* reply, int channel
 
 // ---- start and state ---------------------------------------------------------
 
+namespace {
+enum { kStartFailed = -100, kStartResets = 2, kResetWaitMicros = 1000000 };
+
+// Two resets, a second after each, then the sense line: no board, boards
+// waiting for addresses, every board addressed (one did not take the reset),
+// or kStartFailed.
+int ResetChain() {
+  JvsRequest req;
+  JvsReply reply;
+  for (int i = 0; i < kStartResets; i++) {
+    tqJvsReqInit(&req, kBroadcast);
+    tqJvsReqReset(&req);
+    if (tqJvsSendRequest(&req) == TQ_JVS_ERR_SLOT) {
+      DebugLine("tqJvsSendRequest() : NG\n");
+      return kStartFailed;
+    }
+    WaitAck(&req, &reply);  // nobody answers a reset
+    DevUsleep(kResetWaitMicros);
+  }
+  uint32_t sense;
+  if (tqJvsGetSense(&sense) < 0) {
+    DebugLine("tqJvsGetSense() : NG\n");
+    return kStartFailed;
+  }
+  if (sense == TQ_JVS_SENSE_ADDRESSED) {
+    DebugLine("Reset Error1\n");
+    return static_cast<int>(sense);
+  }
+  if (sense != TQ_JVS_SENSE_NO_BOARD && sense != TQ_JVS_SENSE_UNADDRESSED) {
+    DebugLine("Reset Error2\n");
+    return kStartFailed;
+  }
+  return static_cast<int>(sense);
+}
+
+// Addresses from 1 until the sense line shows every board addressed: the
+// node count; the failed acknowledgement's code (the address in *address)
+// when a board did not answer; kStartFailed otherwise.
+int AssignAddresses(int* address) {
+  JvsRequest req;
+  JvsReply reply;
+  uint32_t sense;
+  for (int a = 1; a <= TQ_JVS_MAX_NODES; a++) {
+    *address = a;
+    tqJvsReqInit(&req, kBroadcast);
+    tqJvsReqSetAddress(&req, static_cast<uint8_t>(a));
+    if (tqJvsSendRequest(&req) == TQ_JVS_ERR_SLOT) {
+      DebugLine("tqJvsSendRequest() : NG\n");
+      return kStartFailed;
+    }
+    int r = WaitAck(&req, &reply);
+    if (r < 0) {
+      DebugLine("tqJvsRecvAcknowledge() : NG\n");
+      return r;
+    }
+    if (tqJvsGetSense(&sense) < 0) {
+      DebugLine("tqJvsGetSense() : NG\n");
+      return kStartFailed;
+    }
+    if (sense == TQ_JVS_SENSE_NO_BOARD) return kStartFailed;
+    if (sense == TQ_JVS_SENSE_ADDRESSED) return a;
+  }
+  DebugLine("tqJvsInit: too many nodes\n");
+  return kStartFailed;
+}
+}  // namespace
+
 int tqJvsInit() {
   if (g_jvs.initialised) return -1;
   pthread_mutex_init(&g_jvs_lock, nullptr);
@@ -628,60 +695,38 @@ int tqJvsInit() {
   g_jvs.buffers_ready = 1;
   if (!tqLibLinkReady()) return GiveUp();
 
-  JvsRequest req;
-  JvsReply reply;
-  for (int i = 0; i < 2; i++) {
-    tqJvsReqInit(&req, kBroadcast);
-    tqJvsReqReset(&req);
-    if (tqJvsSendRequest(&req) == TQ_JVS_ERR_SLOT) {
-      DebugLine("tqJvsSendRequest() : NG\n");
-      return GiveUp();
-    }
-    WaitAck(&req, &reply);  // nobody answers a reset
-    DevUsleep(1000000);
-  }
-  uint32_t sense;
-  if (tqJvsGetSense(&sense) < 0) {
-    DebugLine("tqJvsGetSense() : NG\n");
-    return GiveUp();
-  }
-  if (sense == 1) {
-    DebugLine("Reset Error1\n");
-    return GiveUp();
-  }
-  if (sense == 2) {
-    DebugLine("No JVS I/O Board\n");
-    g_jvs.node_count = 0;
-    g_jvs.initialised = 1;
-    return 0;
-  }
-  if (sense != 3) {
-    DebugLine("Reset Error2\n");
-    return GiveUp();
-  }
-  for (int a = 1; a <= TQ_JVS_MAX_NODES; a++) {
-    tqJvsReqInit(&req, kBroadcast);
-    tqJvsReqSetAddress(&req, static_cast<uint8_t>(a));
-    if (tqJvsSendRequest(&req) == TQ_JVS_ERR_SLOT) {
-      DebugLine("tqJvsSendRequest() : NG\n");
-      return GiveUp();
-    }
-    if (WaitAck(&req, &reply) < 0) {
-      DebugLine("tqJvsRecvAcknowledge() : NG\n");
-      return GiveUp();
-    }
-    if (tqJvsGetSense(&sense) < 0) {
-      DebugLine("tqJvsGetSense() : NG\n");
-      return GiveUp();
-    }
-    if (sense == 2) return GiveUp();
-    if (sense == 1) {
-      g_jvs.node_count = a;
+  // A board late for its reset or its address is met by another reset and
+  // assignment: only a reset makes a new assignment safe, since the board may
+  // have taken the address whose answer came late.
+  const char* failed = "";
+  for (int attempt = 1; attempt <= TQ_JVS_START_ATTEMPTS; attempt++) {
+    int r = ResetChain();
+    if (r == kStartFailed) return GiveUp();
+    if (r == TQ_JVS_SENSE_NO_BOARD) {
+      DebugLine("No JVS I/O Board\n");
+      g_jvs.node_count = 0;
       g_jvs.initialised = 1;
       return 0;
     }
+    int address = 0;
+    if (r == TQ_JVS_SENSE_UNADDRESSED) {
+      r = AssignAddresses(&address);
+      if (r == kStartFailed) return GiveUp();
+      if (r > 0) {
+        g_jvs.node_count = r;
+        g_jvs.initialised = 1;
+        return 0;
+      }
+      failed = "no answer to an address";
+      printf("tqJvsInit: no answer to address %d (attempt %d of %d, err=%d); the boards are reset again\n", address,
+             attempt, TQ_JVS_START_ATTEMPTS, r);
+    } else {
+      failed = "a board keeps its address through the reset";
+      printf("tqJvsInit: the sense line shows a board with its address after the reset (attempt %d of %d)\n", attempt,
+             TQ_JVS_START_ATTEMPTS);
+    }
   }
-  DebugLine("tqJvsInit: too many nodes\n");
+  printf("tqJvsInit: JVS boards given up after %d attempts: %s\n", TQ_JVS_START_ATTEMPTS, failed);
   return GiveUp();
 }
 

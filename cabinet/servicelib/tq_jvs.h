@@ -65,6 +65,10 @@ static_assert(sizeof(JvsNodeInfo) == 356, "node info layout");
 enum {
   TQ_JVS_MAX_NODES = 31,
   TQ_JVS_SLOTS = 64,
+  TQ_JVS_START_ATTEMPTS = 3,  // tries of each start-up step before a board is given up
+  TQ_JVS_SENSE_ADDRESSED = 1,    // sense line: every board has its address
+  TQ_JVS_SENSE_NO_BOARD = 2,     // no board on the line
+  TQ_JVS_SENSE_UNADDRESSED = 3,  // a board waits for its address
   TQ_JVS_PENDING = 1,
   TQ_JVS_ERR_SLOT = -2,
   TQ_JVS_ERR_PACKET = -3,

@@ -121,13 +121,63 @@ TEST(Credit, CoinSequencesGiveCreditsAndEvents) {
   }
 }
 
+// Slot 1 counter reads of the first coin node, each held for some ticks.
+using CounterReads = std::vector<std::pair<uint16_t, int>>;
+
+struct CounterRun {
+  int credits;
+  uint32_t slot1_meter, slot2_meter, total_meter;
+  int decrements;  // asked of the host
+  std::string out;
+  // Lines of the run that start with this text.
+  int Lines(const char* text) const {
+    int n = 0;
+    for (size_t at = 0; (at = out.find(text, at)) != std::string::npos; ++at) ++n;
+    return n;
+  }
+};
+
+// Feeds the reads to a cabinet's credit library (slot 2 held at 7).
+CounterRun RunCounterReads(uint8_t start_credits, const CounterReads& reads) {
+  CounterRun run = {};
+  TQ_CREDIT_CONFIG cfg = CabinetConfig();
+  TQ_CREDIT_RECORD recs[4] = {};
+  for (TQ_CREDIT_RECORD& r : recs) r.coins_per_credit = cfg.coins_per_credit;
+  recs[0].credits = start_credits;
+  uint32_t meters[16] = {};
+  EXPECT_EQ(tqCreditInit(&cfg, recs, meters), 0);
+  EXPECT_EQ(tqCreditSetCoinMap(0x20, 0), 0);
+  testing::internal::CaptureStdout();
+  for (const auto& read : reads) {
+    for (int t = 0; t < read.second; t++) {
+      const uint16_t counters[2] = {read.first, 7};
+      EXPECT_EQ(tqCreditCoinUpdate(1, 2, counters, 0), 0);
+      while (const TQ_CREDIT_EVENT* e = tqCreditPopEvent()) run.decrements += e->type == TQ_CREDIT_EVENT_COIN_DECREMENT;
+    }
+  }
+  run.out = testing::internal::GetCapturedStdout();
+  TQ_CREDIT_RECORD rec[4];
+  EXPECT_EQ(tqCreditGetRecords(rec), 0);
+  uint32_t m[16];
+  EXPECT_EQ(tqCreditGetMeters(m), 0);
+  run.credits = rec[0].credits;
+  run.slot1_meter = m[0];
+  run.slot2_meter = m[1];
+  run.total_meter = m[4];
+  tqCreditExit();
+  return run;
+}
+
+const char kRestartLine[] = "tqCreditCoinUpdate: coin counter 1 ";
+const char kEightBitLine[] = "tqCreditCoinUpdate: coin node 1 counts coins in 8 bits";
+
 // A JVS board that starts again (power cycle, reset, swap) counts from 0:
 // only the decrement the library itself asked for may take a counter down.
 TEST(Credit, ACounterGoingDownUnaskedIsTheBoardStartingAgainAndBooksNoCoins) {
   struct Case {
     const char* name;
     uint8_t start_credits;
-    std::vector<std::pair<uint16_t, int>> reads;  // slot 1 counter, ticks
+    CounterReads reads;
     int credits;
     uint32_t coin_meter;  // slot 1 and the total
     int decrements;       // asked of the host
@@ -150,37 +200,56 @@ TEST(Credit, ACounterGoingDownUnaskedIsTheBoardStartingAgainAndBooksNoCoins) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TQ_CREDIT_CONFIG cfg = CabinetConfig();
-    TQ_CREDIT_RECORD recs[4] = {};
-    for (TQ_CREDIT_RECORD& r : recs) r.coins_per_credit = cfg.coins_per_credit;
-    recs[0].credits = c.start_credits;
-    uint32_t meters[16] = {};
-    ASSERT_EQ(tqCreditInit(&cfg, recs, meters), 0);
-    ASSERT_EQ(tqCreditSetCoinMap(0x20, 0), 0);
-    int decrements = 0;
-    testing::internal::CaptureStdout();
-    for (const auto& read : c.reads) {
-      for (int t = 0; t < read.second; t++) {
-        const uint16_t counters[2] = {read.first, 7};
-        ASSERT_EQ(tqCreditCoinUpdate(1, 2, counters, 0), 0);
-        while (const TQ_CREDIT_EVENT* e = tqCreditPopEvent()) decrements += e->type == TQ_CREDIT_EVENT_COIN_DECREMENT;
-      }
-    }
-    std::string out = testing::internal::GetCapturedStdout();
-    int restarts = 0;
-    for (size_t at = 0; (at = out.find("tqCreditCoinUpdate: coin counter 1 ", at)) != std::string::npos; ++at)
-      ++restarts;
-    TQ_CREDIT_RECORD rec[4];
-    ASSERT_EQ(tqCreditGetRecords(rec), 0);
-    uint32_t m[16];
-    ASSERT_EQ(tqCreditGetMeters(m), 0);
-    EXPECT_EQ(rec[0].credits, c.credits);
-    EXPECT_EQ(m[0], c.coin_meter);
-    EXPECT_EQ(m[1], 0u) << "slot 2 held still";
-    EXPECT_EQ(m[4], c.coin_meter);
-    EXPECT_EQ(decrements, c.decrements);
-    EXPECT_EQ(restarts, c.restarts) << out;
-    tqCreditExit();
+    CounterRun run = RunCounterReads(c.start_credits, c.reads);
+    EXPECT_EQ(run.credits, c.credits);
+    EXPECT_EQ(run.slot1_meter, c.coin_meter);
+    EXPECT_EQ(run.slot2_meter, 0u) << "slot 2 held still";
+    EXPECT_EQ(run.total_meter, c.coin_meter);
+    EXPECT_EQ(run.decrements, c.decrements);
+    EXPECT_EQ(run.Lines(kRestartLine), c.restarts) << run.out;
+    EXPECT_EQ(run.Lines(kEightBitLine), 0) << run.out;
+  }
+}
+
+// One coin a read from the first read's count on, as a board that counts in
+// 8 bits reports it: only the low byte.
+CounterReads EightBitCoins(int first, int coins) {
+  CounterReads reads;
+  for (int i = 0; i <= coins; ++i) reads.push_back({static_cast<uint16_t>((first + i) & 0xFF), 1});
+  return reads;
+}
+
+// A board that counts coins in 8 bits goes from 255 to 0: a wrap, not a
+// restart, as long as the board has never shown a count above 255.
+TEST(Credit, AnEightBitCounterWrapsFromNear255ToASmallCountAndBooksTheCoinsOfTheWrap) {
+  struct Case {
+    const char* name;
+    CounterReads reads;
+    uint32_t coin_meter;  // slot 1 and the total
+    int decrements;       // asked of the host: never of a board that counts in 8 bits
+    int restarts;         // logged
+    int eight_bit;        // logged
+  };
+  const Case cases[] = {
+      {"300 coins, one at a time", EightBitCoins(0, 300), 300, 0, 0, 1},
+      {"600 coins: two wraps, said once", EightBitCoins(0, 600), 600, 0, 0, 1},
+      {"from 255 to 0", {{254, 1}, {255, 1}, {0, 1}, {1, 1}}, 3, 0, 0, 1},
+      {"coins on both sides of the wrap between two reads", {{248, 1}, {7, 1}}, 15, 0, 0, 1},
+      {"a restart from below the window", {{240, 1}, {2, 1}, {3, 1}}, 1, 0, 1, 0},
+      {"a restart to a count at the window", {{255, 1}, {8, 1}}, 0, 0, 1, 0},
+      {"a board that counted past 255 keeps the restart rule",
+       {{0x00FF, 1}, {0x0100, 1}, {0x0000, 1}, {0x00FF, 1}, {0x0000, 1}, {0x0001, 1}}, 257, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CounterRun run = RunCounterReads(0, c.reads);
+    EXPECT_EQ(run.slot1_meter, c.coin_meter);
+    EXPECT_EQ(run.slot2_meter, 0u) << "slot 2 held still";
+    EXPECT_EQ(run.total_meter, c.coin_meter);
+    EXPECT_EQ(run.credits, c.coin_meter < 9 ? static_cast<int>(c.coin_meter) : 9);
+    EXPECT_EQ(run.decrements, c.decrements);
+    EXPECT_EQ(run.Lines(kRestartLine), c.restarts) << run.out;
+    EXPECT_EQ(run.Lines(kEightBitLine), c.eight_bit) << run.out;
   }
 }
 

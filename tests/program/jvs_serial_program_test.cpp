@@ -129,4 +129,49 @@ TEST_F(JvsSerialProgram, TheBoardOnTheLineDrivesTheInputTestAndComesBackAfterAPu
   EXPECT_GE(lines_open, 2);
 }
 
+// The start-up on the line with a board that stays silent once: its address
+// or its identification is asked again, and the game runs with it. Silent
+// every time at its address, the board is given up and the game shows ERROR
+// 11 until TEST from the script ends the run. Silence fails each attempt however
+// loaded the machine is; the answers that come have the patient window.
+TEST_F(JvsSerialProgram, ASilentAnswerAtTheStartUpIsAskedAgainAndABoardSilentEveryTimeIsGivenUp) {
+  struct Case {
+    const char* name;
+    uint8_t command;  // the packet the board does not answer
+    int times;        // 0: every time
+    const char* logged;
+    bool found;
+  };
+  const Case cases[] = {
+      {"silent once for its address", 0xF1, 1, "tqJvsInit: no answer to address 1 (attempt 1 of 3", true},
+      {"silent once for its identification", 0x10, 1,
+       "ArcadeInit: JVS node 1 did not answer its identification (attempt 1 of 3", true},
+      {"silent every time for its address", 0xF1, 0, "tqJvsInit: JVS boards given up after 3 attempts", false},
+  };
+  const std::string script = root_.dir + "/script.txt";
+  std::ofstream(script) << "300 tap test\n";
+  SimJvsFault silent = {};
+  silent.no_reply = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimJvsReset();
+    SimJvsSetCommandFault(0, c.command, c.times, silent);
+    dump_ = root_.dir + "/text.txt";
+    remove(dump_.c_str());
+    ProgramResult r = RunProgram({"--data-root", root_.root, "--jvs-serial", link_, "--jvs-reply-ms", "3000",
+                                  "--input-script", script, "--text-dump", dump_},
+                                 kProgramTimeoutMs);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(c.logged), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("(I)ArcadeInit: 1 JVS node(s) found.") != std::string::npos, c.found) << r.output;
+    // (A board found may still be shown late by a loaded machine's polls.)
+    if (c.found) continue;
+    std::ifstream in(dump_);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("ERROR: 11"), std::string::npos);
+  }
+}
+
 }  // namespace
