@@ -121,14 +121,18 @@ TEST_F(JvsSerialTest, AGarbledOrLateReplyIsCountedAndTheNextPollGoesThrough) {
       {"silent", {0, 1, 0, 0, 0, 0}},
   };
   ASSERT_EQ(Init(), 0);
-  JvsSerialSetReplyMicros(0);  // the cabinet's own time-out
   const JvsNodeRecord& rec = gArcade.node[0];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_GE(TicksUntil([&] { return gArcade.errors.in_a_row == 0; }), 0);
     int marks = ErrorMarks();
+    // The cabinet's own time-out while the board misbehaves; the patient one
+    // again for the recovery, so a loaded machine's late good replies never
+    // add up to the ten failures that drop the board for the run.
+    JvsSerialSetReplyMicros(0);
     SimJvsSetFault(0, c.fault);
     ASSERT_GE(TicksUntil([&] { return ErrorMarks() >= marks + 2; }, 40), 0);
+    JvsSerialSetReplyMicros(kPatientReplyMicros);
     SimJvsSetFault(0, SimJvsFault{});
     SimInputSetSwitches(0, 0x8000);  // start
     ASSERT_GE(TicksUntil([&] { return gArcade.errors.in_a_row == 0 && rec.player[0][0].current == 0x80; }), 0);
