@@ -119,5 +119,20 @@ struct HudAmmoPlaces {
 };
 HudAmmoPlaces HudAmmoPlacesOf(int player, uint32_t weapon);
 
+// A cell of the HUD sheet drawn w x h from (x, y), mirrored by the flip.
+struct HudPicture {
+  UVRect cell;
+  float x, y, w, h;
+  uint32_t flip;
+};
+// The plates at the bottom of the screen that lie over each other, in the
+// order they are drawn: the player's weapon panel under the column of
+// rounds, the reload prompt, the main-target panel (normal stages) and the
+// weapon's plate under the count.
+struct HudPlates {
+  HudPicture panel, reload_prompt, target_panel, plate;
+};
+HudPlates HudPlatesOf(int player, uint32_t weapon);
+
 void GameHudUpdate(TaskObject* task);
 void GameHudDraw(TaskObject* task);

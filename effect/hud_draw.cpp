@@ -59,6 +59,7 @@ void Image(float x, float y, float w, float h, int tex, const UVRect& r, uint32_
   MakeQuadUVFlip(uv, r, tw, th, flip);
   DrawTexUV(x, y, w, h, tex, uv, colour);
 }
+void Image(const HudPicture& p, uint32_t colour) { Image(p.x, p.y, p.w, p.h, kHudSheet, p.cell, colour, p.flip); }
 void ImageCentredScaled(float x, float y, float w, float h, float s, int tex, const UVRect& r, uint32_t colour,
                         float tw, float th) {
   float uv[8];
@@ -117,7 +118,7 @@ void DrawRounds(const GameHud* h, int p, float a) {
   }
   if (b.reload_timer != 0) {
     uint32_t pc = 0xFFFFFF00u + AlphaByte(static_cast<float>(b.blink_value) / 255.0f * a * 255.0f);
-    Image(p == 0 ? 8.0f : 330.0f, 270.0f, 300.0f, 76.0f, kHudSheet, kReloadPrompt, pc);
+    Image(HudPlatesOf(p, weapon).reload_prompt, pc);
   }
   if (weapon == kWeaponBow) return;
   for (const HudSpentRound& r : b.spent) {
@@ -137,7 +138,7 @@ void DrawTargets(const GameHud* h, float a) {
     for (int32_t i = 0; i < gGameWork.player[p].lives && i < 16; ++i)
       Image(p == 0 ? 16.0f + 34.0f * i : 584.0f - 34.0f * i, 18.0f, 40.0f, 28.0f, kHudSheet, kLife[p], c);
   }
-  Image(170.0f, 380.0f, 304.0f, 68.0f, kHudSheet, kTargetPanel, c);
+  Image(HudPlatesOf(0, 0).target_panel, c);
   int32_t species = OverlayMainTargetSpecies();
   if (species >= 0) {
     int32_t n = gGameWork.play.head.main_targets_left;
@@ -170,7 +171,7 @@ void DrawAmmo(const GameHud* h, int p, float a) {
   const WeaponSlot* slot = OverlayCurrentSlot(p);
   uint32_t weapon = slot->weapon & 3u;
   uint32_t c = 0xFFFFFF00u + AlphaByte(a * 255.0f);
-  Image(p == 0 ? 14.0f : 498.0f, 345.0f, 128.0f, 104.0f, kHudSheet, kPlate[weapon], c);
+  Image(HudPlatesOf(p, weapon).plate, c);
   const HudAmmoPlaces at = HudAmmoPlacesOf(p, weapon);
   Image(at.label_x, at.label_y, 128.0f, 28.0f, kHudSheet, at.label, c);
   if (BitSetTest(gGameWork.SettingsBits, kSettingNoAmmoCount) || slot->unlimited) return;
@@ -306,7 +307,7 @@ void GameHudDraw(TaskObject* task) {
   uint32_t c = 0xFFFFFF00u + AlphaByte(a * 255.0f);
   for (int p = 0; p < 2; ++p) {
     if (!(gGameWork.player[p].flags & kPlayerPlaying)) continue;
-    Image(p == 0 ? 0.0f : 408.0f, 380.0f, 232.0f, 100.0f, kHudSheet, kPanel[p], c);
+    Image(HudPlatesOf(p, 0).panel, c);
     DrawRounds(h, p, a);
   }
   if (kind == 0) DrawTargets(h, a);
@@ -335,5 +336,15 @@ HudAmmoPlaces HudAmmoPlacesOf(int player, uint32_t weapon) {
   out.label_y = 441.0f;
   const float x0 = p == 0 ? 12.0f : 548.0f;
   out.tens_cx = x0 + 26.0f, out.units_cx = x0 + 61.0f, out.count_cy = 421.0f;
+  return out;
+}
+
+HudPlates HudPlatesOf(int player, uint32_t weapon) {
+  const int p = player == 1 ? 1 : 0;
+  HudPlates out;
+  out.panel = {kPanel[p], p == 0 ? 0.0f : 408.0f, 380.0f, 232.0f, 100.0f, 0};
+  out.reload_prompt = {kReloadPrompt, p == 0 ? 8.0f : 330.0f, 270.0f, 300.0f, 76.0f, 0};
+  out.target_panel = {kTargetPanel, 170.0f, 380.0f, 304.0f, 68.0f, 0};
+  out.plate = {kPlate[weapon & 3u], p == 0 ? 14.0f : 498.0f, 345.0f, 128.0f, 104.0f, 0};
   return out;
 }

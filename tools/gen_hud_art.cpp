@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/hud.h"
 #include "effect/touch_monitor.h"
 #include "tools/lib/bitmap_font.h"
 #include "tools/lib/chunk_writer.h"
@@ -27,7 +28,7 @@ struct Rect {
 
 // Colours a player tells apart at a glance: player 1 red, player 2 blue.
 constexpr uint32_t kP1 = 0xE03030FFu, kP2 = 0x3070F0FFu, kWhite = 0xFFFFFFFFu, kBlack = 0x000000FFu;
-constexpr uint32_t kPanelFill = 0x101820D0u, kBrass = 0xD8B040FFu, kGrey = 0x808080FFu;
+constexpr uint32_t kBrass = 0xD8B040FFu, kGrey = 0x808080FFu;
 
 void Put(DdsImage& img, int x, int y, uint32_t c) {
   if (x < 0 || y < 0 || x >= static_cast<int>(img.width) || y >= static_cast<int>(img.height)) return;
@@ -124,17 +125,77 @@ constexpr int kRoundFrom = 96, kRoundTo = 124;
 constexpr int kColumnInnerP1 = 106, kColumnInnerP2 = 534;
 const int kLabelX[2][4] = {{10, 23, 27, 0}, {493, 485, 472, 514}};
 
+// The ammunition count's two digits are drawn 35 pixels apart in cells
+// 52 wide, over the top of the ammo label: each glyph keeps to the middle
+// of its cell and clear of the cell's bottom.
+constexpr int kAmmoGlyphW = 30, kAmmoGlyphH = 46, kAmmoGlyphTop = 1;
+constexpr float kAmmoCellW = 48, kAmmoDrawnW = 52, kAmmoCellH = 60, kCountPulse = 1.2f, kCountFieldMargin = 3;
+
+// The plates at the bottom of the screen lie over each other: the weapon
+// panel under the column of rounds, the target panel and the weapon plate,
+// the reload prompt down to the plate's top. The panel is the back plate;
+// what lies over it is a clean plate of its own, with no outline round it
+// to run across another: its edge against the panel is the only line.
+constexpr uint32_t kPanelTint[2] = {0x3C1418D8u, 0x14244CD8u};  // the players' colours, darkened
+constexpr uint32_t kCountField = 0x07090CE0u, kTargetFill = 0x2A3222FFu, kPromptFill = 0xC02020FFu;
+constexpr uint32_t kEmblemBack = 0x101820E0u, kHudInk = 0xFFE040FFu;
+// The prompt stops short of its cell's bottom, so that it stands clear of
+// the emblem on the plate below it.
+constexpr int kPromptGap = 6;
+
+// The plate is the weapon's emblem: a tab sitting on the panel's top edge
+// above the count. One plate serves both players unmirrored, and the
+// columns of rounds pass it 6 to 34 (player 2) and 94 to 122 (player 1)
+// from its left, so the tab keeps between them; the panel begins 35 rows
+// down.
+const Rect kEmblemTab = {38, 5, 52, 30};
+struct EmblemPart {
+  int x, y, w, h;  // in the tab, from 3 in and 5 down
+};
+constexpr int kEmblemParts = 8;
+const EmblemPart kEmblems[4][kEmblemParts] = {
+    // shot gun: short thick barrel over the pump
+    {{16, 5, 30, 3}, {18, 9, 22, 2}, {22, 8, 12, 5}, {8, 4, 10, 8}, {0, 6, 9, 6}, {0, 5, 3, 9}, {10, 11, 4, 5}},
+    // rifle: long thin barrel under a scope
+    {{18, 7, 28, 2}, {8, 6, 12, 5}, {10, 1, 16, 3}, {13, 4, 2, 2}, {21, 4, 2, 2}, {0, 7, 9, 4}, {0, 6, 3, 8},
+     {15, 11, 3, 4}},
+    // bow gun: a stock with the bow standing across its front
+    {{2, 9, 36, 3}, {14, 7, 30, 1}, {33, 0, 2, 4}, {35, 3, 2, 14}, {33, 16, 2, 4}, {10, 12, 4, 5}, {0, 8, 3, 6}},
+    // launcher: a wide tube with the rocket's nose out in front
+    {{4, 6, 36, 7}, {0, 5, 4, 9}, {40, 7, 4, 5}, {44, 8, 2, 3}, {16, 13, 3, 5}, {24, 13, 3, 4}, {20, 3, 4, 3}},
+};
+
+void Emblem(DdsImage& img, const UVRect& plate, int weapon) {
+  const Rect tab = {plate.x + kEmblemTab.x, plate.y + kEmblemTab.y, kEmblemTab.w, kEmblemTab.h};
+  FillRect(img, tab.x, tab.y, tab.w, tab.h, kEmblemBack);
+  for (const EmblemPart& part : kEmblems[weapon])
+    if (part.w > 0) FillRect(img, tab.x + 3 + part.x, tab.y + 5 + part.y, part.w, part.h, kWeaponTips[weapon]);
+}
+
+// A darker field on the panel behind the count, holding its digits at
+// their largest pulse and ending where the ammo label begins.
+void CountField(DdsImage& img, int player) {
+  const HudAmmoPlaces at = HudAmmoPlacesOf(player, 0);
+  const HudPicture panel = HudPlatesOf(player, 0).panel;
+  const float half_w = kAmmoGlyphW / 2.0f * kAmmoDrawnW / kAmmoCellW * kCountPulse + kCountFieldMargin;
+  const float top = at.count_cy - (kAmmoCellH / 2 - kAmmoGlyphTop) * kCountPulse - kCountFieldMargin;
+  const int x0 = static_cast<int>(at.tens_cx - half_w - panel.x), x1 = static_cast<int>(at.units_cx + half_w - panel.x);
+  const int y0 = static_cast<int>(top - panel.y), y1 = static_cast<int>(at.label_y - panel.y);
+  FillRect(img, panel.cell.x + x0, panel.cell.y + y0, x1 - x0, y1 - y0, kCountField);
+}
+
 DdsImage HudSheet() {
   DdsImage img = MakeDdsImage(1024, 512, 0);
-  const Rect panels[2] = {{4, 4, 232, 100}, {4, 108, 232, 100}};
-  // The panels carry no text of their own: the count, the label and the
-  // plate cover them; the border's colour tells the players apart.
-  for (int p = 0; p < 2; ++p) Box(img, panels[p], kPanelFill, p == 0 ? kP1 : kP2, 3);
+  for (int p = 0; p < 2; ++p) {
+    const UVRect& panel = HudPlatesOf(p, 0).panel.cell;
+    FillRect(img, panel.x, panel.y, panel.w, panel.h, kPanelTint[p]);
+    CountField(img, p);
+  }
   const int xs[4] = {136, 268, 4, 400}, lying_w[4] = {64, 64, 128, 64};
   for (int w = 0; w < 4; ++w) {
     Round(img, {xs[w] + kRoundFrom, 244, kRoundTo - kRoundFrom, 28}, w);
     Round(img, {xs[w], 276, lying_w[w], 28}, w);
-    Box(img, {xs[w], 308, 128, 104}, 0, kWeaponTips[w], 3);
+    Emblem(img, HudPlatesOf(0, static_cast<uint32_t>(w)).plate.cell, w);
     // The count and the column of rounds stand over the plate, so the
     // weapon's name is on the ammo label below them, in the player's colour.
     const int p1_w = kColumnInnerP1 - kLabelX[0][w];
@@ -142,18 +203,16 @@ DdsImage HudSheet() {
     Caption(img, {xs[w], 212, p1_w, 28}, kWeaponNames[w], kP1, 20);
     Caption(img, {xs[w] + p2_from, 416, p2_to - p2_from, 28}, kWeaponNames[w], kP2, 20);
   }
-  // The ammunition count's two digits are drawn 35 pixels apart in cells
-  // 52 wide, over the top of the ammo label: each glyph keeps to the middle
-  // of its cell and clear of the cell's bottom.
-  const int kAmmoGlyphW = 30, kAmmoGlyphH = 46;
   for (int d = 0; d < 10; ++d) {
     char digit[2] = {static_cast<char>('0' + d), 0};
-    DrawFontText(img, 4 + 52 * d + (48 - kAmmoGlyphW) / 2, 448 + 1, kAmmoGlyphW, kAmmoGlyphH, digit, kWhite, kBlack);
+    DrawFontText(img, 4 + 52 * d + (48 - kAmmoGlyphW) / 2, 448 + kAmmoGlyphTop, kAmmoGlyphW, kAmmoGlyphH, digit,
+                 kWhite, kBlack);
     DrawFontText(img, 336 + 44 * d + 2, 4, 40, 80, digit, kWhite, kBlack);
   }
   DrawFontText(img, 308 + 2, 4, 24, 80, ":", kWhite, kBlack);
-  Box(img, {648, 88, 300, 76}, 0xC02020E0u, 0xFFE040FFu, 4);
-  Caption(img, {652, 92, 292, 68}, "RELOAD!", 0xFFE040FFu, 40);
+  const UVRect prompt = HudPlatesOf(0, 0).reload_prompt.cell;
+  FillRect(img, prompt.x, prompt.y, prompt.w, prompt.h - kPromptGap, kPromptFill);
+  Caption(img, {prompt.x + 4, prompt.y + 2, prompt.w - 8, prompt.h - 10 - kPromptGap}, "RELOAD!", kHudInk, 40);
   for (int p = 0; p < 2; ++p) {  // lives: a heart of the player's colour
     float cx = 240 + 44 * p + 20, cy = 142;
     uint32_t c = p == 0 ? kP1 : kP2;
@@ -162,8 +221,9 @@ DdsImage HudSheet() {
     const float t[6] = {cx - 13, cy - 1, cx + 13, cy - 1, cx, cy + 13};
     Tri(img, t, c);
   }
-  Box(img, {332, 88, 304, 68}, kPanelFill, 0xFFE040FFu, 3);
-  Caption(img, {336, 90, 296, 20}, "TARGETS", 0xFFE040FFu, 14);
+  const UVRect targets = HudPlatesOf(0, 0).target_panel.cell;
+  FillRect(img, targets.x, targets.y, targets.w, targets.h, kTargetFill);
+  Caption(img, {targets.x + 4, targets.y + 2, targets.w - 8, 20}, "TARGETS", kHudInk, 14);
   Box(img, {541, 272, 478, 63}, 0x000000C0u, 0xFFE040FFu, 3);
   Caption(img, {545, 276, 470, 55}, "PLEASE WAIT", 0xFFE040FFu, 32);
   Box(img, {900, 4, 40, 32}, 0xFFE040FFu, kBlack, 2);
