@@ -16,6 +16,7 @@
 #include "effect/overlay_links.h"
 #include "effect/cut_in.h"
 #include "framework/bitset.h"
+#include "framework/frame_tick.h"
 #include "framework/game_work.h"
 #include "framework/sequence.h"
 #include "framework/stage_progress.h"
@@ -294,6 +295,8 @@ void EnterContinueOrGameOver(int player) {
   record->game_end_count++;
   const int p = record->player_number ? 1 : 0;
   ContinueWork* w = GetContinueWork();
+  printf("EnterContinueOrGameOver: player %d, CONTINUE %s, at frame %llu\n", p,
+         GetGameSettings()[kSettingContinue] != 0 ? "on" : "off", static_cast<unsigned long long>(FrameTick()));
   // With CONTINUE on but no countdown task the player would stay in the
   // game for ever: such a game end takes the CONTINUE-off way.
   if (GetGameSettings()[kSettingContinue] == 0 || w == nullptr) {

@@ -3,12 +3,14 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "cabinet/touch_panel.h"
 #include "effect/continue_overlay.h"
 #include "effect/hud.h"
 #include "effect/overlay_links.h"
+#include "framework/frame_tick.h"
 #include "framework/game_work.h"
 #include "framework/stage_table.h"
 #include "framework/task.h"
@@ -243,6 +245,9 @@ void Begin(TaskObject* task, int32_t key, uint32_t flags, uint32_t length) {
     w->hold = 1;
   }
   w->key = static_cast<uint32_t>(key);
+  // The start's frame, so a run's log tells how long a cut-in showed.
+  printf("CutInStart: key %d for %u frames at frame %llu\n", key, length,
+         static_cast<unsigned long long>(FrameTick()));
 }
 }  // namespace
 

@@ -37,7 +37,4 @@ void EntryOverlaysStart() {
   if (GetGameOverWork() == nullptr) CreateGameOverTimerTask();
 }
 
-void EntryOverlaysFrame() {
-  UpdateTaskGroup(kGroupOverlays);
-  CheckPlayerGameEnds();
-}
+void EntryOverlaysFrame() { UpdateTaskGroup(kGroupOverlays); }

@@ -1,13 +1,12 @@
 // Where the continue, join-in, name-entry and game-over overlays meet the
 // player entry and the game play: the game-play sub-state calls the
-// overlays make, the play flow's game-end test, the overlays' shared
-// creation and liveness checks, and the two calls that put the overlays
-// into the player entry's slot.
+// overlays make, the overlays' shared creation and liveness checks, and the
+// two calls that put the overlays into the player entry's slot.
 //
 #pragma once
 #include <cstdint>
 
-// The game-play sub-states and the game-end test the overlays call.
+// The game-play sub-states the overlays call.
 #include "framework/game_play.h"
 #include "framework/player_entry.h"
 
@@ -28,8 +27,9 @@ TaskObject* LiveOverlay(TaskObject* task, uint32_t kind);
 // The four overlays of the overlay group, made once when the player entry
 // starts (a second call keeps the ones that live).
 void EntryOverlaysStart();
-// Once a frame from the player entry's slot: the overlay group's update,
-// then the game-end test in play.
+// Once a frame from the player entry's slot: the overlay group's update.
+// It leaves the game-over word alone: the game play starts a player's
+// continue or game over, after an ended stage's presentation.
 void EntryOverlaysFrame();
 
 // A choosing player's request to move the cursor: with reload type 1 a

@@ -365,12 +365,6 @@ uint8_t GamePlaySubstate() { return g_flow.substate; }
 void SetPlayersActive() { Head().players_active = 1; }
 void ClearPlayersActive() { Head().players_active = 0; }
 
-void CheckPlayerGameEnds() {
-  if (gGameWork.current_phase != kPhaseGamePlay && gGameWork.current_phase != kPhaseBonusStage) return;
-  for (int p = 0; p < 2; ++p)
-    if (gGameWork.player[p].game_over && ContinueIsRunning(p) <= 0) EnterContinueOrGameOver(p);
-}
-
 void GameEndCleanup() {
   EnemyScriptRelease();
   static const uint32_t kOrder[] = {kGroupCameras, kGroupStageParts, kGroupPlayer, kGroupProjectiles,

@@ -60,10 +60,6 @@ uint8_t GamePlaySubstate();
 void SetPlayersActive();
 void ClearPlayersActive();
 
-// A player whose game-over word is set and whose continue does not run goes
-// to the continue countdown or the game over (phases 12 and 19 only).
-void CheckPlayerGameEnds();
-
 // Releases a finished stage: the enemy scripts, every play group, the scene
 // and its textures, the stage sound; the game-play block's object pointers
 // are nulled, since the slots they point at are free now.

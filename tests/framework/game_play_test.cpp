@@ -1,5 +1,6 @@
 // The game-play step: the frame's fixed call order, the stage-end table of
-// every stage kind, the end sub-states' bounded waits and the clean-up.
+// every stage kind, the end sub-states' bounded waits, an ended stage's
+// presentation before the continue or game over, and the clean-up.
 #include "framework/game_play.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "cabinet/ranking.h"
+#include "cabinet/settings.h"
+#include "effect/continue_overlay.h"
 #include "effect/cut_in.h"
+#include "effect/entry_links.h"
 #include "enemy/egg.h"
 #include "framework/bitset.h"
 #include "framework/enemy_param.h"
+#include "framework/fade.h"
 #include "framework/game_work.h"
+#include "framework/lua_runner.h"
 #include "framework/player_entry.h"
 #include "framework/player_record.h"
 #include "framework/player_walker.h"
@@ -24,6 +31,7 @@
 #include "render/camera_object.h"
 #include "render/scene_render.h"
 #include "render/world_props.h"
+#include "sound/game_sound.h"
 #include "tests/data/data_test_util.h"
 
 namespace {
@@ -285,6 +293,114 @@ TEST_F(GamePlayTest, EndWaitsOnAMissingCutInAreBoundedAndHandOnToTheContinueFlow
   GamePlayNewGame();
   EXPECT_EQ(GamePlaySubstate(), kSubstateEndStart);
   EXPECT_EQ(GamePlaySubstate5Flag(), 0);
+}
+
+void NoUpdate(TaskObject*) {}
+
+struct FailedEndCase {
+  const char* name;
+  int32_t stage;
+  void (*arrange)(PlayerWalker* walker);
+  uint8_t result;
+};
+const FailedEndCase kFailedEnds[] = {
+    {"every player down", kNormal, [](PlayerWalker* w) { TimeLeft(w); w->task.group_byte1 = 1; }, kEndAllDown},
+    {"a bonus stage failed", kHunt,
+     [](PlayerWalker* w) {
+       TimeUp(w);
+       // An enemy that stands still: the stage is judged, not played.
+       TaskObject* e = CreateTask(kGroupEnemies, 5);
+       ASSERT_NE(e, nullptr);
+       SetTaskUpdate(e, NoUpdate);
+     },
+     kEndBonusFailed},
+    {"time over", kNormal, TimeUp, kEndTimeOver},
+    {"out of rounds", kNormal, [](PlayerWalker* w) { TimeLeft(w); w->weapons[0].slots[kSlotGun].magazine = 0; },
+     kEndOutOfRounds},
+};
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// One player's stage ends in failure. Frame by frame, as the frame loop runs
+// them, the game play (slot 0) and the player entry (slot 2): the player
+// stays in play with no continue and no game-over fade until the
+// presentation has run (the jingle over and, with a result cut-in, its
+// frame 120 reached); then the continue, or with CONTINUE off the game-over
+// fade, starts once.
+TEST_F(GamePlayTest, AFailedStageShowsItsPresentationBeforeTheContinueOrGameOverStarts) {
+  for (const FailedEndCase& c : kFailedEnds) {
+    for (const bool continue_on : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (continue_on ? ", CONTINUE on" : ", CONTINUE off"));
+      ResetTaskSystem();
+      ClearSequenceSlots();
+      GameSoundReset();
+      UseStage(c.stage);
+      ScriptErrorClearForTest();  // the fixture's stages lack files the slot's step would stop on
+      GamePlayNewGame();
+      gGameWork.current_phase = kPhaseGamePlay;
+      GetGameSettings()[kSettingContinue] = continue_on ? 1 : 0;
+      RankingFillDefaults(RankingTable(0), 0, 0);
+      RankingFillDefaults(RankingTable(1), 0, 0);
+      memset(&walker_, 0, sizeof walker_);
+      walker_.task.active = 1;
+      walker_.weapons[0].slots[kSlotGun].magazine = 6;
+      gGameWork.play.objects.walker = &walker_;
+      gGameWork.player[0].entry_state = kEntryPlaying;
+      gGameWork.player[0].flags = kPlayerPlaying;
+      gGameWork.player[1].player_number = 1;
+      Head().banner_done = 1;
+      Head().main_targets_left = 1;
+      TaskObject* cut_in = CreateTask(kGroupSceneTasks, 15);
+      ASSERT_NE(cut_in, nullptr);
+      gGameWork.play.objects.cut_in = cut_in;
+      UpdateTaskGroup(kGroupSceneTasks);  // its set-up
+      EntryOverlaysStart();
+      UpdateTaskGroup(kGroupOverlays);  // theirs
+      c.arrange(&walker_);
+      StartSequenceSlot(GamePlayStep, 0);
+      StartSequenceSlot(FadeTaskStart, 1);
+      StartSequenceSlot(PlayerEntryUpdate, 2);
+
+      const PlayerRecord& player = gGameWork.player[0];
+      testing::internal::CaptureStdout();
+      int started = -1;
+      bool presented = false;  // the jingle over and the cut-in shown when it began
+      std::string broke;       // what left the play early, on which frame
+      for (int f = 0; f < kEndPresentationWaitLimit && started < 0 && broke.empty(); ++f) {
+        RunSequenceSlots();
+        if (player.game_end_count != 0) {
+          started = f;
+          presented = JingleIsIdle() && (c.result == kEndAllDown || CutInFrameReached(cut_in, kEndCutInFrame));
+        } else if (player.entry_state != kEntryPlaying || ContinueIsRunning(0) != 0 || GamePlaySubstate5Flag() != 0 ||
+                   GamePlaySubstate() == kSubstateGameOverFade) {
+          broke = "left the play without a game end on frame " + std::to_string(f);
+        }
+      }
+      // A while longer (within the game-over fade's 25 frames): nothing
+      // starts again.
+      for (int f = 0; f < 20 && started >= 0; ++f) RunSequenceSlots();
+      const std::string log = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(broke, "") << log;
+      ASSERT_GE(started, 0) << "no continue or game over\n" << log;
+      EXPECT_TRUE(presented) << "started on frame " << started;
+      EXPECT_EQ(Head().end_result, c.result);
+      EXPECT_EQ(Count(log, "gave up waiting"), 0u) << log;
+      EXPECT_EQ(player.game_end_count, 1u);
+      if (continue_on) {
+        EXPECT_EQ(player.entry_state, kEntryCountdown);
+        EXPECT_EQ(ContinueIsRunning(0), 1);
+        EXPECT_EQ(Count(log, "end sub-state 5 "), 0u) << log;
+      } else {
+        EXPECT_EQ(ContinueIsRunning(0), 0);
+        EXPECT_EQ(Count(log, "end sub-state 5 "), 1u) << "the game-over fade, once\n" << log;
+        EXPECT_EQ(Head().game_finished, 1);
+      }
+    }
+  }
 }
 
 TEST_F(GamePlayTest, CleanupNullsEveryObjectPointerOfTheGamePlayBlock) {

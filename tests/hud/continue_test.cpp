@@ -252,7 +252,7 @@ TEST_F(ContinueTest, ContinueOffOrNoCountdownTaskTakesTheGameOverWay) {
     Play(1);
     GetPlayerStageStats(0)->total_score = 0.0f;
     gGameWork.player[0].game_over = 1;
-    CheckPlayerGameEnds();
+    EnterContinueOrGameOver(0);
     EXPECT_EQ(gGameWork.player[0].game_over, 0u);
     EXPECT_EQ(gGameWork.player[0].entry_state, kEntryGameOver) << "not left in play";
   }

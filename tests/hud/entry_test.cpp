@@ -184,9 +184,11 @@ TEST_F(EntryTest, AJoinAfterAClearLeavesTheResult) {
   EXPECT_EQ(gGameWork.play.head.end_result, 5);
 }
 
-// Lives gone and no credit while the other player plays on: the countdown
-// runs out, the player is game over and its timer returns it to idle; once
-// the other is game over too the game-over fade starts, once.
+// Lives gone and no credit while the other player plays on: the entry
+// leaves the game-over word to the game play, whose call starts the
+// countdown; the countdown runs out, the player is game over and its timer
+// returns it to idle; once the other is game over too the game-over fade
+// starts, once.
 TEST_F(EntryTest, GameOverAtZeroLivesWithNoCredit) {
   gGameWork.current_phase = kPhaseGamePlay;
   for (int p = 0; p < 2; ++p) {
@@ -196,6 +198,11 @@ TEST_F(EntryTest, GameOverAtZeroLivesWithNoCredit) {
   }
   gGameWork.player[0].lives = 0;
   gGameWork.player[0].game_over = 1;  // what the game-play step sets
+  Frame();
+  EXPECT_EQ(gGameWork.player[0].entry_state, kEntryPlaying) << "the entry starts no continue";
+  EXPECT_EQ(gGameWork.player[0].game_over, 1u);
+  EXPECT_EQ(ContinueIsRunning(0), 0);
+  EnterContinueOrGameOver(0);  // the game-play step's call
   Frame();
   ASSERT_EQ(gGameWork.player[0].entry_state, kEntryCountdown);
   int frames = 0;

@@ -3,10 +3,12 @@
 // standing still lets the Tyrannosaurus take every life and the game ends.
 // Each script runs twice with one seed and gives the same phase, kill and
 // stage-end log; the first run's screenshot shows the result screen or the
-// game end.
+// game end. A stage whose time runs out shows its TIME OVER cut-in before
+// the continue starts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -45,15 +47,15 @@ std::string ShootScript() {
 
 // Nobody shoots: the Tyrannosaurus takes the last life about 1400 frames
 // into play (the lives go one at a time, each bite followed by the damage
-// guard), the continue starts about 240 frames later and triggers count it
-// down faster; the game ends about 100 frames after that, near 1745. The
-// game end begins some 30 frames later and shows its heading and the
-// player's summary 50 frames after that.
-constexpr int kGameEndShot = kPlayStart + 1825;
+// guard), the continue starts about 245 frames later, once the stage's end
+// jingle has played out, and triggers count it down faster; the game ends
+// near 1990. The game end begins some 30 frames later and shows its
+// heading and the player's summary 50 frames after that.
+constexpr int kGameEndShot = kPlayStart + 2070;
 std::string StandStillScript() {
   std::ostringstream s;
   s << StartMenuScript(kStageRow) << kPlayStart - 30 << " aim 1 320 260\n";
-  for (int f = kPlayStart + 1630; f < kPlayStart + 1760; f += 8)
+  for (int f = kPlayStart + 1875; f < kPlayStart + 2005; f += 8)
     s << f << " press trigger1\n" << f + 4 << " release trigger1\n";
   s << kGameEndShot + 10 << " tap test\n";
   return s.str();
@@ -72,7 +74,7 @@ bool Has(const std::vector<std::string>& log, const std::string& text) {
 }
 
 // The two runs go side by side, each with its own data root: a run lasts up
-// to 2,400 frames, too long to take two in turn within a test's time on a
+// to 2,700 frames, too long to take two in turn within a test's time on a
 // loaded machine. The bound only catches a hang: it stays inside the test's
 // own time limit of 900 seconds.
 constexpr int kRunBoundMs = 800000;
@@ -180,6 +182,65 @@ TEST(GamePlayProgram, LosingEveryLifeEndsTheGameAfterTheContinue) {
   EXPECT_GT(CountPixels(shot, 1, 98, 204, 542, 276, bright), 2000) << "the heading on the main monitor";
   EXPECT_GT(CountPixels(shot, 0, 176, 370, 464, 440, PanelBlue), 8000) << "the total panel";
   EXPECT_GT(CountPixels(shot, 0, 470, 120, 630, 330, BackdropBlue), 20000) << "the menu background";
+}
+
+// The demo data as a tree of links with jungle_a_01 (row 0 of the start
+// menu's stage list) given five seconds: its time runs out some 400 frames
+// into play, long before any dinosaur reaches the player.
+struct ShortStageRoot : TempFolder {
+  std::string root;  // the --data-root argument; empty when it could not be made
+  ShortStageRoot() : TempFolder("dino_time_over") {
+    if (dir.empty()) return;
+    const char* kParams = "lua/stage/jungle_a_01/stage_param.lua";
+    std::string params = DemoDataText(kParams);
+    const std::string limit = "stage_time_limit = 180";
+    const size_t at = params.find(limit);
+    if (at == std::string::npos) return;
+    params.replace(at, limit.size(), "stage_time_limit = 5");
+    root = DataRootWithOwnFiles(dir, {{kParams, params}});
+  }
+};
+
+// The frame of the first line that starts with the prefix and ends with
+// "at frame N"; -1 without one.
+long FrameOfLine(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& l : lines) {
+    const size_t at = l.rfind("at frame ");
+    if (l.rfind(prefix, 0) == 0 && at != std::string::npos) return atol(l.c_str() + at + 9);
+  }
+  return -1;
+}
+
+// Play begins about frame 575 and the time runs out about 400 frames later;
+// the continue follows the cut-in and the jingle some 300 frames after that.
+constexpr int kTimeOverRunEnd = 1600;
+
+TEST(GamePlayProgram, RunningOutOfTimeShowsTheTimeOverCutInBeforeTheContinue) {
+  ShortStageRoot data;
+  ASSERT_FALSE(data.root.empty());
+  const std::string script =
+      WriteTempFile("time_over.txt", StartMenuScript(0) + std::to_string(kTimeOverRunEnd) + " tap test\n");
+  std::vector<std::string> args = {"--data-root", data.root, "--input-script", script, "--seed", kSeed,
+                                   "--sound-fallback", "none", "--sound-clock", "frames"};
+  for (const std::string& a : StartMenuArgs()) args.push_back(a);
+  const ProgramResult r = RunProgram(args, kProgramTimeoutMs);
+  remove(script.c_str());
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> log =
+      LinesStarting(r.output, {"StageEnd:", "CutInStart:", "EnterContinueOrGameOver:", "GamePlayStep:"});
+  std::ostringstream all;
+  for (const std::string& l : log) all << l << "\n";
+  ASSERT_TRUE(Has(log, "StageEnd: result 3 ")) << all.str();
+  // Key 4 is the TIME OVER cut-in; it shows 120 of its 240 frames at least
+  // before the continue begins, once.
+  const long cut_in = FrameOfLine(log, "CutInStart: key 4 ");
+  const long continued = FrameOfLine(log, "EnterContinueOrGameOver: player 0, CONTINUE on");
+  ASSERT_GE(cut_in, 0) << all.str();
+  ASSERT_GE(continued, 0) << all.str();
+  EXPECT_GE(continued - cut_in, 120) << all.str();
+  EXPECT_EQ(LinesStarting(r.output, {"EnterContinueOrGameOver:"}).size(), 1u) << all.str();
+  EXPECT_FALSE(Has(log, "gave up waiting")) << all.str();
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ struct RankingRoot : TempFolder {
 
 // Row 2 of the start menu's stage list is jungle_a_03; play begins on frame
 // 596. One shot a little into play brings the Velociraptor down; then the
-// Tyrannosaurus takes every life, triggers count the continue down and the
-// game ends about 1745 frames into play.
+// Tyrannosaurus takes every life, the continue starts once the stage's end
+// jingle has played out, triggers count it down and the game ends about
+// 1990 frames into play.
 constexpr int kPlayStart = kStartMenuStageStart + 10 * 2 + 434;
 
 // The name and the middles of its letters' cells on the grid's upper-case
@@ -77,10 +78,10 @@ std::string Aim(int frame, int x, int y) {
   return std::to_string(frame) + " aim 1 " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 
-// The name entry follows the game over near frame 2345. Each letter's cell
+// The name entry follows the game over near frame 2590. Each letter's cell
 // is aimed at and shot 10 frames later; the screenshot shows the three
 // letters, then a start ends the entry and stores the name.
-constexpr int kFirstLetter = 2500;
+constexpr int kFirstLetter = 2745;
 constexpr int kLetterGap = 20;
 constexpr int kNameShot = kFirstLetter + 3 * kLetterGap + 5;
 constexpr int kNameStored = kNameShot + 20;
@@ -89,7 +90,7 @@ std::string GameScript() {
   std::string s = StartMenuScript(2) + Aim(kPlayStart - 36, 500, 300);
   s += Press(kPlayStart + 16, "trigger1") + Press(kPlayStart + 24, "pump1") + Press(kPlayStart + 32, "trigger1");
   s += Aim(kPlayStart + 100, 320, 260);
-  for (int f = kPlayStart + 1630; f < kPlayStart + 1760; f += 8) s += Press(f, "trigger1");
+  for (int f = kPlayStart + 1875; f < kPlayStart + 2005; f += 8) s += Press(f, "trigger1");
   for (int i = 0; i < 3; ++i) {
     const int f = kFirstLetter + i * kLetterGap;
     s += Aim(f, kLetterCells[i].x, kLetterCells[i].y) + Press(f + 10, "trigger1");
