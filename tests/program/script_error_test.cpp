@@ -41,4 +41,53 @@ TEST(ProgramScriptError, MissingStageFileShowsError10AtTheGameStart) {
   remove(script.c_str());
 }
 
+// An AI script's think that calls what the scripts' library lacks, or that
+// takes more memory than a state may hold, is a script error at its line:
+// the game goes on to ERROR 10 instead of ending (with status 0 and no line)
+// or falling over for want of memory.
+TEST(ProgramScriptError, AnAiThinkThatCallsOsExitOrHogsMemoryShowsError10WithItsLine) {
+  struct Case {
+    const char* what;
+    const char* line3;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"os.exit", "  os.exit(0)\n", "attempt to call field 'exit'"},
+      {"a memory hog", "  while true do t[#t + 1] = string.rep('x', 1e6) .. #t end\n", "ran past 64 MB of memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrivateDataRoot dir;
+    ASSERT_FALSE(dir.root.empty());
+    fs::path root = dir.dir + "/copy";
+    fs::copy(DINO_DEMO_ROOT, root, fs::copy_options::recursive);
+    // The first stage's Velociraptors run it from the game play on (433
+    // frames after the stage start).
+    FILE* f = fopen((root / "lua/enemy_AI/ai_veloci.lua").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("function think()\n  local t = {}\n", f);
+    fputs(c.line3, f);
+    fputs("end\nfunction think_die_script() end\n", f);
+    fclose(f);
+    std::string shot = WriteTempFile("ai_error.png", "");
+    std::string script =
+        WriteTempFile("ai_error.txt", StartMenuScript(0) + std::to_string(kStartMenuStageStart + 510) + " tap test\n");
+    ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--debug-tool", "start-menu", "--input-script",
+                                  script, "--screenshot", std::to_string(kStartMenuStageStart + 480) + ":" + shot},
+                                 kProgramTimeoutMs);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    const size_t at = r.output.find("EnemyRunScript: ai_veloci.lua: ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+    EXPECT_NE(line.find(":3: "), std::string::npos) << line;
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    Image im;
+    ASSERT_TRUE(ReadPng(shot, &im));
+    ExpectError10Screen(im);
+    remove(shot.c_str());
+    remove(script.c_str());
+  }
+}
+
 }  // namespace
