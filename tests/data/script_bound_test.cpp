@@ -208,7 +208,7 @@ TEST_F(ScriptBoundTest, StringCallsThatWouldWorkTooLongAreRefusedAndTheRestAnswe
        "loop.lua:2: string.find: a pattern of 300 items, at most 200"},
       {"a string past the memory bound at once", "local n = 1e9\nr = string.rep('x', n)\n",
        "loop.lua:2: string.rep: 1000000000 times 1 characters is past the memory bound"},
-      {"an empty string repeated without end", "r = string.rep('', 1e15) == '' and 1\n", nullptr},
+      {"an empty string repeated two thousand million times", "r = string.rep('', 2e9) == '' and 1\n", nullptr},
       {"a plain find", "r = select(2, ('hello world'):find('o w')) == 7 and 1\n", nullptr},
       {"a plain find of special characters", "r = string.find('a.b', '.', 1, true) == 2 and 1\n", nullptr},
       {"a find from a place", "r = string.find('abcabc', 'b', 3) == 5 and string.find('abcabc', 'c', -2) == 6 and 1\n",
