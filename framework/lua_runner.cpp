@@ -53,7 +53,7 @@ struct BoundCall {
   lua_Hook owner_hook;  // the owner's own hook, which the bound forwards to
   int owner_mask;
   long steps_left;
-  long long started;  // g_bound_clock at the call's start
+  long long started;  // g_bound_clock at the first look; -1 before it
   BoundStop stop;
   BoundCall* outer;
 };
@@ -67,7 +67,13 @@ void BoundHook(lua_State* L, lua_Debug* record) {
     return;
   }
   if (call->stop == kBoundRunning) {
-    if (--call->steps_left > 0 && g_bound_clock() - call->started <= kLuaCallTimeLimitMicros) return;
+    if (--call->steps_left > 0) {
+      // The clock starts at the first look: a short call (every AI think)
+      // reads none, and a long one's time counts from one step in.
+      const long long now = g_bound_clock();
+      if (call->started < 0) call->started = now;
+      if (now - call->started <= kLuaCallTimeLimitMicros) return;
+    }
     call->stop = call->steps_left > 0 ? kBoundTime : kBoundInstructions;
     // From now on every instruction stops the script again, so a pcall
     // inside it cannot catch the stop and go on looping.
@@ -216,7 +222,7 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
   // goes on through the bound's hook.
   BoundCall call = {lua_gethook(L),  lua_gethookmask(L), lua_gethookcount(L),
                     nullptr,         0,                  kLuaCallInstructionLimit / kLuaBoundStep,
-                    g_bound_clock(), kBoundRunning,      g_bound_call};
+                    -1,              kBoundRunning,      g_bound_call};
   call.owner_hook = call.saved_hook;
   call.owner_mask = call.saved_mask & ~LUA_MASKCOUNT;
   if (call.saved_hook == BoundHook) {

@@ -56,9 +56,10 @@ constexpr long kLuaCallInstructionLimit = 20000000;
 // instructions are few but whose library calls are long (a string built a
 // megabyte at a time) is stopped as the instruction bound stops the others.
 // The slowest demo data file runs in about 1.2 ms, an AI think in about a
-// microsecond, a list of a hundred thousand rows in about 0.1 s. The bound
-// is looked at with the instructions, so a loop of long library calls is
-// stopped at the first look past it.
+// microsecond, a list of a hundred thousand rows in about 0.1 s. The clock
+// is read with the instruction count, from its first look on (a call of
+// fewer instructions reads none), so a loop of long library calls is
+// stopped at the first look past the bound.
 constexpr long kLuaCallTimeLimitMicros = 1000000;
 // Instructions between two looks at those budgets.
 constexpr int kLuaBoundStep = 10000;
