@@ -35,8 +35,9 @@ class ScriptBoundTest : public ::testing::Test {
     int result;
     std::string log;
   };
-  // Runs text as lua/loop.lua in a new state; a failure must have closed it.
-  Ran RunLoop(const std::string& text) {
+  // Runs text as lua/loop.lua in a new state; a failure must have closed
+  // it. The state of a run that went well goes to *kept when asked for.
+  Ran RunLoop(const std::string& text, lua_State** kept = nullptr) {
     root_.Write("lua/loop.lua", text);
     lua_State* L = nullptr;
     testing::internal::CaptureStdout();
@@ -45,11 +46,19 @@ class ScriptBoundTest : public ::testing::Test {
     if (result != 0) {
       EXPECT_EQ(L, nullptr);
     }
-    LuaStateClose(&L);
+    if (kept != nullptr) *kept = L;
+    else LuaStateClose(&L);
     return ran;
   }
   TempDataRoot root_;
   bool guard_was_on_ = false;
+};
+
+// A script stopped by a bound, and the line it is stopped at.
+struct StopCase {
+  const char* what;
+  const char* text;
+  int line;
 };
 
 // Every look at the clock finds the call past its time.
@@ -119,12 +128,7 @@ TEST_F(ScriptBoundTest, DataFilesThatNeverEndAreStoppedWithOneLineAndCountAsNotL
 // Loops of few instructions around long library calls would take hours to
 // reach the instruction bound: the time bound stops them at their line.
 TEST_F(ScriptBoundTest, LoopsOfLongLibraryCallsAreStoppedByTheTimeBoundAtTheirLine) {
-  struct Case {
-    const char* what;
-    const char* text;
-    int line;
-  };
-  const Case cases[] = {
+  const StopCase cases[] = {
       // One string, made anew each time (equal strings are one in Lua).
       {"a string made again and again", "local t = {}\nwhile true do t[#t + 1] = string.rep('x', 1000) end\n", 2},
       {"a table sorted again and again",
@@ -133,7 +137,7 @@ TEST_F(ScriptBoundTest, LoopsOfLongLibraryCallsAreStoppedByTheTimeBoundAtTheirLi
       {"a pcall round each call", "while true do\n  pcall(string.rep, 'y', 1000)\nend\n", 2},
   };
   LuaBoundSetClock(ClockPastTheBound);
-  for (const Case& c : cases) {
+  for (const StopCase& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptErrorClearForTest();
     const Ran ran = RunLoop(c.text);
@@ -151,12 +155,7 @@ TEST_F(ScriptBoundTest, LoopsOfLongLibraryCallsAreStoppedByTheTimeBoundAtTheirLi
 // error at its line, in either allocator; its state is closed and gives all
 // of it back, and the next file runs as ever.
 TEST_F(ScriptBoundTest, AScriptPastTheMemoryBoundFailsAtItsLineAndItsStateIsClosed) {
-  struct Case {
-    const char* what;
-    const char* text;
-    int line;
-  };
-  const Case cases[] = {
+  const StopCase cases[] = {
       {"megabyte strings kept in a table", "local t = {}\nwhile true do t[#t + 1] = string.rep('x', 1e6) .. #t end\n",
        2},
       {"a string doubled", "local s = 'x'\nwhile true do s = s .. s end\n", 2},
@@ -167,7 +166,7 @@ TEST_F(ScriptBoundTest, AScriptPastTheMemoryBoundFailsAtItsLineAndItsStateIsClos
   for (bool guarded : {false, true}) {
     LuaGuardSetEnabled(guarded);
     const size_t open_before = LuaGuardOpenStates();
-    for (const Case& c : cases) {
+    for (const StopCase& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (guarded ? ", checking allocator" : ""));
       ScriptErrorClearForTest();
       const Ran ran = RunLoop(c.text);
@@ -226,16 +225,13 @@ TEST_F(ScriptBoundTest, StringCallsThatWouldWorkTooLongAreRefusedAndTheRestAnswe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptErrorClearForTest();
-    root_.Write("lua/loop.lua", c.text);
     lua_State* L = nullptr;
-    testing::internal::CaptureStdout();
-    const int result = LuaRunDataFile(&L, 0, "lua/loop.lua");
-    const std::string log = testing::internal::GetCapturedStdout();
+    const Ran ran = RunLoop(c.text, &L);
     if (c.says != nullptr) {
-      EXPECT_EQ(result, 1);
-      EXPECT_NE(log.find(c.says), std::string::npos) << log;
+      EXPECT_EQ(ran.result, 1);
+      EXPECT_NE(ran.log.find(c.says), std::string::npos) << ran.log;
     } else {
-      ASSERT_EQ(result, 0) << log;
+      ASSERT_EQ(ran.result, 0) << ran.log;
       lua_getglobal(L, "r");
       EXPECT_EQ(lua_tonumber(L, -1), 1);
     }

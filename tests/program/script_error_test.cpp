@@ -57,23 +57,19 @@ TEST(ProgramScriptError, AnAiThinkThatCallsOsExitOrHogsMemoryShowsError10WithIts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PrivateDataRoot dir;
-    ASSERT_FALSE(dir.root.empty());
-    fs::path root = dir.dir + "/copy";
-    fs::copy(DINO_DEMO_ROOT, root, fs::copy_options::recursive);
+    TempFolder dir("dino_ai_error");
+    ASSERT_FALSE(dir.dir.empty());
     // The first stage's Velociraptors run it from the game play on (433
     // frames after the stage start).
-    FILE* f = fopen((root / "lua/enemy_AI/ai_veloci.lua").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs("function think()\n  local t = {}\n", f);
-    fputs(c.line3, f);
-    fputs("end\nfunction think_die_script() end\n", f);
-    fclose(f);
+    const std::string root = DataRootWithOwnFiles(
+        dir.dir, {{"lua/enemy_AI/ai_veloci.lua", std::string("function think()\n  local t = {}\n") + c.line3 +
+                                                     "end\nfunction think_die_script() end\n"}});
+    ASSERT_FALSE(root.empty());
     std::string shot = WriteTempFile("ai_error.png", "");
     std::string script =
         WriteTempFile("ai_error.txt", StartMenuScript(0) + std::to_string(kStartMenuStageStart + 510) + " tap test\n");
-    ProgramResult r = RunProgram({"--data-root", root.string() + "/", "--debug-tool", "start-menu", "--input-script",
-                                  script, "--screenshot", std::to_string(kStartMenuStageStart + 480) + ":" + shot},
+    ProgramResult r = RunProgram({"--data-root", root, "--debug-tool", "start-menu", "--input-script", script,
+                                  "--screenshot", std::to_string(kStartMenuStageStart + 480) + ":" + shot},
                                  kProgramTimeoutMs);
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.status, 0) << r.output;
