@@ -37,7 +37,7 @@ void* BudgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
 }  // namespace
 
 bool LuaBudgetAllows(LuaMemoryBudget* b, size_t osize, size_t nsize) {
-  if (nsize <= osize || b->used - osize + nsize <= kLuaStateMemoryLimit) return true;
+  if (b->calls <= 0 || nsize <= osize || b->used - osize + nsize <= kLuaStateMemoryLimit) return true;
   NoteRefusal(b);
   return false;
 }

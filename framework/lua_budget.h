@@ -15,11 +15,16 @@ constexpr size_t kLuaStateMemoryLimit = 64u << 20;
 struct LuaMemoryBudget {
   size_t used;       // bytes the state holds
   lua_State* L;      // the state once it is made, to name the refusing line
+  int calls;         // protected calls of the state in progress
   char refused[160]; // "chunk:line: ran past N MB ..." of the last refusal; "" none
 };
 
-// Whether one block may go from osize to nsize bytes. A shrink always may
-// (Lua 5.1 takes a failed shrink for a memory error); a refusal is noted.
+// Whether one block may go from osize to nsize bytes. Only a script's own
+// run is refused: inside a protected call (LuaCallProtected counts them),
+// where the memory error is caught; the program's reads around the calls,
+// where it would end the program, always get their (small) blocks. A
+// shrink always may (Lua 5.1 takes a failed shrink for a memory error). A
+// refusal is noted.
 bool LuaBudgetAllows(LuaMemoryBudget* b, size_t osize, size_t nsize);
 // Counts a block that went from osize to nsize bytes.
 void LuaBudgetCount(LuaMemoryBudget* b, size_t osize, size_t nsize);

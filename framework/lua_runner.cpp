@@ -233,10 +233,14 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
   }
   g_bound_call = &call;
   LuaMemoryBudget* budget = LuaBudgetOf(L);
-  if (budget != nullptr) budget->refused[0] = '\0';
+  if (budget != nullptr) {
+    budget->refused[0] = '\0';
+    budget->calls += 1;
+  }
   lua_sethook(L, BoundHook, call.owner_mask | LUA_MASKCOUNT, kLuaBoundStep);
   const int result = lua_pcall(L, 0, 0, 0);
   g_bound_call = call.outer;
+  if (budget != nullptr) budget->calls -= 1;
   if (result != 0) {
     const char* text = lua_tostring(L, -1);
     // Lua's memory error names no place; the refusal noted one.

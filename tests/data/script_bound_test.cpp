@@ -184,6 +184,35 @@ TEST_F(ScriptBoundTest, AScriptPastTheMemoryBoundFailsAtItsLineAndItsStateIsClos
   }
 }
 
+// A script may fill its state to the bound and return; the program's own
+// reads after it (a name no script used makes a new string) still get their
+// blocks, where a refusal would end the program.
+TEST_F(ScriptBoundTest, TheProgramsReadsOfAStateFilledToTheBoundGetTheirBlocks) {
+  for (bool guarded : {false, true}) {
+    SCOPED_TRACE(guarded ? "checking allocator" : "plain allocator");
+    LuaGuardSetEnabled(guarded);
+    lua_State* L = nullptr;
+    const Ran ran = RunLoop(
+        "local t = {}\n"
+        "local function big() t[#t + 1] = string.rep('x', 1e5) .. #t end\n"
+        "while pcall(big) do end\n"
+        "local function small() head = { next = head } end\n"
+        "while pcall(small) do end\n"
+        "full = 1\n",
+        &L);
+    ASSERT_EQ(ran.result, 0) << ran.log;
+    ASSERT_GT(LuaBudgetOf(L)->used + (1u << 20), kLuaStateMemoryLimit);
+    for (int i = 0; i < 100; ++i) {
+      lua_getglobal(L, ("a_name_no_script_used_" + std::to_string(i)).c_str());
+      EXPECT_TRUE(lua_isnil(L, -1));
+      lua_pop(L, 1);
+    }
+    lua_pushstring(L, std::string(4000, 'y').c_str());
+    lua_pop(L, 1);
+    LuaStateClose(&L);
+  }
+}
+
 // The hook cannot stop a library call in the middle: the string functions
 // refuse work that would run too long (or past the memory bound) at the
 // script's line, and answer every other call as the library does.
