@@ -24,8 +24,8 @@ constexpr int kLuaPatternItemLimit = 200;
 // Matcher steps one call may need in the worst case: the starting places
 // (one when anchored) times, for each repeated item, the subject's length
 // (2 for '?'), times the items. 10^8 of them run in about 0.1 s; "a*b"
-// passes it on a subject of 5,800 characters, an anchored "^%s*(.-)%s*$"
-// on one of 270.
+// passes it on a subject of about 5,800 characters, an anchored
+// "^%s*(.-)%s*$" on one of about 250. No demo data file matches patterns.
 constexpr double kLuaPatternWorkLimit = 1e8;
 
 // Opens that library into a new state.
