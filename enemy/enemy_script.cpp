@@ -71,12 +71,16 @@ int EnemyRunScript(EnemyWork* e, const char* name) {
   lua_getglobal(L, name);
   // The script may delete this enemy, whose state then closes after the call.
   char message[256];
-  const int code = LuaCallProtected(L, message, sizeof message, nullptr);
+  bool closed = false;
+  const int code = LuaCallProtected(L, message, sizeof message, &closed);
   if (code == 0) return 0;
   printf("EnemyRunScript: %s.lua: %s\n", e->script_name, message[0] != '\0' ? message : "(no message)");
   char text[192];
   snprintf(text, sizeof text, "%.127s.lua : %d line", e->script_name, g_last_line);
-  ScriptErrorRecord(code, text);
+  ScriptErrorRecord(kScriptErrorRun, text);
+  // A state that ran out of memory gives it all back; the enemy goes on
+  // without its script.
+  if (code == LUA_ERRMEM && !closed && e->lua == L) LuaStateClose(&e->lua);
   return code;
 }
 

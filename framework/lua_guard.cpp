@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "framework/lua_budget.h"
 #include "framework/lua_runner.h"
 
 namespace {
@@ -39,6 +40,7 @@ struct GuardState {
   BlockHead* blocks;  // every block the state holds, newest first
   size_t live_blocks;
   size_t live_bytes;
+  LuaMemoryBudget budget;  // the bound every state keeps to
 };
 
 struct HeldBlock {
@@ -165,8 +167,10 @@ void* GuardAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
   if (old != nullptr) CheckOrDie(old, s, osize, nsize == 0 ? "free" : "realloc");
   if (nsize == 0) {
     if (old != nullptr) Retire(s, old);
+    LuaBudgetCount(&s->budget, old != nullptr ? osize : 0, 0);
     return nullptr;
   }
+  if (!LuaBudgetAllows(&s->budget, old != nullptr ? osize : 0, nsize)) return nullptr;
   // Every realloc moves the block, so that a pointer kept to the old place
   // lands in a held block.
   BlockHead* h = static_cast<BlockHead*>(malloc(TotalBytes(nsize)));
@@ -178,6 +182,7 @@ void* GuardAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
   memset(h->front, kFrontByte, kCanaryBytes);
   memset(DataOf(h) + nsize, kBackByte, kCanaryBytes);
   Link(s, h);
+  LuaBudgetCount(&s->budget, old != nullptr ? osize : 0, nsize);
   if (old != nullptr) {
     memcpy(DataOf(h), ptr, osize < nsize ? osize : nsize);
     Retire(s, old);
@@ -229,6 +234,7 @@ lua_State* LuaGuardNewState() {
     free(s);
     return nullptr;
   }
+  s->budget.L = L;
   lua_atpanic(L, LuaPanic);
   std::lock_guard<std::mutex> hold(g_guard.lock);
   g_guard.open_states += 1;
@@ -236,6 +242,11 @@ lua_State* LuaGuardNewState() {
 }
 
 bool LuaGuardOwns(lua_State* L) { return StateOf(L) != nullptr; }
+
+LuaMemoryBudget* LuaGuardBudget(lua_State* L) {
+  GuardState* s = StateOf(L);
+  return s != nullptr ? &s->budget : nullptr;
+}
 
 bool LuaGuardCheck(lua_State* L, LuaGuardReport* report) {
   GuardState* s = StateOf(L);

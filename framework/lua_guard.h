@@ -30,6 +30,9 @@ void LuaGuardSetEnabled(bool on);
 lua_State* LuaGuardNewState();
 // Whether the state was made by LuaGuardNewState.
 bool LuaGuardOwns(lua_State* L);
+// The memory budget of a guarded state (lua_budget.h); null for any other.
+struct LuaMemoryBudget;
+LuaMemoryBudget* LuaGuardBudget(lua_State* L);
 // Checks every block of the state, closes it and checks that Lua gave every
 // block back. Ends the program on a broken block.
 void LuaGuardClose(lua_State* L);

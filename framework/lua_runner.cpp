@@ -3,9 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "framework/data_root.h"
+#include "framework/lua_budget.h"
 #include "framework/lua_guard.h"
+#include "framework/lua_library.h"
 
 namespace {
 constexpr size_t kPathMax = 256;
@@ -29,8 +32,18 @@ struct RunningStates {
 };
 RunningStates g_running;
 
+long long MonotonicMicros() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+LuaBoundClock g_bound_clock = MonotonicMicros;
+
+// Which budget stopped a call.
+enum BoundStop { kBoundRunning, kBoundInstructions, kBoundTime };
+
 // One LuaCallProtected in progress: the hook its owner had set, put back
-// when the call returns, and the instructions the call may still run. Calls
+// when the call returns, and what the call may still spend. Calls
 // nest on the C stack; the innermost is the one whose code runs, also in the
 // coroutines of its state.
 struct BoundCall {
@@ -40,6 +53,8 @@ struct BoundCall {
   lua_Hook owner_hook;  // the owner's own hook, which the bound forwards to
   int owner_mask;
   long steps_left;
+  long long started;  // g_bound_clock at the first look; -1 before it
+  BoundStop stop;
   BoundCall* outer;
 };
 BoundCall* g_bound_call = nullptr;
@@ -51,13 +66,26 @@ void BoundHook(lua_State* L, lua_Debug* record) {
     if (call->owner_hook != nullptr) call->owner_hook(L, record);
     return;
   }
-  if (--call->steps_left > 0) return;
-  // From now on every instruction stops the script again, so a pcall inside
-  // it cannot catch the stop and go on looping.
-  lua_sethook(L, BoundHook, call->owner_mask | LUA_MASKCOUNT, 1);
+  if (call->stop == kBoundRunning) {
+    if (--call->steps_left > 0) {
+      // The clock starts at the first look: a short call (every AI think)
+      // reads none, and a long one's time counts from one step in.
+      const long long now = g_bound_clock();
+      if (call->started < 0) call->started = now;
+      if (now - call->started <= kLuaCallTimeLimitMicros) return;
+    }
+    call->stop = call->steps_left > 0 ? kBoundTime : kBoundInstructions;
+    // From now on every instruction stops the script again, so a pcall
+    // inside it cannot catch the stop and go on looping.
+    lua_sethook(L, BoundHook, call->owner_mask | LUA_MASKCOUNT, 1);
+  }
   lua_getinfo(L, "Sl", record);
-  lua_pushfstring(L, "%s:%d: ran past %d instructions in one call; stopped", record->short_src,
-                  record->currentline, static_cast<int>(kLuaCallInstructionLimit));
+  if (call->stop == kBoundTime)
+    lua_pushfstring(L, "%s:%d: ran past %d ms in one call; stopped", record->short_src, record->currentline,
+                    static_cast<int>(kLuaCallTimeLimitMicros / 1000));
+  else
+    lua_pushfstring(L, "%s:%d: ran past %d instructions in one call; stopped", record->short_src,
+                    record->currentline, static_cast<int>(kLuaCallInstructionLimit));
   lua_error(L);
 }
 
@@ -69,7 +97,7 @@ RunningState* RunningRow(lua_State* L) {
 
 void CloseNow(lua_State* L) {
   if (LuaGuardOwns(L)) LuaGuardClose(L);
-  else lua_close(L);
+  else LuaBudgetClose(L);
 }
 
 const char* ErrorPrefix(int code) {
@@ -159,11 +187,11 @@ int LuaPanic(lua_State* L) {
 
 int LuaStateOpen(lua_State** handle) {
   // The checking allocator keeps every block apart, to see stray writes.
-  lua_State* L = LuaGuardEnabled() ? LuaGuardNewState() : luaL_newstate();
+  lua_State* L = LuaGuardEnabled() ? LuaGuardNewState() : LuaBudgetNewState();
   *handle = L;
   if (L == nullptr) return 1;
   lua_atpanic(L, LuaPanic);
-  luaL_openlibs(L);
+  LuaOpenScriptLibrary(L);
   return 0;
 }
 
@@ -192,8 +220,9 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
   if (r != nullptr) r->depth += 1;
   // The owner's line hook (the AI and camera scripts keep their last line)
   // goes on through the bound's hook.
-  BoundCall call = {lua_gethook(L), lua_gethookmask(L), lua_gethookcount(L), nullptr, 0,
-                    kLuaCallInstructionLimit / kLuaBoundStep, g_bound_call};
+  BoundCall call = {lua_gethook(L),  lua_gethookmask(L), lua_gethookcount(L),
+                    nullptr,         0,                  kLuaCallInstructionLimit / kLuaBoundStep,
+                    -1,              kBoundRunning,      g_bound_call};
   call.owner_hook = call.saved_hook;
   call.owner_mask = call.saved_mask & ~LUA_MASKCOUNT;
   if (call.saved_hook == BoundHook) {
@@ -203,11 +232,19 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
     call.owner_mask = call.outer != nullptr ? call.outer->owner_mask : 0;
   }
   g_bound_call = &call;
+  LuaMemoryBudget* budget = LuaBudgetOf(L);
+  if (budget != nullptr) {
+    budget->refused[0] = '\0';
+    budget->calls += 1;
+  }
   lua_sethook(L, BoundHook, call.owner_mask | LUA_MASKCOUNT, kLuaBoundStep);
   const int result = lua_pcall(L, 0, 0, 0);
   g_bound_call = call.outer;
+  if (budget != nullptr) budget->calls -= 1;
   if (result != 0) {
     const char* text = lua_tostring(L, -1);
+    // Lua's memory error names no place; the refusal noted one.
+    if (result == LUA_ERRMEM && budget != nullptr && budget->refused[0] != '\0') text = budget->refused;
     if (message != nullptr && size > 0) snprintf(message, size, "%s", text != nullptr ? text : "");
     lua_pop(L, 1);
   }
@@ -224,6 +261,8 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
   if (closed != nullptr) *closed = gone;
   return result;
 }
+
+void LuaBoundSetClock(LuaBoundClock clock) { g_bound_clock = clock != nullptr ? clock : MonotonicMicros; }
 
 int LuaRunFile(lua_State** handle, const char* path) {
   if (LuaStateOpen(handle) != 0) return FailRun(handle, 4, path);

@@ -35,8 +35,9 @@ void ScriptErrorClearForTest();
 // program.
 int LuaPanic(lua_State* L);
 
-// A new state with the standard libraries: 0 ok, 1 when none could be made.
-// It gets the checking allocator of lua_guard.h when that is on.
+// A new state with the scripts' library (lua_library.h): 0 ok, 1 when none
+// could be made. Its memory is bounded (lua_budget.h); it gets the checking
+// allocator of lua_guard.h when that is on.
 int LuaStateOpen(lua_State** handle);
 // Closes the state if the handle is set and clears the handle; returns 0.
 // A state inside LuaCallProtected (one of its C functions deleted the object
@@ -51,14 +52,29 @@ int LuaStateClose(lua_State** handle);
 // hundred thousand rows still fits. A stopped script costs a tenth of a
 // second or so.
 constexpr long kLuaCallInstructionLimit = 20000000;
-// Instructions between two looks at that budget.
+// Time one protected call may run, on the monotonic clock: a loop whose
+// instructions are few but whose library calls are long (a string built a
+// megabyte at a time) is stopped as the instruction bound stops the others.
+// The slowest demo data file runs in about 1.2 ms, an AI think in about a
+// microsecond, a list of a hundred thousand rows in about 0.1 s. The clock
+// is read with the instruction count, from its first look on (a call of
+// fewer instructions reads none), so a loop of long library calls is
+// stopped at the first look past the bound.
+constexpr long kLuaCallTimeLimitMicros = 1000000;
+// Instructions between two looks at those budgets.
 constexpr int kLuaBoundStep = 10000;
 
+// Test seam: the clock of the time bound, in microseconds (the monotonic
+// clock by default; null restores it).
+typedef long long (*LuaBoundClock)();
+void LuaBoundSetClock(LuaBoundClock clock);
+
 // lua_pcall of the function on top of the stack with no arguments and no
-// results, bounded by kLuaCallInstructionLimit (the owner's hook, such as a
-// line hook, keeps working during the call and is set again after it). On
-// an error its message is copied to `message` ("" when it is no string or
-// number) and popped. A LuaStateClose of L meanwhile is carried out here,
+// results, bounded by kLuaCallInstructionLimit and kLuaCallTimeLimitMicros
+// (the owner's hook, such as a line hook, keeps working during the call and
+// is set again after it). On an error its message is copied to `message`
+// ("" when it is no string or number) and popped; a memory error (the state
+// ran past kLuaStateMemoryLimit) gets the chunk and line where it came. A LuaStateClose of L meanwhile is carried out here,
 // after the call: *closed (when given) tells whether L is gone.
 int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed);
 

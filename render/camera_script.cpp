@@ -151,12 +151,16 @@ void CallScript(CameraObject* c, const char* path) {
   g_script.running = c;
   lua_getglobal(L, "demo_camera_script");
   char message[256];
-  if (LuaCallProtected(L, message, sizeof message, nullptr) != 0) {
+  bool closed = false;
+  const int code = LuaCallProtected(L, message, sizeof message, &closed);
+  if (code != 0) {
     char text[kCameraNameBytes + 32];
     snprintf(text, sizeof text, "%s : %d line", path, g_script.last_line);
     printf("RunCameraScript: %s (%s)\n", text, message[0] != '\0' ? message : "no message");
     ScriptErrorRecord(kScriptErrorRun, text);
   }
+  // A state that ran out of memory gives it all back.
+  if (code == LUA_ERRMEM && !closed && c->lua == L) LuaStateClose(&c->lua);
 }
 
 // Reads one row of three numbers of start_camera_param.

@@ -87,10 +87,13 @@ TEST_F(CameraTest, AnErrorOnLineFiveIsRecordedWithThePathAndTheLine) {
   struct Case {
     const char* what;
     const char* line5;
+    bool state_kept;  // a state that ran out of memory is closed
   };
   const Case cases[] = {
-      {"a call of a missing function", "  no_such_function(a)\n"},
-      {"a loop that never ends", "  while a > 0 do a = a + 1 end\n"},
+      {"a call of a missing function", "  no_such_function(a)\n", true},
+      {"a loop that never ends", "  while a > 0 do a = a + 1 end\n", true},
+      {"a loop past the memory bound", "  local t = {} while true do t[#t + 1] = string.rep('x', 1e6) .. #t end\n",
+       false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -110,7 +113,7 @@ TEST_F(CameraTest, AnErrorOnLineFiveIsRecordedWithThePathAndTheLine) {
     EXPECT_EQ(std::string(ScriptErrorText()), "AI Run Error : " + script_path_ + " : 5 line");
     EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorRun);
     EXPECT_NE(log.find("RunCameraScript: " + script_path_ + " : 5 line"), std::string::npos) << log;
-    EXPECT_NE(c->lua, nullptr) << "the camera keeps running";
+    EXPECT_EQ(c->lua != nullptr, k.state_kept) << "the camera keeps running";
   }
 }
 

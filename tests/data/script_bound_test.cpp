@@ -1,6 +1,8 @@
-// Scripts that never return: every protected call is bounded, a data file
-// that loops is stopped with one line naming it and counts as a file that
-// did not load, and the bound leaves the real data far below it.
+// Scripts that never return: every protected call is bounded in
+// instructions and time and every state in memory, a data file that loops or
+// hogs is stopped with one line naming it and counts as a file that did not
+// load, the string functions refuse work that would not end, and the bound
+// leaves the real data far below it.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/lua_budget.h"
+#include "framework/lua_guard.h"
+#include "framework/lua_library.h"
 #include "framework/lua_runner.h"
 #include "framework/stage_table.h"
 #include "tests/data/data_test_util.h"
@@ -16,10 +21,49 @@ namespace {
 
 class ScriptBoundTest : public ::testing::Test {
  protected:
-  void SetUp() override { ScriptErrorClearForTest(); }
-  void TearDown() override { ScriptErrorClearForTest(); }
+  void SetUp() override {
+    ScriptErrorClearForTest();
+    guard_was_on_ = LuaGuardEnabled();
+  }
+  void TearDown() override {
+    ScriptErrorClearForTest();
+    LuaBoundSetClock(nullptr);
+    LuaGuardSetEnabled(guard_was_on_);
+    LuaGuardFlushFreed();
+  }
+  struct Ran {
+    int result;
+    std::string log;
+  };
+  // Runs text as lua/loop.lua in a new state; a failure must have closed
+  // it. The state of a run that went well goes to *kept when asked for.
+  Ran RunLoop(const std::string& text, lua_State** kept = nullptr) {
+    root_.Write("lua/loop.lua", text);
+    lua_State* L = nullptr;
+    testing::internal::CaptureStdout();
+    const int result = LuaRunDataFile(&L, 0, "lua/loop.lua");
+    Ran ran = {result, testing::internal::GetCapturedStdout()};
+    if (result != 0) {
+      EXPECT_EQ(L, nullptr);
+    }
+    if (kept != nullptr) *kept = L;
+    else LuaStateClose(&L);
+    return ran;
+  }
   TempDataRoot root_;
+  bool guard_was_on_ = false;
 };
+
+// A script stopped by a bound, and the line it is stopped at.
+struct StopCase {
+  const char* what;
+  const char* text;
+  int line;
+};
+
+// Every look at the clock finds the call past its time.
+long long g_fake_micros = 0;
+long long ClockPastTheBound() { return g_fake_micros += kLuaCallTimeLimitMicros + 1; }
 
 int g_lines = 0;
 void CountLine(lua_State*, lua_Debug* ar) {
@@ -77,6 +121,149 @@ TEST_F(ScriptBoundTest, DataFilesThatNeverEndAreStoppedWithOneLineAndCountAsNotL
     ASSERT_EQ(LuaRunDataFile(&L, 1, "lua/next.lua"), 0);
     lua_getglobal(L, "after");
     EXPECT_EQ(lua_tonumber(L, -1), -1);
+    LuaStateClose(&L);
+  }
+}
+
+// Loops of few instructions around long library calls would take hours to
+// reach the instruction bound: the time bound stops them at their line.
+TEST_F(ScriptBoundTest, LoopsOfLongLibraryCallsAreStoppedByTheTimeBoundAtTheirLine) {
+  const StopCase cases[] = {
+      // One string, made anew each time (equal strings are one in Lua).
+      {"a string made again and again", "local t = {}\nwhile true do t[#t + 1] = string.rep('x', 1000) end\n", 2},
+      {"a table sorted again and again",
+       "local t = {}\nfor i = 1, 200 do t[i] = -i end\nwhile true do table.sort(t, nil) end\n", 3},
+      {"string methods on a long string", "local s = ('ab'):rep(500)\nwhile true do s:upper():reverse() end\n", 2},
+      {"a pcall round each call", "while true do\n  pcall(string.rep, 'y', 1000)\nend\n", 2},
+  };
+  LuaBoundSetClock(ClockPastTheBound);
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptErrorClearForTest();
+    const Ran ran = RunLoop(c.text);
+    EXPECT_EQ(ran.result, 1);
+    EXPECT_EQ(Lines(ran.log), 1u) << ran.log;
+    EXPECT_NE(ran.log.find("loop.lua:" + std::to_string(c.line) + ": ran past " +
+                           std::to_string(kLuaCallTimeLimitMicros / 1000) + " ms in one call"),
+              std::string::npos)
+        << ran.log;
+    EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorRun);
+  }
+}
+
+// A script that takes more memory than a state may hold fails with a memory
+// error at its line, in either allocator; its state is closed and gives all
+// of it back, and the next file runs as ever.
+TEST_F(ScriptBoundTest, AScriptPastTheMemoryBoundFailsAtItsLineAndItsStateIsClosed) {
+  const StopCase cases[] = {
+      {"megabyte strings kept in a table", "local t = {}\nwhile true do t[#t + 1] = string.rep('x', 1e6) .. #t end\n",
+       2},
+      {"a string doubled", "local s = 'x'\nwhile true do s = s .. s end\n", 2},
+      {"a table of numbers", "local t = {}\nlocal i = 0\nwhile true do i = i + 1; t[i] = i end\n", 3},
+  };
+  root_.Write("lua/next.lua", "after = 1\n");
+  const std::string says = "ran past " + std::to_string(kLuaStateMemoryLimit >> 20) + " MB of memory";
+  for (bool guarded : {false, true}) {
+    LuaGuardSetEnabled(guarded);
+    const size_t open_before = LuaGuardOpenStates();
+    for (const StopCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (guarded ? ", checking allocator" : ""));
+      ScriptErrorClearForTest();
+      const Ran ran = RunLoop(c.text);
+      EXPECT_EQ(ran.result, 1);
+      EXPECT_EQ(Lines(ran.log), 1u) << ran.log;
+      EXPECT_NE(ran.log.find("loop.lua:" + std::to_string(c.line) + ": " + says), std::string::npos) << ran.log;
+      EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorRun);
+      EXPECT_EQ(LuaGuardOpenStates(), open_before);
+      lua_State* L = nullptr;
+      ASSERT_EQ(LuaRunDataFile(&L, 0, "lua/next.lua"), 0);
+      lua_getglobal(L, "after");
+      EXPECT_EQ(lua_tonumber(L, -1), 1);
+      LuaStateClose(&L);
+    }
+  }
+}
+
+// A script may fill its state to the bound and return; the program's own
+// reads after it (a name no script used makes a new string) still get their
+// blocks, where a refusal would end the program.
+TEST_F(ScriptBoundTest, TheProgramsReadsOfAStateFilledToTheBoundGetTheirBlocks) {
+  for (bool guarded : {false, true}) {
+    SCOPED_TRACE(guarded ? "checking allocator" : "plain allocator");
+    LuaGuardSetEnabled(guarded);
+    lua_State* L = nullptr;
+    const Ran ran = RunLoop(
+        "local t = {}\n"
+        "local function big() t[#t + 1] = string.rep('x', 1e5) .. #t end\n"
+        "while pcall(big) do end\n"
+        "local function small() head = { next = head } end\n"
+        "while pcall(small) do end\n"
+        "full = 1\n",
+        &L);
+    ASSERT_EQ(ran.result, 0) << ran.log;
+    ASSERT_GT(LuaBudgetOf(L)->used + (1u << 20), kLuaStateMemoryLimit);
+    for (int i = 0; i < 100; ++i) {
+      lua_getglobal(L, ("a_name_no_script_used_" + std::to_string(i)).c_str());
+      EXPECT_TRUE(lua_isnil(L, -1));
+      lua_pop(L, 1);
+    }
+    lua_pushstring(L, std::string(4000, 'y').c_str());
+    lua_pop(L, 1);
+    LuaStateClose(&L);
+  }
+}
+
+// The hook cannot stop a library call in the middle: the string functions
+// refuse work that would run too long (or past the memory bound) at the
+// script's line, and answer every other call as the library does.
+TEST_F(ScriptBoundTest, StringCallsThatWouldWorkTooLongAreRefusedAndTheRestAnswerAsEver) {
+  struct Case {
+    const char* what;
+    const char* text;  // sets r, or fails on line 2
+    const char* says;  // null: runs and sets r to 1
+  };
+  const Case cases[] = {
+      {"a lazy repeat over a long subject", "local s = string.rep('a', 20000)\nr = s:find('.-b')\n",
+       "loop.lua:2: string.find: pattern \".-b\" over 20000 characters may take"},
+      {"optional items that double the paths",
+       "local s = string.rep('a', 20)\nr = string.match(s, string.rep('a?', 20) .. string.rep('a', 20) .. 'b')\n",
+       "loop.lua:2: string.match: pattern"},
+      {"two greedy repeats in gsub", "local s = string.rep('ab', 300)\nr = s:gsub('a.*b.*c', '')\n",
+       "loop.lua:2: string.gsub: pattern"},
+      {"a greedy repeat in gmatch", "local s = string.rep('x', 20000)\nfor w in s:gmatch('x*y') do end\n",
+       "loop.lua:2: string.gmatch: pattern"},
+      {"a pattern too long for the C stack", "local p = string.rep('a*', 300)\nr = (''):find(p)\n",
+       "loop.lua:2: string.find: a pattern of 300 items, at most 200"},
+      {"a string past the memory bound at once", "local n = 1e9\nr = string.rep('x', n)\n",
+       "loop.lua:2: string.rep: 1000000000 times 1 characters is past the memory bound"},
+      {"an empty string repeated two thousand million times", "r = string.rep('', 2e9) == '' and 1\n", nullptr},
+      {"a plain find", "r = select(2, ('hello world'):find('o w')) == 7 and 1\n", nullptr},
+      {"a plain find of special characters", "r = string.find('a.b', '.', 1, true) == 2 and 1\n", nullptr},
+      {"a find from a place", "r = string.find('abcabc', 'b', 3) == 5 and string.find('abcabc', 'c', -2) == 6 and 1\n",
+       nullptr},
+      {"an anchored match with captures",
+       "local k, v = string.match('key = value', '^(%w+)%s*=%s*(%w+)$')\nr = k == 'key' and v == 'value' and 1\n",
+       nullptr},
+      {"gsub counts", "r = select(2, string.gsub('a,b,,c', ',', ';')) == 3 and 1\n", nullptr},
+      {"gsub with a function", "r = ('abc'):gsub('%w', string.upper) == 'ABC' and 1\n", nullptr},
+      {"gmatch", "local n = 0\nfor w in ('one two three'):gmatch('%a+') do n = n + 1 end\nr = n == 3 and 1\n",
+       nullptr},
+      {"a balance", "r = string.match('f(a(b)c) d', '%b()') == '(a(b)c)' and 1\n", nullptr},
+      {"a repeated string", "r = #string.rep('ab', 1000) == 2000 and 1\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptErrorClearForTest();
+    lua_State* L = nullptr;
+    const Ran ran = RunLoop(c.text, &L);
+    if (c.says != nullptr) {
+      EXPECT_EQ(ran.result, 1);
+      EXPECT_NE(ran.log.find(c.says), std::string::npos) << ran.log;
+    } else {
+      ASSERT_EQ(ran.result, 0) << ran.log;
+      lua_getglobal(L, "r");
+      EXPECT_EQ(lua_tonumber(L, -1), 1);
+    }
     LuaStateClose(&L);
   }
 }

@@ -121,6 +121,11 @@ TEST_F(ScriptTest, TheFirstErrorIsRecordedAndShowsErrorTen) {
        "function think()\n  local a = 0\n  while true do a = a + 1 end\nend\n", kEnemyStego, 0,
        "AI Run Error : s.lua : 3 line", true},
       {"a top level that never returns", "x = 1\nwhile true do end\n", kEnemyStego, 0, "AI Run Error : ", false},
+      {"a think past the memory bound gives its state back",
+       "function think()\n  local t = {}\n  while true do t[#t + 1] = string.rep('x', 1e6) .. #t end\nend\n",
+       kEnemyStego, 0, "AI Run Error : s.lua : 3 line", false},
+      {"a think that calls os.exit", "function think()\n  os.exit(7)\nend\n", kEnemyStego, 0,
+       "AI Run Error : s.lua : 2 line", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
