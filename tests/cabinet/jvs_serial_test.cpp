@@ -56,6 +56,11 @@ class JvsSerialTest : public CabinetIoTest {
     for (uint32_t m : gArcade.errors.marks) n += m == 1;
     return n;
   }
+  // Transfers that got their reply or timed out so far.
+  static uint32_t Settled() {
+    const JvsSerialCounts c = JvsSerialGetCounts();
+    return c.replies + c.timeouts;
+  }
   static constexpr unsigned kTickMicros = 5000;
   // The default limit is only a hang bound: a board thread starved by a
   // loaded machine (sanitizers, parallel tests) may answer late for seconds.
@@ -132,8 +137,12 @@ TEST_F(JvsSerialTest, AGarbledOrLateReplyIsCountedAndTheNextPollGoesThrough) {
     JvsSerialSetReplyMicros(0);
     SimJvsSetFault(0, c.fault);
     ASSERT_GE(TicksUntil([&] { return ErrorMarks() >= marks + 2; }, 40), 0);
-    JvsSerialSetReplyMicros(kPatientReplyMicros);
     SimJvsSetFault(0, SimJvsFault{});
+    // A transfer still waiting on a faulty reply ends on the short time-out
+    // (the window is read while it waits) before the patient one comes back.
+    const uint32_t settled = Settled();
+    ASSERT_GE(TicksUntil([&] { return Settled() > settled; }, 40), 0);
+    JvsSerialSetReplyMicros(kPatientReplyMicros);
     SimInputSetSwitches(0, 0x8000);  // start
     ASSERT_GE(TicksUntil([&] { return gArcade.errors.in_a_row == 0 && rec.player[0][0].current == 0x80; }), 0);
     SimInputSetSwitches(0, 0);
