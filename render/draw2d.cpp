@@ -21,8 +21,9 @@ struct Draw2DWork {
 };
 Draw2DWork g2d = {0, false};
 
+// Made on first use (again should the context have lost it).
 GLuint WhiteTexture() {
-  if (g2d.white == 0) {
+  if (g2d.white == 0 || !glIsTexture(g2d.white)) {
     const uint8_t texel[4] = {255, 255, 255, 255};
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -297,7 +298,6 @@ void DrawGunCursor(float x, float y, int player) {
   float w, h, u0, u1, v0, v1;
   GetCreditSpriteRect(kCreditSpriteCursor + (player ? 1 : 0), &w, &h, &u0, &u1, &v0, &v1);
   UseTexture(GetCreditTexture());
-  SceneFenceNoteDraw();
   DrawCreditSpriteQuad(x - w / 2, y - h / 2, w, h, u0, u1, v0, v1);
   UseTexture(0);
 }
