@@ -6,7 +6,6 @@
 // the process dies with a corrupted heap; the draw loops must end their
 // scenes through the held calls first. Without the preloaded library (or
 // without rasteriser threads) the test skips.
-#include <GL/freeglut.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -17,34 +16,13 @@
 #include "render/draw2d.h"
 #include "render/render_init.h"
 #include "render/scene_fence.h"
+#include "tests/gl/gl_context.h"
+#include "tests/gl/test_texture.h"
 
 namespace {
 
-int Window() {
-  static int window = -1;
-  if (window >= 0) return window;
-  window = 0;
-  if (!getenv("DISPLAY")) return window;
-  int argc = 1;
-  char name[] = "overlay_fence_test";
-  char* argv[] = {name, nullptr};
-  glutInit(&argc, argv);
-  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  glutInitWindowSize(1280, 480);
-  window = glutCreateWindow("overlay fence test");
-  return window;
-}
-
 GLuint SolidTexture(uint8_t grey) {
-  std::vector<uint8_t> texels(16 * 16 * 4, grey);
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return t;
+  return MakeTestTexture(16, 16, std::vector<uint8_t>(16 * 16 * 4, grey));
 }
 
 TEST(OverlayFence, SpritesPastADriverSceneEndNoSceneByThemselves) {
@@ -53,7 +31,8 @@ TEST(OverlayFence, SpritesPastADriverSceneEndNoSceneByThemselves) {
   auto by_itself = reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "FenceWidenScenesByItself"));
   if (!preload || !strstr(preload, "fence_widen") || !by_itself || !threads || atoi(threads) < 1)
     GTEST_SKIP() << "runs with fence_widen preloaded and rasteriser threads";
-  if (!Window()) GTEST_SKIP() << "no X display";
+  if (!GlTestWindow()) GTEST_SKIP() << "no X display";
+  glutSetWindow(GlTestWindow());
   if (!SceneFenceHolds()) GTEST_SKIP() << "not llvmpipe";
   const GLuint textures[2] = {SolidTexture(0x60), SolidTexture(0xC0)};
   const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};

@@ -12,6 +12,7 @@
 #include "render/render_init.h"
 #include "tests/gl/gl_context.h"
 #include "tests/gl/render_fixture.h"
+#include "tests/gl/test_texture.h"
 
 namespace {
 
@@ -29,14 +30,7 @@ GLuint Checker() {
   std::vector<uint8_t> texels(8 * 8 * 4);
   for (int i = 0; i < 64; ++i)
     for (int c = 0; c < 4; ++c) texels[size_t(i) * 4 + c] = ((i + i / 8) % 2) ? 0xE0 : (c == 3 ? 0x80 : 0x20);
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return t;
+  return MakeTestTexture(8, 8, texels);
 }
 
 std::vector<uint8_t> Draw(bool steady, GLuint texture) {
