@@ -13,6 +13,7 @@
 #include "cabinet/test_menu.h"
 #include "framework/game_work.h"
 #include "render/render_init.h"
+#include "render/scene_fence.h"
 #include "render/scene_render.h"
 #include "render/text_buffer.h"
 #include "sound/sound_manager.h"
@@ -64,6 +65,7 @@ void DrawMarkers() {
     glColor4f(r, g, b, 1.0f);
     float x = m.x, y = m.y;
     if (m.kind == kMarkerCross) {
+      SceneFenceNoteDraw();
       glBegin(GL_LINES);
       glVertex3f(x - 5, y, 0.0f);
       glVertex3f(x + 6, y, 0.0f);
@@ -71,6 +73,7 @@ void DrawMarkers() {
       glVertex3f(x, y + 5, 0.0f);
       glEnd();
     } else {
+      SceneFenceNoteDraw();
       glBegin(GL_TRIANGLE_FAN);
       glVertex3f(x, y, 0.0f);
       for (int k = 0; k <= kCircleSegments; ++k) {

@@ -15,6 +15,7 @@
 #include "render/angle.h"
 #include "render/render_init.h"
 #include "render/dds_texture.h"
+#include "render/scene_fence.h"
 #include "render/scene_render.h"
 #include "renderlib/scene/zv_math.h"
 
@@ -116,6 +117,7 @@ void DrawFacingSquare(const float at[3], float h, const float uv[8], uint32_t an
   const float corners[8] = {-h, h, h, h, h, -h, -h, -h};
   const float s = zvSin(static_cast<zvAngle>(angle)), c = zvCos(static_cast<zvAngle>(angle));
   glColor4f(1.0f, 1.0f, 1.0f, alpha);
+  SceneFenceNoteDraw();
   glBegin(GL_QUADS);
   for (int i = 0; i < 4; ++i) {
     const float x = corners[2 * i], y = corners[2 * i + 1];

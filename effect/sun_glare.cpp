@@ -6,6 +6,7 @@
 
 #include "effect/effect_group.h"
 #include "render/render_init.h"
+#include "render/scene_fence.h"
 #include "render/scene_render.h"
 
 namespace {
@@ -22,6 +23,7 @@ const FlareDisc kFlareDiscs[] = {{-0.8f, 30}, {-0.5f, 15}, {-0.25f, 5}, {0.1f, 3
 float g_brightness;
 
 void Fan(float x, float y, float radius, const float centre[4], const float rim[4]) {
+  SceneFenceNoteDraw();
   glBegin(GL_TRIANGLE_FAN);
   glColor4fv(centre);
   glVertex3f(x, y, 1.0f);

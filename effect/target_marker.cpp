@@ -20,6 +20,7 @@
 #include "render/model_instance.h"
 #include "render/model_manager.h"
 #include "render/render_init.h"
+#include "render/scene_fence.h"
 #include "render/scene_render.h"
 #include "render/stage_hit.h"
 #include "renderlib/scene/zv_object.h"
@@ -280,6 +281,7 @@ void DrawBriefing(const TargetMarker& m) {
     float fx = ex - 0.08f * h * c, fy = ey - 0.08f * h * c;
     glDisable(GL_TEXTURE_2D);
     glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+    SceneFenceNoteDraw();
     glBegin(GL_TRIANGLES);
     glVertex3f(ax, ay, 1.0f);
     glVertex3f(ex, ey, 1.0f);

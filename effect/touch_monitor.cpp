@@ -28,6 +28,7 @@
 #include "render/dds_texture.h"
 #include "render/draw2d.h"
 #include "render/render_init.h"
+#include "render/scene_fence.h"
 #include "render/scene_render.h"
 #include "renderlib/scene/zv_math.h"
 
@@ -350,11 +351,13 @@ void DrawFan(TouchMapWork* t, const PlayerWalker* w, const float player[2]) {
     outer[i][1] = StageToMapY(pos.z + s * 2.0f * radius);
   }
   glDisable(GL_TEXTURE_2D);
+  SceneFenceNoteDraw();
   glBegin(GL_TRIANGLE_FAN);
   glColor4f(r, g, b, 0.5f);
   glVertex3f(player[0], player[1], 1.0f);
   for (uint32_t i = 0; i < n; ++i) glVertex3f(inner[i][0], inner[i][1], 1.0f);
   glEnd();
+  SceneFenceNoteDraw();
   glBegin(GL_TRIANGLE_STRIP);
   for (uint32_t i = 0; i < n; ++i) {
     glColor4f(r, g, b, 0.5f);

@@ -180,7 +180,10 @@ void ErrorScreen() {
   if (TestButtonLatched()) QuitRequest();
 }
 
-void BeginPrimitive(uint32_t mode) { glBegin(mode); }
+void BeginPrimitive(uint32_t mode) {
+  SceneFenceNoteDraw();
+  glBegin(mode);
+}
 void EndPrimitive() { glEnd(); }
 
 const char* CopyToScratchString(const char* text) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/output_file.h"
+#include "render/scene_fence.h"
 #include "render/screen_nodes.h"
 
 namespace {
@@ -25,7 +26,7 @@ void SaveWindow(const char* path) {
   std::vector<uint8_t> flipped(pixels.size());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  SceneFenceReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
   for (int y = 0; y < h; ++y) memcpy(&flipped[static_cast<size_t>(y) * w * 3], &pixels[static_cast<size_t>(h - 1 - y) * w * 3], static_cast<size_t>(w) * 3);
   int err = WritePng(path, flipped.data(), w, h);
   if (err == 0) {

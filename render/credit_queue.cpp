@@ -1,4 +1,5 @@
 #include "render/credit_queue.h"
+#include "render/scene_fence.h"
 
 #include <GL/gl.h>
 
@@ -78,6 +79,7 @@ void GetCreditSpriteRect(int n, float* w, float* h, float* u0, float* u1, float*
 }
 
 void DrawCreditSpriteQuad(float x, float y, float w, float h, float u0, float u1, float v0, float v1) {
+  SceneFenceNoteDraw();
   glBegin(GL_QUADS);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glTexCoord2f(u0, v0);

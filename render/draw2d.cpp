@@ -8,11 +8,46 @@
 #include "render/credit_queue.h"
 #include "render/dds_texture.h"
 #include "render/render_init.h"
+#include "render/scene_fence.h"
 #include "renderlib/scene/zv_math.h"
 
 namespace {
 const float kWholeUV[8] = {0, 0, 1, 0, 0, 1, 1, 1};
 constexpr float kQuadDepth = 1.0f;
+
+struct Draw2DWork {
+  GLuint white;  // 1 x 1 white texel: what the steady forms sample for no texture
+  bool steady;   // between Begin2DSteadyTexturing and its end
+};
+Draw2DWork g2d = {0, false};
+
+// Made on first use (again should the context have lost it).
+GLuint WhiteTexture() {
+  if (g2d.white == 0 || !glIsTexture(g2d.white)) {
+    const uint8_t texel[4] = {255, 255, 255, 255};
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &g2d.white);
+    glBindTexture(GL_TEXTURE_2D, g2d.white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  }
+  return g2d.white;
+}
+
+// Texturing with the texture `name`, or none (0): off outside a steady run,
+// the white texel inside one. Mesa skips an enable or a bind that changes
+// nothing.
+void UseTexture(GLuint name) {
+  if (name == 0 && !g2d.steady) {
+    glDisable(GL_TEXTURE_2D);
+    return;
+  }
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, name != 0 ? name : WhiteTexture());
+}
 
 void Colour(uint32_t c, float scale = 1.0f) {
   glColor4f(static_cast<float>(c >> 24) / 255.0f * scale, static_cast<float>((c >> 16) & 0xFF) / 255.0f * scale,
@@ -24,6 +59,7 @@ void Colour(uint32_t c, float scale = 1.0f) {
 // drawn too, so that under the 2D state's less-or-equal test a later 2D
 // draw over it still shows.
 void TexturedQuad(const float points[8], const float uv[8], uint32_t colour) {
+  SceneFenceNoteDraw();
   glBegin(GL_QUADS);
   Colour(colour);
   for (int i = 0; i < 4; ++i) {
@@ -31,10 +67,11 @@ void TexturedQuad(const float points[8], const float uv[8], uint32_t colour) {
     glVertex3f(points[2 * i], points[2 * i + 1], kQuadDepth);
   }
   glEnd();
-  glDisable(GL_TEXTURE_2D);
+  UseTexture(0);
 }
 
 void Quad(float x0, float y0, float x1, float y1, float z, uint32_t colour) {
+  SceneFenceNoteDraw();
   glBegin(GL_QUADS);
   Colour(colour);
   glVertex3f(x0, y0, z);
@@ -49,6 +86,7 @@ void Loop(const float* xy, int n, float z, float line_width, uint32_t colour, fl
   GLfloat old = 1.0f;
   glGetFloatv(GL_LINE_WIDTH, &old);
   glLineWidth(line_width);
+  SceneFenceNoteDraw();
   glBegin(GL_LINE_LOOP);
   Colour(colour, scale);
   for (int i = 0; i < n; ++i) glVertex3f(xy[2 * i], xy[2 * i + 1], z);
@@ -94,6 +132,7 @@ void DrawLine(float x0, float y0, float x1, float y1, float line_width, float z,
   GLfloat old = 1.0f;
   glGetFloatv(GL_LINE_WIDTH, &old);
   glLineWidth(line_width);
+  SceneFenceNoteDraw();
   glBegin(GL_LINES);
   Colour(colour);
   glVertex3f(x0, y0, z);
@@ -158,12 +197,7 @@ void MakeQuadUV(float uv[8], const UVRect& r, float tw, float th) { MakeQuadUVFl
 void BindTextureNo(int32_t number, bool static_table) {
   const uint32_t name =
       number < 0 ? 0 : (static_table ? GetStaticTexture(static_cast<uint32_t>(number)) : GetSceneTexture(number));
-  if (name == 0) {
-    glDisable(GL_TEXTURE_2D);
-    return;
-  }
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, name);
+  UseTexture(name);
 }
 
 void DrawTexQuadScaled(float x, float y, float w, float h, float sx, float sy, const float uv[8], int32_t texture,
@@ -190,15 +224,9 @@ void DrawTexQuadPoints(const float points[8], const float uv[8], int32_t texture
 }
 
 void DrawTexNameQuadPoints(const float points[8], const float uv[8], uint32_t gl_name, uint32_t colour) {
-  if (gl_name == 0) {
-    glDisable(GL_TEXTURE_2D);
-  } else {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, gl_name);
-  }
+  UseTexture(gl_name);
   TexturedQuad(points, uv, colour);
 }
-
 
 void RotatedRectCorners(float points[8], float x, float y, float w, float h, float degrees) {
   const zvAngle a = DegToAngle(degrees);
@@ -269,9 +297,21 @@ void DrawGunCursor(float x, float y, int player) {
   if (!gun || (gun->held & kGunOffScreen)) return;
   float w, h, u0, u1, v0, v1;
   GetCreditSpriteRect(kCreditSpriteCursor + (player ? 1 : 0), &w, &h, &u0, &u1, &v0, &v1);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, GetCreditTexture());
+  UseTexture(GetCreditTexture());
   DrawCreditSpriteQuad(x - w / 2, y - h / 2, w, h, u0, u1, v0, v1);
+  UseTexture(0);
+}
+
+void Begin2DSteadyTexturing() {
+  GLint mode = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+  g2d.steady = mode == GL_MODULATE;
+}
+
+void End2DSteadyTexturing() {
+  if (!g2d.steady) return;
+  g2d.steady = false;
+  glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
 }
 
@@ -303,6 +343,7 @@ void DrawMapFan(float x, float z, float radius, float centre, float spread, uint
   // More than a turn of rim points adds nothing; NaN draws the centre only.
   const float steps = spread / 5.0f;
   const int n = steps >= 0.0f ? static_cast<int>(steps < 72.0f ? steps : 72.0f) + 1 : 0;
+  SceneFenceNoteDraw();
   glBegin(GL_TRIANGLE_FAN);
   Colour(colour, 0.5f);
   glVertex3f(StageToMapX(x), StageToMapY(z), 1.0f);

@@ -3,7 +3,9 @@
 // with flips and the quarter turn, textured quads (plain, scaled, centred,
 // turned) from the scene or static texture table, the gun cursor, and the
 // stage map's transform. Colours are 0xRRGGBBAA. Textured forms leave
-// texturing off; line forms leave the GL line width as they found it.
+// texturing off (inside a steady run: on, with a white texel bound); line
+// forms leave the GL line width as they found it. Every form notes its draw
+// with SceneFenceNoteDraw.
 #pragma once
 #include <cstdint>
 
@@ -75,6 +77,17 @@ void DrawStaticTexRotatedUV(float x, float y, float w, float h, int32_t texture,
 // The player's aim sprite centred on (x, y); nothing while the gun points
 // off the screen.
 void DrawGunCursor(float x, float y, int player);
+
+// A steady run: until its end, the forms that would switch texturing off
+// bind a 1 x 1 white texel instead (the modulating texture stage turns it
+// into the draw's own colour, so every picture stays the same). Switching
+// texturing changes the driver's fragment program, and every draw after a
+// change stores a new state record in the driver's scene; in a run, sprites
+// of one texture, and the shapes between them, change nothing. Only where
+// the texture stage modulates (the 2D state's), else the run is a plain one.
+// The end leaves texturing off with no texture bound.
+void Begin2DSteadyTexturing();
+void End2DSteadyTexturing();
 
 // Stage x / z to stage-map pixels (common stage parameters).
 float StageToMapX(float stage_x);

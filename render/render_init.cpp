@@ -377,6 +377,7 @@ void Begin2D() {
 }
 
 void DrawScreenQuad(float z) {
+  SceneFenceBeforeSampling();
   BeginPrimitive(GL_QUADS);
   glVertex3f(0.0f, 0.0f, z);
   glVertex3f(640.0f, 0.0f, z);

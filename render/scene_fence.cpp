@@ -23,9 +23,11 @@ struct SceneFenceWork {
   bool checked;
   bool holds;
   uint32_t count;  // held, oldest first
+  uint32_t draws;  // noted since the last held end
+  bool written;    // a copy, a blit or a framebuffer bind since the last sampling end
   HeldFence held[kSceneFencesHeld];
 };
-SceneFenceWork gSceneFence = {false, false, 0, {}};
+SceneFenceWork gSceneFence = {false, false, 0, 0, false, {}};
 
 bool Done(GLsync probe) {
   GLint status = GL_UNSIGNALED;
@@ -48,6 +50,7 @@ void Release(uint32_t n) {
 void Hold() {
   if (!SceneFenceHolds()) return;
   SceneFenceWork& w = gSceneFence;
+  w.draws = 0;
   if (w.count == kSceneFencesHeld) {
     glClientWaitSync(w.held[1].probe, 0, GL_TIMEOUT_IGNORED);
     Release(1);
@@ -83,6 +86,7 @@ void SceneFenceFlush() {
 void SceneFenceBindFramebuffer(GLenum target, GLuint framebuffer) {
   glBindFramebuffer(target, framebuffer);
   Hold();
+  gSceneFence.written = true;
 }
 
 void SceneFenceCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
@@ -90,6 +94,7 @@ void SceneFenceCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLin
   Hold();
   glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
   Hold();
+  gSceneFence.written = true;
 }
 
 void SceneFenceBlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1,
@@ -97,11 +102,33 @@ void SceneFenceBlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint
   Hold();
   glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
   Hold();
+  gSceneFence.written = true;
 }
 
 void SceneFenceTextureBarrier(void (*barrier)()) {
   barrier();
   Hold();
+  gSceneFence.written = true;
+}
+
+void SceneFenceReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                          void* pixels) {
+  Hold();
+  glReadPixels(x, y, width, height, format, type, pixels);
+}
+
+void SceneFenceNoteDraw() {
+  if (!SceneFenceHolds()) return;
+  SceneFenceWork& w = gSceneFence;
+  if (++w.draws >= kSceneFenceDrawsPerScene) SceneFenceFlush();
+}
+
+void SceneFenceBeforeSampling() {
+  SceneFenceWork& w = gSceneFence;
+  if (!w.written) return;
+  w.written = false;
+  SceneFenceFlush();
 }
 
 uint32_t SceneFenceHeldCount() { return gSceneFence.count; }
+uint32_t SceneFenceDrawsSinceEnd() { return gSceneFence.draws; }

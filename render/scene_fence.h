@@ -34,6 +34,33 @@ void SceneFenceBlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint
                                GLint dy1, GLbitfield mask, GLenum filter);
 // A texture barrier (glTextureBarrier): the driver ends the scene there.
 void SceneFenceTextureBarrier(void (*barrier)());
+// glReadPixels: the driver finishes the scenes that draw into the buffer read,
+// so the scene drawn so far is ended here first.
+void SceneFenceReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                          void* pixels);
 
-// How many scene fences are held now (the tests read it).
+// llvmpipe also ends a scene by itself, inside a draw, when the scene's data
+// runs out (36 MB): a scene none of the calls above holds. Most of that data
+// is state records: every draw whose GL state differs from the draw before
+// stores one (about 30 KB with its texture slots), so some 1,200 sprites that
+// each change the texture fill a scene. Every draw loop notes its draws here,
+// and every kSceneFenceDrawsPerScene of them the scene is ended by a held
+// flush: a scene then gets at most that many state records from the loops,
+// 512 x 30 KB = 15 MB, with room to spare for the draws' own geometry (a
+// 2D quad's is a few KB, and the stage's whole geometry in a frame a few MB).
+constexpr uint32_t kSceneFenceDrawsPerScene = 512;
+void SceneFenceNoteDraw();
+
+// A draw that samples a texture which a scene still being rasterised draws
+// into (a copy's or a blit's target, a framebuffer's attachment) makes the
+// driver finish everything, ending the scene drawn so far by itself. The
+// draws that may sample such a texture (the region quads, the projected
+// shadow maps) call this first: after a copy, a blit or a framebuffer bind
+// it ends the scene drawn so far by a held flush, so the driver's finish
+// finds nothing left to end.
+void SceneFenceBeforeSampling();
+
+// How many scene fences are held now, and how many draws were noted since
+// the last held end (the tests read them).
 uint32_t SceneFenceHeldCount();
+uint32_t SceneFenceDrawsSinceEnd();

@@ -140,6 +140,8 @@ bool SameSize(int a, int b) {
 }
 
 void TexturedQuad(float s0, float t0, float s1, float t1, float x, float y, float z) {
+  SceneFenceBeforeSampling();
+  SceneFenceNoteDraw();
   glBegin(GL_QUADS);
   glTexCoord2f(s0, t1);
   glVertex3f(x, y, z);
@@ -199,7 +201,10 @@ void ScreenFlash() {
   BitSetOn(bits, kSettingBlurRequest);
 }
 
+// The overlays draw in one steady run: their hundreds of sprites, shapes
+// and glyphs switch texturing only where the texture changes.
 void Overlays() {
+  Begin2DSteadyTexturing();
   if (FadeGetState(0) == kFadeInScreen0) {
     FillViewport(kViewMonitor1, g_render.fade[1], 0.0f);
     BlitTargetRegion(kViewMonitor0, kViewFrozen, static_cast<float>(g_render.fade[0] & 0xFFu) / 255.0f);
@@ -215,6 +220,7 @@ void Overlays() {
     FillViewport(kViewMonitor1, g_render.fade[1], 0.0f);
     FillViewport(kViewMonitor0, g_render.fade[0], 0.0f);
   }
+  End2DSteadyTexturing();
 }
 
 void TranslucentDraw(ModelInstance* i) {
@@ -413,6 +419,9 @@ bool LayDepthOfFieldInOnePass(const float depth[kDepthOfFieldLayers]) {
   glDepthFunc(GL_ALWAYS);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glUseProgram(GetTexelTintProgram(nullptr));
+  // The first pass of a run makes the driver build its depth-only program,
+  // and the driver finishes all it has first: the scene so far is ended held.
+  SceneFenceFlush();
   for (int k = 0; k < kDepthOfFieldLayers; ++k) {
     glViewport(kLayerDepthMarkX + k, kLayerDepthMarkY, 1, 1);
     DrawScreenQuad(depth[k]);

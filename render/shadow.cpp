@@ -45,6 +45,7 @@ void Fans(const ModelEntry* e, const InstanceWork* w, bool shaded) {
     const float* c = &w->nodeMatrices[n].m[12];
     const float r = 2.0f * e->object->nodes[n].scale[0];
     const float z = c[2] + r;
+    SceneFenceNoteDraw();
     glBegin(GL_TRIANGLE_FAN);
     if (shaded) glColor4f(kDiscCentreGrey, kDiscCentreGrey, kDiscCentreGrey, 1.0f);
     glVertex3f(c[0], c[1], z);

@@ -15,6 +15,7 @@
 #include "render/model_instance.h"
 #include "render/model_manager.h"
 #include "render/render_init.h"
+#include "render/scene_fence.h"
 #include "render/scene_render.h"
 
 namespace {
@@ -161,6 +162,7 @@ void DrawCollisionTriangles() {
   const CollisionMesh& mesh = GetModelManager()->collision[0];
   if (mesh.kind != kCollisionTriangles || mesh.elements == nullptr) return;
   const CollisionTriangle* t = static_cast<const CollisionTriangle*>(mesh.elements);
+  SceneFenceNoteDraw();
   glBegin(GL_TRIANGLES);
   for (uint32_t k = 0; k < mesh.elementCount; ++k) {
     float rgba[4];
@@ -172,6 +174,7 @@ void DrawCollisionTriangles() {
   }
   glEnd();
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  SceneFenceNoteDraw();
   glBegin(GL_LINES);
   for (uint32_t k = 0; k < mesh.elementCount; ++k) {
     const zvVec* corners[3] = {&t[k].v0, &t[k].v1, &t[k].v2};
@@ -189,6 +192,7 @@ void DrawWallSegments() {
   const WallSegment* w = static_cast<const WallSegment*>(mesh.elements);
   glDepthMask(GL_FALSE);
   glColor4f(0.2f, 0.2f, 0.2f, 0.2f);
+  SceneFenceNoteDraw();
   glBegin(GL_QUADS);
   for (uint32_t k = 0; k < mesh.elementCount; ++k) {
     // One quad a side, so the face culling leaves one of them either way.
@@ -249,6 +253,7 @@ void DrawCheckerFloor(TaskObject* o) {
     return;
   }
   BeginDebugView(false);
+  SceneFenceNoteDraw();
   glBegin(GL_QUADS);
   for (int row = 0; row < kCheckerSquares; ++row) {
     for (int column = 0; column < kCheckerSquares; ++column) {

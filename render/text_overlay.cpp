@@ -9,6 +9,7 @@
 #include "framework/bitset.h"
 #include "framework/game_work.h"
 #include "render/render_init.h"
+#include "render/scene_fence.h"
 #include "render/scene_render.h"
 
 namespace {
@@ -60,6 +61,7 @@ void EdgeColour(uint32_t c) { glColor4ub(c >> 24, (c >> 16) & 0xFF, (c >> 8) & 0
 
 void Glyphs(const TextEntry& e, const char* text) {
   float x = e.x;
+  SceneFenceNoteDraw();
   glBegin(GL_QUADS);
   for (const char* c = text; *c; ++c) {
     const unsigned ch = static_cast<unsigned char>(*c);

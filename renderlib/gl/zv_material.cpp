@@ -12,6 +12,7 @@
 #include "renderlib/gl/zv_view.h"
 #include "renderlib/scene/zv_gl.h"
 #include "renderlib/scene/zv_math.h"
+#include "render/scene_fence.h"
 
 namespace {
 
@@ -450,6 +451,8 @@ void zvApplyTextures(zvDrawContext* ctx, const zvTexEntry2* records, int32_t cou
 void zvBindTexProjection(uint32_t unit, uint32_t, int32_t slot) {
   if (slot < 0 || slot > 1) return;
   const zvTexProjectionSlot& s = zvProjection.slot[slot];
+  // The projected maps (the shadows) are copied into each frame.
+  SceneFenceBeforeSampling();
   zvBindTexture(unit, &s.texture);
   if (unit >= static_cast<uint32_t>(zvView.caps.textureUnits)) return;
   zvGL.matrixMode(GL_TEXTURE);

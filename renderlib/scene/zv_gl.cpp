@@ -5,6 +5,8 @@
 #include <GL/glext.h>
 #include <GL/glx.h>
 
+#include "render/scene_fence.h"
+
 namespace {
 
 template <class F>
@@ -51,6 +53,30 @@ constexpr zvGLTable kRealGL = {
     ZV_GL_DRAW_ENTRIES(ZV_GL_REAL_ENTRY)
 };
 
+// The drawing entries note their draws, so that a scene the meshes fill is
+// ended by a held flush before the driver would end it by itself.
+void NotedBegin(GLenum mode) {
+  SceneFenceNoteDraw();
+  glBegin(mode);
+}
+void NotedDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  SceneFenceNoteDraw();
+  glDrawArrays(mode, first, count);
+}
+void NotedMultiDrawElements(GLenum mode, const GLsizei* count, GLenum type, const void* const* indices,
+                            GLsizei draws) {
+  for (GLsizei d = 0; d < draws; ++d) SceneFenceNoteDraw();
+  glMultiDrawElements(mode, count, type, indices, draws);
+}
+
+zvGLTable WithNotedDraws(zvGLTable t) {
+  t.begin = NotedBegin;
+  t.drawArrays = NotedDrawArrays;
+  t.multiDrawElements = NotedMultiDrawElements;
+  return t;
+}
+const zvGLTable kNotedGL = WithNotedDraws(kRealGL);
+
 }  // namespace
 
 void zvGLLockArrays(GLint first, GLsizei count) {
@@ -63,6 +89,6 @@ void zvGLUnlockArrays() {
   if (unlock) unlock();
 }
 
-zvGLTable zvGL = kRealGL;
+zvGLTable zvGL = kNotedGL;
 
-void zvGLUseDefaults() { zvGL = kRealGL; }
+void zvGLUseDefaults() { zvGL = kNotedGL; }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,18 +24,42 @@ struct ProgramResult {
   std::string output;      // stdout and stderr together
 };
 
-// Time allowed for one run: a run ends on its own input script after a few
-// hundred to a few thousand frames (the attract loop, the front end walked
-// into play: about a minute on an idle machine); this much only counts when
-// the program hangs, so a machine under full load never fails a test.
+// Time allowed for one run to make no progress: a run ends on its own input
+// script after a few hundred to a few thousand frames (the attract loop, the
+// front end walked into play: about a minute on an idle machine). A run is
+// stopped when for this long it has written nothing and used no processor
+// time, or when it has run kProgramStallsPerRun times this long in all (a
+// program that spins for ever): a machine under full load slows a run, and
+// never stops it.
 constexpr int kProgramTimeoutMs = 300000;
+constexpr int kProgramStallsPerRun = 2;  // under ctest's own limit of 900 s
+
+// The processor time a process has used so far, in clock ticks (0 when it
+// cannot be read).
+inline unsigned long long ProcessCpuTicks(pid_t pid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* f = fopen(path, "r");
+  if (!f) return 0;
+  char buf[1024];
+  const size_t n = fread(buf, 1, sizeof buf - 1, f);
+  fclose(f);
+  buf[n] = '\0';
+  // The fields after the command's name in parentheses: state is the 3rd,
+  // utime the 14th and stime the 15th.
+  const char* p = strrchr(buf, ')');
+  unsigned long long utime = 0, stime = 0;
+  if (!p || sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return 0;
+  return utime + stime;
+}
 
 // What the program's standard output is: the test's pipe with stderr,
 // closed, or a pipe whose reader has gone (stderr alone is then captured).
 enum class ProgramStdout { kCaptured, kClosed, kReaderGone };
 
-// Runs DINO_EXE_PATH with the arguments, kills it after timeout_ms (times
-// the build's DINO_BOUND_SCALE: the sanitizer builds run slower), and calls
+// Runs DINO_EXE_PATH with the arguments, kills it once it has made no
+// progress for timeout_ms (times the build's DINO_BOUND_SCALE: the sanitizer
+// builds run slower) or run kProgramStallsPerRun times that, and calls
 // `during` (with the pid and the output so far) about every 50 ms while it
 // runs.
 inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeout_ms,
@@ -67,7 +92,10 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeou
   }
   close(out[1]);
   fcntl(out[0], F_SETFL, O_NONBLOCK);
-  auto start = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
+  auto last_progress = start;
+  size_t last_output = 0;
+  unsigned long long last_cpu = 0;
   int wstatus = 0;
   bool done = false;
   while (!done) {
@@ -81,8 +109,17 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeou
       break;
     }
     if (during) during(pid, result.output);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    if (ms > timeout_ms) {
+    const auto now = std::chrono::steady_clock::now();
+    const unsigned long long cpu = ProcessCpuTicks(pid);
+    if (result.output.size() != last_output || cpu != last_cpu) {
+      last_output = result.output.size();
+      last_cpu = cpu;
+      last_progress = now;
+    }
+    auto ms = [&now](std::chrono::steady_clock::time_point since) {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
+    };
+    if (ms(last_progress) > timeout_ms || ms(start) > static_cast<long long>(timeout_ms) * kProgramStallsPerRun) {
       result.timed_out = true;
       kill(pid, SIGKILL);
       waitpid(pid, &wstatus, 0);
@@ -100,7 +137,8 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeou
   // A run that did not exit says why at the end of its output, which the
   // failing test prints.
   if (result.timed_out) {
-    result.output += "\n[run_program: stopped by the test after " + std::to_string(timeout_ms) + " ms]\n";
+    result.output += "\n[run_program: stopped by the test: no progress for " + std::to_string(timeout_ms) +
+                     " ms, or " + std::to_string(timeout_ms * kProgramStallsPerRun) + " ms in all]\n";
   } else if (WIFSIGNALED(wstatus)) {
     result.output += "\n[run_program: ended by signal " + std::to_string(WTERMSIG(wstatus)) + "]\n";
   }
