@@ -117,6 +117,67 @@ TEST(StateFilesProgram, ASparseStateFileOnAFullDiskIsNamedOnceAndTheRunGoesOn) {
   }
 }
 
+// The first line of a command's output, or "" when it does not run.
+std::string CommandLine(const std::string& command) {
+  FILE* f = popen(command.c_str(), "r");
+  if (!f) return "";
+  char line[512] = "";
+  if (!fgets(line, sizeof line, f)) line[0] = '\0';
+  pclose(f);
+  line[strcspn(line, "\n")] = '\0';
+  return line;
+}
+
+// A state folder on a file system that turns read-only under the running
+// game (ext4 with errors=remount-ro after an error): the first store that
+// does not reach the disk is named once, with what was not stored, and the
+// run goes on.
+TEST(StateFilesProgram, AStateFileSystemTurnedReadOnlyMidRunIsNamedOnce) {
+  const std::string no_namespace = OwnMountNamespace();
+  if (!no_namespace.empty()) GTEST_SKIP() << "no mount namespace of the test's own (" << no_namespace << ")";
+  PrivateDataRoot p;
+  ASSERT_FALSE(p.root.empty());
+  ProgramResult first = RunDino(p, "30 tap test\n", "ro0.txt");
+  ASSERT_EQ(first.status, 0) << first.output;
+  const std::string state = p.dir + "/sim_state", saved = p.dir + "/saved", image = p.dir + "/state.img";
+  ASSERT_EQ(rename(state.c_str(), saved.c_str()), 0);
+  ASSERT_EQ(mkdir(state.c_str(), 0755), 0);
+  if (system(("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no ext4 image can be made here";
+  if (system(("mount -o loop,errors=remount-ro '" + image + "' '" + state + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "a loop device cannot be mounted here";
+  ASSERT_EQ(system(("cp '" + saved + "/sram.bin' '" + saved + "/eeprom.bin' '" + state + "/'").c_str()), 0);
+  const std::string device = CommandLine("findmnt -n -o SOURCE '" + state + "'");
+  const std::string trigger = "/sys/fs/ext4/" + device.substr(device.rfind('/') + 1) + "/trigger_fs_error";
+
+  bool turned = false;
+  ProgramResult r = RunDino(p, "30 tap coin1\n600 tap coin1\n610 tap coin1\n700 tap test\n", "ro.txt",
+                            [&](pid_t pid, const std::string& out) {
+                              // Once the first coin is on the disk, the disk gives up.
+                              if (turned || out.find("backup updated") == std::string::npos) return;
+                              turned = true;
+                              kill(pid, SIGSTOP);
+                              FILE* f = fopen(trigger.c_str(), "w");
+                              EXPECT_NE(f, nullptr) << trigger;
+                              if (f) {
+                                fputs("test\n", f);
+                                fclose(f);
+                              }
+                              kill(pid, SIGCONT);
+                            });
+  const std::string options = CommandLine("findmnt -n -o OPTIONS '" + state + "'");
+  umount2(state.c_str(), MNT_DETACH);
+  ASSERT_TRUE(turned) << r.output;
+  EXPECT_NE(options.find("ro"), std::string::npos) << options;
+  EXPECT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> said = LinesStarting(r.output, {"SimStateMap: "});
+  ASSERT_EQ(said.size(), 1u) << r.output;
+  EXPECT_EQ(said[0].rfind("SimStateMap: " + state + "/sram.bin does not take what is stored (Read-only file system): "
+                          "the ", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find(", and all stored after them, do not reach the disk"), std::string::npos) << said[0];
+}
+
 // One cabinet, one program: a second started on the same data root while
 // the first runs waits a moment for the lock, then ends with one line and
 // status 1 before it touches the state, and the first books every coin of
