@@ -31,7 +31,14 @@ const char kDefaultFallbackParent[] = "/tmp/";
 const char kFallbackPrefix[] = "dino_sim_state-";
 const char kLockName[] = "lock";
 const char kOwnerName[] = "data_root";  // a fallback folder's note of the data root it serves
-enum { kDirSize = 512, kPathSize = 600, kWhySize = 700, kMemoryOnlySize = 1400, kMappedFiles = 4, kRecordFiles = 2 };
+enum {
+  kDirSize = 512,
+  kPathSize = 600,
+  kWhySize = 700,
+  kMemoryOnlySize = 1400,
+  kMappedFiles = 4,
+  kRecordFiles = 2,
+};
 const char* const kRecordNames[kRecordFiles] = {kSimSramFile, kSimEepromFile};
 // A program killed a moment ago holds its locks until the kernel has torn
 // it down: a start waits this long for them before it takes them for a
@@ -48,13 +55,13 @@ struct HeldFile {
 
 struct StateFolder {
   bool resolved;
-  char dir[kDirSize];              // with a trailing '/'; empty when refused
-  char fallback_parent[kDirSize];  // with a trailing '/'
-  int lock_fd;                     // the claim; -1 without one
-  HeldFile records[kRecordFiles];  // as kRecordNames
-  unsigned claim_wait_ms;          // 0: kClaimWaitMillis
+  char dir[kDirSize];                 // with a trailing '/'; empty when refused
+  char fallback_parent[kDirSize];     // with a trailing '/'
+  int lock_fd;                        // the claim; -1 without one
+  HeldFile records[kRecordFiles];     // as kRecordNames
+  unsigned claim_wait_ms;             // 0: kClaimWaitMillis
   char memory_only[kMemoryOnlySize];  // why no file is used this run; empty when they are
-  char refused[kWhySize];          // why the fallback folder is refused, when it says so at length
+  char refused[kWhySize];             // why the fallback folder is refused, when that needs a buffer
 };
 StateFolder g_folder = {false, "", "", -1, {{-1, 0, false}, {-1, 0, false}}, 0, "", ""};
 
