@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "cabinet/backup.h"
 #include "cabinet/jvs_poll.h"
 #include "cabinet/servicelib/tq_credit.h"
 #include "cabinet/servicelib/tq_sysdata.h"
@@ -208,6 +209,9 @@ int IoThreadStart() {
   int result = ArcadeInit();
   gArcade.io_test_flag = gGameWork.test_mode ? 1 : 0;
   if (result < 0) return result;
+  // The game's records decide whether the SRAM keeps this run to its file;
+  // the thread books coins into it, so it starts only once that is decided.
+  BackupSetup();
   memset(&g_snapshot, 0, sizeof g_snapshot);
   g_start_latch[0] = g_start_latch[1] = 0;
   g_start_frame[0] = g_start_frame[1] = 0;

@@ -26,7 +26,10 @@ struct InputSnapshot {
   SwitchState cabinet;  // bit 0 TEST, bit 1 SERVICE
 };
 
-// Result of ArcadeInit: 0 ok, -1 failed (then no thread is started).
+// The arcade start-up, then the game's records (BackupSetup), then the
+// thread: nothing books into the SRAM before the records have decided
+// whether it keeps this run. Result of ArcadeInit: 0 ok, -1 failed (then
+// no thread is started and the records are not read).
 int IoThreadStart();
 // Joins the thread, sends the last lamp state and shuts the libraries down;
 // a second call does nothing.

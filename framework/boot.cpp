@@ -90,14 +90,23 @@ bool StageOverrideKnown(int32_t stage) {
   return false;
 }
 
-// Output paths are checked before the first frame: a FIFO would block the
-// write for good.
+// Output paths are checked before the first frame and before any is
+// opened: a FIFO would block the write for good, and an output that is one
+// of the program's own files (its state, a data file, its input script)
+// would be emptied.
 bool OutputOptionsUsable(const ProgramOptions& options) {
+  if (options.input_script) OutputKeepOff(options.input_script, "the input script");
   if (options.screenshot_frame >= 0 && !OutputPathUsable("dino: --screenshot", options.screenshot_file))
     return false;
   if (options.text_dump && *options.text_dump && !OutputPathUsable("dino: --text-dump", options.text_dump))
     return false;
-  return ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every);
+  char wav[1024];
+  if (options.sound_wav && KitOutputWavPath(DataRoot(), wav, sizeof wav) &&
+      !OutputPathNotOwnFile("dino: --sound-fallback wav", wav))
+    return false;
+  if (!ScreenshotSetEvery(options.screenshot_dir, options.screenshot_every)) return false;
+  return !options.screenshot_dir || options.screenshot_every == 0 ||
+         OutputFolderNotOwnFiles("dino: --screenshot-dir", options.screenshot_dir, "frame_", ".png");
 }
 
 void StartupSettingsFromWindow() {
@@ -145,7 +154,6 @@ void SeedRandomNow() { GameRandomSeed(g_seed_fixed ? g_seed : static_cast<uint32
 
 void GameInit() {
   SeedRandomNow();
-  BackupSetup();
   if (WeaponParamLoad() == 0 && WeaponParamCheck() != 0) IoErrorCode = kWeaponTableError;
   RenderInit();
   ClearSequenceSlots();

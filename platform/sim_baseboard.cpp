@@ -72,7 +72,7 @@ uint64_t NowUs() {
 void SramFactoryBytes(unsigned char* out, size_t, size_t n) { memset(out, 0, n); }
 
 unsigned char* Sram() {
-  if (!g_sram) g_sram = SimStateMap("sram.bin", kSimSramSize, SramFactoryBytes);
+  if (!g_sram) g_sram = SimStateMap(kSimSramFile, kSimSramSize, SramFactoryBytes);
   return g_sram;
 }
 
@@ -192,8 +192,11 @@ int Sram(bool write, DevSramRequest* r) {
     memcpy(sram + r->sram_addr, host, static_cast<size_t>(g.sram_crash_after));
     _exit(77);
   }
+  // Battery-backed: what is stored is on the disk before the request ends.
+  bool changed = r->length && memcmp(sram + r->sram_addr, host, r->length) != 0;
   memcpy(sram + r->sram_addr, host, r->length);
   if (g.sram_crash_after > 0) g.sram_crash_after -= r->length;
+  if (changed) SimStateSync(sram, r->sram_addr, r->length);
   return 0;
 }
 }  // namespace

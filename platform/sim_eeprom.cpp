@@ -61,7 +61,7 @@ struct FactoryImage {
 };
 
 unsigned char* Mem() {
-  if (!g_mem) g_mem = SimStateMap("eeprom.bin", kSimEepromSize, SimEepromFactoryBytes);
+  if (!g_mem) g_mem = SimStateMap(kSimEepromFile, kSimEepromSize, SimEepromFactoryBytes);
   return g_mem;
 }
 
@@ -129,6 +129,7 @@ int Smbus(DevSmbusRequest* req) {
       uint16_t addr = static_cast<uint16_t>((hi | (d->word & 0xFF)) % kSimEepromSize);
       Log(addr, 1, 'b');
       Store(addr, static_cast<uint8_t>(d->word >> 8));
+      SimStateSync(mem, addr, 1);
       g.pointer = static_cast<uint16_t>((addr + 1) % kSimEepromSize);
       return 0;
     }
@@ -147,6 +148,7 @@ int Smbus(DevSmbusRequest* req) {
         Store(at, d->block[2 + i]);
         at = static_cast<uint16_t>(page + ((at + 1 - page) % kSimEepromPage));
       }
+      if (n > 0) SimStateSync(mem, page, kSimEepromPage);
       g.pointer = at;
       return 0;
     }

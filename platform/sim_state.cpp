@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,28 +15,55 @@
 #include <cstring>
 #include <mutex>
 
-#include "cabinet/servicelib/tq_lib.h"
 #include "framework/data_root.h"
 #include "platform/sim_baseboard.h"
 #include "platform/sim_eeprom.h"
 #include "platform/sim_gpio.h"
 #include "platform/sim_inputs.h"
 #include "platform/sim_jvs_board.h"
+#include "platform/sha256.h"
+
+const char kSimSramFile[] = "sram.bin";
+const char kSimEepromFile[] = "eeprom.bin";
 
 namespace {
 const char kDefaultFallbackParent[] = "/tmp/";
 const char kFallbackPrefix[] = "dino_sim_state-";
 const char kLockName[] = "lock";
-enum { kDirSize = 512, kPathSize = 600, kWhySize = 700, kMappedFiles = 4 };
+const char kOwnerName[] = "data_root";  // a fallback folder's note of the data root it serves
+enum {
+  kDirSize = 512,
+  kPathSize = 600,
+  kWhySize = 700,
+  kMemoryOnlySize = 1400,
+  kMappedFiles = 4,
+  kRecordFiles = 2,
+};
+const char* const kRecordNames[kRecordFiles] = {kSimSramFile, kSimEepromFile};
+// A program killed a moment ago holds its locks until the kernel has torn
+// it down: a start waits this long for them before it takes them for a
+// live program's.
+const unsigned kClaimWaitMillis = 5000;
+const unsigned kClaimPollMillis = 10;
+
+// A device's file as the claim holds it.
+struct HeldFile {
+  int fd;          // locked; -1 when none is held
+  int open_error;  // why fd is open for reading only; 0 when it takes writes
+  bool made;       // there was no file before: a new part, not a short one
+};
 
 struct StateFolder {
   bool resolved;
-  char dir[kDirSize];              // with a trailing '/'; empty when refused
-  char fallback_parent[kDirSize];  // with a trailing '/'
-  int lock_fd;                     // the claim; -1 without one
-  char memory_only[kWhySize];      // why no file is used this run; empty when they are
+  char dir[kDirSize];                 // with a trailing '/'; empty when refused
+  char fallback_parent[kDirSize];     // with a trailing '/'
+  int lock_fd;                        // the claim; -1 without one
+  HeldFile records[kRecordFiles];     // as kRecordNames
+  unsigned claim_wait_ms;             // 0: kClaimWaitMillis
+  char memory_only[kMemoryOnlySize];  // why no file is used this run; empty when they are
+  char refused[kWhySize];             // why the fallback folder is refused, when that needs a buffer
 };
-StateFolder g_folder = {false, "", "", -1, ""};
+StateFolder g_folder = {false, "", "", -1, {{-1, 0, false}, {-1, 0, false}}, 0, "", ""};
 
 // Null when dir is a folder now, else why it is not.
 const char* MakeDir(const char* dir) {
@@ -45,18 +73,50 @@ const char* MakeDir(const char* dir) {
   return S_ISDIR(st.st_mode) ? nullptr : "not a folder";
 }
 
+// The fallback folder serves the root it names in its note: a new folder
+// (or one whose note was never written) gets the note, a folder that names
+// another root is refused. Null when the folder is this root's.
+const char* OwnFolder(const char* folder, const char* root) {
+  char note[kPathSize];
+  int n = snprintf(note, sizeof note, "%s/%s", folder, kOwnerName);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof note) return "the path does not fit";
+  int fd = open(note, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = open(note, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return strerror(errno);
+    size_t len = strlen(root);
+    bool written = write(fd, root, len) == static_cast<ssize_t>(len) && write(fd, "\n", 1) == 1;
+    int err = errno;
+    if (close(fd) != 0 && written) {
+      written = false;
+      err = errno;
+    }
+    return written ? nullptr : strerror(err);
+  }
+  if (fd < 0) return errno == ELOOP ? "its note of the data root is a symlink" : strerror(errno);
+  char named[PATH_MAX + 2] = {};
+  struct stat st;
+  ssize_t got = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, named, sizeof named - 1) : -1;
+  close(fd);
+  if (got < 0) return "its note of the data root cannot be read";
+  named[strcspn(named, "\n")] = '\0';
+  if (strcmp(named, root) == 0) return nullptr;
+  snprintf(g_folder.refused, sizeof g_folder.refused, "it holds the state of the data root %.600s", named);
+  return g_folder.refused;
+}
+
 // The fallback folder of this data root into out (no trailing '/'), made
-// 0700 when missing. Null when it is a folder of this user's, else why it
-// is refused: another user's folder, or a symlink to one, would share or
-// overwrite someone else's state.
+// 0700 when missing. Null when it is a folder of this user's for this
+// root, else why it is refused: another user's folder, or a symlink to
+// one, would share or overwrite someone else's state. The name is a strong
+// hash of the root's real path, so no two roots are given one folder.
 const char* MakePrivateDir(char* out, size_t size) {
   char real[PATH_MAX];
   const char* root = realpath(DataRoot(), real) ? real : DataRoot();
-  uint32_t table[256];
-  tqLibCrc32Table(table);
-  uint32_t crc = tqLibCrc32Update(table, strlen(root), root, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
+  char hash[kSha256HexSize];
+  Sha256Hex(root, strlen(root), hash);
   const char* parent = g_folder.fallback_parent[0] ? g_folder.fallback_parent : kDefaultFallbackParent;
-  int n = snprintf(out, size, "%s%s%08x", parent, kFallbackPrefix, static_cast<unsigned>(crc));
+  int n = snprintf(out, size, "%s%s%s", parent, kFallbackPrefix, hash);
   if (n < 0 || static_cast<size_t>(n) >= size) return "the path does not fit";
   if (mkdir(out, 0700) != 0 && errno != EEXIST) return strerror(errno);
   struct stat st;
@@ -64,7 +124,7 @@ const char* MakePrivateDir(char* out, size_t size) {
   if (S_ISLNK(st.st_mode)) return "it is a symlink";
   if (!S_ISDIR(st.st_mode)) return "it is not a folder";
   if (st.st_uid != geteuid()) return "it belongs to another user";
-  return nullptr;
+  return OwnFolder(out, root);
 }
 
 void ResolveDefault() {
@@ -98,15 +158,102 @@ void ResolveDefault() {
   snprintf(g_folder.dir, sizeof g_folder.dir, "%s/", fallback);
 }
 
+void DropRecordFiles() {
+  for (HeldFile& h : g_folder.records) {
+    if (h.fd >= 0) close(h.fd);
+    h = HeldFile{-1, 0, false};
+  }
+}
+
 // Files mapped from the old folder go, and the claim on it.
 void ReleaseFolder() {
   SimBaseboardReleaseFiles();
   SimEepromReleaseFiles();
   if (g_folder.lock_fd >= 0) close(g_folder.lock_fd);
   g_folder.lock_fd = -1;
+  DropRecordFiles();
   g_folder.memory_only[0] = '\0';
 }
+
+uint64_t MonotonicMillis() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u;
+}
+
+// The claim's one bound for all its locks, and its one line about waiting.
+struct ClaimWait {
+  uint64_t until_ms;
+  unsigned wait_ms;
+  bool said;
+};
+
+// An exclusive lock on fd; a lock held by another program is waited for up
+// to the bound. 0, or the errno (EWOULDBLOCK: still held at the bound).
+int TakeLock(int fd, const char* path, ClaimWait* wait) {
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    int err = errno;
+    if (err == EINTR) continue;
+    if (err != EWOULDBLOCK || MonotonicMillis() >= wait->until_ms) return err;
+    if (!wait->said) {
+      printf("SimStateClaim: %s is locked: waiting up to %u ms for the program that holds it to end\n", path,
+             wait->wait_ms);
+      wait->said = true;
+    }
+    usleep(kClaimPollMillis * 1000u);
+  }
+}
+
+// Opens a device's file as its mapping wants it, without waiting on a FIFO
+// put in its place; one that takes no writes is opened to be read, with
+// open_error saying why. -1 when it does not open at all.
+int OpenRecordFile(const char* path, int* open_error, bool* made) {
+  struct stat st;
+  *made = stat(path, &st) != 0 && errno == ENOENT;
+  *open_error = 0;
+  int fd = open(path, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd >= 0) return fd;
+  *open_error = errno;
+  return open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+bool InUse(const char* dir, const char* path) {
+  printf("SimStateClaim: the state folder %s is in use by another program (%s is locked): ending\n", dir, path);
+  if (g_folder.lock_fd >= 0) close(g_folder.lock_fd);
+  g_folder.lock_fd = -1;
+  DropRecordFiles();
+  return false;
+}
+
+// Locks each device's file that the mapping will use, and holds it for
+// the program's life: the lock file alone does not keep a second program
+// off the records once it is removed or replaced. A file that is no
+// regular file, or does not open, is left to SimStateMap, which runs that
+// device in memory. Null, or why a file cannot be locked (into path).
+const char* LockRecordFiles(ClaimWait* wait, char* path, size_t size, bool* in_use) {
+  for (int i = 0; i < kRecordFiles; ++i) {
+    if (!SimStatePath(path, size, kRecordNames[i])) continue;
+    HeldFile& h = g_folder.records[i];
+    int fd = OpenRecordFile(path, &h.open_error, &h.made);
+    struct stat st;
+    if (fd < 0) continue;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      continue;
+    }
+    if (int err = TakeLock(fd, path, wait)) {
+      close(fd);
+      *in_use = err == EWOULDBLOCK;
+      return strerror(err);
+    }
+    h.fd = fd;
+  }
+  return nullptr;
+}
 }  // namespace
+
+const char* const kSimStateFiles[kSimStateFileCount] = {kSimSramFile, kSimEepromFile, kLockName, kOwnerName};
 
 bool SimSetStateDir(const char* dir) {
   if (!dir || !dir[0]) return false;
@@ -144,9 +291,17 @@ bool SimStatePath(char* out, size_t size, const char* name) {
   return true;
 }
 
+const char* SimStateDirResolved() { return g_folder.resolved ? g_folder.dir : ""; }
+
+void SimStateSetClaimWait(unsigned millis) { g_folder.claim_wait_ms = millis; }
+
 bool SimStateClaim() {
   const char* dir = SimStateDir();
   if (g_folder.lock_fd >= 0 || g_folder.memory_only[0]) return true;
+  ClaimWait wait;
+  wait.wait_ms = g_folder.claim_wait_ms ? g_folder.claim_wait_ms : kClaimWaitMillis;
+  wait.until_ms = MonotonicMillis() + wait.wait_ms;
+  wait.said = false;
   char path[kPathSize];
   const char* why = nullptr;
   int fd = -1;
@@ -154,22 +309,29 @@ bool SimStateClaim() {
     snprintf(path, sizeof path, "%s%s", dir, kLockName);
     why = "the path does not fit";
   } else if ((fd = open(path, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0644)) < 0) {
-    why = strerror(errno);
-  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
+    struct stat st;
+    why = err == ELOOP && lstat(path, &st) == 0 && S_ISLNK(st.st_mode) ? "it is a symlink, refused" : strerror(err);
+  } else if (int err = TakeLock(fd, path, &wait)) {
     close(fd);
-    if (err == EWOULDBLOCK) {
-      printf("SimStateClaim: the state folder %s is in use by another program (%s is locked): ending\n", dir, path);
-      return false;
-    }
+    if (err == EWOULDBLOCK) return InUse(dir, path);
     why = strerror(err);
+  } else {
+    g_folder.lock_fd = fd;
+    bool in_use = false;
+    why = LockRecordFiles(&wait, path, sizeof path, &in_use);
+    if (in_use) return InUse(dir, path);
+    if (why) {
+      close(g_folder.lock_fd);
+      g_folder.lock_fd = -1;
+      DropRecordFiles();
+    }
   }
   if (why) {
     printf("SimStateClaim: %s cannot be locked (%s): both devices run in memory this run\n", path, why);
     snprintf(g_folder.memory_only, sizeof g_folder.memory_only, "its state folder could not be locked: %s", why);
     return true;
   }
-  g_folder.lock_fd = fd;
   return true;
 }
 
@@ -186,7 +348,8 @@ namespace {
 struct MappedFile {
   unsigned char* base;  // null: a free row
   size_t size;
-  bool kept;  // reaches its file
+  bool kept;      // reaches its file
+  bool unsynced;  // a sync failed: the file takes nothing more
   char path[kPathSize];
 };
 std::mutex g_files_lock;
@@ -283,6 +446,20 @@ bool AllocateBlocks(int fd, size_t size) {
 }
 }  // namespace
 
+namespace {
+// The claim's descriptor of a device's file, duplicated; -1 when it holds none.
+int HeldRecordFile(const char* name, int* open_error, bool* made) {
+  for (int i = 0; i < kRecordFiles; ++i) {
+    const HeldFile& h = g_folder.records[i];
+    if (h.fd < 0 || strcmp(name, kRecordNames[i]) != 0) continue;
+    *open_error = h.open_error;
+    *made = h.made;
+    return fcntl(h.fd, F_DUPFD_CLOEXEC, 0);
+  }
+  return -1;
+}
+}  // namespace
+
 unsigned char* SimStateMap(const char* name, size_t size, SimStateFill fill) {
   char path[kPathSize];
   SimStateDir();
@@ -298,13 +475,15 @@ unsigned char* SimStateMap(const char* name, size_t size, SimStateFill fill) {
     snprintf(path, sizeof path, "%s", name);
     return MemoryOnly(path, -1, size, fill, "its path in the state directory does not fit");
   }
-  // Not blocking: a FIFO put in the file's place must not stop the start.
-  int fd = open(path, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    int err = errno;
-    int readable = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    unsigned char* mem = MemoryOnly(path, readable, size, fill, strerror(err));
-    if (readable >= 0) close(readable);
+  // The file the claim locked, else opened here (a test's folder, or a
+  // file that was no regular file at the claim).
+  int open_error = 0;
+  bool made = false;
+  int fd = HeldRecordFile(name, &open_error, &made);
+  if (fd < 0) fd = OpenRecordFile(path, &open_error, &made);
+  if (fd < 0 || open_error != 0) {
+    unsigned char* mem = MemoryOnly(path, fd, size, fill, strerror(open_error ? open_error : errno));
+    if (fd >= 0) close(fd);
     return mem;
   }
   unsigned char* mem = nullptr;
@@ -313,17 +492,35 @@ unsigned char* SimStateMap(const char* name, size_t size, SimStateFill fill) {
     mem = MemoryOnly(path, -1, size, fill, strerror(errno));
   } else if (!S_ISREG(st.st_mode)) {
     mem = MemoryOnly(path, -1, size, fill, "not a regular file");
-  } else if ((static_cast<size_t>(st.st_size) < size &&
-              !CompleteFile(fd, static_cast<size_t>(st.st_size), size, fill)) ||
-             !AllocateBlocks(fd, size)) {
-    mem = MemoryOnly(path, fd, size, fill, strerror(errno));
   } else {
-    void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (base != MAP_FAILED) mem = Track(static_cast<unsigned char*>(base), size, true, path);
-    else mem = MemoryOnly(path, fd, size, fill, strerror(errno));
+    size_t have = static_cast<size_t>(st.st_size);
+    // A file cut short lost records: the records' own lines come after.
+    if (have < size && !made)
+      printf("SimStateMap: %s is short: %zu bytes of the %zu it needs; the rest is filled as a new part's\n", path,
+             have, size);
+    if ((have < size && !CompleteFile(fd, have, size, fill)) || !AllocateBlocks(fd, size)) {
+      mem = MemoryOnly(path, fd, size, fill, strerror(errno));
+    } else {
+      void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      if (base != MAP_FAILED) mem = Track(static_cast<unsigned char*>(base), size, true, path);
+      else mem = MemoryOnly(path, fd, size, fill, strerror(errno));
+    }
   }
   close(fd);
   return mem;
+}
+
+void SimStateSync(const unsigned char* base, size_t at, size_t n) {
+  std::lock_guard<std::mutex> hold(g_files_lock);
+  MappedFile* f = Find(base);
+  if (!f || !f->kept || f->unsynced || n == 0 || at > f->size || n > f->size - at) return;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t from = at / page * page;
+  if (msync(const_cast<unsigned char*>(base) + from, at + n - from, MS_SYNC) == 0) return;
+  f->unsynced = true;
+  printf("SimStateMap: %s does not take what is stored (%s): the %zu bytes stored at 0x%zx, and all stored after "
+         "them, do not reach the disk\n",
+         f->path, strerror(errno), n, at);
 }
 
 void SimStateUnmap(unsigned char* base, size_t size) {

@@ -3,25 +3,33 @@
 // one program that may use them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "cabinet/backup.h"
 #include "cabinet/bookkeeping.h"
+#include "cabinet/servicelib/tq_backup.h"
+#include "cabinet/servicelib/tq_lib.h"
 #include "cabinet/servicelib/tq_sysdata.h"
 #include "cabinet/settings.h"
 #include "framework/data_root.h"
 #include "platform/sim_baseboard.h"
 #include "platform/sim_eeprom.h"
+#include "platform/sha256.h"
 #include "platform/sim_state.h"
 #include "tests/cabinet/cabinet_io_fixture.h"
 
@@ -290,21 +298,111 @@ TEST_F(StateFilesTest, AnUnmappableEepromLeavesTheSramFileAsItWasAndTheGoodFileB
   ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
 }
 
+// A device's file cut short lost the records past its end: the start says
+// so, with the sizes, before the records' own lines; a new file is no
+// short one.
+TEST_F(StateFilesTest, AFileCutShortIsNamedWithItsSizeBeforeTheRecordsLines) {
+  struct Case {
+    const char* file;
+    off_t size;
+    size_t needs;
+  };
+  const Case cases[] = {{"sram.bin", 1000, kSimSramSize}, {"eeprom.bin", 100, kSimEepromSize}};
+  const std::string base = dir_;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_NO_FATAL_FAILURE(RunOnceWithRecords(base + "/" + std::to_string(n++)));
+    ASSERT_EQ(truncate(Path(c.file).c_str(), c.size), 0);
+    const std::string out = Start();
+    const std::string line = "SimStateMap: " + Path(c.file) + " is short: " + std::to_string(c.size) +
+                             " bytes of the " + std::to_string(c.needs) + " it needs; the rest is filled as a new "
+                             "part's\n";
+    EXPECT_EQ(Count(out, "is short"), 1) << out;
+    ASSERT_EQ(Count(out, line), 1) << out;
+    const size_t records = std::min(out.find("\nArcadeInit: "), out.find("\nBackupSetup: "));
+    ASSERT_NE(records, std::string::npos) << out;
+    EXPECT_LT(out.find(line), records) << out;
+    Stop();
+  }
+  dir_ = base;
+  ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
+  const std::string fresh = Start();
+  EXPECT_EQ(Count(fresh, "is short"), 0) << fresh;
+}
+
+// The operator's credit settings live in the EEPROM: with its file
+// unmappable the start-up runs under the factory's, and a coin towards the
+// next credit is no coin there. The records keep the SRAM in memory for
+// that run, and the I/O thread, which books the credits, starts after
+// that, so the SRAM file stays as it was.
+TEST_F(StateFilesTest, AnUnmappableEepromWithTheOperatorsCreditSettingsLeavesTheSramFileAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(RunOnceWithRecords(dir_ + "/cab"));
+  Start();
+  IoLock();
+  gArcade.sys_credit[TQ_SYSDATA_CREDIT_CONFIG + 11] = 2;  // two coins a credit
+  ASSERT_EQ(tqBackupRecordWriteDup(gArcade.sys_credit, TQ_SYSDATA_CREDIT), 0);
+  uint8_t* p1 = gArcade.sys_backup + TQ_SYSDATA_BACKUP_RECORDS;
+  p1[1] = 1;  // one coin in
+  p1[2] = 2;
+  ASSERT_EQ(tqBackupRecordWriteDup(gArcade.sys_backup, TQ_SYSDATA_BACKUP), 0);
+  IoUnlock();
+  Stop();
+
+  ASSERT_EQ(remove(Path("eeprom.bin").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("eeprom.bin").c_str(), 0644), 0);
+  const std::vector<uint8_t> sram = FileBytes(Path("sram.bin"));
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(IoThreadStart(), 0);
+  IoThreadSettle();
+  __atomic_store_n(&gGameWork.quit, 1, __ATOMIC_RELEASE);
+  IoThreadStop();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Count(out, "SimStateMap: " + Path("sram.bin") + " is kept in memory for this run too"), 1) << out;
+  EXPECT_TRUE(FileBytes(Path("sram.bin")) == sram) << "sram.bin changed\n" << out;
+  SimDevicesReset();
+}
+
+// Two folder names below dir whose data roots' real paths share a CRC-32,
+// found by a birthday search over names of random letters (names that
+// differ in a few hex digits alone span too small a space to collide).
+std::pair<std::string, std::string> CrcTwins(const std::string& dir) {
+  uint32_t table[256];
+  tqLibCrc32Table(table);
+  std::unordered_map<uint32_t, std::string> seen;
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (;;) {
+    std::string name = "/";
+    for (int i = 0; i < 12; ++i) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      name += static_cast<char>('a' + (state >> 33) % 26);
+    }
+    const std::string root = dir + name + "/data_root";
+    uint32_t crc = tqLibCrc32Update(table, root.size(), root.data(), 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
+    auto [at, fresh] = seen.emplace(crc, name);
+    if (!fresh && at->second != name) return {at->second, name};
+  }
+}
+
 // With no state folder beside the data root each root falls back to a
-// folder of its own, and one that is not this user's own folder is refused.
+// folder of its own, even two roots whose paths share a CRC-32; a folder
+// that is not this user's own, or names another root, is refused.
 TEST_F(StateFilesTest, TheFallbackStateFolderIsTheDataRootsOwnAndRefusedWhenItIsNotAFolderOfThisUser) {
-  const std::string parent = dir_ + "/tmp/", root_a = dir_ + "/a/data_root/", root_b = dir_ + "/b/data_root/";
+  char real_dir[PATH_MAX];
+  ASSERT_NE(realpath(dir_.c_str(), real_dir), nullptr);
+  const auto [a, b] = CrcTwins(real_dir);
+  const std::string parent = dir_ + "/tmp/", root_a = dir_ + a + "/data_root/", root_b = dir_ + b + "/data_root/";
   ASSERT_EQ(mkdir(parent.c_str(), 0700), 0);
   ASSERT_TRUE(std::filesystem::create_directories(root_a));
   ASSERT_TRUE(std::filesystem::create_directories(root_b));
   // A plain file where each root's state folder would be.
-  for (const char* owner : {"/a", "/b"}) {
+  for (const std::string& owner : {a, b}) {
     FILE* f = fopen((dir_ + owner + "/sim_state").c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fputs("not a folder", f);
     fclose(f);
   }
-  const std::vector<uint8_t> plain = FileBytes(dir_ + "/a/sim_state");
+  const std::vector<uint8_t> plain = FileBytes(dir_ + a + "/sim_state");
   const char kCredits[] = "root A's credits";
   char read[sizeof kCredits] = {};
 
@@ -330,13 +428,15 @@ TEST_F(StateFilesTest, TheFallbackStateFolderIsTheDataRootsOwnAndRefusedWhenItIs
   ASSERT_EQ(stat(fallback.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(std::string(read), "");
+  const std::vector<uint8_t> note = FileBytes(fallback + "data_root");
+  EXPECT_EQ(std::string(note.begin(), note.end()), std::string(real_dir) + a + "/data_root\n");
   Use(root_a, nullptr);
   EXPECT_EQ(std::string(read), kCredits) << "root A's state survives a restart";
   out = Use(root_b, nullptr);
   EXPECT_NE(std::string(SimStateDir()), fallback);
   EXPECT_EQ(std::string(read), "") << "root B starts with root A's credits";
 
-  enum Make { kSymlink, kPlainFile, kOtherUsers };
+  enum Make { kSymlink, kPlainFile, kOtherUsers, kOtherRoot };
   struct Case {
     const char* name;
     Make make;
@@ -346,6 +446,7 @@ TEST_F(StateFilesTest, TheFallbackStateFolderIsTheDataRootsOwnAndRefusedWhenItIs
       {"fallback is a symlink to another folder", kSymlink, "it is a symlink"},
       {"fallback is a plain file", kPlainFile, "it is not a folder"},
       {"fallback is another user's folder", kOtherUsers, "it belongs to another user"},
+      {"fallback names another data root", kOtherRoot, "it holds the state of the data root /elsewhere/data_root"},
   };
   const std::string other = dir_ + "/other", folder = fallback.substr(0, fallback.size() - 1);
   for (const Case& c : cases) {
@@ -373,6 +474,15 @@ TEST_F(StateFilesTest, TheFallbackStateFolderIsTheDataRootsOwnAndRefusedWhenItIs
         victim = folder + "/sram.bin";
         ASSERT_EQ(chown(victim.c_str(), 4242, 4242), 0);
         break;
+      case kOtherRoot: {
+        ASSERT_EQ(rename(other.c_str(), folder.c_str()), 0);
+        victim = folder + "/sram.bin";
+        FILE* n = fopen((folder + "/data_root").c_str(), "wb");
+        ASSERT_NE(n, nullptr);
+        fputs("/elsewhere/data_root\n", n);
+        fclose(n);
+        break;
+      }
     }
     const std::vector<uint8_t> before = FileBytes(victim);
     out = Use(root_a, kCredits);
@@ -388,31 +498,36 @@ TEST_F(StateFilesTest, TheFallbackStateFolderIsTheDataRootsOwnAndRefusedWhenItIs
     EXPECT_TRUE(FileBytes(victim) == before);
     EXPECT_FALSE(before.empty());
   }
-  EXPECT_TRUE(FileBytes(dir_ + "/a/sim_state") == plain) << "the plain file in the state folder's place changed";
+  EXPECT_TRUE(FileBytes(dir_ + a + "/sim_state") == plain) << "the plain file in the state folder's place changed";
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
 }
 
-// A cabinet has one program: the first takes the state folder's lock, a
-// second is refused, and a folder that takes no lock keeps the run off its
-// files.
+// A cabinet has one program: the first takes the state folder's lock and
+// its devices' files, a second is refused after a bounded wait, even with
+// the lock file removed, and a folder that takes no lock keeps the run off
+// its files.
 TEST_F(StateFilesTest, OneProgramClaimsTheStateFolder) {
-  enum Holder { kNone, kAnotherProgram, kNoFolder };
+  enum Holder { kNone, kAnotherProgram, kLockRemoved, kNoFolder, kLockSymlink };
   struct Case {
     const char* name;
     Holder holder;
     bool claimed;
-    const char *before, *after;  // the line around "<folder>/"; null: no line
-    bool files;                  // the devices map their files
+    const char* locked;  // the file named as held by another program; null for none
+    const char* after;   // the memory-only line after "SimStateClaim: <folder>/"; null for none
+    bool files;          // the devices map their files
   };
   const Case cases[] = {
       {"a free folder", kNone, true, nullptr, nullptr, true},
-      {"another program holds it", kAnotherProgram, false, "SimStateClaim: the state folder ",
-       " is in use by another program", true},
-      {"no folder to lock", kNoFolder, true, "SimStateClaim: ",
+      {"another program holds it", kAnotherProgram, false, "lock", nullptr, false},
+      {"the lock file removed while its program runs", kLockRemoved, false, "sram.bin", nullptr, false},
+      {"no folder to lock", kNoFolder, true, nullptr,
        "lock cannot be locked (No such file or directory): both devices run in memory this run", false},
+      {"the lock file is a symlink", kLockSymlink, true, nullptr,
+       "lock cannot be locked (it is a symlink, refused): both devices run in memory this run", false},
   };
+  SimStateSetClaimWait(50);
   const std::string base = dir_;
   int n = 0;
   for (const Case& c : cases) {
@@ -423,38 +538,80 @@ TEST_F(StateFilesTest, OneProgramClaimsTheStateFolder) {
     }
     ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
     int other = -1;
-    if (c.holder == kAnotherProgram) {
-      other = open(Path("lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (c.holder == kAnotherProgram || c.holder == kLockRemoved) {
+      // The other program's claim as the files show it; with the lock file
+      // removed only the files it maps stay locked.
+      other = open(Path(c.locked).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
       ASSERT_GE(other, 0);
       ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    }
+    if (c.holder == kLockSymlink) {
+      ASSERT_EQ(symlink((base + "/elsewhere").c_str(), Path("lock").c_str()), 0);
     }
     testing::internal::CaptureStdout();
     const bool claimed = SimStateClaim();
     uint8_t byte = 0;
-    EXPECT_TRUE(SimSramPoke(0, "\x5A", 1));
-    EXPECT_TRUE(SimSramPeek(0, &byte, 1));
-    SimBaseboardReleaseFiles();
+    if (claimed) {
+      EXPECT_TRUE(SimSramPoke(0, "\x5A", 1));
+      EXPECT_TRUE(SimSramPeek(0, &byte, 1));
+      SimBaseboardReleaseFiles();
+    }
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(claimed, c.claimed);
-    EXPECT_EQ(byte, 0x5A);
-    EXPECT_EQ(Count(out, "SimStateClaim: "), c.before ? 1 : 0) << out;
-    if (c.before) {
-      EXPECT_EQ(Count(out, c.before + dir_ + "/" + c.after), 1) << out;
+    EXPECT_EQ(byte, claimed ? 0x5A : 0);
+    if (c.locked) {
+      EXPECT_EQ(out, "SimStateClaim: " + Path(c.locked) + " is locked: waiting up to 50 ms for the program that "
+                     "holds it to end\nSimStateClaim: the state folder " + dir_ + "/ is in use by another program (" +
+                     Path(c.locked) + " is locked): ending\n");
+    } else if (c.after) {
+      EXPECT_EQ(Count(out, "SimStateClaim: "), 1) << out;
+      EXPECT_EQ(Count(out, "SimStateClaim: " + dir_ + "/" + c.after), 1) << out;
+    } else {
+      EXPECT_EQ(Count(out, "SimStateClaim: "), 0) << out;
     }
     EXPECT_EQ(FileBytes(Path("sram.bin")).size(), c.files ? static_cast<size_t>(kSimSramSize) : 0u);
     if (c.holder == kNone) {
-      // Held: no one else takes it until the folder is let go.
-      int second = open(Path("lock").c_str(), O_RDWR | O_CLOEXEC);
-      ASSERT_GE(second, 0);
-      EXPECT_NE(flock(second, LOCK_EX | LOCK_NB), 0);
+      // Held, the lock and the records: no one else takes them until the
+      // folder is let go.
+      for (const char* file : {"lock", "sram.bin", "eeprom.bin"}) {
+        SCOPED_TRACE(file);
+        int second = open(Path(file).c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(second, 0);
+        EXPECT_NE(flock(second, LOCK_EX | LOCK_NB), 0);
+        close(second);
+      }
+      int second = open(Path("sram.bin").c_str(), O_RDWR | O_CLOEXEC);
       ASSERT_TRUE(SimSetStateDir(base.c_str()));
       EXPECT_EQ(flock(second, LOCK_EX | LOCK_NB), 0);
       close(second);
     }
     if (other >= 0) close(other);
   }
+  SimStateSetClaimWait(0);
   dir_ = base;
   ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
+}
+
+// The fallback folder's name: the published SHA-256 check values, the
+// padding's one- and two-block tails and a long input among them.
+TEST(StateFolderName, Sha256GivesThePublishedValues) {
+  struct Case {
+    std::string text;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    char hex[kSha256HexSize];
+    Sha256Hex(c.text.data(), c.text.size(), hex);
+    EXPECT_STREQ(hex, c.hex);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The simulated cabinet's state files under the real program: a sparse file
 // on a full disk, and two programs started on one data root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -115,41 +117,189 @@ TEST(StateFilesProgram, ASparseStateFileOnAFullDiskIsNamedOnceAndTheRunGoesOn) {
   }
 }
 
-// One cabinet, one program: a second started on the same data root while
-// the first runs ends with one line and status 1 before it touches the
-// state, and the first books every coin of its own.
-TEST(StateFilesProgram, ASecondProgramOnOneDataRootEndsWithOneLineAndTheFirstKeepsItsCoins) {
+// The first line of a command's output, or "" when it does not run.
+std::string CommandLine(const std::string& command) {
+  FILE* f = popen(command.c_str(), "r");
+  if (!f) return "";
+  char line[512] = "";
+  if (!fgets(line, sizeof line, f)) line[0] = '\0';
+  pclose(f);
+  line[strcspn(line, "\n")] = '\0';
+  return line;
+}
+
+// A state folder on a file system that turns read-only under the running
+// game (ext4 with errors=remount-ro after an error): the first store that
+// does not reach the disk is named once, with what was not stored, and the
+// run goes on.
+TEST(StateFilesProgram, AStateFileSystemTurnedReadOnlyMidRunIsNamedOnce) {
+  const std::string no_namespace = OwnMountNamespace();
+  if (!no_namespace.empty()) GTEST_SKIP() << "no mount namespace of the test's own (" << no_namespace << ")";
   PrivateDataRoot p;
   ASSERT_FALSE(p.root.empty());
-  const std::string first_script = "30 tap coin1\n40 tap coin1\n50 tap coin1\n60 tap coin1\n70 tap coin1\n"
-                                   "300 tap test\n";
-  // Without the lock this one would book coins of its own and end.
-  const std::string second_script = WriteTempFile("second.txt", "30 tap coin1\n40 tap coin1\n90 tap test\n");
-  ProgramResult second;
-  bool second_ran = false;
-  ProgramResult first = RunDino(p, first_script, "first.txt", [&](pid_t pid, const std::string& out) {
-    // Once the first has booked a coin, it holds still while the second
-    // starts and ends.
-    if (second_ran || out.find("backup updated") == std::string::npos) return;
-    second_ran = true;
-    kill(pid, SIGSTOP);
-    second = RunProgram({"--data-root", p.root, "--input-script", second_script}, kProgramTimeoutMs);
-    kill(pid, SIGCONT);
-  });
-  ASSERT_TRUE(second_ran) << first.output;
-  EXPECT_TRUE(second.exited) << second.output;
-  EXPECT_EQ(second.status, 1) << second.output;
-  EXPECT_EQ(second.output, "SimStateClaim: the state folder " + p.dir + "/sim_state/ is in use by another program (" +
-                               p.StateFile("lock") + " is locked): ending\n");
-  ASSERT_TRUE(first.exited) << first.output;
-  EXPECT_EQ(first.status, 0) << first.output;
+  ProgramResult first = RunDino(p, "30 tap test\n", "ro0.txt");
+  ASSERT_EQ(first.status, 0) << first.output;
+  const std::string state = p.dir + "/sim_state", saved = p.dir + "/saved", image = p.dir + "/state.img";
+  ASSERT_EQ(rename(state.c_str(), saved.c_str()), 0);
+  ASSERT_EQ(mkdir(state.c_str(), 0755), 0);
+  if (system(("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no ext4 image can be made here";
+  if (system(("mount -o loop,errors=remount-ro '" + image + "' '" + state + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "a loop device cannot be mounted here";
+  ASSERT_EQ(system(("cp '" + saved + "/sram.bin' '" + saved + "/eeprom.bin' '" + state + "/'").c_str()), 0);
+  const std::string device = CommandLine("findmnt -n -o SOURCE '" + state + "'");
+  const std::string trigger = "/sys/fs/ext4/" + device.substr(device.rfind('/') + 1) + "/trigger_fs_error";
 
-  uint8_t credits = 0xFF;
-  uint32_t meters[8] = {};
-  ASSERT_TRUE(StoredCoins(p.dir + "/sim_state", &credits, meters));
-  EXPECT_EQ(credits, 5);
-  EXPECT_EQ(meters[0], 5u) << "COIN1";
-  EXPECT_EQ(meters[4], 5u) << "total coins";
+  bool turned = false;
+  ProgramResult r = RunDino(p, "30 tap coin1\n600 tap coin1\n610 tap coin1\n700 tap test\n", "ro.txt",
+                            [&](pid_t pid, const std::string& out) {
+                              // Once the first coin is on the disk, the disk gives up.
+                              if (turned || out.find("backup updated") == std::string::npos) return;
+                              turned = true;
+                              kill(pid, SIGSTOP);
+                              FILE* f = fopen(trigger.c_str(), "w");
+                              EXPECT_NE(f, nullptr) << trigger;
+                              if (f) {
+                                fputs("test\n", f);
+                                fclose(f);
+                              }
+                              kill(pid, SIGCONT);
+                            });
+  const std::string options = CommandLine("findmnt -n -o OPTIONS '" + state + "'");
+  umount2(state.c_str(), MNT_DETACH);
+  ASSERT_TRUE(turned) << r.output;
+  EXPECT_NE(options.find("ro"), std::string::npos) << options;
+  EXPECT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> said = LinesStarting(r.output, {"SimStateMap: "});
+  ASSERT_EQ(said.size(), 1u) << r.output;
+  EXPECT_EQ(said[0].rfind("SimStateMap: " + state + "/sram.bin does not take what is stored (Read-only file system): "
+                          "the ", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find(", and all stored after them, do not reach the disk"), std::string::npos) << said[0];
+}
+
+// One cabinet, one program: a second started on the same data root while
+// the first runs waits a moment for the lock, then ends with one line and
+// status 1 before it touches the state, and the first books every coin of
+// its own; the first holds its devices' files too, so a lock file removed
+// or replaced meanwhile changes nothing.
+TEST(StateFilesProgram, ASecondProgramOnOneDataRootEndsWithOneLineAndTheFirstKeepsItsCoins) {
+  enum Lock { kInPlace, kRemoved, kReplaced };
+  struct Case {
+    const char* name;
+    Lock lock;
+    const char* held;  // the file the second finds locked
+  };
+  const Case cases[] = {
+      {"the lock in place", kInPlace, "lock"},
+      {"the lock removed", kRemoved, "sram.bin"},
+      {"the lock replaced by another file", kReplaced, "sram.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrivateDataRoot p;
+    ASSERT_FALSE(p.root.empty());
+    const std::string first_script = "30 tap coin1\n40 tap coin1\n50 tap coin1\n60 tap coin1\n70 tap coin1\n"
+                                     "300 tap test\n";
+    // Without the lock this one would book coins of its own and end.
+    const std::string second_script = WriteTempFile("second.txt", "30 tap coin1\n40 tap coin1\n90 tap test\n");
+    ProgramResult second;
+    bool second_ran = false;
+    ProgramResult first = RunDino(p, first_script, "first.txt", [&](pid_t pid, const std::string& out) {
+      // Once the first has booked a coin, it holds still while the second
+      // starts and ends.
+      if (second_ran || out.find("backup updated") == std::string::npos) return;
+      second_ran = true;
+      kill(pid, SIGSTOP);
+      const std::string lock = p.StateFile("lock");
+      if (c.lock != kInPlace) {
+        EXPECT_EQ(unlink(lock.c_str()), 0);
+      }
+      if (c.lock == kReplaced) {
+        FILE* f = fopen(lock.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        if (f) fclose(f);
+      }
+      second = RunProgram({"--data-root", p.root, "--input-script", second_script}, kProgramTimeoutMs);
+      kill(pid, SIGCONT);
+    });
+    ASSERT_TRUE(second_ran) << first.output;
+    EXPECT_TRUE(second.exited) << second.output;
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_EQ(second.output, "SimStateClaim: " + p.StateFile(c.held) + " is locked: waiting up to 5000 ms for the "
+                             "program that holds it to end\nSimStateClaim: the state folder " + p.dir +
+                             "/sim_state/ is in use by another program (" + p.StateFile(c.held) + " is locked): "
+                             "ending\n");
+    ASSERT_TRUE(first.exited) << first.output;
+    EXPECT_EQ(first.status, 0) << first.output;
+
+    uint8_t credits = 0xFF;
+    uint32_t meters[8] = {};
+    ASSERT_TRUE(StoredCoins(p.dir + "/sim_state", &credits, meters));
+    EXPECT_EQ(credits, 5);
+    EXPECT_EQ(meters[0], 5u) << "COIN1";
+    EXPECT_EQ(meters[4], 5u) << "total coins";
+  }
+}
+
+// A watchdog restarts a game it killed at once: the new program waits for
+// the locks the dying one still holds and runs on the state, its coins
+// booked after the first's.
+TEST(StateFilesProgram, AProgramStartedAsTheLastOneDiesGetsTheState) {
+  enum Holder { kKilledProgram, kHeldAMoment };
+  struct Case {
+    const char* name;
+    Holder holder;
+  };
+  const Case cases[] = {
+      {"straight after a kill -9 of the running game", kKilledProgram},
+      // The same dying program, held on: the lock goes once the new one
+      // has said it waits.
+      {"a lock let go while the new program waits", kHeldAMoment},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrivateDataRoot p;
+    ASSERT_FALSE(p.root.empty());
+    int held = -1;
+    if (c.holder == kKilledProgram) {
+      bool killed = false;
+      ProgramResult first = RunDino(p, "30 tap coin1\n40 tap coin1\n5000 tap test\n", "doomed.txt",
+                                    [&](pid_t pid, const std::string& out) {
+                                      if (killed || out.find("backup updated") == std::string::npos) return;
+                                      killed = true;
+                                      kill(pid, SIGKILL);
+                                    });
+      ASSERT_TRUE(killed) << first.output;
+    } else {
+      ProgramResult first = RunDino(p, "30 tap coin1\n40 tap coin1\n90 tap test\n", "first.txt");
+      ASSERT_EQ(first.status, 0) << first.output;
+      held = open(p.StateFile("lock").c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(held, 0);
+      ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    }
+    uint8_t credits = 0xFF;
+    uint32_t meters[8] = {};
+    ASSERT_TRUE(StoredCoins(p.dir + "/sim_state", &credits, meters));
+    const uint32_t before = meters[0];
+    ProgramResult next = RunDino(p, "30 tap coin1\n90 tap test\n", "next.txt", [&](pid_t, const std::string& out) {
+      if (held >= 0 && out.find("is locked: waiting up to 5000 ms") != std::string::npos) {
+        close(held);
+        held = -1;
+      }
+    });
+    if (held >= 0) close(held);
+    EXPECT_TRUE(next.exited) << next.output;
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(next.output.find("in use by another program"), std::string::npos) << next.output;
+    if (c.holder == kHeldAMoment) {
+      EXPECT_NE(next.output.find("SimStateClaim: " + p.StateFile("lock") + " is locked: waiting up to 5000 ms"),
+                std::string::npos)
+          << next.output;
+    }
+    ASSERT_TRUE(StoredCoins(p.dir + "/sim_state", &credits, meters));
+    EXPECT_EQ(meters[0], before + 1) << "COIN1";
+  }
 }
 
 }  // namespace
