@@ -76,7 +76,8 @@ void LuaBoundSetClock(LuaBoundClock clock);
 // (the owner's hook, such as a line hook, keeps working during the call and
 // is set again after it). On an error its message is copied to `message`
 // and popped; an error object that is no string or number is named by the
-// place that raised it and its type ("x.lua:3: error object is a table value"); a memory error (the state
+// place that raised it and its type ("x.lua:3: error object is a table
+// value"); a memory error (the state
 // ran past kLuaStateMemoryLimit) gets the chunk and line where it came. A LuaStateClose of L meanwhile is carried out here,
 // after the call: *closed (when given) tells whether L is gone.
 int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed);
