@@ -7,6 +7,7 @@
 #include "framework/enemy_param.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
+#include "framework/param_reader.h"
 
 namespace {
 EnemyWork* g_current = nullptr;
@@ -68,7 +69,8 @@ int EnemyRunScript(EnemyWork* e, const char* name) {
   if (L == nullptr) return 0;
   lua_sethook(L, EnemyScriptLineHook, LUA_MASKLINE, 0);
   EnemyScriptSetCurrent(e);
-  lua_getglobal(L, name);
+  // Read as stored: a script's __index on its globals runs no code here.
+  LuaRawGetGlobal(L, name);
   // The script may delete this enemy, whose state then closes after the call.
   char message[256];
   bool closed = false;

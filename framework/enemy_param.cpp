@@ -191,9 +191,10 @@ void EnemyScriptLoad(const char* stage_name) {
     int n = snprintf(path, sizeof path, "lua/enemy_AI/%s.lua", name);
     uint32_t size = 0;
     void* buffer = nullptr;
-    if (n >= 0 && static_cast<size_t>(n) < sizeof path) buffer = DataFileLoad(path, &size);
+    DataFileFault fault = kDataFilePathTooLong;
+    if (n >= 0 && static_cast<size_t>(n) < sizeof path) buffer = DataFileLoadChecked(path, &size, &fault);
     if (buffer == nullptr) {
-      printf("EnemyScriptLoad: cannot read lua/enemy_AI/%s.lua\n", name);
+      printf("EnemyScriptLoad: cannot read lua/enemy_AI/%s.lua: %s\n", name, DataFileFaultText(fault));
       continue;
     }
     e->buffer = static_cast<char*>(buffer);

@@ -160,6 +160,33 @@ void Wrap(lua_State* L, const char* name, lua_CFunction fn, void (*extra)(lua_St
   lua_pushcclosure(L, fn, upvalues);
   lua_setfield(L, -2, name);
 }
+// A file's methods move to a table of their own and its metatable goes out
+// of reach (getmetatable gives false, and __index no longer leads back to
+// it): a __gc a script set there would run at every collection and at the
+// state's close, outside every bound and with no hook to stop it.
+void SealFileHandles(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, LUA_FILEHANDLE);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_newtable(L);
+  lua_pushnil(L);
+  while (lua_next(L, -3) != 0) {
+    if (lua_type(L, -2) == LUA_TSTRING && strncmp(lua_tostring(L, -2), "__", 2) != 0) {
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, -4);
+    } else {
+      lua_pop(L, 1);
+    }
+  }
+  lua_setfield(L, -2, "__index");
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
+  lua_pop(L, 1);
+}
+
 void PushName(lua_State* L, const void* name) { lua_pushstring(L, static_cast<const char*>(name)); }
 void PushRow(lua_State* L, const void* row) { lua_pushlightuserdata(L, const_cast<void*>(row)); }
 
@@ -226,7 +253,10 @@ void LuaOpenScriptLibrary(lua_State* L) {
   for (const KeptFields& kept : kKept) {
     lua_getglobal(L, kept.table);
     KeepOnly(L, kept.names);
-    if (strcmp(kept.table, LUA_IOLIBNAME) == 0) Wrap(L, "open", OpenForReading, nullptr, nullptr);
+    if (strcmp(kept.table, LUA_IOLIBNAME) == 0) {
+      Wrap(L, "open", OpenForReading, nullptr, nullptr);
+      SealFileHandles(L);
+    }
     lua_pop(L, 1);
   }
   lua_pushvalue(L, LUA_GLOBALSINDEX);

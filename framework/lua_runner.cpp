@@ -89,6 +89,31 @@ void BoundHook(lua_State* L, lua_Debug* record) {
   lua_error(L);
 }
 
+// Bytes of the place an error object that is no text was raised at.
+constexpr size_t kErrorPlaceBytes = 96;
+
+// Message handler of the bounded call. An error object that is no text
+// (error({}), error(nil)) carries no place: the first Lua function down the
+// stack names it in the buffer of upvalue 1. A table's __tostring is not
+// asked, since it is script code; the object itself goes on as raised.
+int NoteErrorPlace(lua_State* L) {
+  const int type = lua_type(L, 1);
+  if (type != LUA_TSTRING && type != LUA_TNUMBER) {
+    char* place = static_cast<char*>(lua_touserdata(L, lua_upvalueindex(1)));
+    lua_Debug record;
+    // Level 0 is this handler, 1 the function that raised the error.
+    for (int level = 1; lua_getstack(L, level, &record) != 0; ++level) {
+      lua_getinfo(L, "Sl", &record);
+      if (record.currentline > 0) {
+        snprintf(place, kErrorPlaceBytes, "%s:%d: ", record.short_src, record.currentline);
+        break;
+      }
+    }
+  }
+  lua_settop(L, 1);
+  return 1;
+}
+
 RunningState* RunningRow(lua_State* L) {
   for (RunningState& r : g_running.rows)
     if (r.L == L && r.depth > 0) return &r;
@@ -136,7 +161,11 @@ int RunFileInState(lua_State** handle, const char* path) {
       const char* message = lua_tostring(*handle, -1);
       printf("LuaRun: %s\n", message != nullptr ? message : path);
     } else {
-      printf("LuaRun: cannot load %s\n", path);
+      // Lua's own message ends with the reason ("Is a directory").
+      const char* message = lua_tostring(*handle, -1);
+      const char* reason = message != nullptr ? strstr(message, path) : nullptr;
+      reason = reason != nullptr ? reason + strlen(path) : ": unreadable";
+      printf("LuaRun: cannot load %s%s\n", path, reason);
     }
     return FailRun(handle, result, path);
   }
@@ -148,7 +177,10 @@ int RunChunkInState(lua_State** handle, const LuaChunk* chunk) {
   // An empty chunk (no buffer) loads as an empty script.
   const char* buffer = chunk->buffer != nullptr ? chunk->buffer : "";
   size_t size = chunk->buffer != nullptr ? chunk->size : 0;
-  int result = luaL_loadbuffer(*handle, buffer, size, nullptr);
+  // Lua's messages name the chunk as the file it was read from.
+  char source[kPathMax + 8];
+  snprintf(source, sizeof source, "@%s.lua", name);
+  int result = luaL_loadbuffer(*handle, buffer, size, source);
   if (result != 0) {
     if (result == kScriptErrorSyntax) {
       const char* message = lua_tostring(*handle, -1);
@@ -209,6 +241,13 @@ int LuaStateClose(lua_State** handle) {
 
 int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
   if (closed != nullptr) *closed = false;
+  // The message handler goes below the function first: its memory is taken
+  // before anything here is marked as running.
+  char place[kErrorPlaceBytes] = "";
+  lua_pushlightuserdata(L, place);
+  lua_pushcclosure(L, NoteErrorPlace, 1);
+  lua_insert(L, -2);
+  const int handler = lua_gettop(L) - 1;
   RunningState* r = RunningRow(L);
   for (int i = 0; r == nullptr && i < kRunningMax; ++i)
     if (g_running.rows[i].depth == 0) {
@@ -238,16 +277,20 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
     budget->calls += 1;
   }
   lua_sethook(L, BoundHook, call.owner_mask | LUA_MASKCOUNT, kLuaBoundStep);
-  const int result = lua_pcall(L, 0, 0, 0);
+  const int result = lua_pcall(L, 0, 0, handler);
   g_bound_call = call.outer;
   if (budget != nullptr) budget->calls -= 1;
   if (result != 0) {
     const char* text = lua_tostring(L, -1);
     // Lua's memory error names no place; the refusal noted one.
     if (result == LUA_ERRMEM && budget != nullptr && budget->refused[0] != '\0') text = budget->refused;
-    if (message != nullptr && size > 0) snprintf(message, size, "%s", text != nullptr ? text : "");
+    if (message != nullptr && size > 0) {
+      if (text != nullptr) snprintf(message, size, "%s", text);
+      else snprintf(message, size, "%serror object is a %s value", place, luaL_typename(L, -1));
+    }
     lua_pop(L, 1);
   }
+  lua_pop(L, 1);  // the handler
   bool gone = false;
   if (r != nullptr) {
     r->depth -= 1;

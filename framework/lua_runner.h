@@ -5,7 +5,9 @@
 
 #include <lua.hpp>
 
-// An in-memory script (the enemy AI scripts are read raw into memory).
+// An in-memory script (the enemy AI scripts are read raw into memory). The
+// records name it by `name`; Lua's own messages call it "<name>.lua", the
+// file it was read from ("ai_t_rex.lua:24: ...").
 struct LuaChunk {
   const char* name;
   const char* buffer;
@@ -73,7 +75,9 @@ void LuaBoundSetClock(LuaBoundClock clock);
 // results, bounded by kLuaCallInstructionLimit and kLuaCallTimeLimitMicros
 // (the owner's hook, such as a line hook, keeps working during the call and
 // is set again after it). On an error its message is copied to `message`
-// ("" when it is no string or number) and popped; a memory error (the state
+// and popped; an error object that is no string or number is named by the
+// place that raised it and its type ("x.lua:3: error object is a table
+// value"); a memory error (the state
 // ran past kLuaStateMemoryLimit) gets the chunk and line where it came. A LuaStateClose of L meanwhile is carried out here,
 // after the call: *closed (when given) tells whether L is gone.
 int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed);

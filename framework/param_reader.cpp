@@ -24,7 +24,7 @@ enum GlobalState { kGlobalNil = 0, kGlobalTable = 1, kGlobalOther = 2 };
 
 // Pushes the global; tells what it is.
 GlobalState PushGlobal(lua_State* L, const char* name) {
-  lua_getglobal(L, name);
+  LuaRawGetGlobal(L, name);
   if (lua_isnil(L, -1)) return kGlobalNil;
   return lua_istable(L, -1) ? kGlobalTable : kGlobalOther;
 }
@@ -71,7 +71,7 @@ int ReadWords(lua_State* L, void* dest, uint32_t kind, const char* name, int row
 
 // Reads one scalar global into a slot.
 int ReadGlobal(lua_State* L, const char* name, const LuaFieldSlot* slot) {
-  lua_getglobal(L, name);
+  LuaRawGetGlobal(L, name);
   bool present = !lua_isnil(L, -1);
   LuaStoreValue(L, -1, slot);
   lua_settop(L, 0);
@@ -89,6 +89,17 @@ int ReadIndex(lua_State* L, const char* name, int index, const LuaFieldSlot* slo
   return state != kGlobalNil;
 }
 }  // namespace
+
+void LuaRawGetGlobal(lua_State* L, const char* name) {
+  lua_pushstring(L, name);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+void LuaRawSetGlobal(lua_State* L, const char* name) {
+  lua_pushstring(L, name);
+  lua_insert(L, -2);
+  lua_rawset(L, LUA_GLOBALSINDEX);
+}
 
 void LuaStoreValue(lua_State* L, int index, const LuaFieldSlot* slot) {
   if (slot == nullptr || slot->dest == nullptr || lua_isnil(L, index)) return;

@@ -2,6 +2,12 @@
 // after a parameter or list file has run. Every reader leaves a destination
 // untouched when its value is nil and empties the Lua stack before it returns.
 // Rows and columns are 0-based here and 1-based in Lua.
+//
+// The program's own reads run no script code: globals and table elements are
+// read raw, so a metatable a script set (on its globals or on a row) is never
+// asked. A "strict globals" __index that raises, or one that loops, would
+// otherwise run outside every bound and end or hang the program; here a
+// value that is not stored is missing, as any other missing value.
 #pragma once
 #include <cstdint>
 
@@ -29,6 +35,12 @@ struct ParamDescriptor {
   void* dest;
   uint32_t size;  // bytes of a string destination
 };
+
+// Pushes the global `name` as stored (nil when there is none).
+void LuaRawGetGlobal(lua_State* L, const char* name);
+// Sets the global `name` to the value on top of the stack, as stored, and
+// pops it (a script's __newindex on its globals is not asked either).
+void LuaRawSetGlobal(lua_State* L, const char* name);
 
 // Converts the value at stack index `index` into the slot (nil: untouched).
 void LuaStoreValue(lua_State* L, int index, const LuaFieldSlot* slot);

@@ -12,6 +12,7 @@
 #include "framework/fade.h"
 #include "framework/game_work.h"
 #include "framework/lua_runner.h"
+#include "framework/param_reader.h"
 #include "framework/player_record.h"
 #include "render/angle.h"
 #include "framework/player_walker.h"
@@ -149,7 +150,7 @@ void CallScript(CameraObject* c, const char* path) {
   if (L == nullptr) return;
   lua_sethook(L, LineHook, LUA_MASKLINE, 0);
   g_script.running = c;
-  lua_getglobal(L, "demo_camera_script");
+  LuaRawGetGlobal(L, "demo_camera_script");
   char message[256];
   bool closed = false;
   const int code = LuaCallProtected(L, message, sizeof message, &closed);
@@ -181,7 +182,7 @@ bool ReadStartRow(lua_State* L, int row, zvVec* out) {
 
 void ReadStartCameraParam(CameraObject* c) {
   lua_State* L = c->lua;
-  lua_getglobal(L, "start_camera_param");
+  LuaRawGetGlobal(L, "start_camera_param");
   if (lua_istable(L, -1)) {
     if (!ReadStartRow(L, 1, &c->script_position) || !ReadStartRow(L, 2, &c->look_at))
       printf("CameraScriptRegister: start_camera_param of %s lacks a row of three numbers\n", c->name[0]);
@@ -193,7 +194,8 @@ void ReadStartCameraParam(CameraObject* c) {
 int Register(lua_State* L, const CameraScriptFunction* fns, int count) {
   for (int i = 0; i < count; ++i) {
     lua_pushcfunction(L, fns[i].fn);
-    lua_setglobal(L, fns[i].name);
+    // The script has run: a __newindex it set on its globals is not asked.
+    LuaRawSetGlobal(L, fns[i].name);
   }
   return count;
 }

@@ -85,7 +85,7 @@ float RowHeight(const StaffRollRow& row) {
 // The roll's rows up to the first whose first field is -1; a missing or
 // non-table row ends the list as well.
 int CountRows(lua_State* L) {
-  lua_getglobal(L, "staff_tbl");
+  LuaRawGetGlobal(L, "staff_tbl");
   int n = 0;
   if (lua_istable(L, -1)) {
     for (; n < static_cast<int>(kLuaListMax); ++n) {

@@ -39,7 +39,7 @@ SoundArea* AreaById(int32_t id) {
 // A global list's row as a table on the stack; false (nothing pushed) when
 // it is not one.
 bool PushRow(lua_State* L, const char* list, uint32_t row) {
-  lua_getglobal(L, list);
+  LuaRawGetGlobal(L, list);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     return false;

@@ -14,6 +14,7 @@
 #include "framework/weapon.h"
 #include "tests/test_walker.h"
 #include "tests/camera/camera_fixture.h"
+#include "tests/hostile_globals.h"
 
 namespace {
 
@@ -114,6 +115,67 @@ TEST_F(CameraTest, AnErrorOnLineFiveIsRecordedWithThePathAndTheLine) {
     EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorRun);
     EXPECT_NE(log.find("RunCameraScript: " + script_path_ + " : 5 line"), std::string::npos) << log;
     EXPECT_EQ(c->lua != nullptr, k.state_kept) << "the camera keeps running";
+  }
+}
+
+// A camera script that set a metatable on its globals: the program's reads
+// of start_camera_param and demo_camera_script and its registering of the
+// camera functions run none of it, and the script's own read of a global it
+// never set is stopped at its line within the call.
+TEST_F(CameraTest, AScriptsMetatableOnItsGlobalsRunsOnlyInsideItsOwnCalls) {
+  struct Case {
+    const char* what;
+    const char* body;
+    int line;  // 0: no error; 1: its own read is stopped; -1: nothing to call
+  };
+  const Case cases[] = {
+      {"a script with all it needs",
+       "start_camera_param = { { 1, 2, 3 }, { 0, 2, 50 } }\nn = 0\n"
+       "function demo_camera_script()\n  n = n + 1\n  set_wait(1)\nend\n",
+       0},
+      {"a script that reads a global it never set",
+       "start_camera_param = { { 1, 2, 3 }, { 0, 2, 50 } }\n"
+       "function demo_camera_script()\n  local a = never_set\nend\n",
+       1},
+      {"a script without start_camera_param or demo_camera_script", "n = 0\n", -1},
+  };
+  for (const HostileGlobals& h : kHostileGlobals) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(h.what) + ", " + k.what);
+      ClearTaskGroup(kGroupCameras);
+      ScriptErrorClearForTest();
+      testing::internal::CaptureStdout();
+      CameraObject* c = ScriptCamera(std::string(k.body) + h.chunk);
+      ASSERT_NE(c->lua, nullptr);
+      lua_pushstring(c->lua, "set_wait");
+      lua_rawget(c->lua, LUA_GLOBALSINDEX);
+      EXPECT_TRUE(lua_isfunction(c->lua, -1)) << "the camera functions are registered";
+      lua_pop(c->lua, 1);
+      EXPECT_EQ(ScriptErrorText(), nullptr);
+      if (k.line >= 0) {
+        EXPECT_FLOAT_EQ(c->script_position.x, 1.0f);
+      }
+      RunCameraScript(&c->task);
+      const std::string log = testing::internal::GetCapturedStdout();
+      if (k.line == 0) {
+        EXPECT_EQ(ScriptErrorText(), nullptr) << log;
+        lua_pushstring(c->lua, "n");
+        lua_rawget(c->lua, LUA_GLOBALSINDEX);
+        EXPECT_EQ(lua_tonumber(c->lua, -1), 1);
+        lua_pop(c->lua, 1);
+        continue;
+      }
+      // A missing demo_camera_script is a call of nil, as without the metatable.
+      ASSERT_NE(ScriptErrorText(), nullptr) << log;
+      EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorRun);
+      if (k.line > 0) {
+        // Stopped in the __index it ran, at that line.
+        EXPECT_EQ(std::string(ScriptErrorText()).rfind("AI Run Error : " + script_path_ + " : ", 0), 0u);
+        EXPECT_NE(log.find(h.says), std::string::npos) << log;
+      } else {
+        EXPECT_NE(log.find("attempt to call a nil value"), std::string::npos) << log;
+      }
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -175,6 +176,28 @@ TEST_F(EnemyParamTest, ScriptsLoadOncePerNameAndUnknownNamesAreNotFound) {
   LuaChunk after = {"ai_raptor", nullptr, 0};
   EnemyScriptFind(&after);
   EXPECT_EQ(after.buffer, nullptr);
+}
+
+// A script that cannot be read is named with the reason; a named pipe is
+// never opened, so nothing waits for a writer.
+TEST_F(EnemyParamTest, AScriptThatCannotBeReadIsNamedWithTheReason) {
+  WriteStage(root_, "alpha",
+             PlainStage(PlacementRow(1, 0, 5, 0, 0, "ai_pipe") + PlacementRow(2, 0, 5, 0, 0, "ai_folder") +
+                            PlacementRow(3, 0, 5, 0, 0, "ai_gone") + PlacementRow(4, 0, 5, 0, 0, "ai_empty"),
+                        0));
+  root_.Write("lua/enemy_AI/ai_empty.lua", "");
+  ASSERT_EQ(mkfifo(root_.Path("lua/enemy_AI/ai_pipe.lua").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(root_.Path("lua/enemy_AI/ai_folder.lua").c_str(), 0755), 0);
+  StageDataInit();
+  testing::internal::CaptureStdout();
+  EnemyScriptLoad("alpha");
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(log,
+            "EnemyScriptLoad: cannot read lua/enemy_AI/ai_pipe.lua: not a plain file\n"
+            "EnemyScriptLoad: cannot read lua/enemy_AI/ai_folder.lua: not a plain file\n"
+            "EnemyScriptLoad: cannot read lua/enemy_AI/ai_gone.lua: missing\n"
+            "EnemyScriptLoad: cannot read lua/enemy_AI/ai_empty.lua: empty\n");
+  EnemyScriptRelease();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "framework/param_reader.h"
 #include "tests/data/data_test_util.h"
+#include "tests/hostile_globals.h"
 
 namespace {
 
@@ -227,6 +228,75 @@ TEST(ParamReaderLists, CountingEndsAtANegativeValueOrAtNil) {
   ASSERT_NE(L, nullptr);
   EXPECT_EQ(LuaCountRows(L, "list", kParamInt32, 8), 8u);
   LuaStateClose(&L);
+}
+
+// A script that set a metatable on its globals (or on the rows it keeps)
+// runs none of it when the program reads: what is stored reads as ever,
+// what is not is missing, nothing is logged, and the script's own read of a
+// missing global in a later run is stopped at its line by the call's bound.
+TEST(ParamReaderHostile, ReadsRunNoScriptCodeAndWhatIsNotStoredIsMissing) {
+  const std::string data =
+      "present = 5\n"
+      "rows = { { 1, 2 }, setmetatable({ 3 }, { __index = function() error('no cell') end }),\n"
+      "  setmetatable({}, { __index = function() while true do end end }), { -1 } }\n"
+      "arr = setmetatable({ 7 }, { __index = function() while true do end end })\n";
+  for (const HostileGlobals& h : kHostileGlobals) {
+    SCOPED_TRACE(h.what);
+    ScriptErrorClearForTest();
+    TempDataRoot root;
+    root.Write("lua/data.lua", data + h.chunk);
+    root.Write("lua/after.lua", "local x = never_set\n");
+    lua_State* L = nullptr;
+    ASSERT_EQ(LuaRunDataFile(&L, 0, "lua/data.lua"), 0);
+    testing::internal::CaptureStdout();
+    uint32_t word = 77;
+    int32_t value = 77;
+    float f = 77;
+    char text[8] = "keep";
+    int32_t many[3] = {77, 77, 77};
+    const LuaFieldSlot slots[] = {{&value, kParamInt32, 4}, {text, kParamString, sizeof text}, {nullptr, 0, 0}};
+    const ParamDescriptor d = {kParamWord, "missing", &word, 4};
+    EXPECT_EQ(ParamRead(L, &d), -1);
+    EXPECT_EQ(ParamReadInt32(L, &value, "missing"), -1);
+    EXPECT_EQ(LuaReadGlobalFloat(L, &f, "missing"), 0);
+    EXPECT_EQ(LuaReadGlobalString(L, text, sizeof text, "missing"), 0);
+    EXPECT_EQ(LuaReadIndexInt32(L, &value, "missing", 0), 0);
+    EXPECT_EQ(LuaReadCellInt(L, &value, "missing", 0, 0), 0);
+    EXPECT_EQ(LuaReadIntArray(L, many, "missing", 3), 0);
+    EXPECT_EQ(LuaReadRow(L, "missing", 0, 2, slots), 0);
+    EXPECT_EQ(LuaReadTableList(L, "missing", slots), 0);
+    EXPECT_EQ(LuaCountRows(L, "missing", kParamInt32, kLuaListMax), 0u);
+    EXPECT_EQ(LuaCountArray(L, "missing", kLuaListMax), 0u);
+    EXPECT_EQ(word, 77u);
+    EXPECT_EQ(value, 77);
+    EXPECT_EQ(f, 77.0f);
+    EXPECT_STREQ(text, "keep");
+    EXPECT_EQ(many[0], 77);
+    // Stored values read as ever; the rows' own metatables are not asked.
+    EXPECT_EQ(ParamReadInt32(L, &value, "present"), 0);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(LuaCountRows(L, "rows", kParamInt32, kLuaListMax), 2u);
+    EXPECT_EQ(LuaReadIntRow(L, many, "rows", 1, 3), 1);
+    EXPECT_EQ(many[0], 3);
+    EXPECT_EQ(many[1], 77);
+    EXPECT_EQ(LuaReadCellInt(L, &value, "rows", 2, 0), 1);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(LuaCountArray(L, "arr", kLuaListMax), 1u);
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(ScriptErrorText(), nullptr);
+    // The script's own read runs its __index inside the bounded call.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LuaRunDataFile(&L, 1, "lua/after.lua"), 1);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(L, nullptr);
+    // One line naming the file, and the line of its __index that was stopped.
+    EXPECT_EQ(log.rfind("LuaRun: run error in " + root.Path("lua/after.lua") + ": ", 0), 0u) << log;
+    EXPECT_NE(log.find(h.says), std::string::npos) << log;
+    // And the program goes on.
+    ASSERT_EQ(LuaRunDataFile(&L, 0, "lua/data.lua"), 0);
+    LuaStateClose(&L);
+  }
 }
 
 }  // namespace

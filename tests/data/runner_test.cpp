@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <string>
 
 #include "framework/datafile.h"
@@ -160,6 +163,61 @@ TEST_F(LuaRunnerTest, ChunksRunInExistingStatesAndReportTheirName) {
   EXPECT_EQ(LuaRunBufferIn(&L, &broken), 1);
   EXPECT_EQ(L, nullptr);
   EXPECT_STREQ(ScriptErrorText(), "Syntax Error : ai_broken");
+}
+
+// Error lines name the script file and the line, whatever the script raised
+// (a table's own __tostring is not asked), and a file that does not load is
+// named with the reason.
+TEST_F(LuaRunnerTest, ErrorLinesNameTheFileTheLineAndTheReason) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* says;  // after "<name>: "
+  };
+  const Case cases[] = {
+      {"a text", "x = 1\nerror('oops')\n", "ai_t_rex.lua:2: oops"},
+      {"a run-time error", "x = 1\nlocal y = nil + x\n", "ai_t_rex.lua:2: attempt to perform arithmetic"},
+      {"a table", "x = 1\n\nerror({})\n", "ai_t_rex.lua:3: error object is a table value"},
+      {"a table whose __tostring loops",
+       "error(setmetatable({}, { __tostring = function() while true do end end }))\n",
+       "ai_t_rex.lua:1: error object is a table value"},
+      {"nil", "local function f()\n  error()\nend\nf()\n", "ai_t_rex.lua:2: error object is a nil value"},
+      // Named where it comes out of the coroutine.
+      {"a table from a coroutine", "coroutine.wrap(function()\n  error({})\nend)()\n",
+       "ai_t_rex.lua:3: error object is a table value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptErrorClearForTest();
+    lua_State* L = nullptr;
+    ASSERT_EQ(LuaStateOpen(&L), 0);
+    LuaChunk chunk = {"ai_t_rex", c.text, static_cast<uint32_t>(strlen(c.text))};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LuaRunBufferIn(&L, &chunk), 1);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(L, nullptr);
+    EXPECT_EQ(log.rfind(std::string("LuaRun: run error in ai_t_rex: ") + c.says, 0), 0u) << log;
+    ASSERT_NE(ScriptErrorText(), nullptr);
+    EXPECT_EQ(std::string(ScriptErrorText()).rfind(std::string("AI Run Error : ") + c.says, 0), 0u)
+        << ScriptErrorText();
+  }
+
+  // A file that does not load: the reason after its path.
+  ASSERT_EQ(mkdir(root_.Path("weapon_param.lua").c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    const char* reason;
+  } files[] = {{"weapon_param.lua", "Is a directory"}, {"none.lua", "No such file or directory"}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    ScriptErrorClearForTest();
+    lua_State* L = nullptr;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LuaRunFile(&L, root_.Path(f.name).c_str()), 1);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log, "LuaRun: cannot load " + root_.Path(f.name) + ": " + f.reason + "\n");
+    EXPECT_EQ(std::string(ScriptErrorText()), "Load Error : " + root_.Path(f.name));
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "framework/lua_guard.h"
 #include "framework/sequence.h"
 #include "tests/enemy/enemy_fixture.h"
+#include "tests/hostile_globals.h"
 
 namespace enemy_test {
 namespace {
@@ -150,6 +151,49 @@ TEST_F(ScriptTest, TheFirstErrorIsRecordedAndShowsErrorTen) {
     Run("function think() error('later') end\n");
     EXPECT_EQ(first, ScriptErrorText());
     EXPECT_EQ(ErrorScreenCode(), 10);
+  }
+}
+
+// A script that set a metatable on its globals: the program's look-up of
+// think and think_die_script runs none of it (a missing one is a call of nil
+// at every frame, the enemy lives on), and the script's own read of a global
+// it never set is stopped in its think call with the script's line.
+TEST_F(ScriptTest, AMetatableOnTheGlobalsRunsOnlyInsideTheScriptsOwnCalls) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int32_t spawn_type;
+    const char* recorded;  // null: no error
+  };
+  const Case cases[] = {
+      {"a think that counts", "count = 0\nfunction think() count = count + 1 end\n", 0, nullptr},
+      {"a death-scene enemy without think_die_script", "function think() end\n", 1, "AI Run Error : s.lua"},
+      {"a think that reads a global it never set", "function think()\n  local a = never_set\nend\n", 0,
+       "AI Run Error : s.lua : "},
+  };
+  for (const HostileGlobals& h : kHostileGlobals) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(h.what) + ", " + c.what);
+      ClearTaskGroup(kGroupEnemies);
+      ScriptErrorClearForTest();
+      testing::internal::CaptureStdout();
+      EnemyWork* e = Run(std::string(c.text) + h.chunk, kEnemyStego, 3, c.spawn_type);
+      const std::string log = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(e->task.active, 1);
+      if (c.recorded == nullptr) {
+        EXPECT_EQ(ScriptErrorText(), nullptr) << log;
+        ASSERT_NE(e->lua, nullptr);
+        lua_pushstring(e->lua, "count");
+        lua_rawget(e->lua, LUA_GLOBALSINDEX);
+        EXPECT_EQ(lua_tonumber(e->lua, -1), 1) << "three updates in, think has run once";
+        lua_pop(e->lua, 1);
+        continue;
+      }
+      ASSERT_NE(ScriptErrorText(), nullptr) << log;
+      EXPECT_EQ(std::string(ScriptErrorText()).rfind(c.recorded, 0), 0u) << ScriptErrorText();
+      const char* says = c.spawn_type == 1 ? "attempt to call a nil value" : h.says;
+      EXPECT_NE(log.find(says), std::string::npos) << log;
+    }
   }
 }
 

@@ -1,13 +1,16 @@
 // Bad data at start-up: a data root that is no folder is said in one line
 // and ends the run before any data file is tried; list files that never end
-// are stopped with one line each and the boot goes on to the logo.
+// are stopped with one line each and the boot goes on to the logo; a list
+// whose script set a metatable on its globals is read as stored.
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <set>
 #include <string>
 
+#include "tests/hostile_globals.h"
 #include "tests/program/program_support.h"
 #include "tests/program/run_program.h"
 
@@ -89,6 +92,37 @@ TEST(BadDataProgram, ListFilesThatNeverEndAreStoppedAndTheBootGoesOn) {
   EXPECT_EQ(textures, 0u);
   const std::vector<int> phases = PhasesSeen(r.output);
   EXPECT_NE(std::find(phases.begin(), phases.end(), 1), phases.end()) << "the logo follows\n" << r.output;
+}
+
+// The stage list's table renamed and a metatable on its globals after it:
+// the program's reads of stage_list run none of it (no PANIC at the boot, no
+// boot that never ends), the list reads as empty and the attract loop goes
+// on to its end.
+TEST(BadDataProgram, AStageListWhoseGlobalsHaveAnIndexMetamethodBootsToTheEnd) {
+  std::string list = DemoDataText("lua/stage/stage_list.lua");
+  const size_t at = list.find("stage_list = {");
+  ASSERT_NE(at, std::string::npos);
+  list.replace(at, strlen("stage_list"), "stage_rows");
+  // The __index that raises and the one that loops (the unit tests take the rest).
+  for (const HostileGlobals& h : {kHostileGlobals[0], kHostileGlobals[1]}) {
+    SCOPED_TRACE(h.what);
+    TempFolder dir("dino_strict_list");
+    ASSERT_FALSE(dir.dir.empty());
+    const std::string root = DataRootWithOwnFiles(dir.dir, {{"lua/stage/stage_list.lua", list + h.chunk}});
+    ASSERT_FALSE(root.empty());
+    const std::string script = dir.dir + "/quit.txt";
+    FILE* f = fopen(script.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("240 tap test\n", f);
+    fclose(f);
+    ProgramResult r = RunProgram({"--data-root", root, "--input-script", script}, kProgramTimeoutMs);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("PANIC"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("LuaRun: "), std::string::npos) << "the list itself loads\n" << r.output;
+    const std::vector<int> phases = PhasesSeen(r.output);
+    EXPECT_NE(std::find(phases.begin(), phases.end(), 1), phases.end()) << "the logo follows\n" << r.output;
+  }
 }
 
 }  // namespace

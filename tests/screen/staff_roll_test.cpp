@@ -21,6 +21,7 @@
 #include "framework/task.h"
 #include "screen/phases.h"
 #include "screen/staff_roll.h"
+#include "tests/hostile_globals.h"
 #include "tests/scratch_folder.h"
 
 namespace {
@@ -151,6 +152,36 @@ TEST_F(StaffRollTest, AnEmptyOrBrokenRollClosesAtOnce) {
     UpdateTaskGroup(kGroupSceneTasks);
     for (int i = 0; i < kStaffRollSlots; ++i) EXPECT_FALSE(StaffRollSlotAt(i)->active);
     ScriptErrorClearForTest();
+  }
+}
+
+// A roll whose script set a metatable on its globals or its rows: the roll
+// is read as stored, and a roll it does not hold closes at once.
+TEST_F(StaffRollTest, ARollIsReadAsStoredWhateverMetatableItsScriptSet) {
+  const std::string rows =
+      "  { -2, 'BIG', 1, 0xFFFFFF },\n"
+      "  setmetatable({ 3 }, { __index = function() while true do end end }),\n"
+      "  { -1, '', 0, 0 },\n}\nscroll_frame = 600\n";
+  for (const HostileGlobals& h : kHostileGlobals) {
+    SCOPED_TRACE(h.what);
+    for (const char* table : {"staff_tbl", "staff_rows"}) {
+      SCOPED_TRACE(table);
+      ResetTaskSystem();
+      Roll(std::string(table) + " = {\n" + rows + h.chunk);
+      testing::internal::CaptureStdout();
+      Load();
+      const std::string log = testing::internal::GetCapturedStdout();
+      const bool held = strcmp(table, "staff_tbl") == 0;
+      EXPECT_EQ(log.find("has no rows") != std::string::npos, !held) << log;
+      ASSERT_EQ(CurrentStaffRoll()->row_count, held ? 2 : 0);
+      EXPECT_EQ(ScriptErrorText(), nullptr);
+      if (!held) continue;
+      const StaffRollRow* r = StaffRollRows();
+      EXPECT_STREQ(r[0].text, "BIG");
+      EXPECT_EQ(r[1].kind, 3);
+      EXPECT_STREQ(r[1].text, "");
+      EXPECT_EQ(CurrentStaffRoll()->scroll_pos, 0);
+    }
   }
 }
 

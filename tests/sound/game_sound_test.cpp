@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <cstdlib>
+#include <string>
 
 #include "framework/bitset.h"
 #include "framework/lua_runner.h"
@@ -12,6 +13,7 @@
 #include "framework/stage_table.h"
 #include "sound/sound_area.h"
 #include "sound/sound_voices.h"
+#include "tests/hostile_globals.h"
 #include "tests/sound/sound_fixture.h"
 
 namespace {
@@ -190,6 +192,33 @@ TEST_F(GameSound, AreaListsEndAtTheirFirstMissingRow) {
   EXPECT_EQ(t->lines[0].points, &t->points[0]);
   EXPECT_EQ(t->areas[1].shape_kind, kShapePolygon);
   SoundAreaFree();
+}
+
+// An area file whose script set a metatable on its globals: the lists it
+// lacks read as empty and the point rows' own metatables are not asked.
+TEST_F(GameSound, AreaListsAreReadAsStoredWhateverMetatableTheScriptSet) {
+  const std::string areas =
+      "sound_area_param_list = { {1, 0, -1}, {2, 5, -1}, {-1, 0, 0} }\n"
+      "point_param_list = { setmetatable({1, 0, 0, 4, 0, 4, 4},\n"
+      "  { __index = function() while true do end end, __len = function() return 1e9 end }), {-1} }\n";
+  for (const HostileGlobals& h : kHostileGlobals) {
+    SCOPED_TRACE(h.what);
+    const std::string text = areas + h.chunk;
+    lua_State* L = nullptr;
+    LuaChunk chunk = {"sound_area_param", text.c_str(), static_cast<uint32_t>(text.size())};
+    ASSERT_EQ(LuaRunBuffer(&L, &chunk), 0);
+    SoundAreaRead(L);
+    EXPECT_EQ(lua_gettop(L), 0);
+    LuaStateClose(&L);
+    SoundAreaTables* t = GetSoundAreas();
+    ASSERT_EQ(t->area_count, 2u);
+    EXPECT_EQ(t->ellipse_count, 0u) << "no circle list: none";
+    ASSERT_EQ(t->point_count, 1u);
+    EXPECT_EQ(t->points[0].count, 3u);
+    EXPECT_EQ(t->areas[0].shape_kind, kShapePolygon);
+    EXPECT_EQ(t->areas[1].shape, nullptr);
+    SoundAreaFree();
+  }
 }
 
 TEST_F(GameSound, ALineSourceFollowsTheCameraAndRestartsWhenItsVoiceIsTaken) {
