@@ -180,6 +180,44 @@ TEST_F(DataFileFaultTest, TexturesModelsAndMotionsThatDoNotLoadGetOneLineEach) {
   }
 }
 
+// A broken model that every scene lists is read again and again: its line is
+// said the first time, the repeats are counted and said once at the end of
+// the run. Other bytes under the same name are news.
+TEST_F(DataFileFaultTest, ABrokenModelLoadedManyTimesIsSaidOnceWithItsCount) {
+  // A chunk file whose relocation table lies past its end.
+  std::string bytes(64, '\0');
+  memcpy(&bytes[0], "ZQIF", 4);
+  const uint32_t offsets[] = {32, 64};  // data at 32, the relocation table at the end
+  memcpy(&bytes[12], &offsets[0], 4);
+  memcpy(&bytes[20], &offsets[1], 4);
+  root_.Write("model/broken.bin", bytes);
+  DataFileRepeatsReport();  // nothing said before counts
+  const std::string path = root_.Path("model/broken.bin");
+  const std::string locate = "LocateObjectChunks: " + path + ": relocation table at 0x40 past the end (64 bytes)\n";
+  const std::string model = "LoadModel: " + path + ": holds no object; model \"m\" not loaded\n";
+  ModelEntry* e = &GetModelManager()->models[0];
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 5; ++i) LoadModel(e, "model/broken.bin", nullptr, "m");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), locate + model);
+  // The same name with other bytes (the file was changed) is said again.
+  bytes.push_back('\0');
+  root_.Write("model/broken.bin", bytes);
+  testing::internal::CaptureStdout();
+  LoadModel(e, "model/broken.bin", nullptr, "m");
+  const std::string changed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Lines(changed), 2u) << changed;
+  EXPECT_NE(changed.find("LocateObjectChunks: " + path + ": "), std::string::npos) << changed;
+  testing::internal::CaptureStdout();
+  DataFileSystemEnd();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "LocateObjectChunks: " + path + ": the same again 4 more times\n" +
+                                                        "LoadModel: " + path + ": the same again 4 more times\n");
+  // Counted lines are said again after the report.
+  testing::internal::CaptureStdout();
+  LoadModel(e, "model/broken.bin", nullptr, "m");
+  EXPECT_EQ(Lines(testing::internal::GetCapturedStdout()), 2u);
+  DataFileRepeatsReport();
+}
+
 TEST(DataRootCheck, ARootThatIsNoFolderGetsOneLine) {
   TempDataRoot root;
   root.Write("plain", "not a folder");
