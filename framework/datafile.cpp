@@ -51,9 +51,9 @@ DataFileFault FaultOfKind(mode_t mode) {
   return kDataFileDevice;
 }
 
-// Opens root + path through DataFileOpen with the loaders' limit.
+// Opens root + path through DataFileOpen.
 int OpenBelowRoot(const char* path, uint64_t limit, uint64_t* size, DataFileFault* fault) {
-  char full[256];
+  char full[kDataPathMax];
   *size = 0;
   if (!DataPath(full, sizeof full, path)) {
     *fault = kDataFilePathTooLong;

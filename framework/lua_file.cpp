@@ -20,7 +20,8 @@ int LuaLoadDataFile(lua_State* L, const char* path) {
   if (fault != kDataFileOk) {
     free(text);
     char reason[96];
-    lua_pushfstring(L, "cannot open %s: %s", path, DataFileReason(reason, sizeof reason, fault, size, kLuaFileMaxBytes));
+    lua_pushfstring(L, "cannot open %s: %s", path,
+                    DataFileReason(reason, sizeof reason, fault, size, kLuaFileMaxBytes));
     return LUA_ERRFILE;
   }
   // A first line "#..." is left out, its line end kept for the line numbers.

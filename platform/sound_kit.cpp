@@ -159,7 +159,8 @@ const KitWave* ElementWave(KitCueSheet* s, int32_t row) {
     const char* file = TblRtv_GetStringByName(t, 0, "file");
     char path[512], reason[96] = "not found";
     std::vector<uint8_t> bytes;
-    bool named = file && s->stream_dir[0] && snprintf(path, sizeof path, "%s/%s", s->stream_dir, file) < int(sizeof path);
+    bool named =
+        file && s->stream_dir[0] && snprintf(path, sizeof path, "%s/%s", s->stream_dir, file) < int(sizeof path);
     if (named && ReadFile(path, kKitStreamMaxBytes, &bytes, reason, sizeof reason)) {
       ok = DecodeWave(bytes.data(), bytes.size(), w);
     } else {

@@ -33,7 +33,8 @@ bool Relocated(const ChunkFile* cf, uint32_t offset) {
 bool ChunkFileOpen(ChunkFile* cf, const void* file, size_t size, const char* name, const char* who) {
   memset(cf, 0, sizeof *cf);
   const uint8_t* bytes = static_cast<const uint8_t*>(file);
-  if (!bytes || size < sizeof(ChunkFileHeader)) return Bad(file, size, who, name, "truncated header (%u bytes)", unsigned(size));
+  if (!bytes || size < sizeof(ChunkFileHeader))
+    return Bad(file, size, who, name, "truncated header (%u bytes)", unsigned(size));
   if (size > 0x7FFFFFFFu) return Bad(file, size, who, name, "file too large");
   ChunkFileHeader h;
   memcpy(&h, bytes, sizeof h);
@@ -41,7 +42,8 @@ bool ChunkFileOpen(ChunkFile* cf, const void* file, size_t size, const char* nam
   if (h.dataOffset < sizeof h || h.dataOffset % 4 != 0 || h.dataOffset > h.relocOffset)
     return Bad(file, size, who, name, "bad data offset 0x%x (relocation table at 0x%x)", h.dataOffset, h.relocOffset);
   if (static_cast<uint64_t>(h.relocOffset) + sizeof(ChunkRelocHead) > size)
-    return Bad(file, size, who, name, "relocation table at 0x%x past the end (%u bytes)", h.relocOffset, unsigned(size));
+    return Bad(file, size, who, name, "relocation table at 0x%x past the end (%u bytes)", h.relocOffset,
+               unsigned(size));
   ChunkRelocHead rh;
   memcpy(&rh, bytes + h.relocOffset, sizeof rh);
   uint64_t tableEnd = static_cast<uint64_t>(h.relocOffset) + sizeof rh + 4ull * rh.count;
@@ -86,7 +88,8 @@ bool ChunkWalk(ChunkFile* cf, ChunkQuery* q, int count, const char* who) {
   const char* name = d.name;
   uint64_t at = 0;
   for (int32_t i = 0; i < cf->chunkCount; i++) {
-    if (at + 8 > cf->data.size) return Bad(d.base, d.size, who, name, "chunk %u at 0x%x runs past the data area", i, unsigned(at));
+    if (at + 8 > cf->data.size)
+      return Bad(d.base, d.size, who, name, "chunk %u at 0x%x runs past the data area", i, unsigned(at));
     ChunkHeader c;
     memset(&c, 0, sizeof c);
     memcpy(&c, cf->data.base + at, 8);
@@ -99,7 +102,8 @@ bool ChunkWalk(ChunkFile* cf, ChunkQuery* q, int count, const char* who) {
       if (wanted && !(q[k].found && q[k].rule == kChunkFirst)) {
         if (at + 12 > cf->data.size || c.size < 4)
           return Bad(d.base, d.size, who, name, "chunk %u has no payload word", i);
-        if (Relocated(cf, uint32_t(at + 8))) return Bad(d.base, d.size, who, name, "relocation entry names the header of chunk %u", i);
+        if (Relocated(cf, uint32_t(at + 8)))
+          return Bad(d.base, d.size, who, name, "relocation entry names the header of chunk %u", i);
         memcpy(&c.payload, cf->data.base + at + 8, 4);
         if (c.payload >= cf->data.size || c.payload % 4 != 0)
           return Bad(d.base, d.size, who, name, "chunk %u payload offset 0x%x outside the data area", i, c.payload);
