@@ -5,6 +5,7 @@
 
 #include "framework/data_root.h"
 #include "framework/lua_budget.h"
+#include "framework/lua_file.h"
 
 namespace {
 // The libraries the scripts get (no package, no debug).
@@ -74,6 +75,9 @@ int DataFileOnly(lua_State* L) {
   if (path == nullptr || !BelowDataRoot(path))
     return luaL_error(L, "%s: %s is not below the data root", lua_tostring(L, lua_upvalueindex(2)),
                       path != nullptr ? path : "standard input");
+  char reason[96];
+  if (const char* refused = LuaDataFileRefusal(path, reason, sizeof reason))
+    return luaL_error(L, "%s: %s: %s", lua_tostring(L, lua_upvalueindex(2)), path, refused);
   return CallOriginal(L);
 }
 
@@ -83,6 +87,10 @@ int OpenForReading(lua_State* L) {
   const char* mode = luaL_optstring(L, 2, "r");
   if (!BelowDataRoot(path) || (strcmp(mode, "r") != 0 && strcmp(mode, "rb") != 0))
     return luaL_error(L, "io.open: %s (\"%s\"): files open for reading below the data root only", path, mode);
+  // Looked at without waiting first: the library's own open waits on a FIFO.
+  char reason[96];
+  if (const char* refused = LuaDataFileRefusal(path, reason, sizeof reason))
+    return luaL_error(L, "io.open: %s: %s", path, refused);
   return CallOriginal(L);
 }
 

@@ -7,6 +7,7 @@
 
 #include "framework/data_root.h"
 #include "framework/lua_budget.h"
+#include "framework/lua_file.h"
 #include "framework/lua_guard.h"
 #include "framework/lua_library.h"
 
@@ -155,7 +156,7 @@ int RunFileInState(lua_State** handle, const char* path) {
     printf("LuaRun: path too long, treated as missing: %.64s...\n", path);
     return FailRun(handle, kScriptErrorFile, path);
   }
-  int result = luaL_loadfile(*handle, path);
+  int result = LuaLoadDataFile(*handle, path);
   if (result != 0) {
     if (result == kScriptErrorSyntax) {
       const char* message = lua_tostring(*handle, -1);

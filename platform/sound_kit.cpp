@@ -6,12 +6,14 @@
 #include "platform/sound_kit.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "framework/datafile.h"
 #include "platform/kit_wave.h"
 
 namespace {
@@ -110,15 +112,23 @@ void DefaultParams(Params* p) {
   p->out_right = 1.0f;
 }
 
-bool ReadFile(const char* path, std::vector<uint8_t>* out) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
+// The whole file, read through the data files' one opening (nothing waits
+// on a FIFO, nothing larger than `limit` is allocated). False with the
+// reason in `reason`.
+bool ReadFile(const char* path, uint64_t limit, std::vector<uint8_t>* out, char* reason, size_t room) {
+  uint64_t size = 0;
+  DataFileFault fault = kDataFileOk;
+  int fd = DataFileOpen(path, limit, &size, &fault);
   out->clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-  fclose(f);
-  return true;
+  if (fd >= 0) {
+    out->resize(static_cast<size_t>(size));
+    if (!DataFileReadAll(fd, out->data(), out->size())) fault = kDataFileUnreadable;
+    close(fd);
+  }
+  if (fault == kDataFileOk) return true;
+  out->clear();
+  DataFileReason(reason, room, fault, size, limit);
+  return false;
 }
 
 bool DecodeWave(const uint8_t* file, size_t length, KitWave* w) {
@@ -147,13 +157,14 @@ const KitWave* ElementWave(KitCueSheet* s, int32_t row) {
   bool ok = false;
   if (CueSheetElementFormat(&s->tables, row) == kElementStream) {
     const char* file = TblRtv_GetStringByName(t, 0, "file");
-    char path[512];
+    char path[512], reason[96] = "not found";
     std::vector<uint8_t> bytes;
-    if (file && s->stream_dir[0] &&
-        snprintf(path, sizeof path, "%s/%s", s->stream_dir, file) < int(sizeof path) && ReadFile(path, &bytes)) {
+    bool named =
+        file && s->stream_dir[0] && snprintf(path, sizeof path, "%s/%s", s->stream_dir, file) < int(sizeof path);
+    if (named && ReadFile(path, kKitStreamMaxBytes, &bytes, reason, sizeof reason)) {
       ok = DecodeWave(bytes.data(), bytes.size(), w);
     } else {
-      fprintf(stderr, "KitPlayer_Start: stream file %s not found\n", file ? file : "(none)");
+      fprintf(stderr, "KitPlayer_Start: stream file %s: %s\n", named ? path : file ? file : "(none)", reason);
     }
   } else {
     uint32_t n = 0;
@@ -397,8 +408,10 @@ void KitCueSheet_LoadFile(KitCueSheet* sheet, const char* path) {
     fprintf(stderr, "KitCueSheet_LoadFile: E2007030206A:Already started loading csf file.\n");
     return;
   }
-  if (!path || !ReadFile(path, &sheet->data)) {
-    fprintf(stderr, "KitCueSheet_LoadFile: E2007030209A:Failed in KitFsLoader::Load() (%s)\n", path ? path : "");
+  char reason[96] = "no path";
+  if (!path || !ReadFile(path, kKitSheetMaxBytes, &sheet->data, reason, sizeof reason)) {
+    fprintf(stderr, "KitCueSheet_LoadFile: E2007030209A:Failed in KitFsLoader::Load() (%s: %s)\n", path ? path : "",
+            reason);
     sheet->status = kKitFailed;
     return;
   }

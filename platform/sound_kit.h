@@ -20,6 +20,12 @@ enum {
   kKitSheetsPerObject = 24,
 };
 
+// The sound memory the kit has for one cue sheet, and for the bytes of one
+// streamed waveform file: a larger file is refused before anything is
+// allocated for it.
+constexpr uint64_t kKitSheetMaxBytes = 32u * 1024 * 1024;
+constexpr uint64_t kKitStreamMaxBytes = 32u * 1024 * 1024;
+
 enum KitLoadStatus : int32_t { kKitIdle = 0, kKitLoading = 1, kKitLoaded = 2, kKitFailed = 3 };
 
 enum KitPlayerStatus : int32_t {
@@ -40,7 +46,8 @@ void KitReset();
 
 KitCueSheet* KitCueSheet_Create();
 void KitCueSheet_Destroy(KitCueSheet* sheet);
-// Reads and opens the file; the status is then 2 or 3.
+// Reads and opens the file; the status is then 2 or 3 (also for a file that
+// is no regular file or is larger than kKitSheetMaxBytes, with its line).
 void KitCueSheet_LoadFile(KitCueSheet* sheet, const char* path);
 bool KitCueSheet_SetMemory(KitCueSheet* sheet, const void* data, size_t size);
 int32_t KitCueSheet_GetStatus(const KitCueSheet* sheet);

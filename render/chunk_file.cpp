@@ -6,14 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/datafile.h"
+
 namespace {
 
 const char* NameOf(const char* name) { return name ? name : "(file)"; }
 
-bool Bad(const char* who, const char* name, const char* reason, unsigned a = 0, unsigned b = 0) {
+// The file's bytes (or its data area) tell a repeat of the same broken file.
+bool Bad(const void* file, size_t size, const char* who, const char* name, const char* reason, unsigned a = 0,
+         unsigned b = 0) {
   char text[160];
   snprintf(text, sizeof text, reason, a, b);
-  printf("%s: %s: %s\n", who, NameOf(name), text);
+  DataFileSayOnce(who, NameOf(name), text, file, size);
   return false;
 }
 
@@ -29,36 +33,38 @@ bool Relocated(const ChunkFile* cf, uint32_t offset) {
 bool ChunkFileOpen(ChunkFile* cf, const void* file, size_t size, const char* name, const char* who) {
   memset(cf, 0, sizeof *cf);
   const uint8_t* bytes = static_cast<const uint8_t*>(file);
-  if (!bytes || size < sizeof(ChunkFileHeader)) return Bad(who, name, "truncated header (%u bytes)", unsigned(size));
-  if (size > 0x7FFFFFFFu) return Bad(who, name, "file too large");
+  if (!bytes || size < sizeof(ChunkFileHeader))
+    return Bad(file, size, who, name, "truncated header (%u bytes)", unsigned(size));
+  if (size > 0x7FFFFFFFu) return Bad(file, size, who, name, "file too large");
   ChunkFileHeader h;
   memcpy(&h, bytes, sizeof h);
-  if (memcmp(h.magic, "ZQIF", 4) != 0) return Bad(who, name, "wrong magic");
+  if (memcmp(h.magic, "ZQIF", 4) != 0) return Bad(file, size, who, name, "wrong magic");
   if (h.dataOffset < sizeof h || h.dataOffset % 4 != 0 || h.dataOffset > h.relocOffset)
-    return Bad(who, name, "bad data offset 0x%x (relocation table at 0x%x)", h.dataOffset, h.relocOffset);
+    return Bad(file, size, who, name, "bad data offset 0x%x (relocation table at 0x%x)", h.dataOffset, h.relocOffset);
   if (static_cast<uint64_t>(h.relocOffset) + sizeof(ChunkRelocHead) > size)
-    return Bad(who, name, "relocation table at 0x%x past the end (%u bytes)", h.relocOffset, unsigned(size));
+    return Bad(file, size, who, name, "relocation table at 0x%x past the end (%u bytes)", h.relocOffset,
+               unsigned(size));
   ChunkRelocHead rh;
   memcpy(&rh, bytes + h.relocOffset, sizeof rh);
   uint64_t tableEnd = static_cast<uint64_t>(h.relocOffset) + sizeof rh + 4ull * rh.count;
-  if (tableEnd > size) return Bad(who, name, "relocation table of %u entries runs past the end", rh.count);
+  if (tableEnd > size) return Bad(file, size, who, name, "relocation table of %u entries runs past the end", rh.count);
 
   uint32_t dataSize = h.relocOffset - h.dataOffset;
   uint32_t words = (dataSize + 3) / 4;
   cf->relocated = static_cast<uint32_t*>(calloc(words / 32 + 1, 4));
-  if (!cf->relocated) return Bad(who, name, "out of memory");
+  if (!cf->relocated) return Bad(file, size, who, name, "out of memory");
   const uint8_t* entries = bytes + h.relocOffset + sizeof rh;
   for (uint32_t i = 0; i < rh.count; i++) {
     uint32_t e;
     memcpy(&e, entries + 4ull * i, 4);
     if (e % 4 != 0 || static_cast<uint64_t>(e) + 4 > dataSize) {
       ChunkFileClose(cf);
-      return Bad(who, name, "relocation entry %u (0x%x) out of range", i, e);
+      return Bad(file, size, who, name, "relocation entry %u (0x%x) out of range", i, e);
     }
     uint32_t w = e / 4;
     if ((cf->relocated[w / 32] >> (w % 32)) & 1u) {
       ChunkFileClose(cf);
-      return Bad(who, name, "relocation entry %u names word 0x%x twice", i, e);
+      return Bad(file, size, who, name, "relocation entry %u names word 0x%x twice", i, e);
     }
     cf->relocated[w / 32] |= 1u << (w % 32);
   }
@@ -78,26 +84,29 @@ void ChunkFileClose(ChunkFile* cf) {
 
 bool ChunkWalk(ChunkFile* cf, ChunkQuery* q, int count, const char* who) {
   for (int k = 0; k < count; k++) q[k].found = false;
-  const char* name = cf->data.name;
+  const zvFileData& d = cf->data;
+  const char* name = d.name;
   uint64_t at = 0;
   for (int32_t i = 0; i < cf->chunkCount; i++) {
-    if (at + 8 > cf->data.size) return Bad(who, name, "chunk %u at 0x%x runs past the data area", i, unsigned(at));
+    if (at + 8 > cf->data.size)
+      return Bad(d.base, d.size, who, name, "chunk %u at 0x%x runs past the data area", i, unsigned(at));
     ChunkHeader c;
     memset(&c, 0, sizeof c);
     memcpy(&c, cf->data.base + at, 8);
     if (Relocated(cf, uint32_t(at)) || Relocated(cf, uint32_t(at + 4)))
-      return Bad(who, name, "relocation entry names the header of chunk %u", i);
+      return Bad(d.base, d.size, who, name, "relocation entry names the header of chunk %u", i);
     if (TagIs(c.tag, "NEND")) break;
     bool all = true;
     for (int k = 0; k < count; k++) {
       bool wanted = TagIs(c.tag, q[k].tag) || TagIs(c.tag, q[k].altTag);
       if (wanted && !(q[k].found && q[k].rule == kChunkFirst)) {
         if (at + 12 > cf->data.size || c.size < 4)
-          return Bad(who, name, "chunk %u has no payload word", i);
-        if (Relocated(cf, uint32_t(at + 8))) return Bad(who, name, "relocation entry names the header of chunk %u", i);
+          return Bad(d.base, d.size, who, name, "chunk %u has no payload word", i);
+        if (Relocated(cf, uint32_t(at + 8)))
+          return Bad(d.base, d.size, who, name, "relocation entry names the header of chunk %u", i);
         memcpy(&c.payload, cf->data.base + at + 8, 4);
         if (c.payload >= cf->data.size || c.payload % 4 != 0)
-          return Bad(who, name, "chunk %u payload offset 0x%x outside the data area", i, c.payload);
+          return Bad(d.base, d.size, who, name, "chunk %u payload offset 0x%x outside the data area", i, c.payload);
         q[k].found = true;
         q[k].payload = c.payload;
       }

@@ -251,7 +251,8 @@ int LoadModelTexture(const char* directory, zvTexListEntry* entry, const ModelTe
   char path[256];
   int n = snprintf(path, sizeof path, "%s%s", directory, desc->file ? desc->file : "");
   if (n < 0 || static_cast<size_t>(n) >= sizeof path) {
-    printf("LoadModelTexture: %s%.64s...: path longer than 255 bytes\n", directory, desc->file ? desc->file : "");
+    printf("LoadModelTexture: %s%s%.64s...: path longer than 255 bytes\n", DataRoot(), directory,
+           desc->file ? desc->file : "");
     return -1;
   }
   uint32_t size = 0;
@@ -260,7 +261,7 @@ int LoadModelTexture(const char* directory, zvTexListEntry* entry, const ModelTe
   entry->name = UploadNewTexture(file, size);
   MemFree(file);
   if (entry->name == 0) {
-    printf("LoadModelTexture: %s does not upload\n", path);
+    printf("LoadModelTexture: %s%s does not upload\n", DataRoot(), path);
     return -1;
   }
   bool nearest = (desc->flags & 2) != 0;
@@ -308,7 +309,7 @@ void LoadKeyedTexture(TextureTable* table, uint32_t number, const char* path) {
   uint32_t name = UploadNewTexture(file, size);
   MemFree(file);
   if (name == 0) {
-    printf("LoadKeyedTexture: %s (texture %u) does not upload\n", path, number);
+    printf("LoadKeyedTexture: %s%s (texture %u) does not upload\n", DataRoot(), path, number);
     return;
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -73,20 +73,27 @@ void LoadModel(ModelEntry* entry, const char* modelPath, const char* nodeNamePat
            DataFileFaultText(fault), name ? name : "");
     return;
   }
+  // Lines name the file as the load did: root and all.
+  char full[kDataPathMax];
+  DataPath(full, sizeof full, modelPath);
   zvObject* located = nullptr;
   ModelTextureListDesc* texDesc = nullptr;
-  LocateObjectChunks(&located, &texDesc, file, size, modelPath);
-  MemFree(file);
+  LocateObjectChunks(&located, &texDesc, file, size, full);
   if (!located) {
-    // A model file without its object is a missing model.
-    printf("LoadModel: %s holds no object; model \"%s\" not loaded\n", modelPath, name ? name : "");
+    // A model file without its object is a missing model; every scene that
+    // lists it tries again, so it is said once.
+    char reason[160];
+    snprintf(reason, sizeof reason, "holds no object; model \"%s\" not loaded", name ? name : "");
+    DataFileSayOnce("LoadModel", full, reason, file, size);
+    MemFree(file);
     free(texDesc);
     return;
   }
+  MemFree(file);
   // The draw path binds texture indices without a check: one past the
   // model's texture list makes the model unusable.
   const uint32_t textures = texDesc && texDesc->count > 0 ? static_cast<uint32_t>(texDesc->count) : 0;
-  if (texDesc && !zvCheckObjectTextureIndices(located, textures, modelPath)) {
+  if (texDesc && !zvCheckObjectTextureIndices(located, textures, full)) {
     printf("LoadModel: model \"%s\" not loaded\n", name ? name : "");
     free(located);
     free(texDesc);
@@ -96,7 +103,7 @@ void LoadModel(ModelEntry* entry, const char* modelPath, const char* nodeNamePat
   uint32_t setUpSize = zvCalcObjectSetUpSize(located, kZvSetUpClientSkinned);
   zvObject* base = static_cast<zvObject*>(Allocate(setUpSize));
   if (zvSetUpObject(base, located, kZvSetUpClientSkinned) == 0) {
-    printf("LoadModel: %s: object set-up failed; model \"%s\" not loaded\n", modelPath, name ? name : "");
+    printf("LoadModel: %s: object set-up failed; model \"%s\" not loaded\n", full, name ? name : "");
     free(base);
     free(located);
     free(texDesc);
@@ -106,7 +113,7 @@ void LoadModel(ModelEntry* entry, const char* modelPath, const char* nodeNamePat
   uint32_t skinSize = zvCalcSkinInstanceSize(base, 0);
   zvSkinInstance* skin = static_cast<zvSkinInstance*>(Allocate(skinSize));
   if (skinSize == 0 || zvSetUpSkinInstance(skin, base, 0) == 0) {
-    printf("LoadModel: %s: skin set-up failed; model \"%s\" not loaded\n", modelPath, name ? name : "");
+    printf("LoadModel: %s: skin set-up failed; model \"%s\" not loaded\n", full, name ? name : "");
     zvReleaseObject(base);
     free(base);
     free(skin);
@@ -175,16 +182,21 @@ void LoadMotionEntry(MotionEntry* entry, const char* path, const char* name, boo
   free(entry->motion);
   free(entry->material);
   memset(entry, 0, sizeof *entry);
+  char full[kDataPathMax];
+  DataPath(full, sizeof full, path);
   if (material)
-    zvLocateMaterialMotion(&entry->material, file, size, path);
+    zvLocateMaterialMotion(&entry->material, file, size, full);
   else
-    LocateMotionChunk(&entry->motion, file, size, path);
-  MemFree(file);
+    LocateMotionChunk(&entry->motion, file, size, full);
   if (!entry->motion && !entry->material) {
-    printf("LoadMotionEntry: %s holds no %s; \"%s\" not loaded\n", path, material ? "material motion" : "motion",
-           name ? name : "");
+    char reason[160];
+    snprintf(reason, sizeof reason, "holds no %s; \"%s\" not loaded", material ? "material motion" : "motion",
+             name ? name : "");
+    DataFileSayOnce("LoadMotionEntry", full, reason, file, size);
+    MemFree(file);
     return;
   }
+  MemFree(file);
   CopyName(entry->name, name);
   if (!material) CopyName(entry->baseName, AfterLastSlash(path));
 }

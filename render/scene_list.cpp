@@ -140,9 +140,10 @@ void LoadCollision(ModelManager* m, const SceneEntry& s, uint32_t row, uint32_t 
   uint32_t size = 0;
   void* file = DataFileLoad(r.file, &size);
   if (file) {
+    char full[kDataPathMax];
+    DataPath(full, sizeof full, r.file);
     zvObject* object = nullptr;
-    LocateObjectChunks(&object, nullptr, file, size, r.file);
-    MemFree(file);
+    LocateObjectChunks(&object, nullptr, file, size, full);
     CollisionMesh* mesh = &m->collision[m->collisionCount];
     if (object) {
       mesh->kind = kind;
@@ -153,8 +154,11 @@ void LoadCollision(ModelManager* m, const SceneEntry& s, uint32_t row, uint32_t 
       snprintf(mesh->name, sizeof mesh->name, "%s", r.name);
       free(object);
     } else {
-      printf("LoadScene: %s holds no object; collision \"%s\" left empty\n", r.file, r.name);
+      char reason[160];
+      snprintf(reason, sizeof reason, "holds no object; collision \"%s\" left empty", r.name);
+      DataFileSayOnce("LoadScene", full, reason, file, size);
     }
+    MemFree(file);
   }
   m->collisionCount++;
 }

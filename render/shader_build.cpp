@@ -131,8 +131,10 @@ int RegisterSceneShaders(uint32_t scene) {
       uint32_t size = 0;
       void* file = DataFileLoad(s.models[i].file, &size);
       if (!file) continue;
+      char full[kDataPathMax];
+      DataPath(full, sizeof full, s.models[i].file);
       zvObject* object = nullptr;
-      LocateObjectChunks(&object, nullptr, file, size, s.models[i].file);
+      LocateObjectChunks(&object, nullptr, file, size, full);
       MemFree(file);
       if (object) RegisterObject(object);
       free(object);

@@ -2,6 +2,7 @@
 #include "screen/demo_capture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "cabinet/gun_input.h"
 #include "cabinet/touch_panel.h"
 #include "framework/data_root.h"
+#include "framework/datafile.h"
 #include "framework/stage_table.h"
 
 namespace {
@@ -184,9 +186,11 @@ uint32_t DemoCaptureState() { return g_demo.capture_state; }
 bool DemoCaptureExists() {
   char path[512];
   if (!DemoCapturePath(path, sizeof path)) return false;
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  fclose(f);
+  uint64_t size = 0;
+  DataFileFault fault;
+  int fd = DataFileOpen(path, kDemoFileMaxBytes, &size, &fault);
+  if (fd < 0) return false;
+  close(fd);
   return true;
 }
 
@@ -196,9 +200,15 @@ bool DemoCaptureRead() {
     printf("DemoCaptureRead: the path below %s does not fit\n", DataRoot());
     return false;
   }
-  FILE* f = fopen(path, "rb");
+  uint64_t found = 0;
+  DataFileFault open_fault = kDataFileOk;
+  int fd = DataFileOpen(path, kDemoFileMaxBytes, &found, &open_fault);
+  FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
   if (!f) {
-    printf("DemoCaptureRead: cannot open %s: %s\n", path, strerror(errno));
+    if (fd >= 0) close(fd);
+    char reason[96];
+    printf("DemoCaptureRead: %s: %s\n", path,
+           DataFileReason(reason, sizeof reason, fd >= 0 ? kDataFileNoMemory : open_fault, found, kDemoFileMaxBytes));
     return false;
   }
   long size = -1;

@@ -36,6 +36,8 @@ struct DemoInputRecord {
   uint32_t word[kDemoRecordWords];
 };
 static_assert(sizeof(DemoInputRecord) == kDemoRecordSize, "demo record layout");
+// The largest demo file: the header and its most records.
+constexpr uint64_t kDemoFileMaxBytes = kDemoHeaderSize + uint64_t{kDemoMaxRecords} * kDemoRecordSize;
 
 // Where a frame's live input sits: the touch record, its previous-frame
 // history entry and both players' gun records.

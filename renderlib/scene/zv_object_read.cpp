@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/datafile.h"
 #include "renderlib/scene/zv_object.h"
 
 namespace {
@@ -146,7 +147,7 @@ void* zvReadPayload(const zvFileData* file, uint32_t payload, const char* who,
   r.file = file;
   build(&r, payload);
   if (r.failed) {
-    printf("%s: %s: %s\n", who, file->name ? file->name : "(file)", r.reason);
+    DataFileSayOnce(who, file->name ? file->name : "(file)", r.reason, file->base, file->size);
     return nullptr;
   }
   size_t native = Align8(r.used);

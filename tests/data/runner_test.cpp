@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -6,6 +8,7 @@
 #include <string>
 
 #include "framework/datafile.h"
+#include "framework/lua_file.h"
 #include "framework/lua_runner.h"
 #include "tests/data/data_test_util.h"
 
@@ -140,6 +143,53 @@ TEST_F(LuaRunnerTest, PathOf300CharactersIsAMissingFile) {
   EXPECT_EQ(L, nullptr);
   EXPECT_EQ(std::string(ScriptErrorText()).rfind("Load Error : " + root_.dir() + "lua/stage/rrr", 0),
             0u);
+}
+
+// A Lua data file is read through the data files' one opening: a FIFO (no
+// writer ever comes), a folder or a file past the Lua files' limit is a load
+// error at once, recorded as a missing file is, with the reason on the
+// stack as Lua's own file load gives it.
+TEST_F(LuaRunnerTest, WhatIsNoUsableLuaFileIsALoadErrorWithoutWaiting) {
+  root_.Write("lua/huge.lua", "");
+  ASSERT_EQ(truncate(root_.Path("lua/huge.lua").c_str(), static_cast<off_t>(kLuaFileMaxBytes) + 1), 0);
+  ASSERT_EQ(mkfifo(root_.Path("lua/pipe.lua").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(root_.Path("lua/folder.lua").c_str(), 0755), 0);
+  struct Case {
+    const char* what;
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a FIFO", "lua/pipe.lua", "a FIFO, not a regular file"},
+      {"a folder", "lua/folder.lua", "a folder, not a regular file"},
+      {"past the Lua files' limit", "lua/huge.lua", "8388609 bytes, larger than the 8388608 its reader can use"},
+      {"missing", "lua/none.lua", "missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptErrorClearForTest();
+    const std::string path = root_.Path(c.name);
+    lua_State* L = nullptr;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LuaRunFile(&L, path.c_str()), 1);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(L, nullptr);
+    EXPECT_EQ(log.rfind("LuaRun: cannot load " + path, 0), 0u) << log;
+    EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorFile);
+    ASSERT_EQ(LuaStateOpen(&L), 0);
+    EXPECT_EQ(LuaLoadDataFile(L, path.c_str()), LUA_ERRFILE);
+    EXPECT_EQ(std::string(lua_tostring(L, -1)), "cannot open " + path + ": " + c.reason);
+    LuaStateClose(&L);
+  }
+  // What loads is named and numbered as Lua's own file load does: "@path",
+  // a first line "#..." left out but counted.
+  root_.Write("lua/hash.lua", "#!/no/such/shell\nlocal x = 1\nerror('line three')\n");
+  lua_State* L = nullptr;
+  ASSERT_EQ(LuaStateOpen(&L), 0);
+  ASSERT_EQ(LuaLoadDataFile(L, root_.Path("lua/hash.lua").c_str()), 0);
+  EXPECT_NE(lua_pcall(L, 0, 0, 0), 0);
+  EXPECT_EQ(std::string(lua_tostring(L, -1)), root_.Path("lua/hash.lua") + ":3: line three");
+  LuaStateClose(&L);
 }
 
 TEST_F(LuaRunnerTest, ChunksRunInExistingStatesAndReportTheirName) {

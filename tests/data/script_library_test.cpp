@@ -3,6 +3,7 @@
 // there, and a call of it is a run-time error at its line; what the data
 // uses is.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -25,10 +26,13 @@ TEST_F(ScriptLibraryTest, ACallOutsideTheScriptsLibraryIsARunTimeErrorAtItsLine)
   const std::string root = root_.dir();
   root_.Write("lua/keep.lua", "kept = 1\n");
   const std::string made = root + "lua/made.txt";
+  // Opened the library's own way, a FIFO waits for a writer for good.
+  const std::string pipe = root + "lua/pipe.lua";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     const char* what;
     std::string call;  // line 2 of the file
-    const char* says;
+    std::string says;
   };
   const Case cases[] = {
       {"os.exit", "os.exit(7)", "attempt to call field 'exit'"},
@@ -49,6 +53,9 @@ TEST_F(ScriptLibraryTest, ACallOutsideTheScriptsLibraryIsARunTimeErrorAtItsLine)
       {"dofile through ..", "dofile('" + root + "lua/../lua/keep.lua')", "is not below the data root"},
       {"dofile of standard input", "dofile()", "dofile: standard input is not below the data root"},
       {"loadfile outside the root", "loadfile('/dev/null')", "loadfile: /dev/null is not below the data root"},
+      {"io.open of a FIFO", "io.open('" + pipe + "')", "io.open: " + pipe + ": a FIFO, not a regular file"},
+      {"dofile of a FIFO", "dofile('" + pipe + "')", "dofile: " + pipe + ": a FIFO, not a regular file"},
+      {"loadfile of a FIFO", "loadfile('" + pipe + "')", "loadfile: " + pipe + ": a FIFO, not a regular file"},
       {"debug.sethook", "debug.sethook()", "attempt to index global 'debug'"},
       {"newproxy", "newproxy(true)", "attempt to call global 'newproxy'"},
   };

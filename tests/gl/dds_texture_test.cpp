@@ -293,7 +293,8 @@ TEST_F(TextureTableTest, MissingAndBrokenFilesLeaveTheRowFree) {
   testing::internal::CaptureStdout();
   LoadSceneTexture(2, "bad.dds");
   std::string log = testing::internal::GetCapturedStdout();
-  EXPECT_NE(log.find("LoadKeyedTexture: bad.dds"), std::string::npos) << log;
+  EXPECT_NE(log.find("LoadKeyedTexture: " + root_->Path("bad.dds") + " (texture 2) does not upload"), std::string::npos)
+      << log;
   EXPECT_EQ(GetSceneTextureTable()->used, 0u);
   EXPECT_EQ(GetSceneTexture(2), 0u);
   LoadSceneTexture(3, "a.dds");

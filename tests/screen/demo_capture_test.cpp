@@ -182,7 +182,8 @@ TEST_F(DemoCaptureTest, BadFilesAreRefusedWithALogLineAndTheHeaderKept) {
       {"truncated record", -1, 0, -1, "size does not match"},
       {"one byte too many", -1, 0, 1, "size does not match"},
       {"header cut short", 3, 0, -(32 + 4 * 48 - 20), "shorter than its header"},
-      {"oversized", 3, 3601, 3597 * 48, "more than 3600 records"},
+      {"more records than a demo holds", 3, 3601, 3597 * 48, "172880 bytes, larger than the 172832 its reader can use"},
+      {"a header of more records than a demo holds", 3, 3601, 0, "more than 3600 records"},
       {"stage row past the table", 0, stages, 0, "no such stage row"},
       {"no players", 1, 0, 0, "player count"},
       {"three players", 1, 3, 0, "player count"},
@@ -214,7 +215,7 @@ TEST_F(DemoCaptureTest, BadFilesAreRefusedWithALogLineAndTheHeaderKept) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(DemoCaptureExists());
   EXPECT_FALSE(DemoCaptureRead());
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot open"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "DemoCaptureRead: " + FilePath() + ": missing\n");
 }
 
 TEST_F(DemoCaptureTest, ReplayFeedsTheRecordsAndKeepsTheLiveStart) {

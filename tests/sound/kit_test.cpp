@@ -379,3 +379,102 @@ TEST(KitOutput, FallbackRunsWithoutADeviceAndNeverBlocks) {
   EXPECT_TRUE(KitOutputWavPath("/home/disk0/data/", wav, sizeof wav));
   EXPECT_STREQ(wav, "/home/disk0/data.sound_out.wav");
 }
+
+namespace {
+// A sheet whose one cue plays the streamed element "s.kpsd".
+std::vector<uint8_t> StreamSheet() {
+  CsfSheet s;
+  s.elements.push_back({"s", 5, {}, 0, "s.kpsd"});
+  CsfSynth synth;
+  synth.name = synth.target = "s";
+  s.synths = {synth};
+  s.cues = {{"s", 1, "s"}};
+  return WriteCueSheet(s);
+}
+
+enum FileMade { kRegular, kFifo, kFolder, kSparse };
+
+// Makes path as asked: the bytes, a FIFO without a writer, a folder, or a
+// sparse file one byte past `limit`.
+void MakeFile(const std::string& path, FileMade made, const std::vector<uint8_t>& bytes, uint64_t limit) {
+  if (made == kFifo) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  } else if (made == kFolder) {
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  } else {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (made == kRegular) fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    if (made == kSparse) {
+      ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(limit + 1)), 0);
+    }
+  }
+}
+}  // namespace
+
+// Banks and stream files come through the data files' one opening: one that
+// is a FIFO, a folder or larger than the kit's sound memory fails at once
+// (no wait for a writer, no allocation of its size) with its reason, and
+// nothing plays from it.
+TEST(KitFiles, BanksAndStreamsThatNoReaderCanUseFailWithTheirLine) {
+  struct Case {
+    const char* what;
+    FileMade made;
+    const char* says;  // null: it loads and plays
+  };
+  const Case cases[] = {
+      {"a regular file", kRegular, nullptr},
+      {"a FIFO", kFifo, "a FIFO, not a regular file"},
+      {"a folder", kFolder, "a folder, not a regular file"},
+      {"a sparse file past the sound memory", kSparse, "bytes, larger than the 33554432 its reader can use"},
+  };
+  const std::vector<uint8_t> stream_sheet = StreamSheet();
+  const std::vector<uint8_t> stream = WriteKpsd({48000, 1, kWaveLinear16}, Tone(1000, 48000, 4800));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KitReset();
+    ScratchFolder dir("dino_kit_files");
+    ASSERT_FALSE(dir.dir.empty());
+    const std::string bank = dir.dir + "/bank.csf";
+    MakeFile(bank, c.made, ToneSheet(), kKitSheetMaxBytes);
+    KitCueSheet* sheet = KitCueSheet_Create();
+    testing::internal::CaptureStderr();
+    KitCueSheet_LoadFile(sheet, bank.c_str());
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(KitCueSheet_GetStatus(sheet), c.says ? kKitFailed : kKitLoaded);
+    if (c.says) {
+      EXPECT_EQ(log, "KitCueSheet_LoadFile: E2007030209A:Failed in KitFsLoader::Load() (" + bank + ": " +
+                         (c.made == kSparse ? "33554433 " : "") + c.says + ")\n");
+    } else {
+      EXPECT_EQ(log, "");
+    }
+    KitCueSheet_Destroy(sheet);
+
+    // The stream file of a loaded sheet, read when its cue starts.
+    MakeFile(dir.dir + "/s.kpsd", c.made, stream, kKitStreamMaxBytes);
+    sheet = KitCueSheet_Create();
+    ASSERT_TRUE(KitCueSheet_SetMemory(sheet, stream_sheet.data(), stream_sheet.size()));
+    ASSERT_TRUE(KitCueSheet_SetStreamDir(sheet, dir.dir.c_str()));
+    KitSoundObject* object = KitSoundObject_Create("streams");
+    ASSERT_TRUE(KitSoundObject_Attach(object, sheet));
+    KitPlayer* p = KitPlayer_Create(object);
+    ASSERT_TRUE(KitPlayer_SetCueById(p, sheet, 1));
+    testing::internal::CaptureStderr();
+    KitPlayer_Start(p);
+    log = testing::internal::GetCapturedStderr();
+    std::vector<int16_t> out(2 * kKitPeriod);
+    KitMix(out.data(), kKitPeriod);
+    if (c.says) {
+      EXPECT_EQ(log, "KitPlayer_Start: stream file " + dir.dir + "/s.kpsd: " +
+                         (c.made == kSparse ? "33554433 " : "") + c.says + "\n");
+      EXPECT_EQ(Peak(out, 0, 0, kKitPeriod), 0.0);
+    } else {
+      EXPECT_EQ(log, "");
+      EXPECT_GT(Peak(out, 0, 0, kKitPeriod), 1000.0);
+    }
+    KitPlayer_Destroy(p);
+    KitSoundObject_Destroy(object);
+    KitCueSheet_Destroy(sheet);
+  }
+}
