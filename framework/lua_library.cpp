@@ -44,13 +44,10 @@ void KeepOnly(lua_State* L, const char* const* names) {
   }
 }
 
-// Calls upvalue 1 (the library's own function) with the arguments as given.
-int CallOriginal(lua_State* L) {
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
-}
+// Runs upvalue 1 (the library's own function) on the arguments as given, in
+// the wrapper's own frame, so that its errors name the script's line and
+// the function as the script called it.
+int CallOriginal(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
 // Whether a path names a file below the data root: it starts with the root
 // and no part of it is "..".
@@ -154,6 +151,11 @@ int OpenForReading(lua_State* L) {
   return CallOriginal(L);
 }
 
+// The bytes of a string argument or result; 0 for any other value.
+double StringBytes(lua_State* L, int index) {
+  return lua_type(L, index) == LUA_TSTRING ? static_cast<double>(lua_objlen(L, index)) : 0;
+}
+
 // string.rep: a result past the memory bound is refused before any work
 // (an empty string repeated any number of times is made at once).
 int BoundedRep(lua_State* L) {
@@ -220,7 +222,7 @@ int BoundedMatch(lua_State* L) {
   // is a byte read).
   if (work > kLuaBoundStep) LuaBoundLook(L);
   else LuaBoundCharge(L, work / kLuaBoundBytesPerInstruction);
-  if (call->counts_result) LuaBoundCharge(L, static_cast<double>(lua_objlen(L, 1)) / kLuaBoundBytesPerInstruction);
+  if (call->counts_result) LuaBoundCharge(L, StringBytes(L, lua_gettop(L) - results + 1) / kLuaBoundBytesPerInstruction);
   return results;
 }
 
@@ -236,15 +238,12 @@ const CountedString kCountedStrings[] = {
     {"format", true, true}, {"sub", false, true},
 };
 
-double StringBytes(lua_State* L, int index) {
-  return lua_type(L, index) == LUA_TSTRING ? static_cast<double>(lua_objlen(L, index)) : 0;
-}
 
 int CountedStringCall(lua_State* L) {
   const CountedString* row = static_cast<const CountedString*>(lua_touserdata(L, lua_upvalueindex(2)));
   if (row->argument) LuaBoundCharge(L, StringBytes(L, 1) / kLuaBoundBytesPerInstruction);
   const int results = CallOriginal(L);
-  if (row->result) LuaBoundCharge(L, StringBytes(L, 1) / kLuaBoundBytesPerInstruction);
+  if (row->result) LuaBoundCharge(L, StringBytes(L, lua_gettop(L) - results + 1) / kLuaBoundBytesPerInstruction);
   return results;
 }
 
@@ -281,9 +280,9 @@ int CountedConcat(lua_State* L) {
   const double elements = last >= first ? last - first + 1 : 0;
   const double before = elements < length + 1 ? elements : length + 1;
   LuaBoundCharge(L, before);
-  CallOriginal(L);
-  LuaBoundCharge(L, elements - before + StringBytes(L, 1) / kLuaBoundBytesPerInstruction);
-  return 1;
+  const int results = CallOriginal(L);
+  LuaBoundCharge(L, elements - before + StringBytes(L, -1) / kLuaBoundBytesPerInstruction);
+  return results;
 }
 
 // table.insert, table.remove: one per element moved, before.
@@ -313,16 +312,21 @@ int CountedUnpack(lua_State* L) {
 }
 
 // Puts fn, with the field's library function and `extra` as upvalues, in
-// place of field `name` of the table on top of the stack.
+// place of field `name` of the table on top of the stack. The wrapper gets
+// the library function's environment (io's functions keep theirs there).
 void Wrap(lua_State* L, const char* name, lua_CFunction fn, void (*extra)(lua_State*, const void*),
           const void* data) {
   lua_getfield(L, -1, name);
+  lua_getfenv(L, -1);
+  lua_insert(L, -2);
   int upvalues = 1;
   if (extra != nullptr) {
     extra(L, data);
     upvalues = 2;
   }
   lua_pushcclosure(L, fn, upvalues);
+  lua_insert(L, -2);
+  lua_setfenv(L, -2);
   lua_setfield(L, -2, name);
 }
 void PushRow(lua_State* L, const void* row) { lua_pushlightuserdata(L, const_cast<void*>(row)); }

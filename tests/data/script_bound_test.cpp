@@ -381,6 +381,10 @@ TEST_F(ScriptBoundTest, StringCallsThatWouldWorkTooLongAreRefusedAndTheRestAnswe
        "loop.lua:2: string.find: a pattern of 300 items, at most 200"},
       {"a string past the memory bound at once", "local n = 1e9\nr = string.rep('x', n)\n",
        "loop.lua:2: string.rep: 1000000000 times 1 characters is past the memory bound"},
+      // The library's own checks name the line and the function as called.
+      {"a malformed pattern", "local s = 'a'\nr = s:find('[a')\n", "loop.lua:2: malformed pattern (missing ']')"},
+      {"a bad replacement", "local s = 'a'\nr = s:gsub('.', true)\n",
+       "loop.lua:2: bad argument #2 to 'gsub' (string/function/table expected)"},
       {"an empty string repeated two thousand million times", "r = string.rep('', 2e9) == '' and 1\n", nullptr},
       {"a plain find", "r = select(2, ('hello world'):find('o w')) == 7 and 1\n", nullptr},
       {"a plain find of special characters", "r = string.find('a.b', '.', 1, true) == 2 and 1\n", nullptr},
