@@ -250,8 +250,9 @@ TEST_F(ScriptBoundTest, TheTimeBoundCountsTheCallsOwnCpuTimeFromItsStart) {
 }
 
 // The memory bound is one of live data: garbage is collected before a
-// refusal, so a script that keeps 40 MB and makes and drops 300 MB more runs
-// to its end, and one that keeps 70 MB is refused at its line, in either
+// refusal, so a script that keeps 40 MB and makes and drops 100 MB more runs
+// to its end (the checking allocator of the sanitizer builds is slow for
+// more), and one that keeps 70 MB is refused at its line, in either
 // allocator.
 TEST_F(ScriptBoundTest, OnlyMoreThanTheBoundOfLiveDataIsRefused) {
   struct Case {
@@ -260,13 +261,13 @@ TEST_F(ScriptBoundTest, OnlyMoreThanTheBoundOfLiveDataIsRefused) {
     int line;  // 0: runs to its end
   };
   const Case cases[] = {
-      {"40 MB kept and 300 MB dropped",
+      {"40 MB kept and 100 MB dropped",
        "local big = string.rep('x', 1e6)\nlocal keep = {}\nfor i = 1, 40 do keep[i] = big .. i end\n"
-       "for i = 1, 300 do local s = big .. -i end\ndone = #keep\n",
+       "for i = 1, 100 do local s = big .. -i end\ndone = #keep\n",
        0},
-      {"40 MB kept and 300 MB dropped in tables",
+      {"40 MB kept and 100 MB dropped in tables",
        "local big = string.rep('x', 1e6)\nlocal keep = {}\nfor i = 1, 40 do keep[i] = big .. i end\n"
-       "for i = 1, 150 do local t = { big .. -i, { big .. i .. i } } end\ndone = #keep\n",
+       "for i = 1, 50 do local t = { big .. -i, { big .. i .. i } } end\ndone = #keep\n",
        0},
       {"70 MB kept", "local big = string.rep('x', 1e6)\nlocal keep = {}\nfor i = 1, 70 do keep[i] = big .. i end\n", 3},
   };
