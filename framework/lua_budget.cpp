@@ -37,12 +37,30 @@ void* BudgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
 }  // namespace
 
 bool LuaBudgetAllows(LuaMemoryBudget* b, size_t osize, size_t nsize) {
-  if (b->calls <= 0 || nsize <= osize || b->used - osize + nsize <= kLuaStateMemoryLimit) return true;
+  if (b->calls <= 0 || nsize <= osize) return true;
+  const size_t after = b->used - osize + nsize;
+  if (!b->refuse_next && after <= kLuaStateMemoryLimit) return true;
+  if (!b->refuse_next && after <= kLuaStateMemoryCeiling) {
+    // Garbage may fill the rest: the script collects before it is refused.
+    if (!b->over) {
+      b->over = true;
+      LuaBoundLookSoon(b);
+    }
+    return true;
+  }
+  b->refuse_next = false;
   NoteRefusal(b);
   return false;
 }
 
-void LuaBudgetCount(LuaMemoryBudget* b, size_t osize, size_t nsize) { b->used = b->used - osize + nsize; }
+void LuaBudgetCount(LuaMemoryBudget* b, size_t osize, size_t nsize) {
+  b->used = b->used - osize + nsize;
+  if (b->calls <= 0 || nsize <= osize) return;
+  b->made += nsize - osize;
+  if (b->made < kLuaBoundLookBytes) return;
+  b->made = 0;
+  LuaBoundLookSoon(b);
+}
 
 lua_State* LuaBudgetNewState() {
   LuaMemoryBudget* b = static_cast<LuaMemoryBudget*>(calloc(1, sizeof(LuaMemoryBudget)));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/datafile.h"
+#include "framework/lua_library.h"
 
 int LuaLoadDataFile(lua_State* L, const char* path) {
   uint64_t size = 0;
@@ -28,6 +29,13 @@ int LuaLoadDataFile(lua_State* L, const char* path) {
   size_t skip = 0;
   if (size > 0 && text[0] == '#')
     while (skip < size && text[skip] != '\n') ++skip;
+  // What follows the skipped line (its line end), or the file's first byte.
+  const size_t body = skip > 0 && skip < size ? skip + 1 : skip;
+  if (LuaChunkIsPrecompiled(text + body, static_cast<size_t>(size) - body)) {
+    free(text);
+    lua_pushfstring(L, "%s: precompiled chunk refused", path);
+    return LUA_ERRSYNTAX;
+  }
   lua_pushfstring(L, "@%s", path);
   int result = luaL_loadbuffer(L, text + skip, static_cast<size_t>(size) - skip, lua_tostring(L, -1));
   free(text);

@@ -13,9 +13,11 @@ constexpr uint64_t kLuaFileMaxBytes = 8u * 1024 * 1024;
 // DataFileOpen, so a FIFO, a folder, a device or a file of more than
 // kLuaFileMaxBytes is refused without waiting and before anything is
 // allocated. The chunk is named "@path" and a first line starting with '#'
-// is skipped, as luaL_loadfile does. Returns 0 with the chunk on the stack;
-// LUA_ERRSYNTAX or LUA_ERRMEM with Lua's message; LUA_ERRFILE with
-// "cannot open <path>: <reason>".
+// is skipped, as luaL_loadfile does; source only: a precompiled chunk
+// (LuaChunkIsPrecompiled) is refused. Returns 0 with the chunk on the stack;
+// LUA_ERRSYNTAX or LUA_ERRMEM with Lua's message, or LUA_ERRSYNTAX with
+// "<path>: precompiled chunk refused"; LUA_ERRFILE with "cannot open <path>:
+// <reason>".
 int LuaLoadDataFile(lua_State* L, const char* path);
 
 // Null when the path is a regular file of at most kLuaFileMaxBytes (the check

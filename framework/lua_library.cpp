@@ -1,11 +1,13 @@
 #include "framework/lua_library.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "framework/data_root.h"
 #include "framework/lua_budget.h"
 #include "framework/lua_file.h"
+#include "framework/lua_runner.h"
 
 namespace {
 // The libraries the scripts get (no package, no debug).
@@ -24,8 +26,6 @@ const char* const kIoKept[] = {"write", "close", "type", "open", nullptr};
 const KeptFields kKept[] = {{LUA_OSLIBNAME, kOsKept}, {LUA_IOLIBNAME, kIoKept}};
 // Globals of the base library that go.
 const char* const kBaseDropped[] = {"newproxy"};
-// Base functions that read files: below the data root only.
-const char* const kBaseFileReaders[] = {"dofile", "loadfile"};
 
 bool Listed(const char* const* names, const char* name) {
   for (; *names != nullptr; ++names)
@@ -45,13 +45,10 @@ void KeepOnly(lua_State* L, const char* const* names) {
   }
 }
 
-// Calls upvalue 1 (the library's own function) with the arguments as given.
-int CallOriginal(lua_State* L) {
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
-}
+// Runs upvalue 1 (the library's own function) on the arguments as given, in
+// the wrapper's own frame, so that its errors name the script's line and
+// the function as the script called it.
+int CallOriginal(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
 // Whether a path names a file below the data root: it starts with the root
 // and no part of it is "..".
@@ -68,17 +65,85 @@ bool BelowDataRoot(const char* path) {
   return true;
 }
 
-// dofile, loadfile: the library's own, for a file below the data root (not
-// standard input).
-int DataFileOnly(lua_State* L) {
+// The path argument of dofile and loadfile, or an error: a file below the
+// data root (not standard input).
+const char* DataFileArgument(lua_State* L, const char* name) {
   const char* path = lua_tostring(L, 1);
   if (path == nullptr || !BelowDataRoot(path))
-    return luaL_error(L, "%s: %s is not below the data root", lua_tostring(L, lua_upvalueindex(2)),
-                      path != nullptr ? path : "standard input");
+    luaL_error(L, "%s: %s is not below the data root", name, path != nullptr ? path : "standard input");
   char reason[96];
   if (const char* refused = LuaDataFileRefusal(path, reason, sizeof reason))
-    return luaL_error(L, "%s: %s: %s", lua_tostring(L, lua_upvalueindex(2)), path, refused);
+    luaL_error(L, "%s: %s: %s", name, path, refused);
+  return path;
+}
+
+// loadfile and dofile as the library has them, on the loader that refuses
+// a precompiled chunk.
+int DataLoadfile(lua_State* L) {
+  const char* path = DataFileArgument(L, "loadfile");
+  if (LuaLoadDataFile(L, path) == 0) return 1;
+  lua_pushnil(L);
+  lua_insert(L, -2);
+  return 2;
+}
+
+int DataDofile(lua_State* L) {
+  const char* path = DataFileArgument(L, "dofile");
+  const int n = lua_gettop(L);
+  if (LuaLoadDataFile(L, path) != 0) return lua_error(L);
+  lua_call(L, 0, LUA_MULTRET);
+  return lua_gettop(L) - n;
+}
+
+// loadstring: the library's own for source text.
+int SourceLoadstring(lua_State* L) {
+  size_t size = 0;
+  const char* text = luaL_checklstring(L, 1, &size);
+  if (LuaChunkIsPrecompiled(text, size)) {
+    lua_pushnil(L);
+    lua_pushliteral(L, "loadstring: precompiled chunk refused");
+    return 2;
+  }
   return CallOriginal(L);
+}
+
+// load: the pieces the script's function gives, as the library reads them
+// (slot 3 keeps the last), up to a first piece that is precompiled.
+struct ScriptPieces {
+  bool first;
+  bool precompiled;
+};
+const char* ReadScriptPiece(lua_State* L, void* data, size_t* size) {
+  ScriptPieces* pieces = static_cast<ScriptPieces*>(data);
+  luaL_checkstack(L, 2, "too many nested functions");
+  lua_pushvalue(L, 1);
+  lua_call(L, 0, 1);
+  if (lua_isnil(L, -1)) {
+    *size = 0;
+    return nullptr;
+  }
+  if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+  lua_replace(L, 3);
+  const char* piece = lua_tolstring(L, 3, size);
+  if (pieces->first && LuaChunkIsPrecompiled(piece, *size)) pieces->precompiled = true;
+  pieces->first = false;
+  return pieces->precompiled ? nullptr : piece;
+}
+
+int SourceLoad(lua_State* L) {
+  const char* name = luaL_optstring(L, 2, "=(load)");
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  lua_settop(L, 3);
+  ScriptPieces pieces = {true, false};
+  const int status = lua_load(L, ReadScriptPiece, &pieces, name);
+  if (status == 0 && !pieces.precompiled) return 1;
+  if (status == 0) {
+    lua_pop(L, 1);
+    lua_pushliteral(L, "load: precompiled chunk refused");
+  }
+  lua_pushnil(L);
+  lua_insert(L, -2);
+  return 2;
 }
 
 // io.open: the library's own, to read a file below the data root.
@@ -92,6 +157,11 @@ int OpenForReading(lua_State* L) {
   if (const char* refused = LuaDataFileRefusal(path, reason, sizeof reason))
     return luaL_error(L, "io.open: %s: %s", path, refused);
   return CallOriginal(L);
+}
+
+// The bytes of a string argument or result; 0 for any other value.
+double StringBytes(lua_State* L, int index) {
+  return lua_type(L, index) == LUA_TSTRING ? static_cast<double>(lua_objlen(L, index)) : 0;
 }
 
 // string.rep: a result past the memory bound is refused before any work
@@ -109,6 +179,7 @@ int BoundedRep(lua_State* L) {
     snprintf(text, sizeof text, "string.rep: %.0f times %zu characters is past the memory bound", count, size);
     return luaL_error(L, "%s", text);
   }
+  LuaBoundCharge(L, static_cast<double>(size) * count / kLuaBoundBytesPerInstruction);
   return CallOriginal(L);
 }
 
@@ -118,12 +189,13 @@ struct PatternCall {
   bool anchors;   // a leading '^' anchors the pattern
   bool has_init;  // argument 3 is the first character to try
   bool may_plain; // argument 4 asks for a plain find
+  bool counts_result;  // the result's bytes count as work (gsub's new string)
 };
 const PatternCall kPatternCalls[] = {
-    {"find", true, true, true},
-    {"match", true, true, false},
-    {"gmatch", false, false, false},
-    {"gsub", true, false, false},
+    {"find", true, true, true, false},
+    {"match", true, true, false, false},
+    {"gmatch", false, false, false, false},
+    {"gsub", true, false, false, true},
 };
 
 // find, match, gmatch, gsub: the library's own for a pattern whose worst
@@ -152,20 +224,117 @@ int BoundedMatch(lua_State* L) {
              call->name, pattern, length, work, kLuaPatternWorkLimit);
     return luaL_error(L, "%s", text);
   }
+  const int results = CallOriginal(L);
+  // The worst case is far from what most calls do: a call that may have
+  // been long looks at the time, a short one counts its worst case (a step
+  // is a byte read).
+  if (work > kLuaBoundStep) LuaBoundLook(L);
+  else LuaBoundCharge(L, work / kLuaBoundBytesPerInstruction);
+  if (call->counts_result) LuaBoundCharge(L, StringBytes(L, lua_gettop(L) - results + 1) / kLuaBoundBytesPerInstruction);
+  return results;
+}
+
+// What a string function's work is counted by, in bytes: its first
+// argument, read before the call, and its result, after it.
+struct CountedString {
+  const char* name;
+  bool argument;
+  bool result;
+};
+const CountedString kCountedStrings[] = {
+    {"upper", true, false}, {"lower", true, false}, {"reverse", true, false},
+    {"format", true, true}, {"sub", false, true},
+};
+
+
+int CountedStringCall(lua_State* L) {
+  const CountedString* row = static_cast<const CountedString*>(lua_touserdata(L, lua_upvalueindex(2)));
+  if (row->argument) LuaBoundCharge(L, StringBytes(L, 1) / kLuaBoundBytesPerInstruction);
+  const int results = CallOriginal(L);
+  if (row->result) LuaBoundCharge(L, StringBytes(L, lua_gettop(L) - results + 1) / kLuaBoundBytesPerInstruction);
+  return results;
+}
+
+// table.sort: each comparison, the script's function or the library's "<",
+// counts as one instruction (one sort may compare n^2 times on a hostile
+// order). Upvalue 1: the script's function, or nil.
+int CountedLess(lua_State* L) {
+  LuaBoundCharge(L, 1);
+  if (lua_isnil(L, lua_upvalueindex(1))) {
+    lua_pushboolean(L, lua_lessthan(L, 1, 2));
+    return 1;
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, 2, 1);
+  return 1;
+}
+
+int CountedSort(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_settop(L, 2);
+  lua_pushcclosure(L, CountedLess, 1);
   return CallOriginal(L);
 }
 
+// table.concat: one per element before (as many as the table can give
+// before its first missing one), the rest and the result's bytes after.
+int CountedConcat(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const double length = static_cast<double>(lua_objlen(L, 1));
+  const double first = static_cast<double>(luaL_optinteger(L, 3, 1));
+  const double last = lua_isnoneornil(L, 4) ? length : static_cast<double>(luaL_checkinteger(L, 4));
+  const double elements = last >= first ? last - first + 1 : 0;
+  const double before = elements < length + 1 ? elements : length + 1;
+  LuaBoundCharge(L, before);
+  const int results = CallOriginal(L);
+  LuaBoundCharge(L, elements - before + StringBytes(L, -1) / kLuaBoundBytesPerInstruction);
+  return results;
+}
+
+// table.insert, table.remove: one per element moved, before.
+int CountedInsert(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const double end = static_cast<double>(lua_objlen(L, 1)) + 1;
+  if (lua_gettop(L) == 3) {
+    const double place = static_cast<double>(luaL_checkinteger(L, 2));
+    if (place < end) LuaBoundCharge(L, end - place);
+  }
+  return CallOriginal(L);
+}
+
+int CountedRemove(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const double end = static_cast<double>(lua_objlen(L, 1));
+  const double place = static_cast<double>(luaL_optinteger(L, 2, static_cast<lua_Integer>(end)));
+  if (place >= 1 && place < end) LuaBoundCharge(L, end - place);
+  return CallOriginal(L);
+}
+
+// unpack: one per value it gives (the stack holds a few thousand at most).
+int CountedUnpack(lua_State* L) {
+  const int results = CallOriginal(L);
+  LuaBoundCharge(L, results);
+  return results;
+}
+
 // Puts fn, with the field's library function and `extra` as upvalues, in
-// place of field `name` of the table on top of the stack.
+// place of field `name` of the table on top of the stack. The wrapper gets
+// the library function's environment (io's functions keep theirs there).
 void Wrap(lua_State* L, const char* name, lua_CFunction fn, void (*extra)(lua_State*, const void*),
           const void* data) {
   lua_getfield(L, -1, name);
+  lua_getfenv(L, -1);
+  lua_insert(L, -2);
   int upvalues = 1;
   if (extra != nullptr) {
     extra(L, data);
     upvalues = 2;
   }
   lua_pushcclosure(L, fn, upvalues);
+  lua_insert(L, -2);
+  lua_setfenv(L, -2);
   lua_setfield(L, -2, name);
 }
 // A file's methods move to a table of their own and its metatable goes out
@@ -195,7 +364,6 @@ void SealFileHandles(lua_State* L) {
   lua_pop(L, 1);
 }
 
-void PushName(lua_State* L, const void* name) { lua_pushstring(L, static_cast<const char*>(name)); }
 void PushRow(lua_State* L, const void* row) { lua_pushlightuserdata(L, const_cast<void*>(row)); }
 
 // The index of the pattern item that starts at p[i] ends (Lua's own rules:
@@ -224,8 +392,12 @@ double LuaPatternWork(const char* p, size_t size, size_t length, bool anchored, 
   *items = 0;
   if (plain) return starts * (static_cast<double>(size) + 1);
   double paths = 1;
+  // The matcher reads a whole class for each character it tries: a set
+  // costs its length, every other item one.
+  double reads = 1;
   while (i < size) {
     const char c = p[i];
+    const size_t from = i;
     if (c == '(' || c == ')') {
       ++i;
     } else if (c == '$' && i + 1 == size) {
@@ -247,10 +419,14 @@ double LuaPatternWork(const char* p, size_t size, size_t length, bool anchored, 
         ++i;
       }
     }
+    reads += c == '[' || (c == '%' && from + 1 < size && p[from + 1] == 'f') ? static_cast<double>(i - from) : 1;
     *items += 1;
   }
-  return starts * paths * (*items + 1);
+  return starts * paths * reads;
 }
+
+bool LuaChunkIsPrecompiled(const char* text, size_t size) { return size > 0 && text[0] == LUA_SIGNATURE[0]; }
+
 
 void LuaOpenScriptLibrary(lua_State* L) {
   for (const luaL_Reg& lib : kLibraries) {
@@ -272,10 +448,24 @@ void LuaOpenScriptLibrary(lua_State* L) {
     lua_pushnil(L);
     lua_setfield(L, -2, name);
   }
-  for (const char* name : kBaseFileReaders) Wrap(L, name, DataFileOnly, PushName, name);
+  lua_pushcfunction(L, DataDofile);
+  lua_setfield(L, -2, "dofile");
+  lua_pushcfunction(L, DataLoadfile);
+  lua_setfield(L, -2, "loadfile");
+  lua_pushcfunction(L, SourceLoad);
+  lua_setfield(L, -2, "load");
+  Wrap(L, "loadstring", SourceLoadstring, nullptr, nullptr);
+  Wrap(L, "unpack", CountedUnpack, nullptr, nullptr);
+  lua_pop(L, 1);
+  lua_getglobal(L, LUA_TABLIBNAME);
+  Wrap(L, "sort", CountedSort, nullptr, nullptr);
+  Wrap(L, "concat", CountedConcat, nullptr, nullptr);
+  Wrap(L, "insert", CountedInsert, nullptr, nullptr);
+  Wrap(L, "remove", CountedRemove, nullptr, nullptr);
   lua_pop(L, 1);
   lua_getglobal(L, LUA_STRLIBNAME);
   Wrap(L, "rep", BoundedRep, nullptr, nullptr);
   for (const PatternCall& call : kPatternCalls) Wrap(L, call.name, BoundedMatch, PushRow, &call);
+  for (const CountedString& row : kCountedStrings) Wrap(L, row.name, CountedStringCall, PushRow, &row);
   lua_pop(L, 1);
 }

@@ -6,13 +6,22 @@
 // below the data root only; there is no package library (no require or
 // module), no debug library (the bounds' hook stays) and no newproxy (no
 // garbage-collection hook to run at close). A call of a missing one is a
-// run-time error at its line.
+// run-time error at its line. loadstring, load, loadfile and dofile load
+// source only: a precompiled chunk (Lua's checker does not make hostile
+// bytecode safe) fails as a load does, "...: precompiled chunk refused".
 //
-// The hook that bounds a call runs between instructions only, so the string
-// functions that may work long inside one call are bounded themselves:
-// string.rep refuses a result past the memory bound, and find, match, gmatch
-// and gsub refuse a pattern of more than kLuaPatternItemLimit items or one
-// whose worst case for its subject passes kLuaPatternWorkLimit steps.
+// The hook that bounds a call runs between instructions only, so the
+// library functions that may work long inside one call count their work to
+// the call's budgets (LuaBoundCharge, lua_runner.h): table.sort per
+// comparison, table.concat, insert, remove and unpack per element, rep,
+// upper, lower, reverse, format, sub and gsub per byte read or made.
+// string.rep refuses a result past the memory bound at once, and find,
+// match, gmatch and gsub refuse a pattern of more than kLuaPatternItemLimit
+// items or one whose worst case for its subject passes kLuaPatternWorkLimit
+// steps, and look at the time after a call whose worst case is long. A
+// concatenation (the `..` operator) is no function: its size is bounded by
+// the memory bound, so the time of one, and the allocator asks for a look
+// at the time every kLuaBoundLookBytes a script makes (lua_budget.h).
 #pragma once
 #include <cstddef>
 
@@ -23,9 +32,11 @@
 constexpr int kLuaPatternItemLimit = 200;
 // Matcher steps one call may need in the worst case: the starting places
 // (one when anchored) times, for each repeated item, the subject's length
-// (2 for '?'), times the items. 10^8 of them run in about 0.1 s; "a*b"
+// (2 for '?'), times the characters of class the items read (a set its
+// length, any other item one). 10^8 of them run in about 0.1 s; "a*b"
 // passes it on a subject of about 5,800 characters, an anchored
-// "^%s*(.-)%s*$" on one of about 250. No demo data file matches patterns.
+// "^%s*(.-)%s*$" on one of about 250, a set of 10,000 characters on a
+// subject of 10,000. No demo data file matches patterns.
 constexpr double kLuaPatternWorkLimit = 1e8;
 
 // Opens that library into a new state.
@@ -35,3 +46,7 @@ void LuaOpenScriptLibrary(lua_State* L);
 // characters (anchored: whether a leading '^' anchors it; plain: a plain
 // find), and its items into *items.
 double LuaPatternWork(const char* pattern, size_t size, size_t length, bool anchored, bool plain, int* items);
+
+// Whether a chunk is precompiled: Lua reads it as bytecode when its first
+// byte is the signature's.
+bool LuaChunkIsPrecompiled(const char* text, size_t size);

@@ -1,5 +1,6 @@
 #include "framework/lua_runner.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -33,12 +34,12 @@ struct RunningStates {
 };
 RunningStates g_running;
 
-long long MonotonicMicros() {
+long long ThreadCpuMicros() {
   timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
-LuaBoundClock g_bound_clock = MonotonicMicros;
+LuaBoundClock g_bound_clock = ThreadCpuMicros;
 
 // Which budget stopped a call.
 enum BoundStop { kBoundRunning, kBoundInstructions, kBoundTime };
@@ -48,17 +49,69 @@ enum BoundStop { kBoundRunning, kBoundInstructions, kBoundTime };
 // nest on the C stack; the innermost is the one whose code runs, also in the
 // coroutines of its state.
 struct BoundCall {
-  lua_Hook saved_hook;  // as the call found the state, put back after it
+  lua_State* L;
+  LuaMemoryBudget* budget;  // of L's state; null for a state of neither allocator
+  lua_Hook saved_hook;      // as the call found the state, put back after it
   int saved_mask;
   int saved_count;
   lua_Hook owner_hook;  // the owner's own hook, which the bound forwards to
   int owner_mask;
   long steps_left;
-  long long started;  // g_bound_clock at the first look; -1 before it
+  double charged;      // library work not yet a whole step
+  long long started;   // g_bound_clock at the call's start
   BoundStop stop;
   BoundCall* outer;
 };
 BoundCall* g_bound_call = nullptr;
+
+void BoundHook(lua_State* L, lua_Debug* record);
+
+void SetBoundHook(lua_State* thread, const BoundCall* call, int count) {
+  lua_sethook(thread, BoundHook, call->owner_mask | LUA_MASKCOUNT, count);
+}
+
+// Whether the call is past a budget now; notes which.
+bool PastABudget(BoundCall* call) {
+  if (call->steps_left <= 0) call->stop = kBoundInstructions;
+  else if (g_bound_clock() - call->started > kLuaCallTimeLimitMicros) call->stop = kBoundTime;
+  return call->stop != kBoundRunning;
+}
+
+// Raises the stop in L at the script's line (the innermost Lua function: the
+// stop may come inside a library function).
+int Stop(lua_State* L, const BoundCall* call) {
+  // From now on every instruction stops the script again, so a pcall
+  // inside it cannot catch the stop and go on looping.
+  SetBoundHook(L, call, 1);
+  lua_Debug ar;
+  int level = 0;
+  bool found = false;
+  while (!found && lua_getstack(L, level++, &ar) != 0) {
+    lua_getinfo(L, "Sl", &ar);
+    found = ar.currentline > 0;
+  }
+  if (found) lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
+  else lua_pushliteral(L, "");
+  if (call->stop == kBoundTime)
+    lua_pushfstring(L, "ran past %d ms in one call; stopped", static_cast<int>(kLuaCallTimeLimitMicros / 1000));
+  else
+    lua_pushfstring(L, "ran past %d instructions in one call; stopped", static_cast<int>(kLuaCallInstructionLimit));
+  lua_concat(L, 2);
+  return lua_error(L);
+}
+
+// At an instruction, after the allocator went past the memory bound: a full
+// collection first, so that only more than the bound of live data is
+// refused. The refusal is Lua's own memory error, raised by the next block.
+void LookAtMemory(lua_State* L, LuaMemoryBudget* b) {
+  if (b == nullptr || !b->over) return;
+  b->over = false;
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  if (b->used <= kLuaStateMemoryLimit) return;
+  b->refuse_next = true;
+  lua_newuserdata(L, 1);
+  b->refuse_next = false;  // only when even that block came (it cannot)
+}
 
 void BoundHook(lua_State* L, lua_Debug* record) {
   BoundCall* call = g_bound_call;
@@ -68,26 +121,16 @@ void BoundHook(lua_State* L, lua_Debug* record) {
     return;
   }
   if (call->stop == kBoundRunning) {
-    if (--call->steps_left > 0) {
-      // The clock starts at the first look: a short call (every AI think)
-      // reads none, and a long one's time counts from one step in.
-      const long long now = g_bound_clock();
-      if (call->started < 0) call->started = now;
-      if (now - call->started <= kLuaCallTimeLimitMicros) return;
+    // A look asked for sooner (LuaBoundLookSoon, or a coroutine made while
+    // one was) counts no step and puts the step back.
+    if (lua_gethookcount(L) == kLuaBoundStep) call->steps_left -= 1;
+    else SetBoundHook(L, call, kLuaBoundStep);
+    if (!PastABudget(call)) {
+      LookAtMemory(L, call->budget);
+      return;
     }
-    call->stop = call->steps_left > 0 ? kBoundTime : kBoundInstructions;
-    // From now on every instruction stops the script again, so a pcall
-    // inside it cannot catch the stop and go on looping.
-    lua_sethook(L, BoundHook, call->owner_mask | LUA_MASKCOUNT, 1);
   }
-  lua_getinfo(L, "Sl", record);
-  if (call->stop == kBoundTime)
-    lua_pushfstring(L, "%s:%d: ran past %d ms in one call; stopped", record->short_src, record->currentline,
-                    static_cast<int>(kLuaCallTimeLimitMicros / 1000));
-  else
-    lua_pushfstring(L, "%s:%d: ran past %d instructions in one call; stopped", record->short_src,
-                    record->currentline, static_cast<int>(kLuaCallInstructionLimit));
-  lua_error(L);
+  Stop(L, call);
 }
 
 // Bytes of the place an error object that is no text was raised at.
@@ -178,6 +221,10 @@ int RunChunkInState(lua_State** handle, const LuaChunk* chunk) {
   // An empty chunk (no buffer) loads as an empty script.
   const char* buffer = chunk->buffer != nullptr ? chunk->buffer : "";
   size_t size = chunk->buffer != nullptr ? chunk->size : 0;
+  if (LuaChunkIsPrecompiled(buffer, size)) {
+    printf("LuaRun: %s: precompiled chunk refused\n", name);
+    return FailRun(handle, kScriptErrorSyntax, name);
+  }
   // Lua's messages name the chunk as the file it was read from.
   char source[kPathMax + 8];
   snprintf(source, sizeof source, "@%s.lua", name);
@@ -260,11 +307,18 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
   if (r != nullptr) r->depth += 1;
   // The owner's line hook (the AI and camera scripts keep their last line)
   // goes on through the bound's hook.
-  BoundCall call = {lua_gethook(L),  lua_gethookmask(L), lua_gethookcount(L),
-                    nullptr,         0,                  kLuaCallInstructionLimit / kLuaBoundStep,
-                    -1,              kBoundRunning,      g_bound_call};
+  BoundCall call = {};
+  call.L = L;
+  call.budget = LuaBudgetOf(L);
+  call.saved_hook = lua_gethook(L);
+  call.saved_mask = lua_gethookmask(L);
+  call.saved_count = lua_gethookcount(L);
   call.owner_hook = call.saved_hook;
   call.owner_mask = call.saved_mask & ~LUA_MASKCOUNT;
+  call.steps_left = kLuaCallInstructionLimit / kLuaBoundStep;
+  call.started = g_bound_clock();
+  call.stop = kBoundRunning;
+  call.outer = g_bound_call;
   if (call.saved_hook == BoundHook) {
     // A call inside a call of the same state (or a coroutine that took the
     // bound's hook with it): forward to what the outer call forwards to.
@@ -272,15 +326,18 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
     call.owner_mask = call.outer != nullptr ? call.outer->owner_mask : 0;
   }
   g_bound_call = &call;
-  LuaMemoryBudget* budget = LuaBudgetOf(L);
+  LuaMemoryBudget* budget = call.budget;
   if (budget != nullptr) {
     budget->refused[0] = '\0';
     budget->calls += 1;
   }
-  lua_sethook(L, BoundHook, call.owner_mask | LUA_MASKCOUNT, kLuaBoundStep);
+  SetBoundHook(L, &call, kLuaBoundStep);
   const int result = lua_pcall(L, 0, 0, handler);
   g_bound_call = call.outer;
-  if (budget != nullptr) budget->calls -= 1;
+  if (budget != nullptr) {
+    budget->calls -= 1;
+    budget->refuse_next = false;
+  }
   if (result != 0) {
     const char* text = lua_tostring(L, -1);
     // Lua's memory error names no place; the refusal noted one.
@@ -306,7 +363,39 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
   return result;
 }
 
-void LuaBoundSetClock(LuaBoundClock clock) { g_bound_clock = clock != nullptr ? clock : MonotonicMicros; }
+void LuaBoundSetClock(LuaBoundClock clock) { g_bound_clock = clock != nullptr ? clock : ThreadCpuMicros; }
+
+void LuaBoundCharge(lua_State* L, double instructions) {
+  BoundCall* call = g_bound_call;
+  if (call == nullptr || call->budget != LuaBudgetOf(L)) return;
+  if (call->stop != kBoundRunning) {
+    Stop(L, call);
+    return;
+  }
+  call->charged += instructions;
+  if (call->charged < kLuaBoundStep) return;
+  const double steps = floor(call->charged / kLuaBoundStep);
+  call->charged -= steps * kLuaBoundStep;
+  call->steps_left = steps < static_cast<double>(call->steps_left) ? call->steps_left - static_cast<long>(steps) : 0;
+  if (PastABudget(call)) Stop(L, call);
+}
+
+void LuaBoundLook(lua_State* L) {
+  BoundCall* call = g_bound_call;
+  if (call == nullptr || call->budget != LuaBudgetOf(L)) return;
+  if (call->stop != kBoundRunning || PastABudget(call)) Stop(L, call);
+}
+
+void LuaBoundLookSoon(LuaMemoryBudget* budget) {
+  for (BoundCall* call = g_bound_call; call != nullptr; call = call->outer) {
+    if (call->budget != budget) continue;
+    if (call->stop != kBoundRunning) return;  // every instruction looks already
+    // The allocator knows no thread: a coroutine of the call looks at its
+    // next step, or when it gives the call's own thread back.
+    SetBoundHook(call->L, call, 1);
+    return;
+  }
+}
 
 int LuaRunFile(lua_State** handle, const char* path) {
   if (LuaStateOpen(handle) != 0) return FailRun(handle, 4, path);

@@ -52,40 +52,61 @@ int LuaStateClose(lua_State** handle);
 // caller reports as for any other run-time error. The largest demo data file
 // runs about 2,000 instructions, ten thousand times fewer; a list of a
 // hundred thousand rows still fits. A stopped script costs a tenth of a
-// second or so.
+// second or so. Library work counts too (LuaBoundCharge).
 constexpr long kLuaCallInstructionLimit = 20000000;
-// Time one protected call may run, on the monotonic clock: a loop whose
-// instructions are few but whose library calls are long (a string built a
-// megabyte at a time) is stopped as the instruction bound stops the others.
-// The slowest demo data file runs in about 1.2 ms, an AI think in about a
-// microsecond, a list of a hundred thousand rows in about 0.1 s. The clock
-// is read with the instruction count, from its first look on (a call of
-// fewer instructions reads none), so a loop of long library calls is
-// stopped at the first look past the bound.
+// CPU time one protected call may take, on the thread's own CPU clock (a
+// machine stopped for a while costs a script nothing), counted from the
+// call's start: a loop whose instructions are few but whose library calls
+// are long is stopped as the instruction bound stops the others. The slowest
+// demo data file runs in about 1.2 ms, an AI think in about a microsecond, a
+// list of a hundred thousand rows in about 0.1 s.
 constexpr long kLuaCallTimeLimitMicros = 1000000;
 // Instructions between two looks at those budgets.
 constexpr int kLuaBoundStep = 10000;
+// Library work counted as one instruction: an element a table function
+// touches (a comparison of table.sort, a slot table.insert moves), or this
+// many bytes a string function reads or makes.
+constexpr int kLuaBoundBytesPerInstruction = 64;
 
-// Test seam: the clock of the time bound, in microseconds (the monotonic
+// Test seam: the clock of the time bound, in microseconds (the thread's CPU
 // clock by default; null restores it).
 typedef long long (*LuaBoundClock)();
 void LuaBoundSetClock(LuaBoundClock clock);
 
+// Counts library work as `instructions` of the innermost protected call of
+// L's state: the scripts' library charges it before the work where the work
+// is known, after it where only the result tells. At every kLuaBoundStep of
+// them both budgets are looked at as the hook does, and a call past one is
+// stopped there (the bound's error at the script's line, raised in L).
+// Outside a call it does nothing.
+void LuaBoundCharge(lua_State* L, double instructions);
+// Looks at both budgets now, without counting: after a library call whose
+// work is not known but may have been long (a pattern with a costly worst
+// case).
+void LuaBoundLook(lua_State* L);
+// The allocator's side (it may neither collect nor raise): the state of
+// `budget` went past the memory bound, or made kLuaBoundLookBytes more, in a
+// call; the call's thread looks at its next instruction (a coroutine at its
+// next step), and collects first when past the memory bound.
+struct LuaMemoryBudget;
+void LuaBoundLookSoon(LuaMemoryBudget* budget);
+
 // lua_pcall of the function on top of the stack with no arguments and no
 // results, bounded by kLuaCallInstructionLimit and kLuaCallTimeLimitMicros
-// (the owner's hook, such as a line hook, keeps working during the call and
-// is set again after it). On an error its message is copied to `message`
-// and popped; an error object that is no string or number is named by the
-// place that raised it and its type ("x.lua:3: error object is a table
-// value"); a memory error (the state
-// ran past kLuaStateMemoryLimit) gets the chunk and line where it came. A LuaStateClose of L meanwhile is carried out here,
-// after the call: *closed (when given) tells whether L is gone.
+// and, for the state, kLuaStateMemoryLimit (the owner's hook, such as a line
+// hook, keeps working during the call and is set again after it). On an
+// error its message is copied to `message` and popped; an error object that
+// is no string or number is named by the place that raised it and its type
+// ("x.lua:3: error object is a table value"); a memory error (the state ran past kLuaStateMemoryLimit) gets the
+// chunk and line where it came. A LuaStateClose of L meanwhile is carried
+// out here, after the call: *closed (when given) tells whether L is gone.
 int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed);
 
 // Loads a file (full path) and runs its top level, protected, in a new state
 // (LuaRunFile) or in the state already in *handle (LuaRunFileIn). 0 ok; on
 // failure the error is recorded, the state closed, *handle := 0, result 1.
-// A path of 256 characters or more is a missing file.
+// A path of 256 characters or more is a missing file; a precompiled chunk
+// is refused as a syntax error (lua_file.h, LuaLoadDataFile).
 int LuaRunFile(lua_State** handle, const char* path);
 int LuaRunFileIn(lua_State** handle, const char* path);
 

@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -151,6 +153,145 @@ TEST_F(ScriptBoundTest, LoopsOfLongLibraryCallsAreStoppedByTheTimeBoundAtTheirLi
   }
 }
 
+long long ThreadCpuMicros() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// The real clock on hostile scripts: loops of few instructions round library
+// calls that work long (sorting, moving, reading or making much), one call
+// that works long, and a pattern whose set is long, each stopped at its line
+// in a small multiple of the time bound, on the thread's own CPU time.
+TEST_F(ScriptBoundTest, LongLibraryWorkIsStoppedWithinAFewTimesTheBoundAtItsLine) {
+  const StopCase cases[] = {
+      {"a loop round a sort of 20,000 numbers",
+       "local t = {}\nfor i = 1, 20000 do t[i] = (i * 7919) % 20000 end\nwhile true do table.sort(t) end\n", 3},
+      {"one sort of two million numbers",
+       "local t = {}\nfor i = 1, 2e6 do t[i] = (i * 7919) % 2e6 end\ntable.sort(t)\n", 3},
+      {"a sort whose own comparator is a library function",
+       "local t = {}\nfor i = 1, 20000 do t[i] = i end\nwhile true do table.sort(t, rawequal) end\n", 3},
+      {"a loop round a concat of 100,000 pieces",
+       "local t = {}\nfor i = 1, 1e5 do t[i] = 'abc' end\nwhile true do local s = table.concat(t) end\n", 3},
+      {"a loop inserting at the front of a long table",
+       "local t = {}\nfor i = 1, 1e6 do t[i] = i end\nwhile true do table.insert(t, 1, 0); table.remove(t, 1) end\n", 3},
+      {"a loop round sub of a long string, which makes nothing new",
+       "local s = string.rep('ab', 1.5e7)\nwhile true do local t = s:sub(1) end\n", 2},
+      {"a loop round upper of a long string", "local s = string.rep('ab', 5e6)\nwhile true do local t = s:upper() end\n",
+       2},
+      {"a loop round gsub of a long string",
+       "local s = string.rep('a', 1e6)\nwhile true do local t = s:gsub('a', 'b') end\n", 2},
+      {"a loop of concatenations", "local s = string.rep('ab', 5e6)\nlocal i = 0\nwhile true do i = i + 1; local t = s .. i end\n",
+       3},
+      {"a long set over a long subject",
+       "local set = '[' .. string.rep('a', 1e5) .. ']'\nlocal s = string.rep('b', 1e5)\nr = s:find(set)\n", 3},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptErrorClearForTest();
+    const long long before = ThreadCpuMicros();
+    const Ran ran = RunLoop(c.text);
+    const long long spent = ThreadCpuMicros() - before;
+    EXPECT_EQ(ran.result, 1);
+    EXPECT_EQ(Lines(ran.log), 1u) << ran.log;
+    EXPECT_NE(ran.log.find("loop.lua:" + std::to_string(c.line) + ": "), std::string::npos) << ran.log;
+    const bool bound = ran.log.find(": ran past ") != std::string::npos;
+    const bool refused = ran.log.find("string.find: pattern") != std::string::npos;
+    EXPECT_TRUE(bound || refused) << ran.log;
+    EXPECT_LT(spent, 3 * kLuaCallTimeLimitMicros) << ran.log;
+  }
+}
+
+// The time bound counts from the call's start, on the thread's CPU clock: a
+// call that spends its time before the first look is stopped at that look,
+// and one that waits (its machine stopped, a swap storm) spends nothing.
+long long g_advanced = 0;
+long long AdvancedClock() { return g_advanced; }
+int Advance(lua_State*) {
+  g_advanced += 2 * kLuaCallTimeLimitMicros;
+  return 0;
+}
+int Wait(lua_State*) {
+  timespec wait = {1, 200000000};
+  nanosleep(&wait, nullptr);
+  return 0;
+}
+
+TEST_F(ScriptBoundTest, TheTimeBoundCountsTheCallsOwnCpuTimeFromItsStart) {
+  struct Case {
+    const char* what;
+    LuaBoundClock clock;  // null: the real one
+    lua_CFunction host;   // `host()` in the script
+    const char* text;
+    int result;
+  };
+  const Case cases[] = {
+      {"two seconds before the first look", AdvancedClock, Advance,
+       "for i = 1, 3000 do end\nhost()\nfor i = 1, 30000 do end\n", LUA_ERRRUN},
+      {"a wait of 1.2 s between two looks", nullptr, Wait, "for i = 1, 15000 do end\nhost()\nfor i = 1, 30000 do end\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_advanced = 0;
+    LuaBoundSetClock(c.clock);
+    lua_State* L = nullptr;
+    ASSERT_EQ(LuaStateOpen(&L), 0);
+    lua_register(L, "host", c.host);
+    ASSERT_EQ(luaL_loadstring(L, c.text), 0);
+    char message[256] = "";
+    EXPECT_EQ(LuaCallProtected(L, message, sizeof message, nullptr), c.result) << message;
+    if (c.result != 0) {
+      EXPECT_NE(std::string(message).find(":3: ran past 1000 ms in one call"), std::string::npos) << message;
+    }
+    LuaStateClose(&L);
+  }
+  LuaBoundSetClock(nullptr);
+}
+
+// The memory bound is one of live data: garbage is collected before a
+// refusal, so a script that keeps 40 MB and makes and drops 100 MB more runs
+// to its end (the checking allocator of the sanitizer builds is slow for
+// more), and one that keeps 70 MB is refused at its line, in either
+// allocator.
+TEST_F(ScriptBoundTest, OnlyMoreThanTheBoundOfLiveDataIsRefused) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int line;  // 0: runs to its end
+  };
+  const Case cases[] = {
+      {"40 MB kept and 100 MB dropped",
+       "local big = string.rep('x', 1e6)\nlocal keep = {}\nfor i = 1, 40 do keep[i] = big .. i end\n"
+       "for i = 1, 100 do local s = big .. -i end\ndone = #keep\n",
+       0},
+      {"40 MB kept and 100 MB dropped in tables",
+       "local big = string.rep('x', 1e6)\nlocal keep = {}\nfor i = 1, 40 do keep[i] = big .. i end\n"
+       "for i = 1, 50 do local t = { big .. -i, { big .. i .. i } } end\ndone = #keep\n",
+       0},
+      {"70 MB kept", "local big = string.rep('x', 1e6)\nlocal keep = {}\nfor i = 1, 70 do keep[i] = big .. i end\n", 3},
+  };
+  for (bool guarded : {false, true}) {
+    LuaGuardSetEnabled(guarded);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (guarded ? ", checking allocator" : ""));
+      ScriptErrorClearForTest();
+      lua_State* L = nullptr;
+      const Ran ran = RunLoop(c.text, &L);
+      if (c.line == 0) {
+        ASSERT_EQ(ran.result, 0) << ran.log;
+        lua_getglobal(L, "done");
+        EXPECT_EQ(lua_tonumber(L, -1), 40);
+      } else {
+        EXPECT_EQ(ran.result, 1);
+        EXPECT_NE(ran.log.find("loop.lua:" + std::to_string(c.line) + ": ran past 64 MB of memory"), std::string::npos)
+            << ran.log;
+      }
+      LuaStateClose(&L);
+    }
+  }
+}
+
 // A script that takes more memory than a state may hold fails with a memory
 // error at its line, in either allocator; its state is closed and gives all
 // of it back, and the next file runs as ever.
@@ -232,10 +373,19 @@ TEST_F(ScriptBoundTest, StringCallsThatWouldWorkTooLongAreRefusedAndTheRestAnswe
        "loop.lua:2: string.gsub: pattern"},
       {"a greedy repeat in gmatch", "local s = string.rep('x', 20000)\nfor w in s:gmatch('x*y') do end\n",
        "loop.lua:2: string.gmatch: pattern"},
+      {"a long set over a long subject",
+       "local s = string.rep('b', 1e5)\nr = s:find('[' .. string.rep('a', 1e5) .. ']')\n",
+       "loop.lua:2: string.find: pattern \"[aaaa"},
+      {"a long set anchored", "local s = string.rep('b', 1e5)\nr = not s:find('^[' .. string.rep('a', 1e5) .. ']') and 1\n",
+       nullptr},
       {"a pattern too long for the C stack", "local p = string.rep('a*', 300)\nr = (''):find(p)\n",
        "loop.lua:2: string.find: a pattern of 300 items, at most 200"},
       {"a string past the memory bound at once", "local n = 1e9\nr = string.rep('x', n)\n",
        "loop.lua:2: string.rep: 1000000000 times 1 characters is past the memory bound"},
+      // The library's own checks name the line and the function as called.
+      {"a malformed pattern", "local s = 'a'\nr = s:find('[a')\n", "loop.lua:2: malformed pattern (missing ']')"},
+      {"a bad replacement", "local s = 'a'\nr = s:gsub('.', true)\n",
+       "loop.lua:2: bad argument #2 to 'gsub' (string/function/table expected)"},
       {"an empty string repeated two thousand million times", "r = string.rep('', 2e9) == '' and 1\n", nullptr},
       {"a plain find", "r = select(2, ('hello world'):find('o w')) == 7 and 1\n", nullptr},
       {"a plain find of special characters", "r = string.find('a.b', '.', 1, true) == 2 and 1\n", nullptr},

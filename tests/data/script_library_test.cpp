@@ -78,6 +78,82 @@ TEST_F(ScriptLibraryTest, ACallOutsideTheScriptsLibraryIsARunTimeErrorAtItsLine)
   }
 }
 
+int AddBytes(lua_State*, const void* bytes, size_t size, void* out) {
+  static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+  return 0;
+}
+
+// `text` compiled to Lua 5.1 bytecode.
+std::string Precompiled(const char* text) {
+  std::string bytes;
+  lua_State* L = luaL_newstate();
+  if (luaL_loadstring(L, text) == 0) lua_dump(L, AddBytes, &bytes);
+  lua_close(L);
+  return bytes;
+}
+
+// Lua's bytecode checker does not make hostile bytecode safe: no load takes a
+// precompiled chunk, neither the scripts' nor the program's, and the chunk
+// never runs.
+TEST_F(ScriptLibraryTest, APrecompiledChunkIsRefusedByEveryLoad) {
+  const std::string bytes = Precompiled("ran = 1");
+  ASSERT_GT(bytes.size(), 4u);
+  root_.Write("lua/bin.lua", bytes);
+  root_.Write("lua/bin_after_line.lua", "#!/usr/bin/lua\n" + bytes);
+  root_.Write("lua/source.lua", "#!/usr/bin/lua\nsource = 1\n");
+  const std::string bin = root_.Path("lua/bin.lua"), after_line = root_.Path("lua/bin_after_line.lua");
+  struct Case {
+    const char* what;
+    std::string call;  // sets `said` to the failure's message
+    std::string says;
+  };
+  const Case cases[] = {
+      {"loadstring", "local f, m = loadstring(string.dump(function() ran = 1 end)) said = m",
+       "loadstring: precompiled chunk refused"},
+      {"load", "local d = string.dump(function() ran = 1 end)\nlocal f, m = load(function() local p = d d = nil return p end) said = m",
+       "load: precompiled chunk refused"},
+      {"loadfile", "local f, m = loadfile('" + bin + "') said = m", bin + ": precompiled chunk refused"},
+      {"loadfile after a first line of #", "local f, m = loadfile('" + after_line + "') said = m",
+       after_line + ": precompiled chunk refused"},
+      {"dofile", "local ok, m = pcall(dofile, '" + bin + "') said = m", bin + ": precompiled chunk refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lua_State* L = nullptr;
+    root_.Write("lua/call.lua", c.call + "\nassert(loadfile('" + root_.Path("lua/source.lua") + "'))()\n");
+    ASSERT_EQ(LuaRunDataFile(&L, 0, "lua/call.lua"), 0) << ScriptErrorText();
+    lua_getglobal(L, "ran");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_getglobal(L, "said");
+    EXPECT_EQ(std::string(lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : ""), c.says);
+    // Source after a first line of "#" loads as ever.
+    lua_getglobal(L, "source");
+    EXPECT_EQ(lua_tonumber(L, -1), 1);
+    LuaStateClose(&L);
+  }
+
+  // The program's own loads of a data file or an in-memory chunk: a syntax
+  // error with one line naming the file.
+  for (const std::string& path : {bin, after_line}) {
+    SCOPED_TRACE(path);
+    ScriptErrorClearForTest();
+    lua_State* L = nullptr;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LuaRunFile(&L, path.c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "LuaRun: " + path + ": precompiled chunk refused\n");
+    EXPECT_EQ(L, nullptr);
+    EXPECT_EQ(ScriptErrorCodeGet(), kScriptErrorSyntax);
+  }
+  ScriptErrorClearForTest();
+  lua_State* L = nullptr;
+  const LuaChunk chunk = {"ai_bin.lua", bytes.data(), static_cast<uint32_t>(bytes.size())};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LuaRunBuffer(&L, &chunk), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "LuaRun: ai_bin.lua: precompiled chunk refused\n");
+  EXPECT_EQ(L, nullptr);
+  EXPECT_STREQ(ScriptErrorText(), "Syntax Error : ai_bin.lua");
+}
+
 // The AI scripts read a shared file with dofile below the data root; the
 // rest of what stays answers as ever.
 TEST_F(ScriptLibraryTest, WhatTheScriptsUseStays) {

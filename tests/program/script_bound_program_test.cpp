@@ -1,0 +1,86 @@
+// Hostile data on the whole program: a chunk appended to the static texture
+// list that would hold the boot for minutes, or run bytecode, is stopped
+// with one line naming the file and its line, and the run ends on its input
+// script; one that keeps 40 MB and churns 300 MB more runs to its end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/program/program_support.h"
+#include "tests/program/run_program.h"
+
+namespace {
+
+struct Case {
+  const char* name;  // the case's test name
+  const char* chunk;
+  const char* says;  // null: the list loads and the chunk writes "chunk done"
+};
+// One program run each, side by side.
+const Case kCases[] = {
+    {"SortsOfAMillionNumbers",
+     "local t = {}\nfor i = 1, 1e6 do t[i] = (i * 7919) % 1e6 end\nwhile true do table.sort(t) end\n", ": ran past "},
+    {"ASetOf400000CharactersOverAsMany",
+     "local s = string.rep('b', 4e5)\nlocal r = s:find('[' .. string.rep('a', 4e5) .. ']')\n",
+     ": string.find: pattern \"[aaaa"},
+    {"APrecompiledChunk", "assert(loadstring(string.dump(function() io.write('bytecode ran\\n') end)))()\n",
+     ": loadstring: precompiled chunk refused"},
+    {"FortyMegabytesKeptAndThreeHundredChurned",
+     "local big = string.rep('x', 1e6)\nlocal keep = {}\nfor i = 1, 40 do keep[i] = big .. i end\n"
+     "for i = 1, 300 do local s = big .. -i end\nio.write('chunk done ', #keep, '\\n')\n",
+     nullptr},
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class ScriptBoundProgram : public testing::TestWithParam<Case> {};
+
+TEST_P(ScriptBoundProgram, AHostileChunkInADataFileIsStoppedAndTheRunEndsOnItsScript) {
+  const Case& c = GetParam();
+  const std::string list = "lua/texture/texture_list_static.lua";
+  const std::string demo = DemoDataText(list);
+  ASSERT_FALSE(demo.empty());
+  TempFolder dir("dino_script_bound");
+  ASSERT_FALSE(dir.dir.empty());
+  const std::string root = DataRootWithOwnFiles(dir.dir, {{list, demo + "\n" + c.chunk}});
+  ASSERT_FALSE(root.empty());
+  const std::string script = dir.dir + "/quit.txt";
+  FILE* f = fopen(script.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("120 tap test\n", f);
+  fclose(f);
+  ProgramResult r = RunProgram({"--data-root", root, "--input-script", script}, kProgramTimeoutMs);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("bytecode ran"), std::string::npos) << r.output;
+  const std::string error = "LuaRun: run error in " + root + list + ": ";
+  const size_t at = r.output.find(error);
+  unsigned textures = 0;
+  const size_t loading = r.output.find("static textures");
+  ASSERT_NE(loading, std::string::npos) << r.output;
+  ASSERT_EQ(sscanf(r.output.c_str() + r.output.rfind(", ", loading) + 2, "%u", &textures), 1) << r.output;
+  if (c.says != nullptr) {
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+    // Lua's own name of the chunk, cut at its start when long, then the line.
+    EXPECT_NE(line.find("texture_list_static.lua:"), std::string::npos) << line;
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    EXPECT_EQ(r.output.find(error, at + 1), std::string::npos) << "one line\n" << r.output;
+    EXPECT_EQ(textures, 0u) << "the list counts as not loaded";
+  } else {
+    EXPECT_EQ(at, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("chunk done 40"), std::string::npos) << r.output;
+    EXPECT_GT(textures, 0u);
+  }
+  const std::vector<int> phases = PhasesSeen(r.output);
+  EXPECT_NE(std::find(phases.begin(), phases.end(), 1), phases.end()) << "the logo follows\n" << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, ScriptBoundProgram, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
