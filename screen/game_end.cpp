@@ -219,12 +219,12 @@ void GameEndScreenDraw(TaskObject* task) {
   bool ticking = false;
   for (int p = 0; p < 2; ++p) {
     if (!GameEndTookPart(p)) continue;
-    float x = players >= 2 ? (p == 0 ? 39.0f : 341.0f) : 320.0f - 130.0f;
-    DrawResultCell(kAtlasPanels, kCellSummaryFrame, x - 11, 114 - 13, 0xFFFFFFFFu);
+    const ResultSummaryPlace at = GameEndSummaryPlace(players, p);
+    DrawResultCell(kAtlasPanels, kCellSummaryFrame, at.x - 11, at.y - 13, 0xFFFFFFFFu);
     float avg[5];
     for (int i = 0; i < 5; ++i) avg[i] = gGameWork.player_stats[p].rating_sums[i] / FullGameStageCount();
-    DrawRatingChart(avg, x + 130, 114 + 135, 1.0f, 1);
-    DrawRatingChartFrame(x, 114, p);
+    DrawRatingChart(avg, at.x + 130, at.y + 135, 1.0f, 1);
+    DrawRatingChartFrame(at.x, at.y, p);
     ResultItemsDrawGrade(p);
     if (f > 0.0f && f < 1.0f && w->total[p] > 0.0f) ticking = true;
   }
@@ -248,9 +248,9 @@ void GameEndScreenDraw(TaskObject* task) {
   }
   for (int p = 0; p < 2; ++p) {
     if (!GameEndTookPart(p)) continue;
-    float x = players >= 2 ? (p == 0 ? 16.0f : 336.0f) : 320.0f - 144.0f;
-    DrawResultCell(kAtlasPanels, kCellTotalPanel, x, 365, 0xFFFFFFFFu);
-    DrawNumberRight(x + 239, 365 + 37, TruncToInt64(f * w->total[p]), 1, 0xFFFFFFFFu);
+    const ResultSummaryPlace at = GameEndSummaryPlace(players, p);
+    DrawResultCell(kAtlasPanels, kCellTotalPanel, at.total_x, at.total_y, 0xFFFFFFFFu);
+    DrawNumberRight(at.total_x + 239, at.total_y + 37, TruncToInt64(f * w->total[p]), 1, 0xFFFFFFFFu);
     if (!w->title_started[p]) continue;
     float cx = players >= 2 ? (p == 0 ? 160.0f : 480.0f) : 320.0f;
     float ha = (kGameEndTitleDelay - w->title_delay) / static_cast<float>(kGameEndTitleDelay);

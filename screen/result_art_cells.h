@@ -104,6 +104,8 @@ constexpr UVRect kFlourishPanelCell = {636, 448, 320, 60}, kFlourishGlowCell = {
 // kAtlasPanels: the score panel, the total panel, the summary frame, the
 // chart frame and the axis labels, the game end heading, the bonus result's
 // screen frame (a quarter-size cell drawn doubled over the whole monitor).
+// The summary frame, drawn from y 101 on the touch-panel monitor, ends at
+// y 365 where the total panel below it begins.
 enum ResultPanelCell : uint32_t {
   kCellStagePanel = 0, kCellTotalPanel = 1, kCellSummaryFrame = 2, kCellChartFrame = 3,
   kCellAxisHit = 4, kCellAxisKill = 5, kCellAxisTime = 6, kCellAxisRange = 7, kCellAxisVital = 8,
@@ -112,7 +114,7 @@ enum ResultPanelCell : uint32_t {
   kResultPanelCellCount = 16,
 };
 constexpr UVRect kResultCellsPanels[kResultPanelCellCount] = {
-    {0, 0, 288, 64},    {0, 64, 288, 80},    {0, 160, 284, 300},  {300, 160, 260, 240},
+    {0, 0, 288, 64},    {0, 64, 288, 80},    {0, 160, 284, 264},  {300, 160, 260, 240},
     {600, 160, 64, 20}, {600, 184, 64, 20},  {600, 208, 64, 20},  {600, 232, 64, 20}, {600, 256, 64, 20},
     {0, 480, 640, 100}, {0, 600, 444, 72},   {0, 680, 248, 24},   {256, 680, 48, 24}, {312, 680, 48, 24},
     {0, 712, 248, 4},   {640, 720, 320, 240},

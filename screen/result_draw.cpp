@@ -38,6 +38,16 @@ int64_t TruncToInt64(double value) {
   return static_cast<int64_t>(value);
 }
 
+ResultSummaryPlace StageResultSummaryPlace(int players, int p) {
+  if (players < 2) return {190.0f, 114.0f, 190.0f, 365.0f};
+  return {p == 0 ? 39.0f : 341.0f, 114.0f, p == 0 ? 16.0f : 336.0f, 365.0f};
+}
+
+ResultSummaryPlace GameEndSummaryPlace(int players, int p) {
+  if (players < 2) return {190.0f, 114.0f, 176.0f, 365.0f};
+  return {p == 0 ? 39.0f : 341.0f, 114.0f, p == 0 ? 16.0f : 336.0f, 365.0f};
+}
+
 void DrawResultCellCentred(int32_t atlas, uint32_t cell, float cx, float cy, uint32_t colour) {
   const ResultCellSet* set = ResultCellSetFor(atlas);
   if (set == nullptr || cell >= set->count) return;

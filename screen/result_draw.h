@@ -51,6 +51,17 @@ struct ResultScorePanel {
 };
 void DrawResultScorePanel(float x, float y, const ResultScorePanel& panel);
 
+// Where a player's summary stands on the touch-panel monitor: the corner
+// its chart and chart frame are laid out from (the summary frame 11 left of
+// and 13 above it) and the total panel's corner, in the stage result and
+// the game end with one or two players.
+struct ResultSummaryPlace {
+  float x, y;
+  float total_x, total_y;
+};
+ResultSummaryPlace StageResultSummaryPlace(int players, int p);
+ResultSummaryPlace GameEndSummaryPlace(int players, int p);
+
 // The five points of the chart: axis i at (72 i - 90) degrees, radius
 // r_i x 123.5 + 9.5, each r_i times the scale (divided by count when count
 // is 2 or more); ratings that are not finite count as 0.

@@ -69,17 +69,36 @@ const SpriteAnimKey kBonusMarkKeys[] = {
 const SpriteAnimKey kBonusGlowKeys[] = {
     {192, 280, 192, 280, 1, 1, 1, 1, 0, 0, 0xFFFFFF00u, 0xFFFFFFFFu, 30},
 };
-// The heading right of the stage title; the "choose one" line under it,
-// centred; the plates at six tenths size 55 pixels above their places,
-// so that one or two of them fit between that line and the raised totals
-// panel (from y 258).
-const SpriteAnimKey kNextKeys[] = {POP_KEYS(190.0f, 43.0f)};
+// The heading and the "choose one" line side by side in the top band,
+// right of the stage title: the kill lists below run from y 104, and the
+// marks of their first row reach up to y 78. The plates at six tenths size
+// 55 pixels above their places, so that one or two of them fit between the
+// band and the raised totals panel (from y 258). The line's place is its
+// key's plus the draw's (154, 108) of one or two plates.
+constexpr float kNoticeTop = 44.0f, kHeadingScale = 0.52f, kLineScale = 0.65f;
+constexpr float kLineX = 446.0f - 154.0f, kLineY = kNoticeTop + 2.0f - 108.0f;
+#define NOTICE_POP_KEYS(x, y, s)                                                             \
+  {x, y, x, y, 0.2f * (s), 0.2f * (s), 1.2f * (s), 1.2f * (s), 0, 0, kClear, kWhite, 8},   \
+  {x, y, x, y, 1.2f * (s), 1.2f * (s), s, s, 0, 0, kWhite, kWhite, 6}
+const SpriteAnimKey kNextKeys[] = {NOTICE_POP_KEYS(198.0f, kNoticeTop, kHeadingScale)};
+const SpriteAnimKey kChooseKeys[] = {NOTICE_POP_KEYS(kLineX, kLineY, kLineScale)};
+// After the ninth stage "final stage" stands in the line's place for a
+// second, then gives way to "choose one".
+const SpriteAnimKey kFinalLineKeys[] = {
+    NOTICE_POP_KEYS(kLineX, kLineY, kLineScale),
+    {kLineX, kLineY, kLineX, kLineY, kLineScale, kLineScale, kLineScale, kLineScale, 0, 0, kWhite, kWhite, 46},
+    {kLineX, kLineY, kLineX, kLineY, kLineScale, kLineScale, kLineScale, kLineScale, 0, 0, kWhite, kClear, 8},
+};
+const SpriteAnimKey kFinalChooseKeys[] = {
+    {kLineX, kLineY, kLineX, kLineY, kLineScale, kLineScale, kLineScale, kLineScale, 0, 0, kClear, kClear, 64},
+    {kLineX, kLineY, kLineX, kLineY, kLineScale, kLineScale, kLineScale, kLineScale, 0, 0, kClear, kWhite, 8},
+};
+#undef NOTICE_POP_KEYS
 constexpr float kPlateScale = 0.6f, kPlateShiftX = 51.0f, kPlateShiftY = -55.0f;
 const SpriteAnimKey kPlateKeys[] = {
     {kPlateShiftX, kPlateShiftY + 40, kPlateShiftX, kPlateShiftY, kPlateScale, kPlateScale, kPlateScale,
      kPlateScale, 0, 0, kClear, kWhite, 12},
 };
-const SpriteAnimKey kNextTagKeys[] = {POP_KEYS(38.0f, 0.0f)};
 const SpriteAnimKey kCompleteKeys[] = {POP_KEYS(64.0f, 190.0f)};
 const SpriteAnimKey kCompleteGlowKeys[] = {
     {64, 300, 64, 300, 1, 1, 1, 1, 0, 0, 0xFFFFFF40u, 0xFFFFFFFFu, 40},
@@ -117,12 +136,12 @@ const SpriteAnimDesc kNextRows[5] = {
     DESC(kNextKeys, kCellNextStage, kAtlasResult, 0, kSpriteAnimHold),
     DESC(kPlateKeys, kCellPlateText, kAtlasPlates, 0, kSpriteAnimHold),
     DESC(kPlateKeys, kCellPlateTag, kAtlasPlates, 0, kSpriteAnimHold),
-    DESC(kNextTagKeys, kCellChoose, kAtlasResult, 0, kSpriteAnimHold),
-    DESC(kNextTagKeys, kCellChoose, kAtlasResult, 0, kSpriteAnimHold),
+    DESC(kChooseKeys, kCellChoose, kAtlasResult, 0, kSpriteAnimHold),
+    DESC(kChooseKeys, kCellChoose, kAtlasResult, 0, kSpriteAnimHold),
 };
 const SpriteAnimDesc kFinalRows[2] = {
-    DESC(kNextTagKeys, kCellFinal, kAtlasResult, 0, kSpriteAnimHold),
-    DESC(kNextTagKeys, kCellChoose, kAtlasResult, 0, kSpriteAnimHold),
+    DESC(kFinalLineKeys, kCellFinal, kAtlasResult, 0, kSpriteAnimHold),
+    DESC(kFinalChooseKeys, kCellChoose, kAtlasResult, 0, kSpriteAnimHold),
 };
 const SpriteAnimDesc kCompleteRows[2][2] = {
     {DESC(kCompleteKeys, kCellComplete, kAtlasResult, 0, kSpriteAnimHold),

@@ -254,7 +254,9 @@ void DrawOtherKillValues(const StageResultWork* w, int p) {
 
 // The player's summary on the touch-panel monitor: frame, chart from the
 // grades on, chart frame, grade, and the total panel below.
-void DrawStageSummaryPanel(const StageResultWork* w, int p, float x, float y) {
+void DrawStageSummaryPanel(const StageResultWork* w, int p) {
+  const ResultSummaryPlace at = StageResultSummaryPlace(w->players_counted, p);
+  const float x = at.x, y = at.y;
   DrawResultCell(kAtlasPanels, kCellSummaryFrame, x - 11, y - 13, 0xFFFFFFFFu);
   if (w->state >= kResultGrades) {
     StageRatings r = StageRatingsCompute(p);
@@ -263,10 +265,10 @@ void DrawStageSummaryPanel(const StageResultWork* w, int p, float x, float y) {
   DrawRatingChartFrame(x, y, p);
   ResultItemsDrawGrade(p);
   const StageResultPlayer& pl = w->player[p];
-  const float tx = w->players_counted >= 2 ? (p == 0 ? 16.0f : 336.0f) : x;
-  DrawResultCell(kAtlasPanels, kCellTotalPanel, tx, 365, 0xFFFFFFFFu);
+  DrawResultCell(kAtlasPanels, kCellTotalPanel, at.total_x, at.total_y, 0xFFFFFFFFu);
   const bool counting = w->state == kResultTotals && w->state_countdown >= 1 && w->state_countdown <= 25;
-  DrawNumberRight(tx + 239, 365 + 37, pl.running_total + (counting ? pl.shown_score : 0), 1, 0xFFFFFFFFu);
+  DrawNumberRight(at.total_x + 239, at.total_y + 37, pl.running_total + (counting ? pl.shown_score : 0), 1,
+                  0xFFFFFFFFu);
 }
 
 void DrawScorePanel(const StageResultWork* w, int p, float x, float y) {
@@ -334,7 +336,7 @@ void StageResultDraw(TaskObject* task) {
   DrawResultCell(kAtlasPanels, kCellTopBand, 0, 0, 0xFFFFFFFFu);
   for (int p = 0; p < 2; ++p) {
     if (!w->player[p].took_part) continue;
-    DrawStageSummaryPanel(w, p, PanelX(w, p, 39, 341, 260), 114);
+    DrawStageSummaryPanel(w, p);
   }
   if (gGameWork.FrameCounter % 100 > 50) DrawResultCell(kAtlasTie, kCellPromptTouch, 156, 81, 0xFFFFFFFFu);
   DrawStageTitle(w);

@@ -168,6 +168,39 @@ TEST_F(CutInTest, StageNumberCellsShowOneOrTwoDigits) {
   }
 }
 
+// An intro's words read one after the other: its title with the stage
+// number, then GET READY!, then the GO seal, each shown (half alpha or more)
+// only once the one before has gone.
+TEST_F(CutInTest, IntrosSayGetReadyAfterTheTitleAndGoLast) {
+  struct Case {
+    const char* name;
+    int32_t key;
+  };
+  const Case cases[] = {{"stage intro", 0}, {"bonus intro", 8}, {"final intro", 9}};
+  const char* const kWords[3] = {"the title", "GET READY!", "GO"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CutInStartWithStage(nullptr, c.key, kCutInPlain, 210, 12);
+    int first[3] = {-1, -1, -1}, last[3] = {-1, -1, -1};
+    for (int f = 0; f < 210; ++f) {
+      const int frame = static_cast<int>(GetCutInWork(cut_in_)->frame);
+      Update();
+      for (int i = 0; i < kCutInItems; ++i) {
+        const CutInItem& it = CutInItems()[i];
+        if (!it.active || it.alpha < 0.5f) continue;
+        const int word = it.cell <= 2 || it.cell >= 1000 ? 0 : it.cell == 3 ? 1 : it.cell == 43 ? 2 : -1;
+        if (word < 0) continue;
+        if (first[word] < 0) first[word] = frame;
+        last[word] = frame;
+      }
+    }
+    for (int w = 0; w < 3; ++w) ASSERT_GE(first[w], 0) << kWords[w] << " shows";
+    for (int w = 1; w < 3; ++w)
+      EXPECT_LT(last[w - 1], first[w]) << kWords[w - 1] << " shows at frames " << first[w - 1] << ".." << last[w - 1]
+                                       << ", " << kWords[w] << " at " << first[w] << ".." << last[w];
+  }
+}
+
 TEST_F(CutInTest, ANewStartDiscardsTheItemsOfTheLastOne) {
   CutInStart(nullptr, 1, kCutInHold, 240);
   for (int f = 0; f < 240; ++f) Update();

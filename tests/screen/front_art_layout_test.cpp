@@ -123,6 +123,24 @@ TEST(FrontArtLayoutTest, EachPlayersWeaponFrameIsWholeWithItsMark) {
   }
 }
 
+// With both players' guns on one panel both frames are drawn there, one on
+// the other and added together: the two marks below the panel stand apart,
+// each whole in its own player's colour, not blended into one.
+TEST(FrontArtLayoutTest, BothFramesOnOnePanelShowTheirMarksApart) {
+  const DdsImage sheet = WeaponSelectSheet();
+  constexpr int kW = 216, kH = 340, kBorder = 8, kStripTop = 300, kGap = 24;
+  Box marks[2];
+  for (int p = 0; p < 2; ++p) {
+    const Placed frame = {&sheet, 580 + 220 * p, 4, kW, kH, 0, 0};
+    marks[p] = InkBox(frame, Ink, {kBorder, kStripTop, kW - kBorder, kH - kBorder});
+    ASSERT_FALSE(Empty(marks[p])) << "player " << p + 1 << "'s frame has its mark";
+  }
+  const Box left = marks[0].x0 <= marks[1].x0 ? marks[0] : marks[1];
+  const Box right = marks[0].x0 <= marks[1].x0 ? marks[1] : marks[0];
+  EXPECT_GE(right.x0 - left.x1, kGap) << "the marks at " << marks[0].x0 << ".." << marks[0].x1 << " and "
+                                      << marks[1].x0 << ".." << marks[1].x1 << " run into each other";
+}
+
 // The markers of the stage select at a quarter scale: the thumbnail (248 x
 // 152 at (x + 1, y)) and the frames around it (256 x 168 from (x, y - 1)),
 // and below them the tag, drawn unscaled at (x - 6, y + 30). At full size

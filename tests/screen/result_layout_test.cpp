@@ -1,14 +1,17 @@
 // Where the stage result's notices settle, read from the cells and places
 // their animators chose: the next-stage heading, its "choose one" line, one
 // or two stage plates and the versus winner's sign and tag keep clear of
-// each other, of the stage title and of the raised totals panels.
+// each other, of the stage title and of the raised totals panels; the
+// heading and its lines keep clear of the other-kill lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "screen/result_art_cells.h"
 #include "tests/screen/result_fixture.h"
+#include "tools/lib/result_art.h"
 
 namespace {
 
@@ -126,6 +129,91 @@ TEST_F(ResultLayoutTest, NextStageNoticeAndWinnerSettleClearOfThePanels) {
             << boxes[i].y1 << " covers " << boxes[j].name << " " << boxes[j].x0 << ".." << boxes[j].x1 << " x "
             << boxes[j].y0 << ".." << boxes[j].y1;
     }
+  }
+}
+
+// The painted part of a cell of the atlas centred on (cx, cy), unscaled.
+Box PaintedAround(const DdsImage& atlas, const char* name, const UVRect& c, float cx, float cy) {
+  int x0 = c.w, y0 = c.h, x1 = -1, y1 = -1;
+  for (int v = 0; v < c.h; ++v)
+    for (int u = 0; u < c.w; ++u)
+      if (atlas.At(static_cast<uint32_t>(c.x + u), static_cast<uint32_t>(c.y + v))[3] > 40)
+        x0 = std::min(x0, u), y0 = std::min(y0, v), x1 = std::max(x1, u + 1), y1 = std::max(y1, v + 1);
+  const float x = cx - c.w / 2.0f, y = cy - c.h / 2.0f;
+  return {name, x + x0, y + y0, x + x1, y + y1};
+}
+
+// The other-kill lists stay on the screen under the next-stage notice: two
+// rows of icons (48 x 38, five a row from y 104, 60 apart; from x 16 and
+// 332, 56 apart, in two-player play, from x 136, 66 apart, with one), each
+// with a vital mark (burst, sign and glow at the icon's (20, 20)) and a rare
+// one (at (40, 60)). The heading and its lines pop in and then stand clear
+// of them, and of each other while they show.
+TEST_F(ResultLayoutTest, TheNoticeHeadingAndItsLinesStandClearOfTheKillLists) {
+  const DdsImage tie = ResultAtlasImage(kAtlasTie);
+  ASSERT_GT(tie.width, 0u);
+  struct Case {
+    const char* name;
+    int players;
+    uint32_t stages_played;
+  };
+  const Case cases[] = {
+      {"one player", 1, 2},
+      {"two players", 2, 2},
+      {"two players, the ninth stage done", 2, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Box> lists;
+    for (int p = 0; p < c.players; ++p)
+      for (int i = 0; i < 10; ++i) {
+        const float x = c.players == 2 ? (p == 0 ? 16.0f : 332.0f) + (i % 5) * 56.0f : 136.0f + (i % 5) * 66.0f;
+        const float y = 104.0f + (i / 5) * 60.0f;
+        lists.push_back({"kill icon", x, y, x + 48, y + 38});
+        for (uint32_t cell : {kCellMarkBurst, kCellMarkVital, kCellMarkGlow})
+          lists.push_back(PaintedAround(tie, "vital mark", kResultCellsTie[cell], x + 20, y + 20));
+        for (uint32_t cell : {kCellMarkBurst, kCellMarkRare, kCellMarkGlow})
+          lists.push_back(PaintedAround(tie, "rare mark", kResultCellsTie[cell], x + 40, y + 60));
+      }
+    const uint32_t saved = gGameWork.stage_progress.stages_played;
+    gGameWork.stage_progress.stages_played = c.stages_played;
+    TaskObject* t = CreateResultSpriteItems();
+    ASSERT_NE(t, nullptr);
+    ResultItemsStartNotice(1);
+    gGameWork.stage_progress.stages_played = saved;
+    struct Line {
+      const char* name;
+      int item;
+      float dx, dy;
+    };
+    const Line lines[] = {{"next-stage heading", kItemNextFrame, 0, 0},
+                          {"choose one", kItemNext7, 154, 108},
+                          {"final stage", kItemFinal23, 154, 108},
+                          {"choose one after the final stage", kItemFinal24, 154, 108}};
+    int drawn = 0, clashes = 0;
+    for (int f = 0; f < 120 && clashes < 3; ++f) {
+      t->update(t);
+      if (f < 14) continue;  // the pop
+      std::vector<Box> showing;
+      for (const Line& l : lines) {
+        const Box b = ItemBox(l.name, l.item, kResultCellsMain, l.dx, l.dy);
+        if (b.x1 <= b.x0) continue;
+        drawn += f == 14;
+        for (const Box& k : lists) {
+          if (!Overlap(b, k) || clashes++ >= 3) continue;
+          ADD_FAILURE() << "frame " << f << ": the " << b.name << " " << b.x0 << ".." << b.x1 << " x " << b.y0 << ".."
+                        << b.y1 << " covers a " << k.name << " " << k.x0 << ".." << k.x1 << " x " << k.y0 << ".."
+                        << k.y1;
+        }
+        if (ResultItemAnimator(l.item)->alpha >= 0.5f) showing.push_back(b);
+      }
+      for (size_t i = 0; i < showing.size(); ++i)
+        for (size_t j = i + 1; j < showing.size(); ++j) {
+          if (!Overlap(showing[i], showing[j]) || clashes++ >= 3) continue;
+          ADD_FAILURE() << "frame " << f << ": the " << showing[i].name << " shows over the " << showing[j].name;
+        }
+    }
+    EXPECT_GE(drawn, 2) << "the heading and its line";
   }
 }
 

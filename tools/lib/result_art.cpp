@@ -14,6 +14,7 @@
 #include "tools/lib/bitmap_font.h"
 #include "tools/lib/chunk_writer.h"
 #include "tools/lib/dino_models.h"
+#include "tools/lib/screen_art.h"
 
 namespace {
 
@@ -300,21 +301,17 @@ DdsImage MainAtlas() {
   return img;
 }
 
+// The stage cards show each stage as the stage select does: its picture,
+// and its name plate along the picture's foot (248 wide like the select's,
+// so the name reads letter for letter the same).
 DdsImage PicturesAtlas() {
   DdsImage img = MakeDdsImage(1024, 1024);
+  constexpr int kPlateWidth = 248, kPlateHeight = 30, kFinalStage = 12;
   for (int i = 0; i < kResultPictureCount; ++i) {
     const UVRect& r = kResultCellsPictures[i];
-    uint32_t sky = 0x4080C0FFu + static_cast<uint32_t>(i * 0x0A) * 0x01000000u;
-    FillRect(img, r.x, r.y, r.w, r.h / 2, sky);
-    FillRect(img, r.x, r.y + r.h / 2, r.w, r.h - r.h / 2, 0x406030FFu + static_cast<uint32_t>(i * 8) * 0x010000u);
-    for (int x = 0; x < r.w; ++x) {
-      int hill = static_cast<int>(12 + 10 * std::sin((x + i * 37) * 0.05f));
-      FillRect(img, r.x + x, r.y + r.h / 2 - hill, 1, hill, 0x305028FFu);
-    }
-    Border(img, r, kFrame);
-    char t[16];
-    snprintf(t, sizeof t, i == kCellFinalPicture ? "FINAL" : "STAGE %d", i + 1);
-    DrawFontText(img, r.x + 8, r.y + r.h - 26, 14, 20, t, kWhite, kBlack);
+    const int stage = i == kCellFinalPicture ? kFinalStage : i;
+    PaintStagePicture(img, r.x, r.y, r.w, r.h, stage);
+    PaintStageNamePlate(img, r.x + (r.w - kPlateWidth) / 2, r.y + r.h - kPlateHeight - 4, kPlateWidth, stage);
   }
   return img;
 }

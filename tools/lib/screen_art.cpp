@@ -7,6 +7,7 @@
 
 #include "tools/lib/bitmap_font.h"
 #include "tools/lib/chunk_writer.h"
+#include "tools/lib/demo_art.h"
 #include "tools/lib/dino_models.h"
 #include "tools/lib/prop_models.h"
 
@@ -120,26 +121,25 @@ void DinoSilhouette(DdsImage& img, float x, float y, float h, uint32_t c) {
            static_cast<int>(h * 0.35f), c);
 }
 
-// The stages in stage order: a short name and their region's colours.
-// The stages in stage order: the name on its plate, the short name on its
-// map tag and their look. Each stage of a region has a sky of its own (day,
-// haze, dusk) and a landmark of its own, so that the quarter-size pictures
-// on the map tell apart too.
+// The stages in stage order: the short name on the map tag and their look
+// (the name on the plate is the stage's scene name, the one every screen
+// shows). Each stage of a region has a sky of its own (day, haze, dusk) and
+// a landmark of its own, so that the quarter-size pictures on the map tell
+// apart too.
 enum Landmark { kTrees, kRiver, kRocks, kColumns, kVolcano };
 struct StageLook {
-  const char* name;
   const char* tag;
   uint32_t sky, ground;
   Landmark landmark;
 };
-const StageLook kStages[13] = {
-    {"JUNGLE A-1", "A-1", 0x80C0E0FFu, 0x2E7A30FFu, kTrees},   {"JUNGLE A-2", "A-2", 0xB8D8A0FFu, 0x2E7A30FFu, kRiver},
-    {"JUNGLE A-3", "A-3", 0xE0A070FFu, 0x2E7A30FFu, kRocks},   {"JUNGLE B-1", "B-1", 0x5890C8FFu, 0x1E6040FFu, kRiver},
-    {"JUNGLE B-2", "B-2", 0x98A8B8FFu, 0x1E6040FFu, kTrees},   {"JUNGLE B-3", "B-3", 0xD07060FFu, 0x1E6040FFu, kRocks},
-    {"MEADOW 1", "M-1", 0x90D0F0FFu, 0x7AA040FFu, kRocks},     {"MEADOW 2", "M-2", 0xF0E0A0FFu, 0x7AA040FFu, kRiver},
-    {"MEADOW 3", "M-3", 0xF0B080FFu, 0x7AA040FFu, kTrees},     {"RUINS 1", "R-1", 0xA0B0C0FFu, 0x807060FFu, kColumns},
-    {"RUINS 2", "R-2", 0x7080A8FFu, 0x807060FFu, kRiver},      {"RUINS 3", "R-3", 0xC09080FFu, 0x807060FFu, kVolcano},
-    {"FINAL", "FINAL", 0x603040FFu, 0x503028FFu, kVolcano},
+const StageLook kStages[kStageOrderStages] = {
+    {"A-1", 0x80C0E0FFu, 0x2E7A30FFu, kTrees},   {"A-2", 0xB8D8A0FFu, 0x2E7A30FFu, kRiver},
+    {"A-3", 0xE0A070FFu, 0x2E7A30FFu, kRocks},   {"B-1", 0x5890C8FFu, 0x1E6040FFu, kRiver},
+    {"B-2", 0x98A8B8FFu, 0x1E6040FFu, kTrees},   {"B-3", 0xD07060FFu, 0x1E6040FFu, kRocks},
+    {"M-1", 0x90D0F0FFu, 0x7AA040FFu, kRocks},   {"M-2", 0xF0E0A0FFu, 0x7AA040FFu, kRiver},
+    {"M-3", 0xF0B080FFu, 0x7AA040FFu, kTrees},   {"R-1", 0xA0B0C0FFu, 0x807060FFu, kColumns},
+    {"R-2", 0x7080A8FFu, 0x807060FFu, kRiver},   {"R-3", 0xC09080FFu, 0x807060FFu, kVolcano},
+    {"FINAL", 0x603040FFu, 0x503028FFu, kVolcano},
 };
 // Map points of the stages (the stage select's table).
 const int kMapPoints[13][2] = {{129, 336}, {174, 418}, {318, 380}, {215, 250}, {183, 170}, {82, 210}, {417, 143},
@@ -203,11 +203,25 @@ void StagePicture(DdsImage& img, const Rect& r, int stage) {
   Box(img, r, 0, kBlack, 2);
 }
 
+// The stage's name on a dark band in a gold frame, 30 pixels high.
+void StageNamePlate(DdsImage& img, int x, int y, int w, int stage) {
+  Box(img, {x, y, w, 30}, 0x000000C0u, kGold, 2);
+  Caption(img, {x + 4, y + 2, w - 8, 26}, DemoSceneName(kDemoScenes[stage]), kWhite, 20);
+}
+
 // ---- Logo and title ----
 
 DdsImage Canvas(uint32_t fill) { return MakeDdsImage(640, 480, fill); }
 
 }  // namespace
+
+void PaintStagePicture(DdsImage& img, int x, int y, int w, int h, int stage) {
+  if (stage >= 0 && stage < kStageOrderStages) StagePicture(img, {x, y, w, h}, stage);
+}
+
+void PaintStageNamePlate(DdsImage& img, int x, int y, int w, int stage) {
+  if (stage >= 0 && stage < kStageOrderStages) StageNamePlate(img, x, y, w, stage);
+}
 
 DdsImage FullScreenPicture(const DdsImage& c) {
   DdsImage out = MakeDdsImage(1024, 512, 0);
@@ -302,8 +316,7 @@ DdsImage StageSelectOverlaySheet() {
   for (int i = 0; i < 13; ++i) {
     Rect r = i < 8 ? Rect{4, 276 + 88 * i, 248, 84} : i < 12 ? Rect{256, 276 + 88 * (i - 8), 248, 84}
                                                               : Rect{508, 540, 248, 84};
-    Box(img, {r.x, r.y + 4, r.w, 30}, 0x000000C0u, kGold, 2);
-    Caption(img, {r.x + 4, r.y + 6, r.w - 8, 26}, kStages[i].name, kWhite, 20);
+    StageNamePlate(img, r.x, r.y + 4, r.w, i);
   }
   // Each stage's map tag, drawn unscaled at (x - 6, y + 30) under its
   // marker: at a quarter scale the picture covers the tag's rows above 8
@@ -389,9 +402,12 @@ DdsImage WeaponSelectSheet() {
   }
   for (int p = 0; p < 2; ++p) {
     // The frame stands 22 pixels above its panel; its player's mark sits in
-    // the strip below the panel, clear of the tags at the panel's top.
+    // the strip below the panel, clear of the tags at the panel's top. Both
+    // frames lie on one panel when both players aim at it, so player 1's
+    // mark keeps to the strip's left end and player 2's to its right.
     Box(img, {580 + 220 * p, 4, 216, 340}, 0, p == 0 ? kP1 : kP2, 8);
-    Caption(img, {580 + 220 * p + 78, 4 + 304, 60, 28}, p == 0 ? "1P" : "2P", p == 0 ? kP1 : kP2, 24, kWhite);
+    Caption(img, {580 + 220 * p + (p == 0 ? 12 : 144), 4 + 304, 60, 28}, p == 0 ? "1P" : "2P", p == 0 ? kP1 : kP2,
+            24, kWhite);
   }
   for (int k = 0; k < 3; ++k) {
     Box(img, {4, 290 + 44 * k, 180, 40}, 0x000000D0u, kGold, 2);

@@ -15,6 +15,14 @@
 // 1024 x 512 texture a full-screen picture is stored in.
 DdsImage FullScreenPicture(const DdsImage& canvas);
 
+// The stage at position `stage` (0 to 12) of the 13-stage order as the
+// stage select shows it: its picture in the w x h rectangle at (x, y), and
+// its name plate (its scene name on a 30-pixel band, w wide) from (x, y).
+// The result's stage cards show the same picture and plate.
+enum { kStageOrderStages = 13 };
+void PaintStagePicture(DdsImage& img, int x, int y, int w, int h, int stage);
+void PaintStageNamePlate(DdsImage& img, int x, int y, int w, int stage);
+
 DdsImage LogoPage(int page);
 DdsImage TitleSheet();
 DdsImage MenuBandSheet();
