@@ -119,11 +119,12 @@ TEST_F(JvsSerialTest, AGarbledOrLateReplyIsCountedAndTheNextPollGoesThrough) {
     SimJvsFault fault;
   };
   const Case cases[] = {
-      {"bad checksum", {0, 0, 1, 0, 0, 0}},
-      {"cut short", {0, 0, 0, 0, 3, 0}},
-      {"claims more bytes", {0, 0, 0, 0, 0, 4}},
-      {"past the time-out", {kJvsSerialReplyMicros + 30000, 0, 0, 0, 0, 0}},
-      {"silent", {0, 1, 0, 0, 0, 0}},
+      {"bad checksum", {0, 0, 1, 0, 0, 0, 0, 0}},
+      {"cut short", {0, 0, 0, 0, 3, 0, 0, 0}},
+      {"claims more bytes", {0, 0, 0, 0, 0, 4, 0, 0}},
+      {"past the time-out", {kJvsSerialReplyMicros + 30000, 0, 0, 0, 0, 0, 0, 0}},
+      {"silent", {0, 1, 0, 0, 0, 0, 0, 0}},
+      {"addressed to node 01, not the host", {0, 0, 0, 0, 0, 0, 1, 0}},
   };
   ASSERT_EQ(Init(), 0);
   const JvsNodeRecord& rec = gArcade.node[0];
@@ -198,7 +199,7 @@ TEST_F(JvsSerialTest, AfterTheLineOpensAgainTheBoardIsIdentifiedAgainBeforeItsRe
   const Case cases[] = {
       {"the same board, kept powered: its coins meanwhile count", [] {}, 2, 0, 3, "", 2},
       {"the board power-cycled: no address, its counters from 0", [] { SimJvsRestartBoard(0, false); }, 0, 0, 1,
-       "tqCreditCoinUpdate: coin counter 1 of coin node 1 went back from ", 2},
+       "JvsReidentify: node 1 did not answer at its address before the reset: it started again", 2},
       {"another board, short of the guns' channels",
        [] { SimJvsSetFeatures(0, kOneChannel, sizeof kOneChannel); }, 2, 12, 3, "", 2},
       {"another board by its name: its counts are a new base",
