@@ -44,6 +44,10 @@ struct SerialLine {
   uint8_t queue[kNodes];      // nodes in send order
   int queued;
   JvsFrame frame;
+  // The request written before the head's: its echo may still come while
+  // the next one waits (nobody answers a reset, a late reply is given up).
+  uint8_t previous[kJvsFrameMax];
+  int previous_n;
   // Sense without the carrier line: what the bus did since its last reset.
   bool after_reset;
   bool address_answered;
@@ -107,7 +111,12 @@ void HangUp() {
 void PopHead(TransferState result) {
   SerialLine& l = g_line;
   if (l.queued == 0) return;
-  g_line.transfer[l.queue[0]].state = result;
+  Transfer& t = g_line.transfer[l.queue[0]];
+  if (t.state == kSent) {
+    memcpy(l.previous, t.line, static_cast<size_t>(t.n));
+    l.previous_n = t.n;
+  }
+  t.state = result;
   memmove(l.queue, l.queue + 1, static_cast<size_t>(l.queued - 1));
   --l.queued;
 }
@@ -133,9 +142,14 @@ bool WriteAll(const uint8_t* p, int n) {
 // A packet for a node read while the head transfer waits for its reply:
 // dropped, the bytes after it read on. The echo of the request itself is what
 // a half-duplex line shows; anything else is named.
+bool Echoes(const uint8_t* line, int n) {
+  const JvsFrame& f = g_line.frame;
+  return f.escaped == n && memcmp(f.line, line, static_cast<size_t>(n)) == 0;
+}
+
 void Refuse(const Transfer& t) {
   SerialLine& l = g_line;
-  if (l.frame.escaped == t.n && memcmp(l.frame.line, t.line, static_cast<size_t>(t.n)) == 0) {
+  if (Echoes(t.line, t.n) || Echoes(l.previous, l.previous_n)) {
     ++l.counts.echoes;
   } else {
     ++l.counts.refused;
