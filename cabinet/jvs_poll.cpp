@@ -68,8 +68,8 @@ Reidentify g_reid;
 // board may take its time there, and nothing waits on them.
 constexpr uint32_t kReidGiveUpMicros = 1000000;
 
-// Per node record: polls that failed since its last decoded reply, and the
-// ticks since that reply. A node that answers again at its address after
+// Per node record: whether a poll failed since its last decoded reply, and
+// the ticks since that reply. A node that answers again at its address after
 // failed polls did not start again (it would have lost its address).
 struct NodeWatch {
   bool missed[kJvsNodeRecords];

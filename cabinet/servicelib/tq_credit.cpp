@@ -272,7 +272,7 @@ void CountJvsCoins(int index, int k, uint16_t now) {
     wrapped = old >= 256 - kCoinWrapWindow && now < kCoinWrapWindow;
     if (wrapped && !s.narrow_said)
       printf("tqCreditCoinUpdate: coin node %d counts coins in 8 bits: counter %d went from %u to %u, booked as %d "
-             "coin(s)\n",
+             "coin(s) (nothing on the line tells it from a restart that kept the address)\n",
              index, k + 1, static_cast<unsigned>(old), static_cast<unsigned>(now), delta);
   }
   if (wrapped) s.narrow_said = 1;
