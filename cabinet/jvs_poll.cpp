@@ -24,8 +24,17 @@ constexpr uint8_t kJvsBroadcast = 0xFF;
 // no board at all: until the nodes are reset, given their addresses and
 // identified again, as at start-up, nothing they send counts and nothing is
 // polled.
-enum ReidStep : uint8_t { kReidOff, kReidDrain, kReidReset, kReidAddress, kReidReadId, kReidNodeInfo };
-const char* const kReidStepNames[] = {"", "the last poll", "the reset", "the address assignment", "the identification",
+// A board that started again has lost its address: before the reset, each
+// node is asked for its identification at its address (kReidAsk). One that
+// answers only went silent and keeps its coin counts; one that does not is
+// taken as started again once it is identified, and its counts start afresh.
+enum ReidStep : uint8_t { kReidOff, kReidDrain, kReidAsk, kReidReset, kReidAddress, kReidReadId, kReidNodeInfo };
+const char* const kReidStepNames[] = {"",
+                                      "the last poll",
+                                      "the question at the old address",
+                                      "the reset",
+                                      "the address assignment",
+                                      "the identification",
                                       "the feature check"};
 enum {
   kReidResets = 2,         // as at start-up
@@ -41,6 +50,10 @@ struct Reidentify {
   int item;        // the address being assigned, or the record being identified
   bool sent;       // the item's request is out
   int wait;        // ticks before the step goes on
+  // Per record: it answered at its old address. Once a board answered an
+  // address of ours, an answer there proves nothing, so it is kept as asked.
+  bool kept[kJvsNodeRecords];
+  bool addressed;
   // A request given up on is still in a library slot: it is collected
   // before anything else goes out, so no slot stays taken for good.
   bool stale;
@@ -50,6 +63,19 @@ struct Reidentify {
   JvsReply reply;
 };
 Reidentify g_reid;
+
+// The steps of the identification wait this long for a reply at least: a
+// board may take its time there, and nothing waits on them.
+constexpr uint32_t kReidGiveUpMicros = 1000000;
+
+// Per node record: whether a poll failed since its last decoded reply, and
+// the ticks since that reply. A node that answers again at its address after
+// failed polls did not start again (it would have lost its address).
+struct NodeWatch {
+  bool missed[kJvsNodeRecords];
+  uint32_t ticks[kJvsNodeRecords];
+};
+NodeWatch g_watch;
 
 void Edges(SwitchState* s, uint8_t now) {
   s->previous = s->current;
@@ -79,12 +105,21 @@ void MarkError(bool error) {
   h.in_a_row = error ? h.in_a_row + 1 : 0;
 }
 
+// The coin map index of the record's node (1 or 2), 0 when it has no coins.
+int CoinIndex(const JvsNodeRecord* rec) {
+  const ArcadeState& a = gArcade;
+  if (rec->address == 0) return 0;
+  if (rec->address == a.coin_node[0]) return 1;
+  if (a.coin_node[1] != 0 && rec->address == a.coin_node[1]) return 2;
+  return 0;
+}
+
 void DecodeCoins(JvsNodeRecord* rec) {
   const ArcadeState& a = gArcade;
-  int index = 0;
-  if (rec->address == a.coin_node[0]) index = 1;
-  else if (a.coin_node[1] != 0 && rec->address == a.coin_node[1]) index = 2;
+  int index = CoinIndex(rec);
   if (index == 0) return;
+  int i = static_cast<int>(rec - a.node);
+  if (g_watch.missed[i]) tqCreditCountersResumed(index, g_watch.ticks[i]);
   int slots = rec->info.features.coin_slots;
   if (slots > 2) slots = 2;
   uint16_t counters[2] = {0x8000, 0x8000};
@@ -192,10 +227,29 @@ void ReidFail(int code) {
   printf("JvsReidentify: %s failed (err=%d); again from the reset in %d ticks\n", kReidStepNames[g_reid.step], code,
          kReidRetryTicks);
   MarkError(true);
-  ReidStart(kReidReset, kReidRetryTicks);
+  ReidStart(kReidAsk, kReidRetryTicks);
 }
 
 int NodeCount() { return gArcade.node_count < kJvsNodeRecords ? gArcade.node_count : kJvsNodeRecords; }
+
+uint32_t ReidGiveUp() {
+  uint32_t g = g_give_up_micros.load();
+  return g > kReidGiveUpMicros ? g : kReidGiveUpMicros;
+}
+
+// Identified: a node that answered at its old address keeps its coin counts
+// across the gap; one that did not had started again.
+void ReidFinish() {
+  for (int i = 0; i < NodeCount(); ++i) {
+    int index = CoinIndex(&gArcade.node[i]);
+    g_watch.missed[i] = g_reid.kept[i];
+    if (g_reid.kept[i] || index == 0) continue;
+    printf("JvsReidentify: node %d did not answer at its address before the reset: it started again, its coin "
+           "counts start afresh\n",
+           gArcade.node[i].address);
+    tqCreditForgetCounters(index);
+  }
+}
 
 // The step's request for its item, built afresh.
 JvsRequest* ReidBuild() {
@@ -209,6 +263,7 @@ JvsRequest* ReidBuild() {
       tqJvsReqInit(&g_reid.request, kJvsBroadcast);
       tqJvsReqSetAddress(&g_reid.request, static_cast<uint8_t>(g_reid.item + 1));
       return &g_reid.request;
+    case kReidAsk:
     case kReidReadId:
       tqJvsReqInit(&rec->request, rec->address);
       tqJvsReqReadId(&rec->request);
@@ -251,6 +306,11 @@ void ReidNext() {
   g_reid.sent = false;
   int count = NodeCount();
   switch (g_reid.step) {
+    case kReidAsk:
+      if (++g_reid.item < count) return;
+      g_reid.step = kReidReset;
+      g_reid.item = 0;
+      return;
     case kReidReset:
       g_reid.wait = kReidResetTicks;
       if (++g_reid.resets >= kReidResets) g_reid.step = kReidAddress;
@@ -269,6 +329,7 @@ void ReidNext() {
         return;
       }
       g_reid.step = kReidOff;
+      ReidFinish();
       printf("JvsReidentify: %d node(s) identified again; their replies count from now on\n", count);
       return;
   }
@@ -289,7 +350,7 @@ bool ReidentifyTick() {
       JvsKeepInputs(rec);
     }
     ++g_reid.wait;
-    if (!pending) ReidStart(kReidReset, 0);
+    if (!pending) ReidStart(kReidAsk, 0);
     return false;
   }
   for (int i = 0; i < JvsHandledNodes(); ++i) JvsKeepInputs(&gArcade.node[i]);
@@ -301,6 +362,10 @@ bool ReidentifyTick() {
   }
   if (g_reid.wait > 0) {
     --g_reid.wait;
+    return false;
+  }
+  if (g_reid.step == kReidAsk && g_reid.item >= NodeCount()) {
+    ReidNext();
     return false;
   }
   JvsRequest* req = g_reid.step == kReidReset || g_reid.step == kReidAddress ? &g_reid.request
@@ -317,17 +382,22 @@ bool ReidentifyTick() {
     ClockNow(&g_reid.sent_at);
   }
   int r = tqJvsRecvAcknowledge(req, rep);
-  if (g_reid.step == kReidReset) {
+  if (g_reid.step == kReidReset || g_reid.step == kReidAsk) {
     if (r == TQ_JVS_PENDING) {
-      if (MicrosSince(g_reid.sent_at) <= g_give_up_micros.load()) return false;
+      if (MicrosSince(g_reid.sent_at) <= ReidGiveUp()) return false;
       g_reid.stale = true;
-      g_reid.stale_node = kJvsBroadcast;
+      g_reid.stale_node = g_reid.step == kReidReset ? kJvsBroadcast : gArcade.node[g_reid.item].address;
     }
-    ReidNext();  // nobody answers a reset: any result will do
+    // Nobody answers a reset: any result will do. The question only tells.
+    if (g_reid.step == kReidAsk && !g_reid.addressed) {
+      char id[sizeof gArcade.node[0].info.id];
+      g_reid.kept[g_reid.item] = r == 0 && tqJvsGetIdString(req, rep, id, sizeof id) == 0;
+    }
+    ReidNext();
     return false;
   }
   if (r == TQ_JVS_PENDING) {
-    if (MicrosSince(g_reid.sent_at) > g_give_up_micros.load()) ReidFail(r);
+    if (MicrosSince(g_reid.sent_at) > ReidGiveUp()) ReidFail(r);
     return false;
   }
   if (r == 0) r = ReidTake(req, rep);
@@ -335,6 +405,7 @@ bool ReidentifyTick() {
     ReidFail(r);
     return false;
   }
+  if (g_reid.step == kReidAddress) g_reid.addressed = true;
   MarkError(false);
   ReidNext();
   return g_reid.step == kReidOff;
@@ -345,6 +416,7 @@ void JvsPollReset() {
   memset(&g_event, 0, sizeof g_event);
   g_event_carrier = -1;
   memset(&g_reid, 0, sizeof g_reid);
+  memset(&g_watch, 0, sizeof g_watch);
 }
 
 uint32_t JvsHeldCreditEvent() { return g_event.type; }
@@ -431,16 +503,20 @@ void JvsReceive() {
       }
       MarkError(false);
       JvsDecodeReply(rec);
+      g_watch.missed[i] = false;
+      g_watch.ticks[i] = 0;
     } else if (r != TQ_JVS_PENDING) {
       printf("JvsReceive: err=%d\n", r);
       rec->request_pending = kJvsIdle;
       if (!abandoned) MarkError(true);
+      g_watch.missed[i] = true;
       JvsKeepInputs(rec);
     } else if (abandoned || MicrosSince(rec->sent) > g_give_up_micros.load()) {
       // A reply that does not come is a failed transfer, every tick it stays away.
       printf("JvsReceive: no reply (node%d)\n", rec->address);
       rec->request_pending = kJvsAbandoned;
       MarkError(true);
+      g_watch.missed[i] = true;
       JvsKeepInputs(rec);
     } else {
       printf("JvsReceive: time out (%d.%06d)\n", static_cast<int>(rec->sent.tv_sec),
@@ -479,10 +555,14 @@ void IoPollTick() {
   uint8_t cabinet = 0;
   if (tqDipswRead(&cabinet) == 0) Edges(&a.cabinet, cabinet);
   else Keep(&a.cabinet);
+  for (uint32_t& t : g_watch.ticks)
+    if (t < 0xFFFFFFFFu) ++t;
   if (LineReopened()) {
     printf("JvsReidentify: the JVS line opened again; its %d node(s) are reset and identified before they count\n",
            NodeCount());
     ReidStart(kReidDrain, 0);
+    memset(g_reid.kept, 0, sizeof g_reid.kept);
+    g_reid.addressed = false;
   }
   if (Reidentifying()) {
     if (!ReidentifyTick()) {

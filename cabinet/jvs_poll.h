@@ -26,10 +26,13 @@ bool JvsCommFailed();
 // Nodes the poll handles: the node count, at most 2 unless IoTestFlag is set.
 int JvsHandledNodes();
 // Drops the held credit event and the identification state (start-up).
-// When the JVS line opens again (tqJvsLineOpens rises) the poll stops for
-// two resets, the address assignment and each node's identification, as at
-// start-up; inputs are held meanwhile and a failed step, counted as one
-// error, starts the sequence again a second later.
+// When the JVS line opens again (tqJvsLineOpens rises) the poll stops for a
+// question at each node's old address, two resets, the address assignment
+// and each node's identification, as at start-up; inputs are held meanwhile
+// and a failed step, counted as one error, starts the sequence again a second
+// later. A node that did not answer at its old address had started again:
+// its coin counts start afresh. One that answers at its address after failed
+// polls keeps its count across the gap.
 void JvsPollReset();
 // The held credit event's type (0 none), for tests.
 uint32_t JvsHeldCreditEvent();

@@ -17,7 +17,13 @@
 #include "framework/clock.h"
 
 namespace {
-enum : uint8_t { kBroadcast = 0xFF, kCmdReset = 0xF0, kCmdSetAddress = 0xF1 };
+enum : uint8_t {
+  kBroadcast = 0xFF,
+  kCmdReadId = 0x10,       // identification text
+  kCmdFeatures = 0x14,     // the last of the node-information requests, from 0x11
+  kCmdReset = 0xF0,
+  kCmdSetAddress = 0xF1,
+};
 enum TransferState : uint8_t { kFree = 0, kQueued, kSent, kDone, kFailed };
 enum { kNodes = 256, kWriteWaitMs = 20 };
 
@@ -38,6 +44,10 @@ struct SerialLine {
   uint8_t queue[kNodes];      // nodes in send order
   int queued;
   JvsFrame frame;
+  // The request written before the head's: its echo may still come while
+  // the next one waits (nobody answers a reset, a late reply is given up).
+  uint8_t previous[kJvsFrameMax];
+  int previous_n;
   // Sense without the carrier line: what the bus did since its last reset.
   bool after_reset;
   bool address_answered;
@@ -47,6 +57,11 @@ struct SerialLine {
 SerialLine g_line;
 pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
 std::atomic<uint32_t> g_reply_micros{kJvsSerialReplyMicros};
+
+uint32_t StartWindow() {
+  uint32_t poll = g_reply_micros.load();
+  return poll > kJvsSerialStartReplyMicros ? poll : kJvsSerialStartReplyMicros;
+}
 
 int ModemBits(int fd) {
   int bits = 0;
@@ -96,7 +111,12 @@ void HangUp() {
 void PopHead(TransferState result) {
   SerialLine& l = g_line;
   if (l.queued == 0) return;
-  g_line.transfer[l.queue[0]].state = result;
+  Transfer& t = g_line.transfer[l.queue[0]];
+  if (t.state == kSent) {
+    memcpy(l.previous, t.line, static_cast<size_t>(t.n));
+    l.previous_n = t.n;
+  }
+  t.state = result;
   memmove(l.queue, l.queue + 1, static_cast<size_t>(l.queued - 1));
   --l.queued;
 }
@@ -117,6 +137,25 @@ bool WriteAll(const uint8_t* p, int n) {
     return false;
   }
   return true;
+}
+
+// A packet for a node read while the head transfer waits for its reply:
+// dropped, the bytes after it read on. The echo of the request itself is what
+// a half-duplex line shows; anything else is named.
+bool Echoes(const uint8_t* line, int n) {
+  const JvsFrame& f = g_line.frame;
+  return f.escaped == n && memcmp(f.line, line, static_cast<size_t>(n)) == 0;
+}
+
+void Refuse(const Transfer& t) {
+  SerialLine& l = g_line;
+  if (Echoes(t.line, t.n) || Echoes(l.previous, l.previous_n)) {
+    ++l.counts.echoes;
+  } else {
+    ++l.counts.refused;
+    printf("JvsSerial: a packet for node %02X, not the host, refused; the reply is still awaited\n", l.frame.node);
+  }
+  JvsFrameClear(&l.frame);
 }
 
 // Moves the head transfer on: sends it, reads its reply, times it out; then
@@ -154,7 +193,11 @@ void Pump() {
     ssize_t r;
     bool complete = false;
     while (!complete && (r = read(l.fd, buf, sizeof buf)) > 0) {
-      for (ssize_t i = 0; i < r && !complete; ++i) complete = JvsFrameFeed(&l.frame, buf[i]);
+      for (ssize_t i = 0; i < r && !complete; ++i) {
+        if (!JvsFrameFeed(&l.frame, buf[i])) continue;
+        complete = l.frame.node == kJvsHost;
+        if (!complete) Refuse(t);
+      }
     }
     // Raw mode without a minimum count reads 0 bytes when none are there; a
     // line that hung up fails the read.
@@ -176,7 +219,7 @@ void Pump() {
       PopHead(kDone);
       continue;
     }
-    if (TimeDiffMicros(GetTimeMicros(), t.sent_at) > g_reply_micros.load()) {
+    if (TimeDiffMicros(GetTimeMicros(), t.sent_at) > JvsSerialReplyWindow(t.line, t.n)) {
       ++l.counts.timeouts;
       if (set_address) {
         l.after_reset = false;
@@ -273,6 +316,8 @@ int JvsSerialStart(const char* device) {
   bool open = fits && OpenLine();
   pthread_mutex_unlock(&g_lock);
   tqJvsSetTransport(&kSerialTransport);
+  printf("JvsSerialStart: %s: replies within %u ms for the start-up steps, %u ms for the polls\n",
+         fits ? l.path : "(none)", StartWindow() / 1000u, g_reply_micros.load() / 1000u);
   if (!open) {
     printf("JvsSerialStart: %s does not open (%s); waiting for it\n", device ? device : "(none)",
            fits ? strerror(errno) : "path too long");
@@ -305,3 +350,12 @@ void JvsSerialSetModemReader(JvsModemReader reader) {
 }
 
 void JvsSerialSetReplyMicros(uint32_t micros) { g_reply_micros.store(micros ? micros : kJvsSerialReplyMicros); }
+
+uint32_t JvsSerialReplyWindow(const uint8_t* line, int n) {
+  // The first command follows sync, node and length (which a long packet
+  // may carry escaped); none of these commands' opcodes is escaped.
+  int at = line && n > 2 && line[2] == kJvsEscape ? 4 : 3;
+  uint8_t op = line && n > at ? line[at] : 0;
+  bool start_step = op == kCmdSetAddress || (op >= kCmdReadId && op <= kCmdFeatures);
+  return start_step ? StartWindow() : g_reply_micros.load();
+}

@@ -29,6 +29,10 @@ struct Board {
   uint8_t features[64];
   size_t feature_len;
   char id[100];
+  bool eight_bit;
+  // Its last two replies as they went out, the older first (replay).
+  uint8_t past[2][300];
+  int past_n[2];
 };
 struct Chain {
   int count;
@@ -154,7 +158,7 @@ uint8_t RunCommands(Board* b, int index, const uint8_t* cmd, int len, Reply* out
         }
         out->Put(1);
         for (int s = 0; s < p[1]; s++) {
-          out->Put(static_cast<uint8_t>(b->coins[s] >> 8));
+          out->Put(b->eight_bit ? 0 : static_cast<uint8_t>(b->coins[s] >> 8));
           out->Put(static_cast<uint8_t>(b->coins[s]));
         }
         break;
@@ -285,6 +289,11 @@ void SimJvsSetIdText(int board, const char* text) {
   snprintf(g.boards[board].id, sizeof g.boards[board].id, "%s", text ? text : kIdText);
 }
 
+void SimJvsSetEightBitCoins(int board, bool on) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (board >= 0 && board < kSimJvsMaxBoards) g.boards[board].eight_bit = on;
+}
+
 uint8_t SimJvsOutputs(int board) {
   std::lock_guard<std::mutex> hold(g_lock);
   return board >= 0 && board < kSimJvsMaxBoards ? g.boards[board].outputs[0] : 0;
@@ -384,7 +393,7 @@ int SimJvsTransfer(const uint8_t* tx, size_t n, uint8_t* rx, size_t rx_size, uin
   uint8_t out[300];
   int o = 0;
   out[o++] = 0xE0;
-  out[o++] = 0x00;
+  out[o++] = f.to_node;
   int body = reply.n + 2;  // status, reports, checksum
   out[o++] = static_cast<uint8_t>(body + f.overlong);
   out[o++] = status;
@@ -396,6 +405,18 @@ int SimJvsTransfer(const uint8_t* tx, size_t n, uint8_t* rx, size_t rx_size, uin
   int w = Escape(out, o, rx, rx_size);
   w -= f.truncate;
   if (w < 0) w = 0;
+  Board& b = g.boards[target];
+  uint8_t fresh[sizeof b.past[0]];
+  int fresh_n = w < static_cast<int>(sizeof fresh) ? w : static_cast<int>(sizeof fresh);
+  memcpy(fresh, rx, static_cast<size_t>(fresh_n));
+  if (f.replay && b.past_n[0] > 0 && static_cast<size_t>(b.past_n[0]) <= rx_size) {
+    memcpy(rx, b.past[0], static_cast<size_t>(b.past_n[0]));
+    w = b.past_n[0];
+  }
+  memcpy(b.past[0], b.past[1], sizeof b.past[0]);
+  b.past_n[0] = b.past_n[1];
+  memcpy(b.past[1], fresh, static_cast<size_t>(fresh_n));
+  b.past_n[1] = fresh_n;
   if (delay_us) *delay_us = f.delay_us;
   return w;
 }

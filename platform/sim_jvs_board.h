@@ -37,6 +37,8 @@ struct SimJvsFault {
   uint8_t bad_status;    // the reply's status byte is 2 (unknown command)
   uint8_t truncate;      // this many bytes are cut off the reply's end
   uint8_t overlong;      // the reply's length byte claims this many more bytes
+  uint8_t to_node;       // the reply is addressed to this node (0: the host)
+  uint8_t replay;        // the board sends its reply of two packets before
 };
 void SimJvsSetFault(int board, const SimJvsFault& fault);
 // A fault of the replies to one command only (a packet's first command):
@@ -51,6 +53,10 @@ void SimJvsSetFeatures(int board, const uint8_t* bytes, size_t n);
 // Replaces the board's identification text (bounded to 99 characters);
 // null restores the standard one.
 void SimJvsSetIdText(int board, const char* text);
+
+// The board's coin report carries only the low byte of each counter, as a
+// board that counts coins in 8 bits: 255 goes on to 0.
+void SimJvsSetEightBitCoins(int board, bool on);
 
 // Outputs of a board: general output byte 0 is the lamp byte (0x80 player 1
 // start, 0x10 player 2 start, 0x20 coin acceptor enable).

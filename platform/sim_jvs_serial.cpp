@@ -20,22 +20,60 @@ struct Server {
   bool running;
   std::atomic<bool> stop;
   std::atomic<uint32_t> requests;
+  std::atomic<int> noise;
 };
 Server g_server;
+
+bool WriteAll(int fd, const uint8_t* p, int n) {
+  int done = 0;
+  while (done < n) {
+    ssize_t w = write(fd, p + done, static_cast<size_t>(n - done));
+    if (w <= 0) return false;
+    done += static_cast<int>(w);
+  }
+  return true;
+}
+
+// The escaped packet p of n bytes readdressed to node, its checksum made
+// right again; the escaped result's size.
+int Readdress(const uint8_t* p, int n, uint8_t node, uint8_t* out) {
+  uint8_t plain[kJvsFrameMax];
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && p[i] == kJvsEscape && i + 1 < n) plain[m++] = static_cast<uint8_t>(p[++i] + 1);
+    else plain[m++] = p[i];
+  }
+  if (m < 4) return 0;
+  plain[1] = node;
+  uint8_t sum = 0;
+  for (int i = 1; i < m - 1; ++i) sum = static_cast<uint8_t>(sum + plain[i]);
+  plain[m - 1] = sum;
+  int o = 0;
+  for (int i = 0; i < m; ++i) {
+    if (i > 0 && (plain[i] == kJvsEscape || plain[i] == kJvsSync)) {
+      out[o++] = kJvsEscape;
+      out[o++] = static_cast<uint8_t>(plain[i] - 1);
+    } else {
+      out[o++] = plain[i];
+    }
+  }
+  return o;
+}
 
 void Serve(int fd, const uint8_t* request, int n) {
   uint8_t reply[kJvsFrameMax];
   uint32_t delay = 0;
+  int noise = g_server.noise.load();
+  if (noise == kSimJvsEcho && !WriteAll(fd, request, n)) return;
   int r = SimJvsTransfer(request, static_cast<size_t>(n), reply, sizeof reply, &delay);
   ++g_server.requests;
   if (r <= 0) return;
   if (delay) usleep(delay);
-  int done = 0;
-  while (done < r) {
-    ssize_t w = write(fd, reply + done, static_cast<size_t>(r - done));
-    if (w <= 0) return;
-    done += static_cast<int>(w);
+  if (noise == kSimJvsForeign) {
+    uint8_t other[2 * kJvsFrameMax];
+    if (!WriteAll(fd, other, Readdress(reply, r, 0x01, other))) return;
   }
+  WriteAll(fd, reply, r);
 }
 
 void* Run(void*) {
@@ -79,6 +117,8 @@ void SimJvsSerialStop() {
 }
 
 uint32_t SimJvsSerialRequests() { return g_server.requests.load(); }
+
+void SimJvsSerialSetNoise(SimJvsLineNoise noise) { g_server.noise.store(noise); }
 
 bool SimJvsSerialPlug(const char* link, SimJvsLine* line) {
   if (openpty(&line->master, &line->slave, nullptr, nullptr, nullptr) != 0) return false;

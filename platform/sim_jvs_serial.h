@@ -13,6 +13,14 @@ void SimJvsSerialStop();
 // Request packets served since the start.
 uint32_t SimJvsSerialRequests();
 
+// What the far end puts on the line before each reply.
+enum SimJvsLineNoise {
+  kSimJvsQuiet,
+  kSimJvsEcho,     // the request itself, as a half-duplex RS-485 line shows it
+  kSimJvsForeign,  // a copy of the reply for node 01, its checksum right
+};
+void SimJvsSerialSetNoise(SimJvsLineNoise noise);
+
 // The far end as a test plugs it: a fresh raw pseudo-terminal (not inherited
 // by child processes), its device path linked at link, served from here.
 // False when any step fails.

@@ -23,6 +23,7 @@ bool JvsFrameFeed(JvsFrame* f, uint8_t byte) {
   }
   uint8_t value = f->escape_next ? static_cast<uint8_t>(byte + 1) : byte;
   f->escape_next = false;
+  if (f->plain == 1) f->node = value;
   if (f->plain == 2) f->length = value;
   ++f->plain;
   return f->plain >= 3 && f->length > 0 && f->plain == 3 + f->length;

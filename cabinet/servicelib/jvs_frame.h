@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-enum : uint8_t { kJvsSync = 0xE0, kJvsEscape = 0xD0 };
+enum : uint8_t { kJvsSync = 0xE0, kJvsEscape = 0xD0, kJvsHost = 0x00 };  // kJvsHost: the main board's node
 enum { kJvsFrameMax = 512 };  // escaped bytes of the longest packet
 
 struct JvsFrame {
   uint8_t line[kJvsFrameMax];  // the escaped bytes as they came
   int escaped;                 // bytes in line
   int plain;                   // bytes after unescaping
+  uint8_t node;                // the packet's destination
   uint8_t length;              // the packet's length byte
   bool escape_next;
 };

@@ -13,19 +13,37 @@ constexpr uint16_t kCoinStatusBits = 0xC000;
 // The last count of a counter not read yet: its first read counts nothing.
 constexpr uint16_t kCoinUnread = 0x8000;
 // A board that counts coins in 8 bits goes from 255 to 0 where another asks
-// for a decrement. On a board never seen above 255, a fall from at least
-// 256 - kCoinWrapWindow to below kCoinWrapWindow is that wrap. Good reads are
-// at most about 170 ms apart (a poll every 16.7 ms; ten failed ones in a row
-// take the line down) and no coin mechanism passes more than about ten coins
-// a second, so two coins at most arrive between two reads: 8 leaves four
-// times that, while a board that starts again near 255 is read as a wrap
-// only from 248 up (one restart in 32) and books at most 15 coins then.
+// for a decrement. Between two good reads in a row (a poll every 16.7 ms,
+// nothing on the line between them to say whether the board started again),
+// a fall from at least 256 - kCoinWrapWindow to below kCoinWrapWindow on a
+// board never seen above 255 is that wrap: no coin mechanism passes more
+// than about ten coins a second, so a wrap always lands there, while a board
+// that starts again near 255 keeping its address is read as a wrap only from
+// 248 up and books at most 15 coins then.
 constexpr int kCoinWrapWindow = 8;
+// After reads the board missed and answered at its address again (so it
+// did not start again), a fall is the wrap when the coins it books could have
+// come meanwhile: one a read missed, far more than a mechanism passes, and
+// two to spare. A reply older than what was booked falls by far more.
+constexpr uint32_t kCoinsSpare = 2;
+// Reads in a row below the count booked before they are taken as the board
+// starting again; a stale reply (one older than the last booked) stands
+// alone, and the counter is back at its count on the next read.
+constexpr uint8_t kCoinRestartReads = 2;
 
 const TQ_CREDIT_CONFIG kDefaultConfig = {99, 9, 2, 0, 1, 1, 1, 0, {1, 1}, 0, 1, {1, 1, 1, 1, 1, 1, 1, 1}, {}};
 
 struct CoinState {
-  uint16_t last[kSlots];
+  // The count booked so far: the next coins are booked from it, never from
+  // a read below it.
+  uint16_t booked[kSlots];
+  // Below the booked count: the lowest read since (kCoinUnread while none)
+  // and the reads in a row so far.
+  uint16_t fallen[kSlots];
+  uint8_t below[kSlots];
+  // Reads missed before the next one, whose board answered at its address
+  // again: 0 when the reads went on without a gap.
+  uint32_t gap;
   // What the host was asked to take off each JVS counter and has not yet
   // been seen taken: only that explains a counter going down.
   uint16_t decrement[kSlots];
@@ -217,34 +235,66 @@ void tqCreditAddServiceMeter(int n) {
   g_cr.changed[TQ_CREDIT_CHANGED_METERS] = 1;
 }
 
-// One JVS coin counter read: the coins since the last read go to the
+void ClearFall(CoinState& s, int k) {
+  s.fallen[k] = kCoinUnread;
+  s.below[k] = 0;
+}
+
+// One JVS coin counter read: the coins since the count booked go to the
 // slot's record and meters. The count only ever goes down by what the host
-// asked the board to take off; any other fall means the board started again
-// (a power cycle, a reset, another board), whose count is just the new base.
-// A board that starts again to a small count while a decrement is still
-// asked for reads like the decrement plus coins; it starts at 0 in practice.
-// A board that counts in 8 bits wraps instead (kCoinWrapWindow).
+// asked the board to take off; any other fall is a reply older than what was
+// booked (the next read is back at the count: nothing is booked twice) or the
+// board starting again with its address kept (a power cycle, a reset, another
+// board), whose count after the fall is the new base. A board that starts
+// again to a small count while a decrement is still asked for reads like the
+// decrement plus coins; it starts at 0 in practice. A board that counts in 8
+// bits wraps instead (kCoinWrapWindow, kCoinsSpare).
 void CountJvsCoins(int index, int k, uint16_t now) {
   CoinState& s = g_cr.coin[index];
-  uint16_t old = s.last[k];
-  s.last[k] = now;
-  if ((now | old) & kCoinStatusBits) return;  // not a count: only remembered
-  if (now > 0xFF) s.wide = 1;
-  bool wrapped = !s.wide && old >= 256 - kCoinWrapWindow && now < kCoinWrapWindow;
-  if (wrapped && !s.narrow_said) {
-    printf("tqCreditCoinUpdate: coin node %d counts coins in 8 bits: counter %d went from %u to %u, booked as %d "
-           "coin(s)\n",
-           index, k + 1, static_cast<unsigned>(old), static_cast<unsigned>(now), (now - old) & 0xFF);
-    s.narrow_said = 1;
-  }
-  if (!wrapped && now < old && old - now > s.decrement[k]) {
-    printf("tqCreditCoinUpdate: coin counter %d of coin node %d went back from %u to %u unasked: the board started "
-           "again, no coins booked\n",
-           k + 1, index, static_cast<unsigned>(old), static_cast<unsigned>(now));
-    s.decrement[k] = 0;
+  uint16_t old = s.booked[k];
+  if (now > 0xFF && !(now & kCoinStatusBits)) s.wide = 1;
+  if ((now | old) & kCoinStatusBits) {  // not a count: only remembered
+    s.booked[k] = now;
+    ClearFall(s, k);
     return;
   }
   int delta = (now - old) & 0xFF;
+  bool fell = now < old;
+  bool wrapped = false;
+  if (fell && !s.wide && s.gap) {
+    wrapped = static_cast<uint32_t>(delta) <= s.gap + kCoinsSpare;
+    if (wrapped)
+      printf("tqCreditCoinUpdate: coin node %d counts coins in 8 bits: counter %d went from %u to %u across %u "
+             "missed reads of a board that kept its address, booked as %d coin(s)\n",
+             index, k + 1, static_cast<unsigned>(old), static_cast<unsigned>(now), static_cast<unsigned>(s.gap),
+             delta);
+  } else if (fell && !s.wide) {
+    wrapped = old >= 256 - kCoinWrapWindow && now < kCoinWrapWindow;
+    if (wrapped && !s.narrow_said)
+      printf("tqCreditCoinUpdate: coin node %d counts coins in 8 bits: counter %d went from %u to %u, booked as %d "
+             "coin(s) (nothing on the line tells it from a restart that kept the address)\n",
+             index, k + 1, static_cast<unsigned>(old), static_cast<unsigned>(now), delta);
+  }
+  if (wrapped) s.narrow_said = 1;
+  // An 8-bit count read back across its wrap is an old reply too.
+  bool back_across = !s.wide && !s.gap && old < kCoinWrapWindow && now >= 256 - kCoinWrapWindow;
+  if ((fell && !wrapped && old - now > s.decrement[k]) || back_across) {
+    if (s.fallen[k] == kCoinUnread || now < s.fallen[k]) s.fallen[k] = now;
+    if (++s.below[k] < kCoinRestartReads) return;
+    printf("tqCreditCoinUpdate: coin counter %d of coin node %d went back from %u to %u unasked: the board started "
+           "again keeping its address (no sign of it on the line), no coins booked\n",
+           k + 1, index, static_cast<unsigned>(old), static_cast<unsigned>(s.fallen[k]));
+    old = s.fallen[k];
+    delta = (now - old) & 0xFF;
+    s.decrement[k] = 0;
+    ClearFall(s, k);
+  } else if (s.fallen[k] != kCoinUnread) {
+    printf("tqCreditCoinUpdate: an old reply: coin counter %d of coin node %d read %u after %u and is back at %u; "
+           "nothing booked twice\n",
+           k + 1, index, static_cast<unsigned>(s.fallen[k]), static_cast<unsigned>(old), static_cast<unsigned>(now));
+    ClearFall(s, k);
+  }
+  s.booked[k] = now;
   if (now < old) {
     // The decrement was taken: what went off beyond the coins is a multiple of 256.
     int taken = old + delta - now;
@@ -281,7 +331,10 @@ int tqCreditInit(const TQ_CREDIT_CONFIG* config, const TQ_CREDIT_RECORD* records
   sem_init(&g_cr.sem, 0, 1);
   memset(g_cr.coin_map, 0x20, sizeof g_cr.coin_map);
   for (CoinState& s : g_cr.coin) {
-    for (uint16_t& l : s.last) l = kCoinUnread;
+    for (int k = 0; k < kSlots; k++) {
+      s.booked[k] = kCoinUnread;
+      ClearFall(s, k);
+    }
     s.pulse_timer = kPulsePeriod;
   }
   int result = 0;
@@ -337,6 +390,7 @@ int tqCreditCoinUpdate(int index, int slots, const uint16_t* counters, uint32_t 
   if (index > 0) {
     if (slots > kSlots) slots = kSlots;
     for (int k = 0; k < slots; k++) CountJvsCoins(index, k, counters[k]);
+    s.gap = 0;
   } else {
     uint32_t pressed = mask & ~s.prev_mask;
     for (int k = 0; k < kSlots; k++) {
@@ -379,11 +433,20 @@ int tqCreditForgetCounters(int index) {
   Hold hold;
   CoinState& s = g_cr.coin[index];
   for (int k = 0; k < kSlots; k++) {
-    s.last[k] = kCoinUnread;
+    s.booked[k] = kCoinUnread;
+    ClearFall(s, k);
     s.decrement[k] = 0;
   }
   s.wide = 0;
   s.narrow_said = 0;
+  s.gap = 0;
+  return 0;
+}
+
+int tqCreditCountersResumed(int index, uint32_t missed) {
+  if (!g_cr.initialised || index < 1 || index >= kIndexes) return -1;
+  Hold hold;
+  g_cr.coin[index].gap = missed > 0 ? missed : 1;
   return 0;
 }
 

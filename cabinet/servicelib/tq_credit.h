@@ -58,9 +58,15 @@ int tqCreditSetCoinMap(uint8_t a, uint8_t b);
 // second coin node; mask bits 0-3 coin switches, 4-7 service buttons.
 int tqCreditCoinUpdate(int index, int slots, const uint16_t* counters, uint32_t mask);
 // The JVS coin counters of map index 1 or 2 come from another board from
-// now on: the next read is their base and counts nothing, as after start-up,
-// and whether that board counts in 8 bits is learnt again.
+// now on, or from one that started again: the next read is their base and
+// counts nothing, as after start-up, and whether that board counts in 8 bits
+// is learnt again.
 int tqCreditForgetCounters(int index);
+// The next read of map index 1 or 2 comes after `missed` reads its board did
+// not answer, and the board answered at its address again without being
+// addressed anew: it did not start again, so the coins of the gap are booked
+// from the count booked before, a fall on an 8-bit board as its wrap.
+int tqCreditCountersResumed(int index, uint32_t missed);
 // 0 nothing, 1 some but not enough, 2 enough for the game kind.
 int tqCreditGetStatus(int player, int kind);
 int tqCreditPay(int player, int kind);

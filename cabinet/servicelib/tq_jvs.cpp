@@ -12,7 +12,7 @@
 
 namespace {
 int LibDebugLevel = 0;
-enum { kSync = 0xE0, kEscape = 0xD0, kBroadcast = 0xFF, kBufSize = 256, kMaxPacket = 255 };
+enum { kSync = 0xE0, kEscape = 0xD0, kHost = 0x00, kBroadcast = 0xFF, kBufSize = 256, kMaxPacket = 255 };
 
 struct Slot {
   uint32_t tx;
@@ -459,6 +459,13 @@ int CheckReply(const JvsRequest* request, JvsReply* reply, uint32_t count) {
   int total = 3 + body;
   reply->length = static_cast<uint8_t>(total);
   if (Checksum(reply->packet, 1, total - 1) != reply->packet[total - 1]) return TQ_JVS_ERR_PACKET;
+  // A packet for a node (another host's request, or ours echoed by a
+  // half-duplex line) is no reply, however well it is formed.
+  if (reply->packet[1] != kHost) {
+    printf("tqJvsRecvAcknowledge: a packet for node %02X, not the host, refused as the reply of node %02X\n",
+           reply->packet[1], request->node);
+    return TQ_JVS_ERR_PACKET;
+  }
   if (reply->packet[3] != 1) return TQ_JVS_ERR_PACKET;
   return tqJvsParseReports(request, reply);
 }

@@ -121,8 +121,10 @@ TEST(Credit, CoinSequencesGiveCreditsAndEvents) {
   }
 }
 
-// Slot 1 counter reads of the first coin node, each held for some ticks.
+// Slot 1 counter reads of the first coin node, each held for some ticks;
+// {kMissed, n}: the board missed n reads and then answered at its address.
 using CounterReads = std::vector<std::pair<uint16_t, int>>;
+constexpr uint16_t kMissed = 0xFFFF;
 
 struct CounterRun {
   int credits;
@@ -149,6 +151,10 @@ CounterRun RunCounterReads(uint8_t start_credits, const CounterReads& reads) {
   EXPECT_EQ(tqCreditSetCoinMap(0x20, 0), 0);
   testing::internal::CaptureStdout();
   for (const auto& read : reads) {
+    if (read.first == kMissed) {
+      EXPECT_EQ(tqCreditCountersResumed(1, static_cast<uint32_t>(read.second)), 0);
+      continue;
+    }
     for (int t = 0; t < read.second; t++) {
       const uint16_t counters[2] = {read.first, 7};
       EXPECT_EQ(tqCreditCoinUpdate(1, 2, counters, 0), 0);
@@ -170,6 +176,7 @@ CounterRun RunCounterReads(uint8_t start_credits, const CounterReads& reads) {
 
 const char kRestartLine[] = "tqCreditCoinUpdate: coin counter 1 ";
 const char kEightBitLine[] = "tqCreditCoinUpdate: coin node 1 counts coins in 8 bits";
+const char kOldReplyLine[] = "tqCreditCoinUpdate: an old reply: coin counter 1 of coin node 1 read ";
 
 // A JVS board that starts again (power cycle, reset, swap) counts from 0:
 // only the decrement the library itself asked for may take a counter down.
@@ -236,7 +243,7 @@ TEST(Credit, AnEightBitCounterWrapsFromNear255ToASmallCountAndBooksTheCoinsOfThe
       {"from 255 to 0", {{254, 1}, {255, 1}, {0, 1}, {1, 1}}, 3, 0, 0, 1},
       {"coins on both sides of the wrap between two reads", {{248, 1}, {7, 1}}, 15, 0, 0, 1},
       {"a restart from below the window", {{240, 1}, {2, 1}, {3, 1}}, 1, 0, 1, 0},
-      {"a restart to a count at the window", {{255, 1}, {8, 1}}, 0, 0, 1, 0},
+      {"a restart to a count at the window", {{255, 1}, {8, 2}}, 0, 0, 1, 0},
       {"a board that counted past 255 keeps the restart rule",
        {{0x00FF, 1}, {0x0100, 1}, {0x0000, 1}, {0x00FF, 1}, {0x0000, 1}, {0x0001, 1}}, 257, 1, 1, 0},
   };
@@ -250,6 +257,38 @@ TEST(Credit, AnEightBitCounterWrapsFromNear255ToASmallCountAndBooksTheCoinsOfThe
     EXPECT_EQ(run.decrements, c.decrements);
     EXPECT_EQ(run.Lines(kRestartLine), c.restarts) << run.out;
     EXPECT_EQ(run.Lines(kEightBitLine), c.eight_bit) << run.out;
+  }
+}
+
+// Coins are booked from the count booked so far: a reply older than that
+// books nothing twice, and after reads the board missed without starting
+// again (it answered at its address) the count goes on across the gap.
+TEST(Credit, AnOldReplyBooksNothingTwiceAndAGapAtTheBoardsAddressKeepsItsCount) {
+  struct Case {
+    const char* name;
+    CounterReads reads;
+    uint32_t coin_meter;  // slot 1 and the total
+    int restarts, eight_bit, old_replies;  // logged
+  };
+  const Case cases[] = {
+      {"70 after 71, then 71 again", {{69, 1}, {70, 1}, {71, 1}, {70, 1}, {71, 2}, {72, 1}}, 3, 0, 0, 1},
+      {"an 8-bit count from before its wrap", {{254, 1}, {255, 1}, {0, 1}, {255, 1}, {1, 1}}, 3, 0, 1, 1},
+      {"10 coins wrap an 8-bit counter across 600 missed reads", {{246, 1}, {kMissed, 600}, {0, 5}, {1, 1}}, 11, 0,
+       1, 0},
+      {"coins across a gap without a wrap", {{10, 1}, {kMissed, 300}, {14, 3}}, 4, 0, 0, 0},
+      {"an old reply after one missed read is no wrap", {{71, 1}, {kMissed, 1}, {70, 1}, {71, 2}}, 0, 0, 0, 1},
+      {"a board past 255 that falls across a gap started again",
+       {{0x0105, 1}, {kMissed, 60}, {0x0002, 2}, {0x0003, 1}}, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CounterRun run = RunCounterReads(0, c.reads);
+    EXPECT_EQ(run.slot1_meter, c.coin_meter) << run.out;
+    EXPECT_EQ(run.total_meter, c.coin_meter);
+    EXPECT_EQ(run.credits, c.coin_meter < 9 ? static_cast<int>(c.coin_meter) : 9);
+    EXPECT_EQ(run.Lines(kRestartLine), c.restarts) << run.out;
+    EXPECT_EQ(run.Lines(kEightBitLine), c.eight_bit) << run.out;
+    EXPECT_EQ(run.Lines(kOldReplyLine), c.old_replies) << run.out;
   }
 }
 

@@ -39,6 +39,7 @@ class JvsSerialTest : public CabinetIoTest {
   }
   void TearDown() override {
     CabinetIoTest::TearDown();
+    SimJvsSerialSetNoise(kSimJvsQuiet);
     JvsSerialStop();
     JvsSerialSetModemReader(nullptr);
     JvsSerialSetReplyMicros(0);
@@ -101,6 +102,77 @@ TEST_F(JvsSerialTest, StartUpIdentifiesTheBoardAndItsInputsReachTheNodeRecord) {
   EXPECT_EQ(GetBoardHealth(), 0);
 }
 
+// Only a packet for the host is a reply: a half-duplex line shows the host
+// its own request first, and another host's traffic may pass. Both are
+// dropped while the reply is awaited, so the game plays and books its coins.
+TEST_F(JvsSerialTest, PacketsNotForTheHostAreDroppedAndTheReplyBehindThemTaken) {
+  struct Case {
+    const char* name;
+    SimJvsLineNoise noise;
+    bool named;  // with a line of its own
+  };
+  const Case cases[] = {
+      {"every request echoed before its reply", kSimJvsEcho, false},
+      {"a copy of every reply for node 01 before it", kSimJvsForeign, true},
+  };
+  const char kRefused[] = "JvsSerial: a packet for node 01, not the host, refused; the reply is still awaited";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // (The board keeps its address between the cases, so the last case's
+    // poll still in flight is answered.)
+    SimJvsSerialSetNoise(c.noise);
+    std::string out;
+    ASSERT_EQ(Init(&out), 0) << out;
+    ASSERT_EQ(gArcade.node_count, 1) << out;
+    const JvsNodeRecord& rec = gArcade.node[0];
+    uint32_t meters[16];
+    SimInputSetSwitches(1, 0x0200);  // a decoded reply first: the counters' first read is their base
+    ASSERT_GE(TicksUntil([&] { return rec.player[1][0].current == 0x02; }), 0);
+    ReadCoinMeters(meters);
+    const uint32_t coins = meters[0];  // the cases share the backup storage
+    SimInputInsertCoin(0, 3);
+    ASSERT_GE(TicksUntil([&] { return ReadCoinMeters(meters), meters[0] >= coins + 3; }), 0);
+    // Polls on until some packet not for the host has passed again.
+    const JvsSerialCounts before = JvsSerialGetCounts();
+    auto dropped = [&] {
+      const JvsSerialCounts now = JvsSerialGetCounts();
+      return now.echoes + now.refused > before.echoes + before.refused + 2;
+    };
+    out.clear();
+    for (int i = 0; i < 3000 && !dropped(); ++i) out += Ticks(1), usleep(kTickMicros);
+    out += Ticks(1);
+    ReadCoinMeters(meters);
+    EXPECT_EQ(meters[0], coins + 3);
+    EXPECT_EQ(ErrorMarks(), 0) << out;
+    EXPECT_EQ(GetBoardHealth(), 0);
+    const JvsSerialCounts after = JvsSerialGetCounts();
+    EXPECT_EQ(after.echoes > before.echoes, !c.named);
+    EXPECT_EQ(after.refused > before.refused, c.named);
+    EXPECT_EQ(out.find(kRefused) != std::string::npos, c.named) << out;
+    SimInputSetSwitches(1, 0);
+    SimJvsSerialSetNoise(kSimJvsQuiet);
+    IoLock();
+    ArcadeExit();
+    IoUnlock();
+  }
+}
+
+// The start-up steps have a window a loaded host meets; the polls keep the
+// cabinet's 40 ms.
+TEST_F(JvsSerialTest, IdentificationRepliesLateByAPollWindowManyTimesOverStillFindTheBoard) {
+  JvsSerialSetReplyMicros(0);
+  SimJvsFault late = {};
+  late.delay_us = 200000;
+  SimJvsSetCommandFault(0, 0x10, 0, late);
+  std::string out;
+  ASSERT_EQ(Init(&out), 0) << out;
+  EXPECT_EQ(gArcade.node_count, 1) << out;
+  EXPECT_EQ(out.find("did not answer its identification"), std::string::npos) << out;
+  EXPECT_STREQ(gArcade.node[0].info.id, "DINO SIM;GUN I/O BOARD;Ver1.00;2 guns");
+  const uint8_t poll[] = {0xE0, 0x01, 0x03, 0x20, 0x02, 0x26};
+  EXPECT_EQ(JvsSerialReplyWindow(poll, sizeof poll), kJvsSerialReplyMicros);
+}
+
 TEST_F(JvsSerialTest, OutputBytesThatAreFramingBytesReachTheBoardEscaped) {
   ASSERT_EQ(Init(), 0);
   SetIoTestMode(1);  // the coin-acceptor bit stays as set here
@@ -119,11 +191,12 @@ TEST_F(JvsSerialTest, AGarbledOrLateReplyIsCountedAndTheNextPollGoesThrough) {
     SimJvsFault fault;
   };
   const Case cases[] = {
-      {"bad checksum", {0, 0, 1, 0, 0, 0}},
-      {"cut short", {0, 0, 0, 0, 3, 0}},
-      {"claims more bytes", {0, 0, 0, 0, 0, 4}},
-      {"past the time-out", {kJvsSerialReplyMicros + 30000, 0, 0, 0, 0, 0}},
-      {"silent", {0, 1, 0, 0, 0, 0}},
+      {"bad checksum", {0, 0, 1, 0, 0, 0, 0, 0}},
+      {"cut short", {0, 0, 0, 0, 3, 0, 0, 0}},
+      {"claims more bytes", {0, 0, 0, 0, 0, 4, 0, 0}},
+      {"past the time-out", {kJvsSerialReplyMicros + 30000, 0, 0, 0, 0, 0, 0, 0}},
+      {"silent", {0, 1, 0, 0, 0, 0, 0, 0}},
+      {"addressed to node 01, not the host", {0, 0, 0, 0, 0, 0, 1, 0}},
   };
   ASSERT_EQ(Init(), 0);
   const JvsNodeRecord& rec = gArcade.node[0];
@@ -198,7 +271,7 @@ TEST_F(JvsSerialTest, AfterTheLineOpensAgainTheBoardIsIdentifiedAgainBeforeItsRe
   const Case cases[] = {
       {"the same board, kept powered: its coins meanwhile count", [] {}, 2, 0, 3, "", 2},
       {"the board power-cycled: no address, its counters from 0", [] { SimJvsRestartBoard(0, false); }, 0, 0, 1,
-       "tqCreditCoinUpdate: coin counter 1 of coin node 1 went back from ", 2},
+       "JvsReidentify: node 1 did not answer at its address before the reset: it started again", 2},
       {"another board, short of the guns' channels",
        [] { SimJvsSetFeatures(0, kOneChannel, sizeof kOneChannel); }, 2, 12, 3, "", 2},
       {"another board by its name: its counts are a new base",
@@ -294,6 +367,8 @@ TEST_F(JvsSerialTest, TheSenseLineCountsTheChainWhenWiredAndOneAnsweringBoardOth
     SimJvsReset();
     SimJvsSetBoardCount(c.boards);
     JvsSerialSetModemReader(c.wired ? WiredCarrier : nullptr);
+    // With no board the silence is the case: the line's own windows end it.
+    JvsSerialSetReplyMicros(c.boards > 0 ? kPatientReplyMicros : 0);
     std::string out;
     ASSERT_EQ(Init(&out), 0) << out;
     EXPECT_EQ(gArcade.node_count, c.nodes) << out;

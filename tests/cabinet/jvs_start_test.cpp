@@ -4,40 +4,10 @@
 #include <string>
 
 #include "cabinet/jvs_serial.h"
-#include "cabinet/servicelib/jvs_frame.h"
 #include "tests/cabinet/cabinet_io_fixture.h"
+#include "tests/cabinet/quick_jvs_line.h"
 
 namespace {
-
-// The serial line without its thread: each request runs on the simulated
-// chain at once, and a reply later than the line's window fails the
-// transfer, as the serial transport's does. The sense line is wired.
-struct QuickLine {
-  int n[256];  // the node's reply bytes; -1 the transfer failed
-  uint8_t reply[256][kJvsFrameMax];
-};
-QuickLine g_quick;
-
-int QuickSend(uint8_t node, const uint8_t* line, int n) {
-  uint32_t delay = 0;
-  int r = SimJvsTransfer(line, static_cast<size_t>(n), g_quick.reply[node], sizeof g_quick.reply[node], &delay);
-  g_quick.n[node] = r > 0 && delay <= kJvsSerialReplyMicros ? r : -1;
-  return 0;
-}
-
-int QuickPoll(uint8_t node, uint8_t* out, int size) {
-  int n = g_quick.n[node];
-  if (n <= 0 || n > size) return -1;
-  memcpy(out, g_quick.reply[node], static_cast<size_t>(n));
-  return n;
-}
-
-int QuickSense(uint32_t* out) {
-  *out = static_cast<uint32_t>(SimJvsSense());
-  return 0;
-}
-
-const TqJvsTransport kQuickLine = {QuickSend, QuickPoll, QuickSense, nullptr};
 
 int Lines(const std::string& out, const char* text) {
   int n = 0;
@@ -73,7 +43,7 @@ TEST_F(JvsStartTest, ALateAnswerAtTheStartUpIsAskedAgainAndABoardLateEveryTimeIs
   SimJvsFault silent = {};
   silent.no_reply = 1;
   SimJvsFault late = {};
-  late.delay_us = kJvsSerialReplyMicros + 10000;
+  late.delay_us = kJvsSerialStartReplyMicros + 10000;
   const Path paths[] = {{"base board", nullptr, silent}, {"serial line", &kQuickLine, late}};
   struct Case {
     const char* name;

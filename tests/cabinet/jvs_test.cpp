@@ -253,7 +253,7 @@ TEST_F(JvsTest, BrokenRepliesAreErrorsWithoutOverrun) {
     int expected;
   };
   auto fault = [](uint32_t delay, uint8_t none, uint8_t sum, uint8_t status, uint8_t cut, uint8_t over) {
-    SimJvsFault x = {delay, none, sum, status, cut, over};
+    SimJvsFault x = {delay, none, sum, status, cut, over, 0, 0};
     return x;
   };
   const Case cases[] = {
@@ -266,6 +266,7 @@ TEST_F(JvsTest, BrokenRepliesAreErrorsWithoutOverrun) {
       {"length byte claims more than arrived", fault(0, 0, 0, 0, 0, 40), TQ_JVS_ERR_PACKET},
       {"length byte claims the maximum", fault(0, 0, 0, 0, 0, 200), TQ_JVS_ERR_PACKET},
       {"no reply at all", fault(0, 1, 0, 0, 0, 0), TQ_JVS_ERR_BOARD},
+      {"a packet for node 01, not the host", [] { SimJvsFault x = {}; x.to_node = 1; return x; }(), TQ_JVS_ERR_PACKET},
       {"intact", fault(0, 0, 0, 0, 0, 0), 0},
   };
   for (const Case& c : cases) {

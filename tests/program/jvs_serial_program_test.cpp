@@ -174,4 +174,26 @@ TEST_F(JvsSerialProgram, ASilentAnswerAtTheStartUpIsAskedAgainAndABoardSilentEve
   }
 }
 
+// A loaded host's request may reach the board a hundred milliseconds after
+// its write: the start-up steps wait hundreds of milliseconds, so a board
+// whose identification replies come 200 ms late is found, while the polls in
+// play keep the cabinet's 40 ms.
+TEST_F(JvsSerialProgram, IdentificationReplies200msLateAtTheStartUpFindTheBoard) {
+  const std::string script = root_.dir + "/script.txt";
+  std::ofstream(script) << "120 tap test\n";
+  SimJvsFault late = {};
+  late.delay_us = 200000;
+  SimJvsSetCommandFault(0, 0x10, 0, late);
+  ProgramResult r =
+      RunProgram({"--data-root", root_.root, "--jvs-serial", link_, "--input-script", script}, kProgramTimeoutMs);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("JvsSerialStart: " + link_ + ": replies within 500 ms for the start-up steps, 40 ms for "
+                          "the polls"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("(I)ArcadeInit: 1 JVS node(s) found."), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("did not answer its identification"), std::string::npos) << r.output;
+}
+
 }  // namespace
