@@ -68,6 +68,10 @@ const char* ModelName(const EnemyWork* e, const DinoKind& k) {
   return "T_REX_SUB";
 }
 
+// The motion the create starts, before the appear poses the model: a
+// Pteranodon placed above the ground starts in the air.
+int32_t StartMotion(const EnemyWork* e) { return e->kind == kEnemyPtera ? PteraStartMotion(e) : 0; }
+
 void KindDraw(TaskObject* o) { EnemyDrawPrep(AsEnemy(o)); }
 void KindShadow(TaskObject* o) { EnemyDrawShadow(AsEnemy(o)); }
 void KindUpdate(TaskObject* o) {
@@ -91,7 +95,9 @@ void EnemyKindCreate(TaskObject* o) {
   // Appear mode below -1 runs this again every update: bind only once.
   if (!(m->flags & kInstanceBound)) {
     SetModel(m, ModelName(e, *k));
-    SetMotion(m, k->motion_names[0]);
+    const int32_t start = StartMotion(e);
+    SetMotion(m, k->motion_names[start]);
+    e->motion_no = start;
   }
   m->far_fade_distance = e->draw_distance;
   m->scale = e->scale;

@@ -449,11 +449,10 @@ void Setup(EnemyWork* e) {
   w->pitch_rate_limit = kPitchRateLimit;
   w->wing_length = kWingLengthPerScale * e->scale;
   w->water_height = kNoHeight;
+  // The create started the motion that goes with the height.
   if (e->default_position.y != 0.0f) {
-    EnemySetMotion(e, kPteraMotAerialIdle, 0.0f);
     e->task.group_byte2 = kPteraAerialIdle;
   } else {
-    e->motion_no = kPteraMotLandIdleA;
     e->task.group_byte2 = kActIdle;
     EnemySnapToGround(e);
   }
@@ -461,6 +460,10 @@ void Setup(EnemyWork* e) {
 }  // namespace
 
 EnemyKindDesc PteraKindDesc() { return Descriptor(); }
+
+int32_t PteraStartMotion(const EnemyWork* e) {
+  return e->default_position.y != 0.0f ? kPteraMotAerialIdle : kPteraMotLandIdleA;
+}
 
 bool PteraIsFlying(const EnemyWork* e) {
   const int32_t a = EnemyAction(e);

@@ -75,6 +75,9 @@ inline const PteraWork* Ptera(const EnemyWork* e) { return reinterpret_cast<cons
 bool PteraIsFlying(const EnemyWork* enemy);
 // The kind's own end functions and actions (the others do nothing for it).
 EnemyKindDesc PteraKindDesc();
+// The motion the create starts: the aerial idle for a placement above the
+// ground (its y nonzero), else the ground idle.
+int32_t PteraStartMotion(const EnemyWork* enemy);
 // Drops pitch and roll and keeps the heading of the forward axis.
 void PteraLevelHeading(EnemyWork* enemy);
 

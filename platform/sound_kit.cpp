@@ -20,6 +20,11 @@ namespace {
 const int kMaxSynthDepth = 8;
 const float kHalfPi = 1.5707963267948966f;
 const double kMaxStepFrames = 1u << 20;  // frames of a wave one output frame may move on
+// The summed mix never goes past -1 dBFS: loud moments (a kill over the
+// music, a stage's end) are turned down whole, at once, and come back over
+// the release.
+const float kMixCeiling = 29204.0f;
+const float kLimiterReleaseSeconds = 0.08f;
 
 struct KitWave {
   bool tried;  // decoded, or failed once: not again
@@ -99,6 +104,7 @@ pthread_mutex_t g_kit_lock = PTHREAD_MUTEX_INITIALIZER;
 KitPlayer g_players[kKitPlayers];
 Voice g_voices[kKitVoices];
 uint64_t g_mixed;
+float g_limiter_gain = 1.0f;  // what the summed mix is scaled by now
 
 struct Lock {
   Lock() { pthread_mutex_lock(&g_kit_lock); }
@@ -328,6 +334,23 @@ void MixVoice(Voice& v, float* mix, uint32_t frames, float fade_to) {
   v.gain[1] = gain[1];
 }
 
+// A peak limiter on the summed mix: a frame whose louder side would pass the
+// ceiling turns both sides down to it at once, and the gain recovers
+// smoothly after, so the voices keep their balance and nothing clips.
+void LimitMix(float* mix, uint32_t frames) {
+  static const float kRecover = 1.0f - std::exp(-1.0f / (kLimiterReleaseSeconds * kKitRate));
+  float g = g_limiter_gain;
+  for (uint32_t i = 0; i < frames; ++i) {
+    const float peak = std::fmax(std::fabs(mix[2 * i]), std::fabs(mix[2 * i + 1]));
+    const float most = peak > kMixCeiling ? kMixCeiling / peak : 1.0f;
+    g += (1.0f - g) * kRecover;
+    if (g > most) g = most;
+    mix[2 * i] *= g;
+    mix[2 * i + 1] *= g;
+  }
+  g_limiter_gain = g;
+}
+
 void MixBlock(int16_t* out, uint32_t frames) {
   float mix[2 * kKitPeriod];
   memset(mix, 0, sizeof(float) * 2 * frames);
@@ -360,6 +383,7 @@ void MixBlock(int16_t* out, uint32_t frames) {
       p.status = kKitEnded;
     }
   }
+  LimitMix(mix, frames);
   for (uint32_t i = 0; i < 2 * frames; ++i) {
     float x = mix[i];
     out[i] = int16_t(x > 32767.0f ? 32767 : x < -32768.0f ? -32768 : std::lrint(x));
@@ -372,6 +396,7 @@ void KitReset() {
   memset(g_players, 0, sizeof g_players);
   for (Voice& v : g_voices) v.in_use = false;
   g_mixed = 0;
+  g_limiter_gain = 1.0f;
 }
 
 KitCueSheet* KitCueSheet_Create() {

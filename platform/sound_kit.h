@@ -99,7 +99,8 @@ void KitPlayer_SetUserValue(KitPlayer* player, int32_t value);
 void KitPlayer_Update(KitPlayer* player);
 
 // Mixes the next frames of every playing voice into interleaved stereo
-// 16-bit samples, and advances player status by as many frames.
+// 16-bit samples, and advances player status by as many frames. The sum
+// passes a peak limiter: no sample goes past -1 dBFS (29204).
 void KitMix(int16_t* stereo, uint32_t frames);
 // Frames mixed since KitReset.
 uint64_t KitMixedFrames();

@@ -170,9 +170,13 @@ int IsBridgeEndFalling() {
 }
 
 int AllBridgeRopesDone() {
+  // No bridge at all (another stage kind) is not a bridge whose ropes are down.
+  if (g_bridge.part_count == 0) return 0;
   for (int i = 0; i < kBridgeRopes; ++i) {
-    const PropObject* r = GetBridgeRope(i);
-    if (r == nullptr || !r->done) return 0;
+    const int32_t at = g_bridge.index[kBridgeRopeA + i];
+    // A rope that could not be made (the prop group full) is not waited for.
+    if (at < 0) continue;
+    if (at >= g_bridge.part_count || !g_bridge.parts[at]->done) return 0;
   }
   return 1;
 }

@@ -61,6 +61,8 @@ int IsBridgeBaseFalling();
 int IsBridgeBaseDone();
 int IsBridgeEndDone();
 int IsBridgeEndFalling();
+// 1 when every rope that was made is done (a rope that could not be made
+// counts for none); 0 without a bridge.
 int AllBridgeRopesDone();
 // At the current camera's eye, or at the mean _Coll point of the present
 // ropes; with no rope present, at the camera too.

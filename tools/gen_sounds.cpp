@@ -214,10 +214,10 @@ SynthBuffer GameEndMusic() { return HeldNoteMusic(Note(-9), {3, 0, -2, -5, -2, 0
 
 // The stage start's tune, as long as the briefing it plays under: the
 // opening chime, a march over a held fifth and a last chord that rings out,
-// about six seconds in all, so that it has ended by the briefing's 400th
-// frame, when the stage's ambience comes back.
+// 7.5 seconds in all, so that it still sounds when the briefing (7.2 seconds
+// with its fade) hands over to play and the stage's ambience.
 SynthBuffer StageStartTune(int n) {
-  const float beat = 0.4f, march_at = 0.9f, chord_at = march_at + 10 * beat, ring = 1.2f;
+  const float beat = 0.4f, march_at = 0.9f, chord_at = march_at + 13 * beat, ring = 1.4f;
   SynthBuffer b = Buf(chord_at + ring);
   SynthMixInto(b, Chime({Note(n), Note(n + 4), Note(n + 7), Note(n + 12)}, 0.2f, 0.9f), 0);
   SynthBuffer held = Buf(chord_at - march_at);
@@ -225,8 +225,8 @@ SynthBuffer StageStartTune(int n) {
   SynthTone(held, kRate, Note(n - 5), Note(n - 5), 0.12f, 2);
   SynthEnvelope(held, kRate, 0.05f, 2.0f);
   SynthMixInto(b, held, size_t(march_at * kRate));
-  const int march[10] = {0, 4, 7, 4, 9, 7, 4, 2, 4, 7};
-  for (int i = 0; i < 10; ++i) AddNote(b, march_at + i * beat, beat * 0.9f, Note(n + march[i]), 0.3f, 3, beat / 2);
+  const int march[13] = {0, 4, 7, 4, 9, 7, 4, 2, 4, 7, 9, 11, 12};
+  for (int i = 0; i < 13; ++i) AddNote(b, march_at + i * beat, beat * 0.9f, Note(n + march[i]), 0.3f, 3, beat / 2);
   for (int k : {0, 4, 7, 12}) AddNote(b, chord_at, ring, Note(n + k), 0.22f, 3, ring / 3);
   return b;
 }

@@ -1,10 +1,14 @@
 // The rope bridge on the demo data's bridge stage: the fall repeats, rope
 // cuts and the rope count, the bridge camera before the last rope's fall
 // ends, the cue at a rope's collision point, and the other stages.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "effect/world_icon.h"
 #include "framework/bonus_stage.h"
+#include "framework/game_work.h"
+#include "framework/stage_end.h"
 #include "render/model_draw.h"
 #include "render/world_props.h"
 #include "sound/sound_log.h"
@@ -185,6 +189,61 @@ TEST_F(BridgeTest, TheEndPartTakesOverAndFinishes) {
   }
   EXPECT_EQ(IsBridgeEndDone(), 1);
   EXPECT_LT(updates, 1000);
+}
+
+// With the prop group too full for every rope, the ropes that were made are
+// all there is to cut: once they are done the flow drops the bridge and the
+// stage ends as with four; one of them still falling holds it.
+TEST_F(BridgeTest, RopesThatCouldNotBeMadeAreNotWaitedFor) {
+  struct Case {
+    const char* name;
+    int taken;  // prop slots other props hold when the bridge is made
+    int ropes;
+  };
+  const Case cases[] = {
+      {"all four ropes", 0, 4},
+      {"twelve slots taken: three ropes", 12, 3},
+      {"fifteen slots taken: the base only", 15, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRopeBridge();
+    ClearTaskGroup(kGroupProps);
+    BonusStateClear();
+    StageEndReset();
+    gGameWork.play.head.end_result = kEndPlayOn;
+    std::vector<TaskObject*> others;
+    for (int i = 0; i < c.taken; ++i) others.push_back(CreateTask(kGroupProps, kPropBridgePart));
+    CreateRopeBridge();
+    std::vector<PropObject*> made;
+    for (int i = 0; i < kBridgeRopes; ++i)
+      if (PropObject* r = GetBridgeRope(i)) made.push_back(r);
+    ASSERT_EQ(static_cast<int>(made.size()), c.ropes);
+    ASSERT_NE(GetBridgePart(kBridgeBase), nullptr);
+    // The other props go, so the end part finds room later.
+    for (TaskObject* o : others) DeleteTask(o);
+
+    for (PropObject* r : made) CutBridgeRope(r);
+    for (int f = 0; f < 1000 && std::any_of(made.begin(), made.end(), [](PropObject* r) { return !r->done; }); ++f)
+      Frame();
+    EXPECT_EQ(CountBridgeRopesLeft(), 0);
+    EXPECT_EQ(AllBridgeRopesDone(), 1);
+    for (PropObject* r : made) {
+      r->done = 0;
+      EXPECT_EQ(AllBridgeRopesDone(), 0) << "rope " << static_cast<int>(r->part_number) << " still falling";
+      r->done = 1;
+    }
+    EXPECT_EQ(StageEndJudge(), kEndPlayOn);
+
+    BonusBridgeStep();
+    EXPECT_EQ(GetBonusStageState()->bridge_down, 1);
+    ASSERT_NE(GetBridgePart(kBridgeEnd), nullptr);
+    for (int f = 0; f < 1000 && !IsBridgeEndDone(); ++f) Frame();
+    EXPECT_EQ(StageEndJudge(), kEndCleared);
+  }
+  BonusStateClear();
+  StageEndReset();
+  gGameWork.play.head.end_result = kEndPlayOn;
 }
 
 TEST_F(CameraTest, OffTheBridgeStageThereIsNoBridgeAndTheCentreNeedsNoRope) {

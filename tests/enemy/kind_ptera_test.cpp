@@ -2,9 +2,12 @@
 // edge, damage that resumes the flight, the swoop's abort and pick, and
 // deaths over water (the splash frees the slot at once) and over ground.
 #include <cmath>
+#include <string>
 
 #include "enemy/kind_ptera.h"
+#include "enemy/enemy_frame.h"
 #include "enemy/enemy_kind_desc.h"
+#include "render/model_manager.h"
 #include "sound/sound_log.h"
 #include "tests/enemy/placed_kind_fixture.h"
 
@@ -40,6 +43,38 @@ TEST_F(KindPteraTest, PlacedOnTheGroundItStandsAndAboveItHovers) {
   EXPECT_TRUE(Truth(air, "check_now_flying()"));
   // 4 x the placement scale (1 here).
   EXPECT_FLOAT_EQ(static_cast<float>(Num(air, "get_wing_length()")), 4.0f);
+}
+
+// The motion of the first pose each enemy gets (the appear's update).
+std::string& FirstPoseMotion() {
+  static std::string name;
+  return name;
+}
+void TakeFirstPose(EnemyWork* e, EnemyFrameStep step) {
+  if (step != kStepPose || !FirstPoseMotion().empty()) return;
+  const ModelManager* mm = GetModelManager();
+  const int32_t m = e->task.model.motion;
+  FirstPoseMotion() = m >= 0 && static_cast<uint32_t>(m) < mm->motionCount ? mm->motions[m].name : "(none)";
+}
+
+// The appear poses the model at once: an airborne one is never drawn
+// standing, not even for its first frame.
+TEST_F(KindPteraTest, ItsFirstPoseIsTheIdleOfWhereItWasPlaced) {
+  struct Case {
+    const char* name;
+    float y;
+    const char* motion;
+  };
+  const Case cases[] = {{"above the ground", 8.0f, "PTERA_AERIAL_IDLE"}, {"on the ground", 0.0f, "PTERA_LAND_IDLE_A"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FirstPoseMotion().clear();
+    SetEnemyStepHook(TakeFirstPose);
+    EnemyWork* e = Make(kEnemyPtera, 0.0f, c.y, 0.0f);
+    SetEnemyStepHook(nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(FirstPoseMotion(), c.motion);
+  }
 }
 
 TEST_F(KindPteraTest, TheFlyingPredicateJudgesDamageByTheActionBefore) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/datafile.h"
 
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
@@ -35,6 +37,23 @@ TEST(MemStartUp, LargeBlocksKeepTheirOwnPagesAfterEachFree) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.bytes);
+    // Free heap room of that size that earlier tests left (a freed chunk,
+    // the heap's top) would serve the block whatever the threshold: take it
+    // up first, so that the next block must come from the system.
+    std::vector<void*> taken;
+    if (c.own_pages) {
+      constexpr size_t kMostTaken = 256u << 20;
+      for (size_t held = 0; held < kMostTaken; held += c.bytes) {
+        const size_t before = mallinfo2().hblks;
+        void* room = MemAlloc(c.bytes);
+        ASSERT_NE(room, nullptr);
+        if (mallinfo2().hblks != before) {
+          MemFree(room);
+          break;
+        }
+        taken.push_back(room);
+      }
+    }
     for (int round = 0; round < 3; ++round) {
       SCOPED_TRACE(round);
       const size_t before = mallinfo2().hblks;
@@ -44,6 +63,7 @@ TEST(MemStartUp, LargeBlocksKeepTheirOwnPagesAfterEachFree) {
       MemFree(block);
       EXPECT_EQ(mallinfo2().hblks, before);
     }
+    for (void* room : taken) MemFree(room);
   }
 #else
   GTEST_SKIP() << "the C library's allocator counts are not available in this build";

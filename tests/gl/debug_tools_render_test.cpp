@@ -22,6 +22,7 @@
 #include "render/credit_queue.h"
 #include "render/model_instance.h"
 #include "render/model_manager.h"
+#include "render/render_init.h"
 #include "render/scene_list.h"
 #include "render/scene_render.h"
 #include "render/text_buffer.h"
@@ -66,6 +67,10 @@ class DebugToolRender : public GlTest {
       ResetTaskSystem();
       ReleaseScene();
       SetCamera(nullptr);
+      // The loading registered a shader variant for every model and scene:
+      // back to the table the render set-up built.
+      ResetShaderTable();
+      BuildShaderPrograms();
       DataRootSet(kDefaultDataRoot);
     }
     GlTest::TearDown();

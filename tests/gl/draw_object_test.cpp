@@ -200,6 +200,10 @@ class DrawObjectGl : public DrawGlTest {
 };
 
 TEST_F(DrawObjectGl, GamePassesDrawLitTexturedPixelsWithoutGlErrors) {
+  // No variant built, whatever table a render set-up before left: the
+  // fixed-function path.
+  ShaderTableHolder table;
+  table.Init(16);
   TakeGlError();
   DrawGamePasses(0x20000);
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -30,6 +30,7 @@ inline int GlTestWindow() {
 // Unbinds and switches off what a test may have left in the shared context
 // and resets the viewport, matrices and the material library's memory.
 void ResetGlTestState();
+void ResetRenderTestState();
 
 class GlTest : public testing::Test {
  protected:
@@ -38,6 +39,7 @@ class GlTest : public testing::Test {
     glutSetWindow(GlTestWindow());
     zvGLUseDefaults();
     ResetGlTestState();
+    ResetRenderTestState();
     // Started on the context as the boot does, so the capability record
     // (texture units and the like) is the real GL's.
     const int32_t screen[2] = {1280, 480};

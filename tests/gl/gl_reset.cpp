@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "render/scene_render.h"
 #include "renderlib/gl/zv_material.h"
 #include "tests/gl/gl_context.h"
 
@@ -56,8 +57,51 @@ void ResetGlTestState() {
     glMatrixMode(m);
     glLoadIdentity();
   }
+  // Light, material and fog parameters as a fresh context has them (the
+  // positions under the identity just loaded): a test that lights with GL's
+  // defaults must not see the colours an earlier scene set.
+  const GLfloat black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1}, grey[4] = {0.2f, 0.2f, 0.2f, 1};
+  const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1}, toward_z[4] = {0, 0, 1, 0}, down_z[3] = {0, 0, -1};
+  for (int l = 0; l < 8; ++l) {
+    const GLenum light = GL_LIGHT0 + l;
+    glLightfv(light, GL_AMBIENT, black);
+    glLightfv(light, GL_DIFFUSE, l == 0 ? white : black);
+    glLightfv(light, GL_SPECULAR, l == 0 ? white : black);
+    glLightfv(light, GL_POSITION, toward_z);
+    glLightfv(light, GL_SPOT_DIRECTION, down_z);
+    glLightf(light, GL_SPOT_EXPONENT, 0.0f);
+    glLightf(light, GL_SPOT_CUTOFF, 180.0f);
+    glLightf(light, GL_CONSTANT_ATTENUATION, 1.0f);
+    glLightf(light, GL_LINEAR_ATTENUATION, 0.0f);
+    glLightf(light, GL_QUADRATIC_ATTENUATION, 0.0f);
+  }
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, grey);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, grey);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  const GLfloat no_fog[4] = {0, 0, 0, 0};
+  glFogi(GL_FOG_MODE, GL_EXP);
+  glFogf(GL_FOG_DENSITY, 1.0f);
+  glFogf(GL_FOG_START, 0.0f);
+  glFogf(GL_FOG_END, 1.0f);
+  glFogfv(GL_FOG_COLOR, no_fog);
   while (glGetError() != GL_NO_ERROR) {
   }
   // The material library's memory of what it last set matches the GL again.
   zvResetMaterialState();
+}
+
+void ResetRenderTestState() {
+  for (uint8_t screen = 0; screen < 2; ++screen) {
+    SetScreenBgColor(0x000000FFu, screen);
+    SetScreenFadeColor(0, screen);
+  }
+  StartScreenFlash(0);
+  SetLowResMixFactor(1.0f);
 }

@@ -1,16 +1,21 @@
 // Mesh routines: component decoding of the CPU paths, the normal matrix,
-// the flat list's constant frame, and the debug colours.
+// the flat list's constant frame, the CPU blending of a skinned list, and
+// the debug colours.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "renderlib/gl/zv_debug_color.h"
 #include "renderlib/gl/zv_mesh.h"
 #include "renderlib/scene/zv_cull.h"
+#include "renderlib/scene/zv_math.h"
 #include "tests/gl/draw_fixture.h"
 
 TEST(MeshDecode, StoredComponentsDecodeAsTheCpuPathsRead) {
@@ -108,6 +113,99 @@ TEST_F(MeshGl, FlatListGetsTheConstantFrame) {
     EXPECT_FLOAT_EQ(t[0], flip ? -1.0f : 1.0f);
     EXPECT_FLOAT_EQ(b[1], 1.0f);
     glDisableClientState(GL_VERTEX_ARRAY);
+  }
+  EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// What the CPU blending sends, vertex by vertex.
+struct Sent {
+  std::vector<std::array<float, 3>> normals, positions;
+};
+Sent& SentByBlend() {
+  static Sent sent;
+  return sent;
+}
+
+// Two bones, two weights, worked by hand. Slot 0 is palette matrix 2, a
+// move by (1, 2, 3); slot 1 is palette matrix 0, a turn of 90 degrees about
+// z, scaled by 2 and moved by (10, 0, 0), whose normal matrix is the turn
+// over 2. Vertex p = (1, 0, 0), n = (0, 1, 0): slot 0 takes them to
+// (2, 2, 3) and (0, 1, 0), slot 1 to (10, 2, 0) and (-0.5, 0, 0).
+TEST_F(MeshGl, CpuBlendingWeighsEachInfluenceByItsOwnMatrix) {
+  struct Case {
+    const char* name;
+    uint8_t slot[2];
+    uint8_t first_weight;  // of 255; the second is the rest
+    float position[3], normal[3];
+  };
+  const Case cases[] = {
+      {"a fifth on slot 0", {0, 1}, 51, {8.4f, 2.0f, 0.6f}, {-0.4f, 0.2f, 0.0f}},
+      {"a fifth on slot 1", {1, 0}, 51, {3.6f, 2.0f, 2.4f}, {-0.1f, 0.8f, 0.0f}},
+      {"all on slot 1", {0, 1}, 0, {10.0f, 2.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}},
+  };
+  constexpr int kVertices = sizeof cases / sizeof cases[0];
+  float positions[kVertices][3], normals[kVertices][3];
+  uint8_t slots[kVertices][2], weights[kVertices][2];
+  for (int v = 0; v < kVertices; ++v) {
+    const float p[3] = {1, 0, 0}, n[3] = {0, 1, 0};
+    memcpy(positions[v], p, sizeof p);
+    memcpy(normals[v], n, sizeof n);
+    memcpy(slots[v], cases[v].slot, 2);
+    weights[v][0] = cases[v].first_weight;
+    weights[v][1] = 0;
+  }
+  zvVertexAttrib attribs[] = {
+      {kZvAttrPosition, 3, GL_FLOAT, 12, positions},
+      {kZvAttrNormal, 3, GL_FLOAT, 12, normals},
+      {kZvAttrMatrixIndices, 2, GL_UNSIGNED_BYTE, 2, slots},
+      {kZvAttrWeights, 2, GL_UNSIGNED_BYTE, 2, weights},
+  };
+  uint16_t palette_of_slot[2] = {2, 0};
+  zvVertexList list = {};
+  list.flags = kZvAttrPosition | kZvAttrNormal | kZvAttrMatrixIndices | kZvAttrWeights;
+  list.vertexCount = kVertices;
+  list.attribCount = 4;
+  list.attribs = attribs;
+  list.paletteCount = 2;
+  list.palette = palette_of_slot;
+  zvVertexListEntry entry = {kZvListPresent, &list};
+  uint16_t strip[kVertices] = {0, 1, 2};
+  int32_t counts[1] = {kVertices};
+  const void* starts[1] = {strip};
+  zvPrimList prims = {};
+  prims.mode = GL_TRIANGLE_STRIP;
+  prims.counts = counts;
+  prims.indexType = GL_UNSIGNED_SHORT;
+  prims.starts = starts;
+  prims.stripCount = 1;
+  zvPrimListEntry prim_entry = {};
+  prim_entry.flags = kZvListPresent;
+  prim_entry.list = &prims;
+
+  zvMatrix palette[3];
+  zvMatIdentity(&palette[0]);
+  palette[0].m[0] = 0, palette[0].m[1] = 2;  // x -> 2y
+  palette[0].m[4] = -2, palette[0].m[5] = 0;  // y -> -2x
+  palette[0].m[10] = 2;
+  palette[0].m[12] = 10;
+  for (float& f : palette[1].m) f = 1000.0f;  // no slot names it
+  zvMatIdentity(&palette[2]);
+  palette[2].m[12] = 1, palette[2].m[13] = 2, palette[2].m[14] = 3;
+
+  SentByBlend() = Sent{};
+  zvGL.normal3fv = [](const GLfloat* n) { SentByBlend().normals.push_back({n[0], n[1], n[2]}); };
+  zvGL.vertex3fv = [](const GLfloat* p) { SentByBlend().positions.push_back({p[0], p[1], p[2]}); };
+  zvDrawMeshImmediate(&entry, &prim_entry, palette, 0, 0);
+  zvGLUseDefaults();
+  const Sent& sent = SentByBlend();
+  ASSERT_EQ(sent.positions.size(), static_cast<size_t>(kVertices));
+  ASSERT_EQ(sent.normals.size(), static_cast<size_t>(kVertices));
+  for (int v = 0; v < kVertices; ++v) {
+    SCOPED_TRACE(cases[v].name);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(sent.positions[v][i], cases[v].position[i], 1e-5f) << "position " << i;
+      EXPECT_NEAR(sent.normals[v][i], cases[v].normal[i], 1e-5f) << "normal " << i;
+    }
   }
   EXPECT_EQ(TakeGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -43,6 +43,9 @@ class RankingScreenGlTest : public GlTest {
     RenderInitOnDemoData();
     DataRootSet(DINO_DEMO_ROOT);
     ResetTaskSystem();
+    // Only the ranking's own sheets: one of an earlier screen's lists holds
+    // a sheet under the same number.
+    FreeSceneTextures();
     ClearTextBuffers();
     ClearCreditQueue();
     SetScreenFadeColor(0, 0);

@@ -1,6 +1,7 @@
 // The program's sound, recorded by the WAV sink a game frame at a time: the
-// title music in attract, a coin, a shot in play; and a long scripted run
-// in which the sound, I/O and game threads keep going.
+// title music in attract, a coin, a shot in play, a stage played to its end
+// without a clipped sample; and a long scripted run in which the sound, I/O
+// and game threads keep going.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +24,8 @@ const int kFrameSamples = kRate / 60;
 
 struct Recording {
   std::vector<float> left;  // -1..1
+  int peak = 0;             // the largest |sample| of either side
+  int full_scale = 0;       // samples of either side at -32768 or 32767
   int Frames() const { return int(left.size()) / kFrameSamples; }
   // RMS of game frames [from, to).
   float Rms(int from, int to) const {
@@ -86,6 +89,10 @@ bool ReadWav(const std::string& path, Recording* out) {
   for (size_t i = 44; i + 3 < bytes.size(); i += 4) {
     int16_t l = int16_t(bytes[i] | bytes[i + 1] << 8);
     out->left.push_back(l / 32768.0f);
+    for (int side : {int(l), int(int16_t(bytes[i + 2] | bytes[i + 3] << 8))}) {
+      out->peak = std::max(out->peak, std::abs(side));
+      out->full_scale += side >= 32767 || side <= -32768;
+    }
   }
   return true;
 }
@@ -230,6 +237,39 @@ TEST_F(SoundProgram, TheFrontEndScreensStartTheirCuesAtTheirFrames) {
   float last = rec.Tone(start + 38, start + 50, last_note);
   EXPECT_GT(last, 10 * rec.Tone(start + 38, start + 50, 420.0f));
   EXPECT_GT(last, 10 * rec.Tone(start + 38, start + 50, 510.0f));
+}
+
+// A stage played to its end, recorded: the stage start's tune lasts the
+// briefing, so no frame between the stage start and play is silent; the
+// volley of shots that brings the stage's Tyrannosaurus down and the stage's
+// end, loud over the music, leave every sample under -1 dBFS.
+TEST_F(SoundProgram, AStagePlayedToItsEndNeverClipsAndItsBriefingIsNeverSilent) {
+  const int play = kStartMenuStageStart + 10 * 2 + 434;
+  std::string script = StartMenuScript(2) + std::to_string(play - 30) + " aim 1 320 260\n";
+  auto press = [](int f, const char* button) {
+    return std::to_string(f) + " press " + button + "\n" + std::to_string(f + 4) + " release " + button + "\n";
+  };
+  for (int i = 0; i < 3; ++i) script += press(play + 10 + 48 * i, "trigger1") + press(play + 34 + 48 * i, "pump1");
+  for (int i = 0, f = play + 154; i < 20; ++i, f += 16) script += press(f, "trigger1") + press(f + 8, "pump1");
+  script += "1100 tap test\n";
+  ProgramResult r = Run(script, {"--debug-tool", "start-menu", "--sound-fallback", "wav", "--sound-clock", "frames",
+                                 "--seed", "41"},
+                        kProgramTimeoutMs);
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("StageEnd: result 5"), std::string::npos) << "the stage is cleared\n" << r.output;
+  Recording rec;
+  ASSERT_TRUE(ReadWav(WavPath(), &rec)) << WavPath();
+  const int start = FrameOfLine(r.output, "st_start_script.lua from frame");
+  const int game_play = FrameOfLine(r.output, "Phase: 12 GAME PLAY");
+  ASSERT_GT(start, 0) << r.output;
+  ASSERT_GT(game_play, start + 400) << r.output;
+  ASSERT_GE(rec.Frames(), 1090);
+  int silent = 0;
+  for (int f = start + 2; f < game_play - 2; ++f) silent += rec.Rms(f - 1, f) < 1e-4f;
+  EXPECT_EQ(silent, 0) << "silent frames between the stage start at " << start << " and play at " << game_play;
+  EXPECT_EQ(rec.full_scale, 0);
+  EXPECT_LE(rec.peak, 29204) << "-1 dBFS";
 }
 
 // A bonus stage chosen in the developer start menu: the bonus title's

@@ -101,14 +101,19 @@ TEST_F(GameSound, AStageClearPlaysItsJingleForTwoSecondsAfterTheWait) {
 
 // The stage-start jingle plays over the briefing while the stage ambience
 // fades away under it; when the briefing ends the ambience comes back,
-// whether the jingle still plays (it fades out and stops) or has ended.
+// whether the jingle still plays (it fades out and stops) or has ended. The
+// demo jingle lasts the whole briefing with its fade (432 frames), so that
+// no silence comes between them.
 TEST_F(GameSound, TheStageStartJingleDucksTheAmbienceUntilTheBriefingEnds) {
   struct Case {
     const char* name;
     int32_t stage, jingle;
     int32_t briefing_frames;  // from the jingle's start to the briefing's end
+    bool still_playing;
   };
-  const Case cases[] = {{"the jingle still plays", 13, 258, 70}, {"the jingle is over", 10, 257, 400}};
+  const Case cases[] = {{"a short briefing", 13, 258, 70, true},
+                        {"the briefing with its fade", 10, 257, 432, true},
+                        {"a briefing longer than the jingle", 10, 257, 480, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SoundStopAll();
@@ -123,7 +128,7 @@ TEST_F(GameSound, TheStageStartJingleDucksTheAmbienceUntilTheBriefingEnds) {
     }
     EXPECT_EQ(Voice(kVoiceAmbience).volume, 0.0f);
     EXPECT_TRUE(SoundIsVoicePlaying(kVoiceAmbience)) << "ducked, not stopped";
-    EXPECT_EQ(SoundIsVoicePlaying(kVoiceMusic), c.briefing_frames < 100);
+    EXPECT_EQ(SoundIsVoicePlaying(kVoiceMusic), c.still_playing);
     EndStageStartJingle();
     Ticks(61);
     EXPECT_EQ(Voice(kVoiceAmbience).volume, 1.0f);

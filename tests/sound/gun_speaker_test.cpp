@@ -573,6 +573,9 @@ TEST_F(GunSpeaker, TheMainTargetsDirectionOncePerTarget) {
       {"to +x", {target(40, 0, 50)}, false, {771}, 0},
       {"to +z", {target(0, 40, 50)}, false, {773}, 0},
       {"to -x", {target(-40, 0, 50)}, false, {775}, 0},
+      // Off the axes the eighth's offset shows: 30 + 112.5 lies in the
+      // fourth eighth, where a quarter turn would give the third.
+      {"30 degrees from +x toward +z", {target(34.641f, 20.0f, 50)}, false, {772}, 0},
       {"the nearer of two", {target(45, 0, 50), target(-35, 0, 50)}, false, {775}, 1},
       {"out of its range", {target(40, 0, 39)}, false, {}, -1},
       {"its range on the ground plan", {target(40, 0, 45, 30)}, false, {771}, 0},

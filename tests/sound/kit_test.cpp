@@ -226,6 +226,24 @@ TEST_F(Kit, TwoVoicesSumAndPitchFollowsTheRate) {
   EXPECT_LT(Goertzel(out, 1, 1000), 60.0);
 }
 
+// Four full-left tones sum past full scale: the mix is turned down to its
+// ceiling (-1 dBFS) instead of clipping; once they stop the gain comes back,
+// and a single tone plays at its own level again.
+TEST_F(Kit, TheSummedMixIsLimitedBelowFullScaleAndRecovers) {
+  const double kCeiling = 29204;
+  std::vector<KitPlayer*> loud;
+  for (int i = 0; i < 4; ++i) loud.push_back(Play(1, -1.0f));
+  std::vector<int16_t> out = Mix(4800);
+  EXPECT_LE(Peak(out, 0, 0, 4800), kCeiling);
+  EXPECT_GT(Peak(out, 0, 0, 4800), 0.95 * kCeiling) << "turned down, not away";
+  for (KitPlayer* p : loud) KitPlayer_Destroy(p);
+  Mix(48000);
+  KitPlayer* one = Play(1, -1.0f);
+  out = Mix(9600);
+  EXPECT_NEAR(Goertzel(out, 0, 1000), kAmp, 60.0);
+  KitPlayer_Destroy(one);
+}
+
 TEST_F(Kit, LoopRepeatsSeamlesslyAndOneShotsEnd) {
   KitPlayer* loop = Play(2, -1.0f);
   std::vector<int16_t> out = Mix(480 * 10 + 77);

@@ -243,8 +243,9 @@ CueLength LengthOf(const SheetWaves& waves, const char* sheet_name, uint32_t id)
 
 // What the screens play under themselves lasts as long as they do: the
 // result and game end music on voice 0 until the screen stops it, the stage
-// start's tune for the briefing's 400 frames but over by their end (when the
-// ambience comes back), and each tip's line for most of its 240 frames.
+// start's tune for the whole briefing with its fade (432 frames, stopped
+// when the ambience comes back), and each tip's line for most of its 240
+// frames.
 TEST(SoundCues, TheScreensSoundsLastAsLongAsTheScreens) {
   struct Case {
     const char* name;
@@ -256,7 +257,7 @@ TEST(SoundCues, TheScreensSoundsLastAsLongAsTheScreens) {
   const Case cases[] = {
       {"stage result music", "bgm", {5, 6}, true, 4.0f, 60.0f},
       {"game end music", "jin", {0}, true, 4.0f, 60.0f},
-      {"stage start tune", "jin", {1, 2, 3, 4, 5, 6}, false, 5.0f, 400 / 60.0f},
+      {"stage start tune", "jin", {1, 2, 3, 4, 5, 6}, false, 432 / 60.0f, 10.0f},
       {"tip lines", "vce", {130, 132, 133, 134}, false, 2.0f, 240 / 60.0f},
   };
   for (const Case& c : cases) {
