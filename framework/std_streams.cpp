@@ -220,9 +220,11 @@ bool StartWriter() {
   pthread_cond_init(&g_work, &attr);
   pthread_cond_init(&g_progress, &attr);
   pthread_condattr_destroy(&attr);
-  // The thread takes no signal meant for the program.
+  // The thread takes no signal meant for the program; a fault of its own
+  // still reaches the crash report.
   sigset_t all, old;
   sigfillset(&all);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, fault);
   pthread_sigmask(SIG_SETMASK, &all, &old);
   pthread_t thread;
   bool started = pthread_create(&thread, nullptr, WriterThread, nullptr) == 0;
