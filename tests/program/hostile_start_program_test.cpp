@@ -140,17 +140,20 @@ TEST(HostileStartProgram, AOneMegabyteFileLimitKeepsTheSramInMemoryAndBooksTheCo
   EXPECT_NE(std::find(phases.begin(), phases.end(), 9), phases.end()) << "the weapon select\n" << r.output;
 }
 
-// At 4 MB the state files fit and the WAV fallback meets the limit in the
-// middle of the run: the recording stops with one line at its last whole
-// frame, and the game goes on, a coin after that booked as the one before.
-TEST(HostileStartProgram, AFourMegabyteFileLimitStopsTheRecordingAndTheGameGoesOn) {
+// A limit past the largest state file (the SRAM's 2 MB) that the WAV
+// fallback meets in the middle of the run (as 4 MB does in a longer one): the recording
+// stops with one line at its last whole frame, and the game goes on, a coin
+// after that booked as the one before.
+TEST(HostileStartProgram, AFileLimitPastTheStateFilesStopsTheRecordingAndTheGameGoesOn) {
   PrivateDataRoot root;
   ASSERT_FALSE(root.root.empty());
-  // 3200 bytes of sound a frame fill 4 MB by frame 1311.
-  const std::string path = WriteTempFile("limit_4mb.txt", "30 tap coin1\n1400 tap coin2\n1440 tap test\n");
+  // 3200 bytes of sound a frame fill 2.25 MB by frame 738; the coin at 60
+  // cuts the logo to the title.
+  constexpr rlim_t kLimit = (2 << 20) + (256 << 10);
+  const std::string path = WriteTempFile("limit_wav.txt", "60 tap coin1\n800 tap coin2\n840 tap test\n");
   ProgramResult r;
   {
-    FileSizeLimit limit(4 << 20);
+    FileSizeLimit limit(kLimit);
     r = RunProgram({"--data-root", root.root, "--input-script", path, "--sound-fallback", "wav", "--sound-clock",
                     "frames"},
                    kProgramTimeoutMs);
@@ -160,15 +163,15 @@ TEST(HostileStartProgram, AFourMegabyteFileLimitStopsTheRecordingAndTheGameGoesO
   const std::string wav = root.dir + "/data_root.sound_out.wav";
   const std::vector<std::string> said = LinesStarting(r.output, {"KitWavSink_Write:", "SimStateMap:"});
   ASSERT_EQ(said.size(), 1u) << r.output;
+  const std::string line = "KitWavSink_Write: " + wav + ": File too large; the recording stops at ";
   unsigned long long frames = 0;
-  ASSERT_EQ(sscanf(said[0].c_str(), ("KitWavSink_Write: " + wav + ": File too large; the recording stops at %llu frames").c_str(),
-                   &frames),
-            1)
-      << said[0];
+  ASSERT_EQ(sscanf(said[0].c_str(), (line + "%llu").c_str(), &frames), 1) << said[0];
+  EXPECT_EQ(said[0], line + std::to_string(frames) + " frames");
   struct stat st;
   ASSERT_EQ(stat(wav.c_str(), &st), 0);
   EXPECT_EQ(static_cast<unsigned long long>(st.st_size), 44 + 4 * frames);
-  EXPECT_GT(st.st_size, (4 << 20) - 3200);
+  EXPECT_GT(st.st_size, static_cast<off_t>(kLimit) - 3200);
+  EXPECT_LE(st.st_size, static_cast<off_t>(kLimit));
 
   uint8_t credits = 0xFF;
   uint32_t meters[8] = {};
