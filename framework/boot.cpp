@@ -33,6 +33,7 @@
 #include "screen/stage_select.h"
 #include "framework/stage_table.h"
 #include "framework/std_streams.h"
+#include "framework/stop_signals.h"
 #include "framework/task.h"
 #include "platform/input_script.h"
 #include "platform/mem_collect.h"
@@ -218,6 +219,9 @@ void Shutdown() {
 int DinoMain(int argc, char** argv) {
   StandardStreamsFill();
   InstallCrashReport();
+  // Before the log guard: its end-of-run report runs at exit ahead of the
+  // stop signal's re-raise.
+  StopSignalsInstall();
   MemStartUp();
   // The clock's base is stamped here, before any thread can read it.
   GetTimeMicros();

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "framework/std_streams.h"
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define DINO_SANITIZER_BUILD 1
 #elif defined(__has_feature)
@@ -34,7 +36,7 @@ constexpr size_t kAltStackSize = 64 * 1024;
 char g_alt_stack[kAltStackSize];
 bool g_installed;
 
-// Only async-signal-safe calls below: write, backtrace (warmed up at
+// Only async-signal-safe calls below: write, poll, backtrace (warmed up at
 // install time, so it loads nothing) and raise.
 void WriteText(const char* text) {
   size_t left = strlen(text);
@@ -60,6 +62,8 @@ void WriteNumber(int value) {
 }
 
 void OnFatalSignal(int sig) {
+  // The log lines still buffered come first: they lead up to the crash.
+  LogOutputSpill();
   const char* name = "?";
   for (const FatalSignal& s : kFatalSignals)
     if (s.sig == sig) name = s.name;

@@ -20,6 +20,7 @@
 #include "framework/frame_timing.h"
 #include "framework/game_work.h"
 #include "framework/screenshot.h"
+#include "framework/stop_signals.h"
 #include "platform/input_script.h"
 #include "framework/sequence.h"
 #include "render/render_init.h"
@@ -56,6 +57,7 @@ uint32_t PaceFrame(uint32_t frame_start, PaceClock clock, PaceSleep sleep) {
 void IdleFrame() { glutPostRedisplay(); }
 
 void DisplayFrame() {
+  StopSignalPoll();
   if (QuitRequested()) {
     FrameTimingReport();
     Shutdown();

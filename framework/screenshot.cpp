@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -86,6 +87,7 @@ int WritePng(const char* path, const uint8_t* rgb, int width, int height) {
     int err = errno != 0 ? errno : EIO;
     png_destroy_write_struct(&png, &info);
     fclose(f);
+    unlink(path);
     return err;
   }
   png_init_io(png, f);
@@ -100,5 +102,7 @@ int WritePng(const char* path, const uint8_t* rgb, int width, int height) {
   bool flushed = fflush(f) == 0 && !ferror(f);
   int err = flushed ? 0 : (errno != 0 ? errno : EIO);
   if (fclose(f) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+  // A cut picture is no picture: what was not written whole goes.
+  if (err != 0) unlink(path);
   return err;
 }

@@ -14,5 +14,6 @@ bool ScreenshotSetEvery(const char* dir, uint32_t every);
 // the back buffer, before the swap.
 void ScreenshotAfterFrame(uint64_t before, uint64_t now);
 // Writes an RGB image (rows top first) as PNG. 0, or the errno of the
-// failure (a path that is no regular file is not opened: EISDIR, ENXIO).
+// failure (a path that is no regular file is not opened: EISDIR, ENXIO);
+// a file opened and then not written whole (a full disk) is removed.
 int WritePng(const char* path, const uint8_t* rgb, int width, int height);

@@ -1,5 +1,6 @@
 // The standard streams as a hostile start leaves them: closed descriptors,
-// and a log reader that goes away.
+// and a log reader that goes away, stops reading or reads a non-blocking
+// descriptor.
 #pragma once
 #include <cstdint>
 
@@ -8,12 +9,23 @@
 // gets the log written into it. Call first, before anything opens a file.
 void StandardStreamsFill();
 
-// Ignores SIGPIPE and puts the log (stdout, line-buffered) behind a writer
-// that drops what the descriptor refuses: a reader that went away or a full
-// disk costs the lines, never the run. The first dropped line is said once
-// on stderr; LogOutputReport gives the count.
+// Ignores SIGPIPE and puts the log (stdout, line-buffered) behind a buffer
+// of kLogBufferBytes that the caller never waits on: what standard output
+// takes at once is written at once, the rest by a writer thread as it makes
+// room (blocking or non-blocking descriptor alike, its flags untouched).
+// Lines come out whole and in order. A line that finds the buffer full (a
+// reader that stopped reading) is dropped and counted, and the log says
+// "LogOutputGuard: N log lines dropped here ..." where they are missing.
+// A real error (a reader gone, EIO) ends the writing, said once on stderr;
+// a full disk drops what it refuses, said once, later lines tried again.
 void LogOutputGuard();
+constexpr unsigned kLogBufferBytes = 256 * 1024;
 // Log lines dropped since LogOutputGuard.
 uint64_t LogLinesDropped();
-// At the end: one line on stderr with the count, when any were dropped.
+// At the end (also run at exit): the buffer written out, waiting at most
+// about a second on a standard output that takes nothing, then one line on
+// stderr with the count when any were dropped.
 void LogOutputReport();
+// For the crash handler (async-signal-safe): writes what the buffer still
+// holds, as far as standard output takes it without waiting.
+void LogOutputSpill();

@@ -9,5 +9,7 @@
 bool TextDumpOpen(const char* path);
 // Writes "frame N" and one line "MASK X Y TEXT" per record (pixels of the
 // record's monitor) when this frame's texts differ from the last block.
+// A block the file does not take (a full disk) ends the dump with one line
+// "TextDumpFrame: can't write ...", the file cut back to its whole blocks.
 void TextDumpFrame(uint64_t frame);
 void TextDumpClose();

@@ -1,10 +1,15 @@
 // A hostile start: a command line that would mislead or block is refused
-// with one line and status 2 before the game starts, and a program started
-// with its standard output closed, or with a log reader that goes away,
-// still plays its script to the end.
+// with one line and status 2 before the game starts; a program started
+// with its standard output closed, with a log reader that goes away, or
+// under a file-size limit still plays its script to the end; a stop signal
+// ends the run in order.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -169,6 +174,124 @@ TEST(HostileStartProgram, ALogReaderThatGoesAwayCostsTheLinesNotTheRun) {
   ASSERT_EQ(sscanf(said[1].c_str(), "LogOutputReport: log lines not written to standard output: %llu", &dropped), 1)
       << said[1];
   EXPECT_GT(dropped, 3u) << "the boot's lines at least";
+}
+
+// The file-size limit of this process and the programs it starts, for the
+// object's life. SIGXFSZ stays at its default, so the program meets the
+// limit as a shell's `ulimit -f` leaves it.
+struct FileSizeLimit {
+  struct rlimit old = {};
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit limit = old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+};
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+// At 1 MB the SRAM's file (2 MB) cannot be made: the SRAM runs in memory
+// with one line, and the run's coin is booked there: its credit starts the
+// game, which a start without one does not.
+TEST(HostileStartProgram, AOneMegabyteFileLimitKeepsTheSramInMemoryAndBooksTheCoin) {
+  PrivateDataRoot root;
+  ASSERT_FALSE(root.root.empty());
+  const std::string path = WriteTempFile("limit_1mb.txt", "20 tap coin1\n60 tap start1\n200 tap test\n");
+  ProgramResult r;
+  {
+    FileSizeLimit limit(1 << 20);
+    r = RunProgram({"--data-root", root.root, "--input-script", path}, kProgramTimeoutMs);
+  }
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> said = LinesStarting(r.output, {"SimStateMap:"});
+  ASSERT_EQ(said.size(), 1u) << r.output;
+  EXPECT_EQ(said[0], "SimStateMap: " + root.StateFile("sram.bin") +
+                         " cannot be mapped (File too large): this run keeps the device in memory only, from the "
+                         "1048576 bytes the file holds; nothing stored this run reaches the file");
+  const std::vector<int> phases = PhasesSeen(r.output);
+  EXPECT_NE(std::find(phases.begin(), phases.end(), 9), phases.end()) << "the weapon select\n" << r.output;
+}
+
+// A limit past the largest state file (the SRAM's 2 MB) that the WAV
+// fallback meets in the middle of the run (as 4 MB does in a longer one): the recording
+// stops with one line at its last whole frame, and the game goes on, a coin
+// after that booked as the one before.
+TEST(HostileStartProgram, AFileLimitPastTheStateFilesStopsTheRecordingAndTheGameGoesOn) {
+  PrivateDataRoot root;
+  ASSERT_FALSE(root.root.empty());
+  // 3200 bytes of sound a frame fill 2.25 MB by frame 738; the coin at 60
+  // cuts the logo to the title.
+  constexpr rlim_t kLimit = (2 << 20) + (256 << 10);
+  const std::string path = WriteTempFile("limit_wav.txt", "60 tap coin1\n800 tap coin2\n840 tap test\n");
+  ProgramResult r;
+  {
+    FileSizeLimit limit(kLimit);
+    r = RunProgram({"--data-root", root.root, "--input-script", path, "--sound-fallback", "wav", "--sound-clock",
+                    "frames"},
+                   kProgramTimeoutMs);
+  }
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string wav = root.dir + "/data_root.sound_out.wav";
+  const std::vector<std::string> said = LinesStarting(r.output, {"KitWavSink_Write:", "SimStateMap:"});
+  ASSERT_EQ(said.size(), 1u) << r.output;
+  const std::string line = "KitWavSink_Write: " + wav + ": File too large; the recording stops at ";
+  unsigned long long frames = 0;
+  ASSERT_EQ(sscanf(said[0].c_str(), (line + "%llu").c_str(), &frames), 1) << said[0];
+  EXPECT_EQ(said[0], line + std::to_string(frames) + " frames");
+  struct stat st;
+  ASSERT_EQ(stat(wav.c_str(), &st), 0);
+  EXPECT_EQ(static_cast<unsigned long long>(st.st_size), 44 + 4 * frames);
+  EXPECT_GT(st.st_size, static_cast<off_t>(kLimit) - 3200);
+  EXPECT_LE(st.st_size, static_cast<off_t>(kLimit));
+
+  uint8_t credits = 0xFF;
+  uint32_t meters[8] = {};
+  ASSERT_TRUE(StoredCoins(root.dir + "/sim_state", &credits, meters));
+  EXPECT_EQ(credits, 2);
+  EXPECT_EQ(meters[0], 1u) << "COIN1";
+  EXPECT_EQ(meters[1], 1u) << "COIN2, after the recording stopped";
+}
+
+// A stop signal once the attract loop runs: one line names it, the run ends
+// through the program's shutdown (which leaves the boot marker), and the
+// program still ends by that signal, as the shell has always seen it.
+TEST(HostileStartProgram, AStopSignalEndsTheRunInOrderWithOneLineAndItsStatus) {
+  const char kMarker[] = "/tmp/rykoboot/test";
+  // SIGQUIT's default action would write a core file.
+  struct rlimit core;
+  getrlimit(RLIMIT_CORE, &core);
+  struct rlimit no_core = core;
+  no_core.rlim_cur = 0;
+  setrlimit(RLIMIT_CORE, &no_core);
+  struct Case {
+    int sig;
+    const char* line;
+  };
+  const Case cases[] = {
+      {SIGTERM, "dino: SIGTERM (signal 15): the program ends"},
+      {SIGINT, "dino: SIGINT (signal 2): the program ends"},
+      {SIGHUP, "dino: SIGHUP (signal 1): the program ends"},
+      {SIGQUIT, "dino: SIGQUIT (signal 3): the program ends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    remove(kMarker);
+    bool sent = false;
+    ProgramResult r = RunProgram(BaseArgs(), kProgramTimeoutMs, [&](pid_t pid, const std::string& out) {
+      if (!sent && Has(out, "Phase: 1 LOGO")) sent = kill(pid, c.sig) == 0;
+    });
+    ASSERT_TRUE(sent) << r.output;
+    EXPECT_FALSE(r.timed_out) << r.output;
+    EXPECT_EQ(r.signal, c.sig) << r.output;
+    EXPECT_EQ(LinesStarting(r.output, {"dino: SIG"}), std::vector<std::string>{c.line}) << r.output;
+    struct stat st;
+    EXPECT_EQ(stat(kMarker, &st), 0) << "the run ends through the shutdown\n" << r.output;
+  }
+  setrlimit(RLIMIT_CORE, &core);
 }
 
 }  // namespace

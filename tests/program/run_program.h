@@ -21,6 +21,7 @@ struct ProgramResult {
   int status = -1;         // exit status when the program exited
   bool exited = false;     // false: killed by a signal or by the timeout
   bool timed_out = false;
+  int signal = 0;          // the signal that ended it, when one did
   std::string output;      // stdout and stderr together
 };
 
@@ -140,6 +141,7 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, int timeou
     result.output += "\n[run_program: stopped by the test: no progress for " + std::to_string(timeout_ms) +
                      " ms, or " + std::to_string(timeout_ms * kProgramStallsPerRun) + " ms in all]\n";
   } else if (WIFSIGNALED(wstatus)) {
+    result.signal = WTERMSIG(wstatus);
     result.output += "\n[run_program: ended by signal " + std::to_string(WTERMSIG(wstatus)) + "]\n";
   }
   // In a sanitizer build a report fails the test whatever the run's status.
