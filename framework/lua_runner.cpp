@@ -1,5 +1,6 @@
 #include "framework/lua_runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -56,9 +57,11 @@ struct BoundCall {
   int saved_count;
   lua_Hook owner_hook;  // the owner's own hook, which the bound forwards to
   int owner_mask;
-  long steps_left;
+  long instructions_left;
   double charged;      // library work not yet a whole step
+  int step;            // instructions between two looks now
   long long started;   // g_bound_clock at the call's start
+  long long looked;    // g_bound_clock at the last look
   BoundStop stop;
   BoundCall* outer;
 };
@@ -72,7 +75,7 @@ void SetBoundHook(lua_State* thread, const BoundCall* call, int count) {
 
 // Whether the call is past a budget now; notes which.
 bool PastABudget(BoundCall* call) {
-  if (call->steps_left <= 0) call->stop = kBoundInstructions;
+  if (call->instructions_left <= 0) call->stop = kBoundInstructions;
   else if (g_bound_clock() - call->started > kLuaCallTimeLimitMicros) call->stop = kBoundTime;
   return call->stop != kBoundRunning;
 }
@@ -122,9 +125,15 @@ void BoundHook(lua_State* L, lua_Debug* record) {
   }
   if (call->stop == kBoundRunning) {
     // A look asked for sooner (LuaBoundLookSoon, or a coroutine made while
-    // one was) counts no step and puts the step back.
-    if (lua_gethookcount(L) == kLuaBoundStep) call->steps_left -= 1;
-    else SetBoundHook(L, call, kLuaBoundStep);
+    // one was) leaves the step as it was.
+    const int count = lua_gethookcount(L);
+    call->instructions_left -= count;
+    const long long now = g_bound_clock();
+    if (count == call->step)
+      call->step = now - call->looked < kLuaBoundLookMicros ? std::min(call->step * 2, kLuaBoundStep)
+                                                             : std::max(call->step / 16, 1);
+    call->looked = now;
+    SetBoundHook(L, call, call->step);
     if (!PastABudget(call)) {
       LookAtMemory(L, call->budget);
       return;
@@ -315,8 +324,10 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
   call.saved_count = lua_gethookcount(L);
   call.owner_hook = call.saved_hook;
   call.owner_mask = call.saved_mask & ~LUA_MASKCOUNT;
-  call.steps_left = kLuaCallInstructionLimit / kLuaBoundStep;
+  call.instructions_left = kLuaCallInstructionLimit;
+  call.step = kLuaBoundFirstStep;
   call.started = g_bound_clock();
+  call.looked = call.started;
   call.stop = kBoundRunning;
   call.outer = g_bound_call;
   if (call.saved_hook == BoundHook) {
@@ -331,7 +342,7 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
     budget->refused[0] = '\0';
     budget->calls += 1;
   }
-  SetBoundHook(L, &call, kLuaBoundStep);
+  SetBoundHook(L, &call, call.step);
   const int result = lua_pcall(L, 0, 0, handler);
   g_bound_call = call.outer;
   if (budget != nullptr) {
@@ -374,9 +385,10 @@ void LuaBoundCharge(lua_State* L, double instructions) {
   }
   call->charged += instructions;
   if (call->charged < kLuaBoundStep) return;
-  const double steps = floor(call->charged / kLuaBoundStep);
-  call->charged -= steps * kLuaBoundStep;
-  call->steps_left = steps < static_cast<double>(call->steps_left) ? call->steps_left - static_cast<long>(steps) : 0;
+  const double whole = floor(call->charged);
+  call->charged -= whole;
+  call->instructions_left =
+      whole < static_cast<double>(call->instructions_left) ? call->instructions_left - static_cast<long>(whole) : 0;
   if (PastABudget(call)) Stop(L, call);
 }
 

@@ -61,8 +61,16 @@ constexpr long kLuaCallInstructionLimit = 20000000;
 // demo data file runs in about 1.2 ms, an AI think in about a microsecond, a
 // list of a hundred thousand rows in about 0.1 s.
 constexpr long kLuaCallTimeLimitMicros = 1000000;
-// Instructions between two looks at those budgets.
+// Instructions between two looks at those budgets: a call looks first after
+// kLuaBoundFirstStep, then twice as many each time while a step takes less
+// than kLuaBoundLookMicros of its time, up to kLuaBoundStep; a slower step
+// (instructions that each copy megabytes, as a concatenation does) makes the
+// next one sixteen times shorter, down to one instruction. So no look comes
+// later than about a hundred of the slowest instructions (some 30 ms each,
+// at the memory bound) after the bound has passed.
 constexpr int kLuaBoundStep = 10000;
+constexpr int kLuaBoundFirstStep = 100;
+constexpr long kLuaBoundLookMicros = 10000;
 // Library work counted as one instruction: an element a table function
 // touches (a comparison of table.sort, a slot table.insert moves), or this
 // many bytes a string function reads or makes.

@@ -193,8 +193,8 @@ TEST_F(EnemyParamTest, AScriptThatCannotBeReadIsNamedWithTheReason) {
   EnemyScriptLoad("alpha");
   const std::string log = testing::internal::GetCapturedStdout();
   EXPECT_EQ(log,
-            "EnemyScriptLoad: cannot read lua/enemy_AI/ai_pipe.lua: not a plain file\n"
-            "EnemyScriptLoad: cannot read lua/enemy_AI/ai_folder.lua: not a plain file\n"
+            "EnemyScriptLoad: cannot read lua/enemy_AI/ai_pipe.lua: a FIFO, not a regular file\n"
+            "EnemyScriptLoad: cannot read lua/enemy_AI/ai_folder.lua: a folder, not a regular file\n"
             "EnemyScriptLoad: cannot read lua/enemy_AI/ai_gone.lua: missing\n"
             "EnemyScriptLoad: cannot read lua/enemy_AI/ai_empty.lua: empty\n");
   EnemyScriptRelease();

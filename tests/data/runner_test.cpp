@@ -257,7 +257,7 @@ TEST_F(LuaRunnerTest, ErrorLinesNameTheFileTheLineAndTheReason) {
   const struct {
     const char* name;
     const char* reason;
-  } files[] = {{"weapon_param.lua", "Is a directory"}, {"none.lua", "No such file or directory"}};
+  } files[] = {{"weapon_param.lua", "a folder, not a regular file"}, {"none.lua", "missing"}};
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
     ScriptErrorClearForTest();

@@ -134,7 +134,7 @@ TEST_F(ScriptBoundTest, LoopsOfLongLibraryCallsAreStoppedByTheTimeBoundAtTheirLi
       // One string, made anew each time (equal strings are one in Lua).
       {"a string made again and again", "local t = {}\nwhile true do t[#t + 1] = string.rep('x', 1000) end\n", 2},
       {"a table sorted again and again",
-       "local t = {}\nfor i = 1, 200 do t[i] = -i end\nwhile true do table.sort(t, nil) end\n", 3},
+       "local t = {}\nfor i = 1, 20 do t[i] = -i end\nwhile true do table.sort(t, nil) end\n", 3},
       {"string methods on a long string", "local s = ('ab'):rep(500)\nwhile true do s:upper():reverse() end\n", 2},
       {"a pcall round each call", "while true do\n  pcall(string.rep, 'y', 1000)\nend\n", 2},
   };
@@ -183,6 +183,8 @@ TEST_F(ScriptBoundTest, LongLibraryWorkIsStoppedWithinAFewTimesTheBoundAtItsLine
        "local s = string.rep('a', 1e6)\nwhile true do local t = s:gsub('a', 'b') end\n", 2},
       {"a loop of concatenations", "local s = string.rep('ab', 5e6)\nlocal i = 0\nwhile true do i = i + 1; local t = s .. i end\n",
        3},
+      {"a loop of concatenations that make nothing new (the result is kept)",
+       "local s = string.rep('ab', 1e7)\nlocal kept = s .. 'c'\nwhile true do local t = s .. 'c' end\n", 3},
       {"a long set over a long subject",
        "local set = '[' .. string.rep('a', 1e5) .. ']'\nlocal s = string.rep('b', 1e5)\nr = s:find(set)\n", 3},
   };
