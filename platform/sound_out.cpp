@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 
 #include "platform/output_file.h"
@@ -81,10 +82,28 @@ const int kAlsaS16Le = 2;              // SND_PCM_FORMAT_S16_LE
 const int kAlsaRwInterleaved = 3;      // SND_PCM_ACCESS_RW_INTERLEAVED
 const unsigned kAlsaLatencyUs = 50000;
 
+// The library's own error lines, each written whole: its default handler
+// writes one in three pieces, between which another thread's log line may
+// land in the same pipe.
+void AlsaErrorLine(const char* file, int line, const char* function, int err, const char* format, ...) {
+  char text[512];
+  int n = snprintf(text, sizeof text, "ALSA lib %s:%d:(%s) ", file, line, function);
+  va_list args;
+  va_start(args, format);
+  if (n >= 0 && size_t(n) < sizeof text) n += vsnprintf(text + n, sizeof text - size_t(n), format, args);
+  va_end(args);
+  if (err != 0 && n >= 0 && size_t(n) < sizeof text)
+    snprintf(text + n, sizeof text - size_t(n), ": %s", strerror(err < 0 ? -err : err));
+  fprintf(stderr, "%s\n", text);
+}
+
 bool LoadAlsa(Alsa* a) {
   memset(a, 0, sizeof *a);
   a->lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
   if (!a->lib) return false;
+  typedef void (*ErrorHandler)(const char*, int, const char*, int, const char*, ...);
+  if (auto set_handler = reinterpret_cast<int (*)(ErrorHandler)>(dlsym(a->lib, "snd_lib_error_set_handler")))
+    set_handler(AlsaErrorLine);
   a->open = reinterpret_cast<decltype(a->open)>(dlsym(a->lib, "snd_pcm_open"));
   a->set_params = reinterpret_cast<decltype(a->set_params)>(dlsym(a->lib, "snd_pcm_set_params"));
   a->writei = reinterpret_cast<decltype(a->writei)>(dlsym(a->lib, "snd_pcm_writei"));

@@ -69,11 +69,7 @@ TEST(BadDataProgram, ListFilesThatNeverEndAreStoppedAndTheBootGoesOn) {
   for (const char* list : lists) own.push_back({list, "texture_list = {}\nwhile true do end\n"});
   const std::string root = DataRootWithOwnFiles(dir.dir, own);
   ASSERT_FALSE(root.empty());
-  const std::string script = dir.dir + "/quit.txt";
-  FILE* f = fopen(script.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs("150 tap test\n", f);
-  fclose(f);
+  const std::string script = WriteTempFile("quit.txt", "150 tap test\n");
   ProgramResult r = RunProgram({"--data-root", root, "--input-script", script}, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
@@ -116,11 +112,7 @@ TEST(BadDataProgram, AStageListWhoseGlobalsHaveAnIndexMetamethodBootsToTheEnd) {
     ASSERT_FALSE(dir.dir.empty());
     const std::string root = DataRootWithOwnFiles(dir.dir, {{"lua/stage/stage_list.lua", list + h.chunk}});
     ASSERT_FALSE(root.empty());
-    const std::string script = dir.dir + "/quit.txt";
-    FILE* f = fopen(script.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs("240 tap test\n", f);
-    fclose(f);
+    const std::string script = WriteTempFile("quit.txt", "240 tap test\n");
     ProgramResult r = RunProgram({"--data-root", root, "--input-script", script}, kProgramTimeoutMs);
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.status, 0) << r.output;

@@ -15,6 +15,15 @@
 
 namespace {
 
+// The sanitizer builds' checking allocator makes a megabyte many times
+// slower than the game's does: there the churn is a third, within the time
+// bound as the 300 MB are in the game's own build.
+#if DINO_BOUND_SCALE > 1
+#define CHURNED_MB "100"
+#else
+#define CHURNED_MB "300"
+#endif
+
 struct Case {
   const char* name;  // the case's test name
   const char* chunk;
@@ -31,7 +40,7 @@ const Case kCases[] = {
      ": loadstring: precompiled chunk refused"},
     {"FortyMegabytesKeptAndThreeHundredChurned",
      "local big = string.rep('x', 1e6)\nlocal keep = {}\nfor i = 1, 40 do keep[i] = big .. i end\n"
-     "for i = 1, 300 do local s = big .. -i end\nio.write('chunk done ', #keep, '\\n')\n",
+     "for i = 1, " CHURNED_MB " do local s = big .. -i end\nio.write('chunk done ', #keep, '\\n')\n",
      nullptr},
 };
 
@@ -48,11 +57,7 @@ TEST_P(ScriptBoundProgram, AHostileChunkInADataFileIsStoppedAndTheRunEndsOnItsSc
   ASSERT_FALSE(dir.dir.empty());
   const std::string root = DataRootWithOwnFiles(dir.dir, {{list, demo + "\n" + c.chunk}});
   ASSERT_FALSE(root.empty());
-  const std::string script = dir.dir + "/quit.txt";
-  FILE* f = fopen(script.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs("120 tap test\n", f);
-  fclose(f);
+  const std::string script = WriteTempFile("quit.txt", "120 tap test\n");
   ProgramResult r = RunProgram({"--data-root", root, "--input-script", script}, kProgramTimeoutMs);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;

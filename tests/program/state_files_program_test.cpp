@@ -199,8 +199,10 @@ TEST(StateFilesProgram, ASecondProgramOnOneDataRootEndsWithOneLineAndTheFirstKee
     SCOPED_TRACE(c.name);
     PrivateDataRoot p;
     ASSERT_FALSE(p.root.empty());
+    // Its end lies far past its coins: the first is held still at its first
+    // booked coin however late the test reads that line on a loaded machine.
     const std::string first_script = "30 tap coin1\n40 tap coin1\n50 tap coin1\n60 tap coin1\n70 tap coin1\n"
-                                     "300 tap test\n";
+                                     "1200 tap test\n";
     // Without the lock this one would book coins of its own and end.
     const std::string second_script = WriteTempFile("second.txt", "30 tap coin1\n40 tap coin1\n90 tap test\n");
     ProgramResult second;
