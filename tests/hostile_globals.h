@@ -6,7 +6,10 @@
 struct HostileGlobals {
   const char* what;
   const char* chunk;
-  const char* says;  // what a script's own read of a missing global is stopped with
+  // What a script's own read of a missing global is stopped with. These
+  // tests are about the program's reads running no script code, so where
+  // two bounds can stop the script either one's words will do.
+  const char* says;
 };
 
 // "strict globals": reading a global that was never set raises.
@@ -20,7 +23,10 @@ const HostileGlobals kHostileGlobals[] = {
      "  local t = {}\n"
      "  while true do t[#t + 1] = string.rep('x', 65536) .. #t end\n"
      "end })\n",
-     "MB of memory"},
+     // The memory bound on a quick machine; the call's time bound where the
+     // collections past 64 MB take longer than a second (a loaded machine,
+     // the sanitizer build's checking allocator).
+     "ran past "},
     {"a __newindex that raises as well",
      "setmetatable(_G, { __index = " DINO_RAISING_INDEX
      ", __newindex = function(_, k) error('read-only global ' .. tostring(k), 2) end })\n",

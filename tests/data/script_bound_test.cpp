@@ -66,6 +66,11 @@ struct StopCase {
 // Every look at the clock finds the call past its time.
 long long g_fake_micros = 0;
 long long ClockPastTheBound() { return g_fake_micros += kLuaCallTimeLimitMicros + 1; }
+// The memory tests' clock: it stands still, so the time bound never comes
+// first, however slow the machine or its allocator (collecting a state near
+// 64 MB in the checking allocator on a loaded machine takes more than the
+// second a call may run).
+long long ClockThatStandsStill() { return 0; }
 
 int g_lines = 0;
 void CountLine(lua_State*, lua_Debug* ar) {
@@ -257,6 +262,7 @@ TEST_F(ScriptBoundTest, TheTimeBoundCountsTheCallsOwnCpuTimeFromItsStart) {
 // more), and one that keeps 70 MB is refused at its line, in either
 // allocator.
 TEST_F(ScriptBoundTest, OnlyMoreThanTheBoundOfLiveDataIsRefused) {
+  LuaBoundSetClock(ClockThatStandsStill);
   struct Case {
     const char* what;
     const char* text;
@@ -298,6 +304,7 @@ TEST_F(ScriptBoundTest, OnlyMoreThanTheBoundOfLiveDataIsRefused) {
 // error at its line, in either allocator; its state is closed and gives all
 // of it back, and the next file runs as ever.
 TEST_F(ScriptBoundTest, AScriptPastTheMemoryBoundFailsAtItsLineAndItsStateIsClosed) {
+  LuaBoundSetClock(ClockThatStandsStill);
   const StopCase cases[] = {
       {"megabyte strings kept in a table", "local t = {}\nwhile true do t[#t + 1] = string.rep('x', 1e6) .. #t end\n",
        2},
@@ -331,6 +338,7 @@ TEST_F(ScriptBoundTest, AScriptPastTheMemoryBoundFailsAtItsLineAndItsStateIsClos
 // reads after it (a name no script used makes a new string) still get their
 // blocks, where a refusal would end the program.
 TEST_F(ScriptBoundTest, TheProgramsReadsOfAStateFilledToTheBoundGetTheirBlocks) {
+  LuaBoundSetClock(ClockThatStandsStill);
   for (bool guarded : {false, true}) {
     SCOPED_TRACE(guarded ? "checking allocator" : "plain allocator");
     LuaGuardSetEnabled(guarded);
