@@ -68,14 +68,33 @@ Reidentify g_reid;
 // board may take its time there, and nothing waits on them.
 constexpr uint32_t kReidGiveUpMicros = 1000000;
 
-// Per node record: whether a poll failed since its last decoded reply, and
-// the ticks since that reply. A node that answers again at its address after
-// failed polls did not start again (it would have lost its address).
-struct NodeWatch {
-  bool missed[kJvsNodeRecords];
-  uint32_t ticks[kJvsNodeRecords];
+// Per node record: the coin decrement its request in flight carries (amount
+// 0 none), whose outcome goes to the credit library once the transfer ends:
+// its reply read (late or not), or the transfer failed.
+struct CarriedDecrement {
+  uint8_t index;  // coin map index 1 or 2
+  uint8_t slot;   // 1..
+  uint16_t amount;
 };
-NodeWatch g_watch;
+CarriedDecrement g_carried[kJvsNodeRecords];
+
+// The outcome of the decrement node record i carried: taken or refused as
+// its reply's report says, or lost with the transfer (reply null).
+void DecrementOutcome(int i, const JvsRequest* req, const JvsReply* rep) {
+  CarriedDecrement& c = g_carried[i];
+  if (c.amount == 0) return;
+  int outcome = TQ_CREDIT_DECREMENT_LOST;
+  if (rep != nullptr) {
+    int index = 0, position = 0;
+    int r = tqJvsFindReport(req, rep, 0x30, &index, &position);
+    if (r == 0) outcome = TQ_CREDIT_DECREMENT_TAKEN;
+    else if (r == TQ_JVS_ERR_REPORT && position >= 4 && position + 1 < rep->length)
+      // 2: the board does not take it (a parameter error); 3: busy, ask again.
+      outcome = rep->packet[position] == 2 ? TQ_CREDIT_DECREMENT_REFUSED : TQ_CREDIT_DECREMENT_NOT_TAKEN;
+  }
+  tqCreditCoinDecreaseResult(c.index, c.slot, c.amount, outcome);
+  c = {};
+}
 
 void Edges(SwitchState* s, uint8_t now) {
   s->previous = s->current;
@@ -118,8 +137,9 @@ void DecodeCoins(JvsNodeRecord* rec) {
   const ArcadeState& a = gArcade;
   int index = CoinIndex(rec);
   if (index == 0) return;
-  int i = static_cast<int>(rec - a.node);
-  if (g_watch.missed[i]) tqCreditCountersResumed(index, g_watch.ticks[i]);
+  struct timeval now;
+  ClockNow(&now);
+  tqCreditCoinClock(index, static_cast<uint32_t>(now.tv_sec * 1000000LL + now.tv_usec));
   int slots = rec->info.features.coin_slots;
   if (slots > 2) slots = 2;
   uint16_t counters[2] = {0x8000, 0x8000};
@@ -237,17 +257,16 @@ uint32_t ReidGiveUp() {
   return g > kReidGiveUpMicros ? g : kReidGiveUpMicros;
 }
 
-// Identified: a node that answered at its old address keeps its coin counts
-// across the gap; one that did not had started again.
+// Identified. The host keeps each board's coin counter near 0 (it takes off
+// what it booked), so a board that started again, keeping its address or
+// not, reads what it counted since its start: its counts go on from what
+// was booked either way, and only another board's start afresh (ReidTake).
 void ReidFinish() {
   for (int i = 0; i < NodeCount(); ++i) {
-    int index = CoinIndex(&gArcade.node[i]);
-    g_watch.missed[i] = g_reid.kept[i];
-    if (g_reid.kept[i] || index == 0) continue;
-    printf("JvsReidentify: node %d did not answer at its address before the reset: it started again, its coin "
-           "counts start afresh\n",
+    if (g_reid.kept[i] || CoinIndex(&gArcade.node[i]) == 0) continue;
+    printf("JvsReidentify: node %d did not answer at its address before the reset: it started again; its coin "
+           "counts go on from what was booked\n",
            gArcade.node[i].address);
-    tqCreditForgetCounters(index);
   }
 }
 
@@ -343,10 +362,12 @@ bool ReidentifyTick() {
     for (int i = 0; i < JvsHandledNodes(); ++i) {
       JvsNodeRecord* rec = &gArcade.node[i];
       if (rec->address == 0 || rec->request_pending == kJvsIdle) continue;
-      if (tqJvsRecvAcknowledge(&rec->request, &rec->reply) == TQ_JVS_PENDING && g_reid.wait < kReidDrainTicks)
+      if (tqJvsRecvAcknowledge(&rec->request, &rec->reply) == TQ_JVS_PENDING && g_reid.wait < kReidDrainTicks) {
         pending = true;
-      else
+      } else {
         rec->request_pending = kJvsIdle;
+        DecrementOutcome(i, nullptr, nullptr);
+      }
       JvsKeepInputs(rec);
     }
     ++g_reid.wait;
@@ -416,7 +437,7 @@ void JvsPollReset() {
   memset(&g_event, 0, sizeof g_event);
   g_event_carrier = -1;
   memset(&g_reid, 0, sizeof g_reid);
-  memset(&g_watch, 0, sizeof g_watch);
+  memset(g_carried, 0, sizeof g_carried);
 }
 
 uint32_t JvsHeldCreditEvent() { return g_event.type; }
@@ -476,6 +497,7 @@ void JvsDecodeReply(JvsNodeRecord* rec) {
     }
   }
   DecodeCoins(rec);
+  DecrementOutcome(static_cast<int>(rec - gArcade.node), req, rep);
 }
 
 void JvsReceive() {
@@ -494,29 +516,30 @@ void JvsReceive() {
       // Sent before the line opened again: the reply may come from another
       // device. The next tick identifies the nodes again.
       if (tqJvsLineOpens() != g_reid.opens) {
+        DecrementOutcome(i, nullptr, nullptr);
         JvsKeepInputs(rec);
         continue;
       }
       if (abandoned) {
-        JvsKeepInputs(rec);  // the late reply of a failed transfer is dropped
+        // The late reply of a failed transfer is dropped, but it tells
+        // whether the board took the decrement it carried.
+        DecrementOutcome(i, &rec->request, &rec->reply);
+        JvsKeepInputs(rec);
         continue;
       }
       MarkError(false);
       JvsDecodeReply(rec);
-      g_watch.missed[i] = false;
-      g_watch.ticks[i] = 0;
     } else if (r != TQ_JVS_PENDING) {
       printf("JvsReceive: err=%d\n", r);
       rec->request_pending = kJvsIdle;
       if (!abandoned) MarkError(true);
-      g_watch.missed[i] = true;
+      DecrementOutcome(i, nullptr, nullptr);
       JvsKeepInputs(rec);
     } else if (abandoned || MicrosSince(rec->sent) > g_give_up_micros.load()) {
       // A reply that does not come is a failed transfer, every tick it stays away.
       printf("JvsReceive: no reply (node%d)\n", rec->address);
       rec->request_pending = kJvsAbandoned;
       MarkError(true);
-      g_watch.missed[i] = true;
       JvsKeepInputs(rec);
     } else {
       printf("JvsReceive: time out (%d.%06d)\n", static_cast<int>(rec->sent.tv_sec),
@@ -544,6 +567,8 @@ void JvsSend() {
     rec->request_pending = kJvsPending;
     ClockNow(&rec->sent);
     if (g_event_carrier == i) {
+      g_carried[i] = {static_cast<uint8_t>(g_event.arg1), static_cast<uint8_t>(g_event.arg2),
+                      static_cast<uint16_t>(g_event.arg3)};
       memset(&g_event, 0, sizeof g_event);
       g_event_carrier = -1;
     }
@@ -555,8 +580,6 @@ void IoPollTick() {
   uint8_t cabinet = 0;
   if (tqDipswRead(&cabinet) == 0) Edges(&a.cabinet, cabinet);
   else Keep(&a.cabinet);
-  for (uint32_t& t : g_watch.ticks)
-    if (t < 0xFFFFFFFFu) ++t;
   if (LineReopened()) {
     printf("JvsReidentify: the JVS line opened again; its %d node(s) are reset and identified before they count\n",
            NodeCount());

@@ -30,9 +30,12 @@ int JvsHandledNodes();
 // question at each node's old address, two resets, the address assignment
 // and each node's identification, as at start-up; inputs are held meanwhile
 // and a failed step, counted as one error, starts the sequence again a second
-// later. A node that did not answer at its old address had started again:
-// its coin counts start afresh. One that answers at its address after failed
-// polls keeps its count across the gap.
+// later. A node that did not answer at its old address had started again
+// (one line); since the host keeps each coin counter near 0 with its
+// decrements, its counts go on from what was booked, as they do for one
+// that kept its address. Only one that names itself otherwise starts
+// afresh. Each decrement a request carried goes to the credit library
+// with what became of it (taken, refused, or lost with the transfer).
 void JvsPollReset();
 // The held credit event's type (0 none), for tests.
 uint32_t JvsHeldCreditEvent();

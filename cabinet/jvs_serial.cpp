@@ -34,6 +34,10 @@ struct Transfer {
   uint8_t reply[kJvsFrameMax];
   int reply_n;
   uint32_t sent_at;
+  // The line it was made for: the open count when it was queued, and
+  // whether the line was open then.
+  uint32_t for_opens;
+  bool for_open_line;
 };
 
 struct SerialLine {
@@ -158,6 +162,13 @@ void Refuse(const Transfer& t) {
   JvsFrameClear(&l.frame);
 }
 
+// A transfer queued while the line was open goes out on that same opening;
+// one queued while it was closed only on the device's first opening.
+bool MadeForThisLine(const Transfer& t) {
+  const SerialLine& l = g_line;
+  return t.for_open_line ? t.for_opens == l.counts.opens : t.for_opens == 0;
+}
+
 // Moves the head transfer on: sends it, reads its reply, times it out; then
 // the next one. Lock held.
 void Pump() {
@@ -166,6 +177,13 @@ void Pump() {
     uint8_t node = l.queue[0];
     Transfer& t = l.transfer[node];
     if (!OpenLine()) {
+      PopHead(kFailed);
+      continue;
+    }
+    if (t.state == kQueued && !MadeForThisLine(t)) {
+      // Made for the line that was lost (the poll has not seen it come
+      // back): it fails unsent, so what goes first on the new line is what
+      // the poll sends once it knows.
       PopHead(kFailed);
       continue;
     }
@@ -248,6 +266,8 @@ int SerialSend(uint8_t node, const uint8_t* line, int n) {
   memcpy(t.line, line, static_cast<size_t>(n));
   t.n = n;
   t.state = kQueued;
+  t.for_opens = l.counts.opens;
+  t.for_open_line = l.fd >= 0;
   l.queue[l.queued++] = node;
   Pump();
   pthread_mutex_unlock(&g_lock);

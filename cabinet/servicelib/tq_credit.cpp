@@ -12,43 +12,46 @@ enum { kRing = 16, kIndexes = 3, kSlots = 4, kPulsePeriod = 13, kServiceHold = 7
 constexpr uint16_t kCoinStatusBits = 0xC000;
 // The last count of a counter not read yet: its first read counts nothing.
 constexpr uint16_t kCoinUnread = 0x8000;
-// A board that counts coins in 8 bits goes from 255 to 0 where another asks
-// for a decrement. Between two good reads in a row (a poll every 16.7 ms,
-// nothing on the line between them to say whether the board started again),
-// a fall from at least 256 - kCoinWrapWindow to below kCoinWrapWindow on a
-// board never seen above 255 is that wrap: no coin mechanism passes more
-// than about ten coins a second, so a wrap always lands there, while a board
-// that starts again near 255 keeping its address is read as a wrap only from
-// 248 up and books at most 15 coins then.
-constexpr int kCoinWrapWindow = 8;
-// After reads the board missed and answered at its address again (so it
-// did not start again), a fall is the wrap when the coins it books could have
-// come meanwhile: one a read missed, far more than a mechanism passes, and
-// two to spare. A reply older than what was booked falls by far more.
+// The most coins one slot can count in a second: a coin switch must be seen
+// closed and then open for 20 ms each before the board counts it (its
+// debounce), so no slot counts more than 25 coins a second. No move books
+// more than that for the time since the last read believed (kCoinsSpare
+// covers the coin under way at each end of the interval).
+constexpr uint32_t kCoinsPerSecond = 25;
 constexpr uint32_t kCoinsSpare = 2;
-// Reads in a row below the count booked before they are taken as the board
-// starting again; a stale reply (one older than the last booked) stands
-// alone, and the counter is back at its count on the next read.
-constexpr uint8_t kCoinRestartReads = 2;
+// Where the line cannot tell a board that started again keeping its address
+// from one that went on counting, the coins booked on the guess are at most
+// this many: the 8-bit wrap of a board that will not take decrements.
+constexpr uint32_t kCoinsAmbiguousMax = 15;
+// A count below the one booked is a board that started again, and one
+// further up than coins could have come is another count, not coins, only
+// once it has stood this many reads in a row (half a second): an old reply
+// sent again does not stand that long.
+constexpr uint8_t kCoinBaseReads = 30;
 
 const TQ_CREDIT_CONFIG kDefaultConfig = {99, 9, 2, 0, 1, 1, 1, 0, {1, 1}, 0, 1, {1, 1, 1, 1, 1, 1, 1, 1}, {}};
 
 struct CoinState {
-  // The count booked so far: the next coins are booked from it, never from
-  // a read below it.
+  // The count booked so far, as the board holds it: the next coins are
+  // booked from it. The host takes it off the board's counter (a coin
+  // decrement), so it stays near 0: a board that starts again, with its
+  // address or without, then reads only the coins it counted since.
   uint16_t booked[kSlots];
-  // Below the booked count: the lowest read since (kCoinUnread while none)
-  // and the reads in a row so far.
-  uint16_t fallen[kSlots];
-  uint8_t below[kSlots];
-  // Reads missed before the next one, whose board answered at its address
-  // again: 0 when the reads went on without a gap.
-  uint32_t gap;
-  // What the host was asked to take off each JVS counter and has not yet
-  // been seen taken: only that explains a counter going down.
-  uint16_t decrement[kSlots];
+  // A read not believed yet (kCoinUnread while none): the next read believes
+  // it or shows it was an old reply.
+  uint16_t held[kSlots];
+  // The coin decrement asked of the host and not yet answered (0 none), and
+  // one whose request was lost: the board may or may not have taken it.
+  uint16_t asked[kSlots];
+  uint16_t unsure[kSlots];
+  uint8_t steady[kSlots];  // reads in a row of a count below the booked one, or too far up
+  // The board's time (microseconds, tqCreditCoinClock) of the next read and
+  // of the last read believed.
+  uint32_t now_micros;
+  uint32_t believed_micros[kSlots];
+  uint8_t timed[kSlots];  // believed_micros holds a read's time
   uint8_t wide;         // a count above 255 was seen: the board counts in 16 bits
-  uint8_t narrow_said;  // its 8-bit count has been logged
+  uint8_t refuses;      // the board refused a coin decrement: its count grows
   uint8_t pulse_timer;
   uint8_t pulses[kSlots];
   uint32_t prev_mask;
@@ -235,80 +238,134 @@ void tqCreditAddServiceMeter(int n) {
   g_cr.changed[TQ_CREDIT_CHANGED_METERS] = 1;
 }
 
-void ClearFall(CoinState& s, int k) {
-  s.fallen[k] = kCoinUnread;
-  s.below[k] = 0;
+// Coins that could have come since the last read believed: the rate for the
+// time between the two reads, and the spare.
+uint32_t CoinsThatCouldHaveCome(const CoinState& s, int k) {
+  if (!s.timed[k]) return kCoinsSpare;
+  uint64_t micros = static_cast<uint32_t>(s.now_micros - s.believed_micros[k]);
+  uint64_t coins = micros * kCoinsPerSecond / 1000000 + kCoinsSpare;
+  return coins > 0xFFFF ? 0xFFFFu : static_cast<uint32_t>(coins);
+}
+
+// The coins from `from` to `now`, and whether that is a move forward a
+// counter can make: up, or (a board that counts in 8 bits and does not take
+// decrements) across its wrap by no more than could have come and the
+// ambiguous bound.
+bool Forward(const CoinState& s, uint16_t from, uint16_t now, uint32_t could, uint32_t* coins) {
+  if (now >= from) {
+    *coins = now - from;
+    return true;
+  }
+  uint32_t across = now + 256u - from;
+  if (s.wide || !s.refuses || from > 0xFF || across > could || across > kCoinsAmbiguousMax) return false;
+  *coins = across;
+  return true;
+}
+
+void Book(int index, int k, uint32_t coins) {
+  if (coins == 0) return;
+  int credits = tqCreditAddCoins(tqCreditMapPlayer(index, k), tqCreditCoinValue(k) * static_cast<int>(coins));
+  tqCreditAddMeters(index == 1 ? k : k + 2, static_cast<int>(coins), credits);
+}
+
+void Believe(CoinState& s, int k) {
+  s.believed_micros[k] = s.now_micros;
+  s.timed[k] = 1;
+}
+
+// What was booked is asked off the board's counter, one decrement at a time.
+void AskDecrement(int index, int k) {
+  CoinState& s = g_cr.coin[index];
+  uint16_t booked = s.booked[k];
+  if (s.refuses || s.asked[k] || s.unsure[k] || booked == 0 || (booked & kCoinStatusBits)) return;
+  if (PushEvent(TQ_CREDIT_EVENT_COIN_DECREMENT, static_cast<uint32_t>(index), static_cast<uint32_t>(k + 1), booked) == 0)
+    s.asked[k] = booked;
 }
 
 // One JVS coin counter read: the coins since the count booked go to the
-// slot's record and meters. The count only ever goes down by what the host
-// asked the board to take off; any other fall is a reply older than what was
-// booked (the next read is back at the count: nothing is booked twice) or the
-// board starting again with its address kept (a power cycle, a reset, another
-// board), whose count after the fall is the new base. A board that starts
-// again to a small count while a decrement is still asked for reads like the
-// decrement plus coins; it starts at 0 in practice. A board that counts in 8
-// bits wraps instead (kCoinWrapWindow, kCoinsSpare).
+// slot's record and meters, and the host is asked to take them off the
+// board's counter, so a board that starts again reads only what it counted
+// since. A count that moved is believed on the next read, so a reply older
+// than the count booked stands alone and books nothing: the next read is
+// back. A count only goes down by a decrement the board took; a count that
+// stays below the one booked is a board that started again keeping its
+// address, and what it counted since its start (from 0) is booked. No move
+// books more coins than could have come since the last read believed.
 void CountJvsCoins(int index, int k, uint16_t now) {
   CoinState& s = g_cr.coin[index];
-  uint16_t old = s.booked[k];
+  const uint16_t booked = s.booked[k];
   if (now > 0xFF && !(now & kCoinStatusBits)) s.wide = 1;
-  if ((now | old) & kCoinStatusBits) {  // not a count: only remembered
+  if ((now | booked) & kCoinStatusBits) {  // not a count (or the first): only remembered
     s.booked[k] = now;
-    ClearFall(s, k);
+    s.held[k] = kCoinUnread;
+    s.unsure[k] = 0;
+    Believe(s, k);
+    AskDecrement(index, k);
     return;
   }
-  int delta = (now - old) & 0xFF;
-  bool fell = now < old;
-  bool wrapped = false;
-  if (fell && !s.wide && s.gap) {
-    wrapped = static_cast<uint32_t>(delta) <= s.gap + kCoinsSpare;
-    if (wrapped)
-      printf("tqCreditCoinUpdate: coin node %d counts coins in 8 bits: counter %d went from %u to %u across %u "
-             "missed reads of a board that kept its address, booked as %d coin(s)\n",
-             index, k + 1, static_cast<unsigned>(old), static_cast<unsigned>(now), static_cast<unsigned>(s.gap),
-             delta);
-  } else if (fell && !s.wide) {
-    wrapped = old >= 256 - kCoinWrapWindow && now < kCoinWrapWindow;
-    if (wrapped && !s.narrow_said)
-      printf("tqCreditCoinUpdate: coin node %d counts coins in 8 bits: counter %d went from %u to %u, booked as %d "
-             "coin(s) (nothing on the line tells it from a restart that kept the address)\n",
-             index, k + 1, static_cast<unsigned>(old), static_cast<unsigned>(now), delta);
+  uint16_t from = booked;
+  if (s.unsure[k]) {
+    // The board took the lost decrement when the count is below the booked
+    // one; otherwise it did not, and what came meanwhile is booked from the
+    // higher count (at most the decrement's coins are missed, never one
+    // booked that did not come).
+    if (now < booked) from = static_cast<uint16_t>(booked - s.unsure[k]);
+    s.unsure[k] = 0;
+    s.booked[k] = from;
+    s.held[k] = kCoinUnread;  // read before the board may have taken it
   }
-  if (wrapped) s.narrow_said = 1;
-  // An 8-bit count read back across its wrap is an old reply too.
-  bool back_across = !s.wide && !s.gap && old < kCoinWrapWindow && now >= 256 - kCoinWrapWindow;
-  if ((fell && !wrapped && old - now > s.decrement[k]) || back_across) {
-    if (s.fallen[k] == kCoinUnread || now < s.fallen[k]) s.fallen[k] = now;
-    if (++s.below[k] < kCoinRestartReads) return;
-    printf("tqCreditCoinUpdate: coin counter %d of coin node %d went back from %u to %u unasked: the board started "
-           "again keeping its address (no sign of it on the line), no coins booked\n",
-           k + 1, index, static_cast<unsigned>(old), static_cast<unsigned>(s.fallen[k]));
-    old = s.fallen[k];
-    delta = (now - old) & 0xFF;
-    s.decrement[k] = 0;
-    ClearFall(s, k);
-  } else if (s.fallen[k] != kCoinUnread) {
+  const uint16_t held = s.held[k];
+  s.held[k] = kCoinUnread;
+  if (held == kCoinUnread) {
+    if (now != from) s.held[k] = now;
+    else Believe(s, k);
+    return;
+  }
+  const uint32_t could = CoinsThatCouldHaveCome(s, k);
+  uint32_t rise = 0, since = 0, back = 0;
+  const bool held_rose = Forward(s, from, held, could, &rise);
+  const bool goes_on = Forward(s, held, now, could, &since) && since <= could;
+  if (!goes_on || (!held_rose && Forward(s, from, now, could, &back) && back <= could)) {
     printf("tqCreditCoinUpdate: an old reply: coin counter %d of coin node %d read %u after %u and is back at %u; "
            "nothing booked twice\n",
-           k + 1, index, static_cast<unsigned>(s.fallen[k]), static_cast<unsigned>(old), static_cast<unsigned>(now));
-    ClearFall(s, k);
+           k + 1, index, static_cast<unsigned>(held), static_cast<unsigned>(from), static_cast<unsigned>(now));
+    s.steady[k] = 0;
+    if (now != from) s.held[k] = now;
+    return;
   }
-  s.booked[k] = now;
-  if (now < old) {
-    // The decrement was taken: what went off beyond the coins is a multiple of 256.
-    int taken = old + delta - now;
-    s.decrement[k] = static_cast<uint16_t>(taken >= s.decrement[k] ? 0 : s.decrement[k] - taken);
+  uint32_t coins = 0;
+  if (!held_rose) {
+    // Below the count booked for kCoinBaseReads reads: the board started
+    // again keeping its address, and counts from 0.
+    if (++s.steady[k] < kCoinBaseReads) {
+      s.held[k] = now;
+      return;
+    }
+    coins = held <= could ? held : 0;
+    printf("tqCreditCoinUpdate: coin counter %d of coin node %d went back from %u to %u unasked: the board "
+           "started again keeping its address (no sign of it on the line); %u coin(s) it counted since booked\n",
+           k + 1, index, static_cast<unsigned>(from), static_cast<unsigned>(held), static_cast<unsigned>(coins));
+  } else if (rise <= could) {
+    coins = rise;
+    if (held < from)
+      printf("tqCreditCoinUpdate: coin node %d counts coins in 8 bits: counter %d went from %u to %u, booked as %u "
+             "coin(s) (nothing on the line tells it from a restart that kept the address)\n",
+             index, k + 1, static_cast<unsigned>(from), static_cast<unsigned>(held), static_cast<unsigned>(rise));
+  } else {
+    if (++s.steady[k] < kCoinBaseReads) {
+      s.held[k] = now;
+      return;
+    }
+    printf("tqCreditCoinUpdate: coin counter %d of coin node %d went from %u to %u, more than the %u coin(s) that "
+           "could have come: taken as its new base, nothing booked\n",
+           k + 1, index, static_cast<unsigned>(from), static_cast<unsigned>(held), static_cast<unsigned>(could));
   }
-  if (delta == 0) return;
-  int credits = tqCreditAddCoins(tqCreditMapPlayer(index, k), tqCreditCoinValue(k) * delta);
-  tqCreditAddMeters(index == 1 ? k : k + 2, delta, credits);
-  // The counter just crossed a multiple of 256: ask the host to take the
-  // high part off so it never overflows.
-  uint16_t high = now & 0xFF00u;
-  if ((now & 0xFF) == 0 && high != 0 &&
-      PushEvent(TQ_CREDIT_EVENT_COIN_DECREMENT, static_cast<uint32_t>(index), static_cast<uint32_t>(k + 1), high) == 0)
-    s.decrement[k] = static_cast<uint16_t>(s.decrement[k] + high < 0xFFFF ? s.decrement[k] + high : 0xFFFF);
+  s.steady[k] = 0;
+  s.booked[k] = held;
+  Believe(s, k);
+  Book(index, k, coins);
+  AskDecrement(index, k);
+  if (now != held) s.held[k] = now;
 }
 }  // namespace
 
@@ -333,7 +390,7 @@ int tqCreditInit(const TQ_CREDIT_CONFIG* config, const TQ_CREDIT_RECORD* records
   for (CoinState& s : g_cr.coin) {
     for (int k = 0; k < kSlots; k++) {
       s.booked[k] = kCoinUnread;
-      ClearFall(s, k);
+      s.held[k] = kCoinUnread;
     }
     s.pulse_timer = kPulsePeriod;
   }
@@ -390,7 +447,6 @@ int tqCreditCoinUpdate(int index, int slots, const uint16_t* counters, uint32_t 
   if (index > 0) {
     if (slots > kSlots) slots = kSlots;
     for (int k = 0; k < slots; k++) CountJvsCoins(index, k, counters[k]);
-    s.gap = 0;
   } else {
     uint32_t pressed = mask & ~s.prev_mask;
     for (int k = 0; k < kSlots; k++) {
@@ -434,20 +490,60 @@ int tqCreditForgetCounters(int index) {
   CoinState& s = g_cr.coin[index];
   for (int k = 0; k < kSlots; k++) {
     s.booked[k] = kCoinUnread;
-    ClearFall(s, k);
-    s.decrement[k] = 0;
+    s.held[k] = kCoinUnread;
+    s.asked[k] = 0;
+    s.unsure[k] = 0;
+    s.timed[k] = 0;
+    s.steady[k] = 0;
   }
   s.wide = 0;
-  s.narrow_said = 0;
-  s.gap = 0;
+  s.refuses = 0;
   return 0;
 }
 
-int tqCreditCountersResumed(int index, uint32_t missed) {
+int tqCreditCoinClock(int index, uint32_t micros) {
   if (!g_cr.initialised || index < 1 || index >= kIndexes) return -1;
   Hold hold;
-  g_cr.coin[index].gap = missed > 0 ? missed : 1;
+  g_cr.coin[index].now_micros = micros;
   return 0;
+}
+
+int tqCreditCoinDecreaseResult(int index, int slot, uint16_t amount, int outcome) {
+  if (!g_cr.initialised || index < 1 || index >= kIndexes || slot < 1 || slot > kSlots) return -1;
+  Hold hold;
+  CoinState& s = g_cr.coin[index];
+  int k = slot - 1;
+  // A decrement asked before the counter was taken afresh is no longer ours.
+  if (amount == 0 || s.asked[k] != amount) return 0;
+  s.asked[k] = 0;
+  switch (outcome) {
+    case TQ_CREDIT_DECREMENT_TAKEN:
+      // The reply's count was read before the board took it: a count held
+      // from it is taken down too.
+      s.booked[k] = static_cast<uint16_t>(s.booked[k] > amount ? s.booked[k] - amount : 0);
+      if (s.held[k] != kCoinUnread) s.held[k] = static_cast<uint16_t>(s.held[k] > amount ? s.held[k] - amount : 0);
+      break;
+    case TQ_CREDIT_DECREMENT_REFUSED:
+      if (!s.refuses)
+        printf("tqCreditCoinUpdate: coin node %d refuses coin decrements: its counts are booked as they grow\n",
+               index);
+      s.refuses = 1;
+      break;
+    case TQ_CREDIT_DECREMENT_NOT_TAKEN:
+      break;
+    default:
+      s.unsure[k] = amount;
+      break;
+  }
+  return 0;
+}
+
+int tqCreditCoinDecrementsUnderWay(int index) {
+  if (!g_cr.initialised || index < 1 || index >= kIndexes) return 0;
+  Hold hold;
+  int n = 0;
+  for (int k = 0; k < kSlots; k++) n += g_cr.coin[index].asked[k] != 0 || g_cr.coin[index].unsure[k] != 0;
+  return n;
 }
 
 int tqCreditGetStatus(int player, int kind) {

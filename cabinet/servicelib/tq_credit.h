@@ -58,15 +58,28 @@ int tqCreditSetCoinMap(uint8_t a, uint8_t b);
 // second coin node; mask bits 0-3 coin switches, 4-7 service buttons.
 int tqCreditCoinUpdate(int index, int slots, const uint16_t* counters, uint32_t mask);
 // The JVS coin counters of map index 1 or 2 come from another board from
-// now on, or from one that started again: the next read is their base and
-// counts nothing, as after start-up, and whether that board counts in 8 bits
-// is learnt again.
+// now on: the next read is their base and counts nothing, as after
+// start-up, and whether that board counts in 8 bits is learnt again.
 int tqCreditForgetCounters(int index);
-// The next read of map index 1 or 2 comes after `missed` reads its board did
-// not answer, and the board answered at its address again without being
-// addressed anew: it did not start again, so the coins of the gap are booked
-// from the count booked before, a fall on an 8-bit board as its wrap.
-int tqCreditCountersResumed(int index, uint32_t missed);
+// The time (microseconds, any base, wrapping) of the next counter read of
+// map index 1 or 2: a count is believed at once only as far as coins could
+// have come since the last read believed, however many reads were missed.
+int tqCreditCoinClock(int index, uint32_t micros);
+// What came of a coin decrement event (slot 1.., the amount asked): the
+// board took it (its reply's report said so), did not take it this time
+// (busy: it is asked again), refused it (a parameter error: its counts are
+// then booked as they grow, and it is asked no more), or the request was
+// lost and nothing tells whether it reached the board.
+enum {
+  TQ_CREDIT_DECREMENT_TAKEN,
+  TQ_CREDIT_DECREMENT_NOT_TAKEN,
+  TQ_CREDIT_DECREMENT_REFUSED,
+  TQ_CREDIT_DECREMENT_LOST,
+};
+int tqCreditCoinDecreaseResult(int index, int slot, uint16_t amount, int outcome);
+// Slots of map index 1 or 2 with a decrement asked and not yet answered, or
+// lost and not yet settled by a read (tests wait for none before a fault).
+int tqCreditCoinDecrementsUnderWay(int index);
 // 0 nothing, 1 some but not enough, 2 enough for the game kind.
 int tqCreditGetStatus(int player, int kind);
 int tqCreditPay(int player, int kind);

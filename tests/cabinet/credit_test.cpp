@@ -71,9 +71,6 @@ TEST(Credit, CoinSequencesGiveCreditsAndEvents) {
       {"credits stop at the maximum", Plain, 7, {{0, 0, 0, 1}, {3, 0, 0, 1}, {4, 0, 0, 1}}, 9, {2}, {}, 4, 2, 0},
       {"status bits: ignored and only remembered", Plain, 0,
        {{0, 0, 0, 1}, {0x4005, 0, 0, 1}, {0x0005, 0, 0, 1}, {0x0006, 0, 0, 1}}, 1, {2}, {}, 1, 1, 0},
-      {"counter crossing 256 asks for a decrement once", Plain, 0,
-       {{0x00FE, 0, 0, 1}, {0x00FF, 0, 0, 1}, {0x0100, 0, 0, 3}, {0x0000, 0, 0, 3}}, 2, {2, 2},
-       {{TQ_CREDIT_EVENT_COIN_DECREMENT, 1, 1, 0x0100}}, 2, 2, 0},
       {"a steady counter of 0 asks for nothing", Plain, 0, {{0, 0, 0, 20}}, 0, {}, {}, 0, 0, 0},
       {"service held 20 ticks gives one credit", Plain, 0, {{0, 0, kService1, 20}}, 1, {2}, {}, 0, 0, 1},
       {"service held 300 ticks still gives one", Plain, 0, {{0, 0, kService1, 300}}, 1, {2}, {}, 0, 0, 1},
@@ -98,12 +95,34 @@ TEST(Credit, CoinSequencesGiveCreditsAndEvents) {
     ASSERT_EQ(tqCreditSetCoinMap(0x20, 0), 0);
     std::vector<int> coin_events;
     std::vector<Event> credit_events;
-    for (const Step& s : c.steps) {
+    // The steps' counts are what the board counted in all, a read a second;
+    // the board takes off each decrement asked (in the request after the
+    // read) and the last count is read twice more, so that it is believed.
+    uint16_t taken[2] = {0, 0};
+    uint16_t carried[2] = {0, 0};
+    uint32_t micros = 0;
+    std::vector<Step> steps = c.steps;
+    steps.push_back({steps.back().counter0, steps.back().counter1, 0, 2});
+    for (const Step& s : steps) {
       for (int t = 0; t < s.ticks; t++) {
-        const uint16_t counters[2] = {s.counter0, s.counter1};
+        const uint16_t counts[2] = {s.counter0, s.counter1};
+        uint16_t counters[2];
+        for (int k = 0; k < 2; ++k)
+          counters[k] = counts[k] & 0xC000 ? counts[k] : static_cast<uint16_t>(counts[k] - taken[k]);
+        micros += 1000000;
+        ASSERT_EQ(tqCreditCoinClock(1, micros), 0);
         ASSERT_EQ(tqCreditCoinUpdate(1, 2, counters, s.mask), 0);
+        for (int k = 0; k < 2; ++k) {
+          if (carried[k] == 0) continue;
+          taken[k] = static_cast<uint16_t>(taken[k] + carried[k]);
+          ASSERT_EQ(tqCreditCoinDecreaseResult(1, k + 1, carried[k], TQ_CREDIT_DECREMENT_TAKEN), 0);
+          carried[k] = 0;
+        }
         while (int e = tqCreditPopCoinEvent()) coin_events.push_back(e);
-        while (const TQ_CREDIT_EVENT* e = tqCreditPopEvent()) credit_events.push_back({e->type, e->arg1, e->arg2, e->arg3});
+        while (const TQ_CREDIT_EVENT* e = tqCreditPopEvent()) {
+          if (e->type == TQ_CREDIT_EVENT_COIN_DECREMENT) carried[e->arg2 - 1] = static_cast<uint16_t>(e->arg3);
+          else credit_events.push_back({e->type, e->arg1, e->arg2, e->arg3});
+        }
       }
     }
     TQ_CREDIT_RECORD out[4];
@@ -121,174 +140,207 @@ TEST(Credit, CoinSequencesGiveCreditsAndEvents) {
   }
 }
 
-// Slot 1 counter reads of the first coin node, each held for some ticks;
-// {kMissed, n}: the board missed n reads and then answered at its address.
-using CounterReads = std::vector<std::pair<uint16_t, int>>;
-constexpr uint16_t kMissed = 0xFFFF;
-
-struct CounterRun {
-  int credits;
-  uint32_t slot1_meter, slot2_meter, total_meter;
-  int decrements;  // asked of the host
-  std::string out;
-  // Lines of the run that start with this text.
-  int Lines(const char* text) const {
-    int n = 0;
-    for (size_t at = 0; (at = out.find(text, at)) != std::string::npos; ++at) ++n;
-    return n;
+// A JVS board's coin slot 1 as the poll sees it, one read a tick (60 a
+// second): the board counts coins into its counter, answers each read with
+// it (only the low byte when it counts in 8 bits) and takes each coin
+// decrement the host asks for in the request after the read, as a board
+// does with the coin read first in the request. Slot 2 stays at 0.
+constexpr uint32_t kTickMicros = 16667;
+struct CoinBoard {
+  bool eight_bit = true;
+  bool takes_decrements = true;
+  uint16_t counter = 0;
+  uint32_t inserted = 0;  // coins put in since the first read
+  uint32_t micros = 0;
+  uint16_t carried = 0;  // the decrement the next request carries
+  std::vector<uint16_t> sent;  // every count it answered with
+  CoinBoard() {
+    uint8_t image[TQ_SYSDATA_CREDIT_SIZE];
+    tqSysDataDefaultCredit(image);
+    TQ_CREDIT_CONFIG c;
+    memcpy(&c, image + TQ_SYSDATA_CREDIT_CONFIG, sizeof c);
+    c.credit_max = 99;
+    c.record_count = 2;
+    EXPECT_EQ(tqCreditInit(&c, nullptr, nullptr), 0);
+    EXPECT_EQ(tqCreditSetCoinMap(0x20, 0), 0);
+    testing::internal::CaptureStdout();
+    Read();
+  }
+  ~CoinBoard() {
+    const std::string log = testing::internal::GetCapturedStdout();
+    if (testing::Test::HasFailure()) printf("%s", log.c_str());
+    tqCreditExit();
+  }
+  // One poll: the reply's count is `shown` (an old reply) or the counter.
+  void Read(int shown = -1) {
+    micros += kTickMicros;
+    const uint16_t count = shown >= 0 ? static_cast<uint16_t>(shown) : eight_bit ? counter & 0xFF : counter;
+    sent.push_back(count);
+    const uint16_t counters[2] = {count, 0};
+    EXPECT_EQ(tqCreditCoinClock(1, micros), 0);
+    EXPECT_EQ(tqCreditCoinUpdate(1, 2, counters, 0), 0);
+    if (carried != 0) {
+      const int outcome = takes_decrements ? TQ_CREDIT_DECREMENT_TAKEN : TQ_CREDIT_DECREMENT_REFUSED;
+      if (takes_decrements) counter = static_cast<uint16_t>(counter > carried ? counter - carried : 0);
+      EXPECT_EQ(tqCreditCoinDecreaseResult(1, 1, carried, outcome), 0);
+      carried = 0;
+    }
+    while (const TQ_CREDIT_EVENT* e = tqCreditPopEvent()) {
+      if (e->type == TQ_CREDIT_EVENT_COIN_DECREMENT && e->arg1 == 1 && e->arg2 == 1) carried = static_cast<uint16_t>(e->arg3);
+    }
+  }
+  // n coins at `per_second`, read every tick meanwhile.
+  void Coins(uint32_t n, uint32_t per_second = 5) {
+    const int ticks = static_cast<int>(1000000 / kTickMicros / per_second);
+    for (uint32_t i = 0; i < n; ++i) {
+      Insert(1);
+      for (int t = 0; t < ticks; ++t) Read();
+    }
+  }
+  void Insert(uint32_t n) {
+    counter = static_cast<uint16_t>(counter + n);
+    inserted += n;
+  }
+  void Reads(int n) {
+    for (int i = 0; i < n; ++i) Read();
+  }
+  // Reads missed for `seconds`; a request carrying a decrement then is lost.
+  void Outage(double seconds) {
+    micros += static_cast<uint32_t>(seconds * 1000000);
+    if (carried != 0) {
+      EXPECT_EQ(tqCreditCoinDecreaseResult(1, 1, carried, TQ_CREDIT_DECREMENT_LOST), 0);
+      carried = 0;
+    }
+  }
+  void Restart() { counter = 0; }
+  uint32_t Booked() const {
+    uint32_t m[16];
+    EXPECT_EQ(tqCreditGetMeters(m), 0);
+    EXPECT_EQ(m[1], 0u) << "slot 2 held still";
+    return m[0];
   }
 };
 
-// Feeds the reads to a cabinet's credit library (slot 2 held at 7).
-CounterRun RunCounterReads(uint8_t start_credits, const CounterReads& reads) {
-  CounterRun run = {};
-  TQ_CREDIT_CONFIG cfg = CabinetConfig();
-  TQ_CREDIT_RECORD recs[4] = {};
-  for (TQ_CREDIT_RECORD& r : recs) r.coins_per_credit = cfg.coins_per_credit;
-  recs[0].credits = start_credits;
-  uint32_t meters[16] = {};
-  EXPECT_EQ(tqCreditInit(&cfg, recs, meters), 0);
-  EXPECT_EQ(tqCreditSetCoinMap(0x20, 0), 0);
-  testing::internal::CaptureStdout();
-  for (const auto& read : reads) {
-    if (read.first == kMissed) {
-      EXPECT_EQ(tqCreditCountersResumed(1, static_cast<uint32_t>(read.second)), 0);
-      continue;
+// The host takes what it booked off the board's counter, so a board that
+// starts again keeping its address (nothing on the line says so) reads what
+// it counted since, whatever its count was and however long the outage:
+// every coin is booked once, in 8 bits and in 16.
+TEST(Credit, ABoardThatStartsAgainKeepingItsAddressDuringAnOutageBooksEachCoinOnce) {
+  for (bool eight_bit : {true, false}) {
+    for (uint32_t before : {2u, 60u, 100u, 200u, 250u}) {
+      for (double outage : {0.1, 2.0, 4.4, 10.0, 60.0}) {
+        for (uint32_t after : {0u, 5u, 255u}) {
+          for (bool restart : {true, false}) {
+            SCOPED_TRACE(std::to_string(before) + " coins, " + std::to_string(outage) + " s outage" +
+                         (restart ? " with a restart, " : ", ") + std::to_string(after) + " coins after" +
+                         (eight_bit ? "" : ", 16 bits"));
+            CoinBoard board;
+            board.eight_bit = eight_bit;
+            board.Coins(before);
+            board.Outage(outage / 2);
+            if (restart) board.Restart();
+            board.Outage(outage / 2);
+            board.Coins(after);
+            board.Reads(3);
+            EXPECT_EQ(board.Booked(), board.inserted);
+            EXPECT_LE(board.counter, 1u) << "what is booked is taken off the board";
+          }
+        }
+      }
     }
-    for (int t = 0; t < read.second; t++) {
-      const uint16_t counters[2] = {read.first, 7};
-      EXPECT_EQ(tqCreditCoinUpdate(1, 2, counters, 0), 0);
-      while (const TQ_CREDIT_EVENT* e = tqCreditPopEvent()) run.decrements += e->type == TQ_CREDIT_EVENT_COIN_DECREMENT;
+  }
+}
+
+// Many coins at once, a stalled poll, a decrement whose request is lost: each
+// coin is booked once. A board that will not take decrements counts on; its
+// 8-bit wrap is booked, and a restart of it keeping its address books at most
+// the ambiguous 15 coins more or fewer than were put in.
+TEST(Credit, CoinsAcrossStallsLostDecrementsAndABoardThatRefusesThem) {
+  {
+    SCOPED_TRACE("25 coins a second through a 0.4 s stall of the poll at every count");
+    CoinBoard board;
+    board.takes_decrements = false;
+    for (int i = 0; i < 600; ++i) {
+      board.Insert(1);
+      if (i % 25 == 0) {
+        board.Insert(9);  // the stall: the next read comes 0.4 s later
+        board.micros += 400000;
+        i += 9;
+      }
+      board.Reads(2);
+    }
+    board.Reads(3);
+    EXPECT_EQ(board.Booked(), board.inserted);
+  }
+  {
+    SCOPED_TRACE("a lost decrement, then coins");
+    CoinBoard board;
+    board.Coins(3);
+    board.Insert(1);
+    board.Reads(2);
+    board.Outage(0.5);  // the request carrying the decrement of that coin is lost; the board took it
+    board.Coins(2);
+    board.Reads(3);
+    EXPECT_LE(board.Booked(), board.inserted);
+    EXPECT_GE(board.Booked() + 1, board.inserted) << "at most the lost decrement's coin is missed";
+  }
+  for (uint32_t before : {2u, 60u, 100u, 200u, 250u}) {
+    for (double outage : {0.1, 2.0, 10.0}) {
+      SCOPED_TRACE("a board that refuses decrements, restarted at " + std::to_string(before) + " after " +
+                   std::to_string(outage) + " s");
+      CoinBoard board;
+      board.takes_decrements = false;
+      board.Coins(before);
+      board.Outage(outage);
+      board.Restart();
+      board.Coins(5);
+      board.Reads(3);
+      EXPECT_LE(board.Booked(), board.inserted + 15);
+      EXPECT_GE(board.Booked() + 15, board.inserted);
     }
   }
-  run.out = testing::internal::GetCapturedStdout();
-  TQ_CREDIT_RECORD rec[4];
-  EXPECT_EQ(tqCreditGetRecords(rec), 0);
-  uint32_t m[16];
-  EXPECT_EQ(tqCreditGetMeters(m), 0);
-  run.credits = rec[0].credits;
-  run.slot1_meter = m[0];
-  run.slot2_meter = m[1];
-  run.total_meter = m[4];
-  tqCreditExit();
-  return run;
-}
-
-const char kRestartLine[] = "tqCreditCoinUpdate: coin counter 1 ";
-const char kEightBitLine[] = "tqCreditCoinUpdate: coin node 1 counts coins in 8 bits";
-const char kOldReplyLine[] = "tqCreditCoinUpdate: an old reply: coin counter 1 of coin node 1 read ";
-
-// A JVS board that starts again (power cycle, reset, swap) counts from 0:
-// only the decrement the library itself asked for may take a counter down.
-TEST(Credit, ACounterGoingDownUnaskedIsTheBoardStartingAgainAndBooksNoCoins) {
-  struct Case {
-    const char* name;
-    uint8_t start_credits;
-    CounterReads reads;
-    int credits;
-    uint32_t coin_meter;  // slot 1 and the total
-    int decrements;       // asked of the host
-    int restarts;         // logged
-  };
-  const Case cases[] = {
-      {"steady", 0, {{2, 1}, {2, 20}}, 0, 0, 0, 0},
-      {"one coin", 0, {{2, 1}, {3, 1}}, 1, 1, 0, 0},
-      {"the decrement asked for", 0, {{0x00FF, 1}, {0x0100, 3}, {0x0000, 3}}, 1, 1, 1, 0},
-      {"a coin between the request and the board's next reply", 0,
-       {{0x00FF, 1}, {0x0100, 1}, {0x0101, 1}, {0x0001, 3}, {0x0002, 1}}, 3, 3, 1, 0},
-      {"a coin and the decrement between two reads", 0, {{0x00FF, 1}, {0x0100, 1}, {0x0001, 3}}, 2, 2, 1, 0},
-      {"a restart to 0", 0, {{0, 1}, {2, 1}, {0, 3}, {1, 1}}, 3, 3, 0, 1},
-      {"a restart to a small count", 0, {{5, 1}, {6, 1}, {2, 2}, {3, 1}}, 2, 2, 0, 1},
-      {"a restart with the credits at the maximum", 9, {{4, 1}, {5, 1}, {0, 1}, {1, 1}}, 9, 2, 0, 1},
-      {"a restart after the decrement was taken", 0,
-       {{0x00FF, 1}, {0x0100, 2}, {0x0000, 2}, {0x0003, 1}, {0x0000, 2}}, 4, 4, 1, 1},
-      {"a restart that falls further than the decrement asked", 0,
-       {{0x00FF, 1}, {0x0100, 1}, {0x0102, 1}, {0x0000, 2}, {0x0001, 1}}, 4, 4, 1, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CounterRun run = RunCounterReads(c.start_credits, c.reads);
-    EXPECT_EQ(run.credits, c.credits);
-    EXPECT_EQ(run.slot1_meter, c.coin_meter);
-    EXPECT_EQ(run.slot2_meter, 0u) << "slot 2 held still";
-    EXPECT_EQ(run.total_meter, c.coin_meter);
-    EXPECT_EQ(run.decrements, c.decrements);
-    EXPECT_EQ(run.Lines(kRestartLine), c.restarts) << run.out;
-    EXPECT_EQ(run.Lines(kEightBitLine), 0) << run.out;
+  {
+    SCOPED_TRACE("300 coins on a board that refuses decrements: its 8-bit wraps are booked");
+    CoinBoard board;
+    board.takes_decrements = false;
+    board.Coins(300, 25);
+    board.Reads(3);
+    EXPECT_EQ(board.Booked(), 300u);
   }
 }
 
-// One coin a read from the first read's count on, as a board that counts in
-// 8 bits reports it: only the low byte.
-CounterReads EightBitCoins(int first, int coins) {
-  CounterReads reads;
-  for (int i = 0; i <= coins; ++i) reads.push_back({static_cast<uint16_t>((first + i) & 0xFF), 1});
-  return reads;
-}
-
-// A board that counts coins in 8 bits goes from 255 to 0: a wrap, not a
-// restart, as long as the board has never shown a count above 255.
-TEST(Credit, AnEightBitCounterWrapsFromNear255ToASmallCountAndBooksTheCoinsOfTheWrap) {
+// A reply older than the count booked, after a gap or not, once or sent
+// again, books nothing: the next read is back at the count.
+TEST(Credit, AnOldReplyBooksNothingAcrossAGapOrAWrap) {
   struct Case {
-    const char* name;
-    CounterReads reads;
-    uint32_t coin_meter;  // slot 1 and the total
-    int decrements;       // asked of the host: never of a board that counts in 8 bits
-    int restarts;         // logged
-    int eight_bit;        // logged
+    const char* what;
+    bool takes_decrements;
+    uint32_t coins;   // before the old reply
+    int from_end;     // the old reply is the count the board sent this many reads before
+    int times;        // sent this many times in a row
+    double gap;       // seconds without a read before it
   };
   const Case cases[] = {
-      {"300 coins, one at a time", EightBitCoins(0, 300), 300, 0, 0, 1},
-      {"600 coins: two wraps, said once", EightBitCoins(0, 600), 600, 0, 0, 1},
-      {"from 255 to 0", {{254, 1}, {255, 1}, {0, 1}, {1, 1}}, 3, 0, 0, 1},
-      {"coins on both sides of the wrap between two reads", {{248, 1}, {7, 1}}, 15, 0, 0, 1},
-      {"a restart from below the window", {{240, 1}, {2, 1}, {3, 1}}, 1, 0, 1, 0},
-      {"a restart to a count at the window", {{255, 1}, {8, 2}}, 0, 0, 1, 0},
-      {"a board that counted past 255 keeps the restart rule",
-       {{0x00FF, 1}, {0x0100, 1}, {0x0000, 1}, {0x00FF, 1}, {0x0000, 1}, {0x0001, 1}}, 257, 1, 1, 0},
+      {"from before a wrap, 8 past it", false, 264, 70, 1, 0},
+      {"from before a wrap, 14 past it", false, 270, 110, 1, 0},
+      {"from before a wrap, 50 past it", false, 306, 400, 1, 0},
+      {"from before a wrap, 14 past it, twice", false, 270, 130, 2, 0},
+      {"the first reply after a 10 s silence", false, 17, 15, 1, 10},
+      {"the first reply after a 10 s silence, twice", false, 17, 15, 2, 10},
+      {"a board that takes decrements, after a 10 s silence", true, 40, 20, 1, 10},
+      {"a board that takes decrements, from 50 coins before", true, 300, 700, 2, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CounterRun run = RunCounterReads(0, c.reads);
-    EXPECT_EQ(run.slot1_meter, c.coin_meter);
-    EXPECT_EQ(run.slot2_meter, 0u) << "slot 2 held still";
-    EXPECT_EQ(run.total_meter, c.coin_meter);
-    EXPECT_EQ(run.credits, c.coin_meter < 9 ? static_cast<int>(c.coin_meter) : 9);
-    EXPECT_EQ(run.decrements, c.decrements);
-    EXPECT_EQ(run.Lines(kRestartLine), c.restarts) << run.out;
-    EXPECT_EQ(run.Lines(kEightBitLine), c.eight_bit) << run.out;
-  }
-}
-
-// Coins are booked from the count booked so far: a reply older than that
-// books nothing twice, and after reads the board missed without starting
-// again (it answered at its address) the count goes on across the gap.
-TEST(Credit, AnOldReplyBooksNothingTwiceAndAGapAtTheBoardsAddressKeepsItsCount) {
-  struct Case {
-    const char* name;
-    CounterReads reads;
-    uint32_t coin_meter;  // slot 1 and the total
-    int restarts, eight_bit, old_replies;  // logged
-  };
-  const Case cases[] = {
-      {"70 after 71, then 71 again", {{69, 1}, {70, 1}, {71, 1}, {70, 1}, {71, 2}, {72, 1}}, 3, 0, 0, 1},
-      {"an 8-bit count from before its wrap", {{254, 1}, {255, 1}, {0, 1}, {255, 1}, {1, 1}}, 3, 0, 1, 1},
-      {"10 coins wrap an 8-bit counter across 600 missed reads", {{246, 1}, {kMissed, 600}, {0, 5}, {1, 1}}, 11, 0,
-       1, 0},
-      {"coins across a gap without a wrap", {{10, 1}, {kMissed, 300}, {14, 3}}, 4, 0, 0, 0},
-      {"an old reply after one missed read is no wrap", {{71, 1}, {kMissed, 1}, {70, 1}, {71, 2}}, 0, 0, 0, 1},
-      {"a board past 255 that falls across a gap started again",
-       {{0x0105, 1}, {kMissed, 60}, {0x0002, 2}, {0x0003, 1}}, 1, 1, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CounterRun run = RunCounterReads(0, c.reads);
-    EXPECT_EQ(run.slot1_meter, c.coin_meter) << run.out;
-    EXPECT_EQ(run.total_meter, c.coin_meter);
-    EXPECT_EQ(run.credits, c.coin_meter < 9 ? static_cast<int>(c.coin_meter) : 9);
-    EXPECT_EQ(run.Lines(kRestartLine), c.restarts) << run.out;
-    EXPECT_EQ(run.Lines(kEightBitLine), c.eight_bit) << run.out;
-    EXPECT_EQ(run.Lines(kOldReplyLine), c.old_replies) << run.out;
+    SCOPED_TRACE(c.what);
+    CoinBoard board;
+    board.takes_decrements = c.takes_decrements;
+    board.Coins(c.coins, 5);
+    const uint16_t old = board.sent[board.sent.size() - 1 - static_cast<size_t>(c.from_end)];
+    board.Outage(c.gap);
+    for (int i = 0; i < c.times; ++i) board.Read(old);
+    board.Coins(3);
+    board.Reads(3);
+    EXPECT_EQ(board.Booked(), board.inserted) << "the old count was " << old;
   }
 }
 
@@ -395,8 +447,11 @@ TEST(Credit, PerPlayerRecordsFollowTheCoinMap) {
   const uint16_t zero[2] = {0, 0}, one[2] = {1, 0}, two[2] = {2, 0};
   tqCreditCoinUpdate(1, 2, zero, 0);
   tqCreditCoinUpdate(2, 2, zero, 0);
-  tqCreditCoinUpdate(1, 2, one, 0);
-  tqCreditCoinUpdate(2, 2, two, 0);
+  // A count is believed when the next read says the same.
+  for (int t = 0; t < 2; t++) {
+    tqCreditCoinUpdate(1, 2, one, 0);
+    tqCreditCoinUpdate(2, 2, two, 0);
+  }
   TQ_CREDIT_RECORD out[4];
   tqCreditGetRecords(out);
   EXPECT_EQ(out[0].credits, 1);

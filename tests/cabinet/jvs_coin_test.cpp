@@ -1,7 +1,8 @@
 // JVS coin counters through the poll: a board that only went silent keeps
 // its count across the gap, one that started again (it lost its address)
-// starts afresh, and an old reply books nothing twice. The poll runs on the
-// step clock, so the gaps are counted in ticks, not in the machine's time.
+// reads what it counted since, and an old reply books nothing twice. The
+// poll runs on the step clock, so the gaps are the clock's, not the
+// machine's.
 #include <string>
 
 #include "cabinet/test_menu.h"
@@ -20,6 +21,16 @@ uint32_t Coin1Meter() {
 
 class JvsCoinTest : public CabinetIoTest {
  protected:
+  // Polls a tick (1/60 s) of the step clock apart: the credit library
+  // believes a count as far as coins could have come in the time.
+  std::string Ticks(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+      AdvanceClock(16667);
+      out += CabinetIoTest::Ticks(1);
+    }
+    return out;
+  }
   void TearDown() override {
     CabinetIoTest::TearDown();
     tqJvsSetTransport(nullptr);
@@ -35,9 +46,10 @@ enum Gap : uint8_t {
 };
 
 const char kWentBack[] = "went back from";
-const char kAfresh[] = "JvsReidentify: node 1 did not answer at its address before the reset: it started again";
+const char kAfresh[] =
+    "JvsReidentify: node 1 did not answer at its address before the reset: it started again; its coin counts go on";
 
-TEST_F(JvsCoinTest, ACountGoesOnAcrossAGapAtTheBoardsAddressAndStartsAfreshAfterARestart) {
+TEST_F(JvsCoinTest, EveryCoinIsBookedOnceAcrossAGapARestartOrAnOldReply) {
   struct Case {
     const char* name;
     const TqJvsTransport* line;  // null: the base board
@@ -47,18 +59,21 @@ TEST_F(JvsCoinTest, ACountGoesOnAcrossAGapAtTheBoardsAddressAndStartsAfreshAfter
     uint32_t meter;  // coin 1 after the gap
     const char* logged;
   };
+  // The host takes what it booked off the board's counter, so the counter
+  // stays near 0: no count wraps, and a board that started again reads what
+  // it counted since.
+  const char kTaken[] = "Credit Event - CoinDecrement [1][1][";
   const Case cases[] = {
-      {"base board: 10 coins wrap an 8-bit counter from 246 while the board is silent", nullptr, true, 246, 10,
-       kSilentAtItsAddress, 256, "counts coins in 8 bits: counter 1 went from 246 to 0 across "},
+      {"base board: 10 coins while the board is silent", nullptr, true, 246, 10, kSilentAtItsAddress, 256, kTaken},
       {"serial line: the same while the board is silent", &kQuickLine, true, 246, 10, kSilentAtItsAddress, 256,
-       "counts coins in 8 bits: counter 1 went from 246 to 0 across "},
-      {"a board kept powered behind a line that came back: 10 coins wrap it meanwhile", &kQuickLine, true, 246, 10,
+       kTaken},
+      {"a board kept powered behind a line that came back: 10 coins meanwhile", &kQuickLine, true, 246, 10,
        kLineBackSamePowered, 256, "JvsReidentify: 1 node(s) identified again"},
       {"a board that started again at 250 behind a line that came back", &kQuickLine, true, 250, 0,
        kLineBackPowerCycled, 250, kAfresh},
-      {"a board past 255 that started again behind a line that came back", &kQuickLine, false, 300, 2,
-       kLineBackPowerCycled, 300, kAfresh},
-      {"70 read after 71", nullptr, false, 71, 0, kOldReply, 71, "an old reply: coin counter 1 of coin node 1 read 70"},
+      {"a board past 255 that started again behind a line that came back: its 2 coins since count", &kQuickLine,
+       false, 300, 2, kLineBackPowerCycled, 302, kAfresh},
+      {"an old reply", nullptr, false, 71, 0, kOldReply, 71, kTaken},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,9 +86,9 @@ TEST_F(JvsCoinTest, ACountGoesOnAcrossAGapAtTheBoardsAddressAndStartsAfreshAfter
     Ticks(2);  // the counters' first read is their base
     const uint32_t base = Coin1Meter();  // the cases share the backup storage
     std::string out;
-    for (int i = 0; i < c.coins_before; ++i) {  // a coin a poll, as fast as a mechanism goes and more
+    for (int i = 0; i < c.coins_before; ++i) {  // 20 coins a second, near as fast as a slot counts
       SimInputInsertCoin(0, 1);
-      out = Ticks(1);
+      out += Ticks(3);
     }
     SimJvsFault fault = {};
     switch (c.gap) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cabinet/servicelib/tq_credit.h"
+#include "cabinet/test_menu.h"
 #include "tests/cabinet/cabinet_io_fixture.h"
 
 namespace {
@@ -104,12 +105,13 @@ TEST_F(CabinetIoTest, ACoinDecrementIsConsumedOnlyOnceItsRequestWasSent) {
   UseStepClock();
   ASSERT_EQ(Init(), 0);
   Ticks(2);
-  SimInputInsertCoin(0, 3);
-  Ticks(3);
-  ASSERT_EQ(SimJvsCoinCounter(0, 0), 3);
+  uint32_t meters[16];
+  ReadCoinMeters(meters);
+  const uint32_t base = meters[0];
   Delay(kLateReply);
   Ticks(1);  // the node now waits for its reply
   Delay(0);
+  SimInputInsertCoin(0, 3);
   // The reply is read against the request that asked for it, so a pending
   // node keeps that request as it was sent, and the decrement waits.
   const JvsNodeRecord& rec = gArcade.node[0];
@@ -127,8 +129,12 @@ TEST_F(CabinetIoTest, ACoinDecrementIsConsumedOnlyOnceItsRequestWasSent) {
   Ticks(1);  // reply in, decrement sent
   EXPECT_EQ(JvsHeldCreditEvent(), 0u);
   EXPECT_EQ(SimJvsCoinCounter(0, 0), 2);
-  Ticks(3);
-  EXPECT_EQ(SimJvsCoinCounter(0, 0), 2) << "sent once";
+  // The 2 left are booked and taken off by the library's own decrement; the
+  // one above sent twice would have left 1 to book.
+  Ticks(10);
+  EXPECT_EQ(SimJvsCoinCounter(0, 0), 0);
+  ReadCoinMeters(meters);
+  EXPECT_EQ(meters[0] - base, 2u) << "sent once";
 }
 
 TEST_F(CabinetIoTest, ADecrementForAMissingNodeIsHeldAndRetriedEveryTick) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "cabinet/jvs_serial.h"
+#include "cabinet/servicelib/tq_credit.h"
 #include "cabinet/servicelib/tq_sysdata.h"
 #include "cabinet/test_menu.h"
 #include "platform/sim_jvs_serial.h"
@@ -254,6 +255,50 @@ TEST_F(JvsSerialTest, APulledLineFailsTheTransfersAndTheLineComesBackWhenTheDevi
   }
 }
 
+// A request made while the line was lost (the poll has not seen it come
+// back) is not written to the line that came back: it fails unsent, so
+// what goes first on the new line is what the poll sends once it knows, the
+// question at the old address, whatever the drop interrupted.
+TEST_F(JvsSerialTest, ARequestMadeForALostLineIsNotWrittenToTheLineThatCameBack) {
+  std::string out;
+  ASSERT_EQ(Init(&out), 0) << out;
+  ASSERT_GE(TicksUntil([&] { return gArcade.errors.in_a_row == 0; }), 0);
+  const uint32_t hangups = JvsSerialGetCounts().hangups;
+  Unplug();
+  ASSERT_GE(TicksUntil([&] { return JvsSerialGetCounts().hangups > hangups; }, 40), 0);
+  Plug();
+  const uint32_t opens = JvsSerialGetCounts().opens;
+  // The next step of an interrupted start-up, say: the address assignment.
+  JvsRequest address;
+  JvsReply reply;
+  tqJvsReqInit(&address, 0xFF);
+  tqJvsReqSetAddress(&address, 1);
+  ASSERT_EQ(tqJvsSendRequest(&address), 0);
+  EXPECT_LT(tqJvsRecvAcknowledge(&address, &reply), 0) << "failed unsent";
+  EXPECT_EQ(JvsSerialGetCounts().opens, opens + 1) << "the line opened for it";
+  EXPECT_EQ(SimJvsSerialRequests(), 0u) << "nothing reached the board";
+  // What is made for the new line goes out on it.
+  JvsRequest ask;
+  tqJvsReqInit(&ask, 1);
+  tqJvsReqReadId(&ask);
+  ASSERT_EQ(tqJvsSendRequest(&ask), 0);
+  int r = TQ_JVS_PENDING;
+  for (int i = 0; i < 3000 && r == TQ_JVS_PENDING; ++i) {
+    r = tqJvsRecvAcknowledge(&ask, &reply);
+    if (r == TQ_JVS_PENDING) usleep(kTickMicros);
+  }
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(SimJvsSerialRequests(), 1u);
+  // The poll sees the line came back and identifies the board again.
+  const JvsNodeRecord& rec = gArcade.node[0];
+  SimInputSetSwitches(1, 0x0200);
+  ASSERT_GE(TicksUntil([&] { return rec.player[1][0].current == 0x02; }), 0);
+  SimInputSetSwitches(1, 0);
+  IoLock();
+  ArcadeExit();
+  IoUnlock();
+}
+
 // The device path may come back as another board, or the same board after
 // a power cycle: nothing from it counts before it is reset, given its
 // address and identified again, as at start-up.
@@ -293,6 +338,10 @@ TEST_F(JvsSerialTest, AfterTheLineOpensAgainTheBoardIsIdentifiedAgainBeforeItsRe
     const uint32_t before = meters[0];  // the cases share the backup storage
     SimInputInsertCoin(0, 1);
     ASSERT_GE(TicksUntil([&] { return ReadCoinMeters(meters), meters[0] == before + 1; }), 0);
+    // Booked and taken off the board, so no decrement is under way as the
+    // line goes (one lost with it may cost its coin: the credit tests).
+    ASSERT_GE(TicksUntil([&] { return tqCreditCoinDecrementsUnderWay(1) == 0; }), 0);
+    ASSERT_EQ(SimJvsCoinCounter(0, 0), 0);
     // A request that went out as the line went down hears nothing: it fails
     // by the line's own time-out.
     JvsSerialSetReplyMicros(0);

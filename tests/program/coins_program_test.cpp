@@ -1,6 +1,7 @@
-// Coins through the whole program: a JVS board that starts again in the
-// middle of a game (its coin counters back at 0, its address kept) books no
-// coins, and the next real coin counts once.
+// Coins through the whole program: the host takes what it booked off the
+// JVS board's counters, so a board that starts again (its counters back at
+// 0, its address kept), in the middle of a game or during an outage, reads
+// only what it counted since, and every coin is booked once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,7 +24,7 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(CoinsProgram, ABoardStartingAgainMidGameBooksNoCoinsAndTheNextCoinCountsOnce) {
+TEST(CoinsProgram, ABoardStartingAgainMidGameBooksNothingAndTheNextCoinCountsOnce) {
   PrivateDataRoot root;
   ASSERT_FALSE(root.root.empty());
   const std::string script = root.dir + "/script.txt";
@@ -45,10 +46,10 @@ TEST(CoinsProgram, ABoardStartingAgainMidGameBooksNoCoinsAndTheNextCoinCountsOnc
   ASSERT_NE(play, std::string::npos) << r.output;
   ASSERT_NE(restart, std::string::npos) << r.output;
   EXPECT_LT(play, restart) << "the board starts again during play\n" << r.output;
-  // Slot 1 had counted 3 and reads 0; slot 2 held still at 0.
-  EXPECT_EQ(Count(r.output, "tqCreditCoinUpdate: coin counter "), 1u) << r.output;
-  EXPECT_NE(r.output.find("tqCreditCoinUpdate: coin counter 1 of coin node 1 went back from 3 to 0"), std::string::npos)
-      << r.output;
+  // Slot 1's 3 coins were taken off the board as they were booked: it reads
+  // 0 before the restart and after, and nothing on the line looks amiss.
+  EXPECT_EQ(Count(r.output, "Credit Event - CoinDecrement [1][1]["), 4u) << r.output;
+  EXPECT_EQ(Count(r.output, "tqCreditCoinUpdate: "), 0u) << r.output;
 
   uint8_t credits = 0xFF;
   uint32_t meters[8] = {};
@@ -60,6 +61,28 @@ TEST(CoinsProgram, ABoardStartingAgainMidGameBooksNoCoinsAndTheNextCoinCountsOnc
   EXPECT_EQ(meters[4], 4u) << "total coins";
   EXPECT_EQ(meters[5], 4u) << "credits from coins";
   EXPECT_EQ(meters[7], 4u) << "total credits";
+}
+
+// A hundred coins, then the board starts again during an outage with its
+// address kept and counts five more before it answers again: 105 booked.
+TEST(CoinsProgram, ABoardStartingAgainDuringAnOutageBooksEachCoinOnce) {
+  PrivateDataRoot root;
+  ASSERT_FALSE(root.root.empty());
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += std::to_string(300 + 10 * i) + " tap coin1\n";
+  text += "1400 unplug jvs\n1401 restart jvs\n";
+  for (int i = 0; i < 5; ++i) text += std::to_string(1500 + 10 * i) + " tap coin1\n";
+  text += "2400 plug jvs\n3200 tap test\n";
+  const std::string script = WriteTempFile("outage_coins.txt", text);
+  ProgramResult r = RunProgram({"--data-root", root.root, "--input-script", script}, kProgramTimeoutMs);
+  remove(script.c_str());
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  uint8_t credits = 0xFF;
+  uint32_t meters[8] = {};
+  ASSERT_TRUE(StoredCoins(root.dir + "/sim_state", &credits, meters));
+  EXPECT_EQ(meters[0], 105u) << "COIN1\n" << r.output;
+  EXPECT_EQ(meters[4], 105u) << "total coins";
 }
 
 }  // namespace
