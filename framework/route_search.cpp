@@ -8,6 +8,7 @@
 namespace {
 
 RouteSearchState g_search;
+uint32_t g_visits = 0;  // RouteSearch calls since the last reset
 AutoWalkParam* (*g_find)(int32_t) = nullptr;
 float (*g_toMapX)(float) = nullptr;
 float (*g_toMapY)(float) = nullptr;
@@ -71,7 +72,10 @@ void RouteSearchReset() {
   for (uint32_t i = 0; i < kRouteSearchDepth; i++) g_search.stack[i] = g_search.best[i] = -1;
   g_search.depth = 0;
   g_search.bestDistance = kRouteNoDistance;
+  g_visits = 0;
 }
+
+uint32_t RouteSearchVisits() { return g_visits; }
 
 float RouteBestDistance() { return g_search.bestDistance; }
 
@@ -79,6 +83,12 @@ void RouteSearch(const AutoWalkParam* node, const AutoWalkParam* goal, float dis
   if (node == nullptr || goal == nullptr) return;
   // Waypoints come from stage files: a graph deeper than the stack is cut off there.
   if (g_search.depth >= kRouteSearchDepth) return;
+  ++g_visits;
+  // A path already as long as the best one found cannot become shorter (no
+  // link is shorter than 0), and only a shorter one replaces the best: it is
+  // not followed further. The result is that of the whole search, which
+  // grows exponentially with the graph (a 7 x 7 grid did not end in minutes).
+  if (distance >= g_search.bestDistance) return;
   uint32_t d1 = g_search.depth + 1;
   g_search.stack[g_search.depth] = node->id;
   if (node->id == goal->id) {

@@ -39,9 +39,12 @@ struct AutoWalkParam;
 void RouteSearchReset();
 // Depth-first from node to goal; distance is what was walked to reach node
 // (0 at the first call). A shorter path replaces the best; an equal one does
-// not. Paths longer than 256 waypoints are not followed.
+// not. Paths longer than 256 waypoints, or already as long as the best path
+// found, are not followed.
 void RouteSearch(const AutoWalkParam* node, const AutoWalkParam* goal, float distance);
 float RouteBestDistance();
+// Waypoints the search visited since RouteSearchReset: its work.
+uint32_t RouteSearchVisits();
 
 // Where waypoints are looked up by id (null: AutoWalkParamFind of the
 // current stage); tests bind their own graphs.

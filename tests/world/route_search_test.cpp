@@ -105,6 +105,37 @@ TEST_F(RouteSearchTest, PathsDeeperThanTheStackAreNotFollowed) {
   EXPECT_EQ(r.count, 1u);
 }
 
+// Square grids of waypoints 10 apart, each linked to its neighbours (right,
+// down, left, up), searched from one corner to the other: the shortest
+// chain, the first in link order (along the top, then down the far side),
+// found within a small bound of work. Following every simple path took
+// 1.5 s at 6 x 6 and did not end at 7 x 7; a 7 x 7 grid now visits some
+// 45,000 waypoints (about 2 ms).
+TEST_F(RouteSearchTest, ADenseGridIsSearchedWithBoundedWork) {
+  constexpr uint32_t kMostVisits = 100000;
+  for (int32_t n : {4, 5, 6, 7}) {
+    SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n));
+    std::vector<Waypoint> grid;
+    for (int32_t row = 0; row < n; row++) {
+      for (int32_t col = 0; col < n; col++) {
+        Waypoint w = {row * n + col, 10.0f * col, 10.0f * row, {}};
+        if (col + 1 < n) w.links.push_back(w.id + 1);
+        if (row + 1 < n) w.links.push_back(w.id + n);
+        if (col > 0) w.links.push_back(w.id - 1);
+        if (row > 0) w.links.push_back(w.id - n);
+        grid.push_back(w);
+      }
+    }
+    Graph(grid);
+    std::vector<int32_t> expected;
+    for (int32_t col = 0; col < n; col++) expected.push_back(col);
+    for (int32_t row = 1; row < n; row++) expected.push_back(row * n + n - 1);
+    EXPECT_EQ(Search(0, n * n - 1), expected);
+    EXPECT_FLOAT_EQ(RouteBestDistance(), 20.0f * static_cast<float>(n - 1));
+    EXPECT_LT(RouteSearchVisits(), kMostVisits);
+  }
+}
+
 TEST_F(RouteSearchTest, CornerAngleOfOppositeVectorsIsTruncated) {
   zvVec a = {1, 0, 0}, b = {-1, 0, 0}, c = {0, 0, 1};
   EXPECT_NEAR(RouteCornerAngle(&a, &b), 179.9945f, 1e-4f);
@@ -143,6 +174,13 @@ TEST_F(RouteSearchTest, RoutesRoundEveryCornerOnTheWay) {
        {{-1.5f, 0}, {-0.75f, 0}, {0.5f, 0}, {1.875f, 0}, {3, 0},
         {7, 0}, {7.775f, 0.075f}, {8.1f, 0.3f}, {7.95f, 0.6f}, {7.3f, 0.9f},
         {1, 3}}},
+      {"walker past the first waypoint: it is not walked back to",
+       {},
+       {5, 0, 0},
+       {12, 0, 12},
+       {{8.5f, 0}, {9, 0.25f}, {9.5f, 1}, {9.875f, 2}, {10, 3},
+        {10, 7}, {10.05f, 8.05f}, {10.2f, 9.2f}, {10.4f, 10.15f}, {10.6f, 10.6f},
+        {12, 12}}},
       {"walker on the first waypoint",
        {},
        {0, 0, 0},
