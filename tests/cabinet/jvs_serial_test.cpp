@@ -317,6 +317,15 @@ TEST_F(JvsSerialTest, AfterTheLineOpensAgainTheBoardIsIdentifiedAgainBeforeItsRe
       {"the same board, kept powered: its coins meanwhile count", [] {}, 2, 0, 3, "", 2},
       {"the board power-cycled: no address, its counters from 0", [] { SimJvsRestartBoard(0, false); }, 0, 0, 1,
        "JvsReidentify: node 1 did not answer at its address before the reset: it started again", 2},
+      {"the board reset by another program: no address, its count kept", [] {
+         // The reset broadcast (sync, node FF, length 3, F0 D9, checksum) as
+         // another host sends it.
+         const uint8_t reset[] = {0xE0, 0xFF, 0x03, 0xF0, 0xD9, 0xCB};
+         uint8_t reply[64];
+         uint32_t delay = 0;
+         SimJvsTransfer(reset, sizeof reset, reply, sizeof reply, &delay);
+       },
+       2, 0, 3, "JvsReidentify: node 1 did not answer at its address before the reset: it started again", 2},
       {"another board, short of the guns' channels",
        [] { SimJvsSetFeatures(0, kOneChannel, sizeof kOneChannel); }, 2, 12, 3, "", 2},
       {"another board by its name: its counts are a new base",
