@@ -131,6 +131,10 @@ void GameEndScreenUpdate(TaskObject* task) { GameEndStep(task, AnyJoinedTriggerP
 
 void GameEndStep(TaskObject* task, bool skip_pressed) {
   GameEndWork* w = GetGameEndWork(task);
+  // A milestone's actions run on the update whose time-line passes it, by
+  // the frame's step or by a skip: a skip seen on the update that reaches a
+  // milestone jumps past it, and its grades or winner still come.
+  const int32_t before = w->frame;
   if (w->frame < kGameEndFrames) w->frame += 1;
   if (w->frame >= kGameEndFrames) w->done = 1;
   if (skip_pressed) {
@@ -155,7 +159,8 @@ void GameEndStep(TaskObject* task, bool skip_pressed) {
     if (t.active && t.countdown > 0) t.countdown -= 1;
   }
   int players = PlayersTookPart();
-  if (w->frame == kGameEndGradeFrame) {
+  auto passed = [&](int32_t milestone) { return before < milestone && w->frame >= milestone; };
+  if (passed(kGameEndGradeFrame)) {
     for (int p = 0; p < 2; ++p) {
       if (!GameEndTookPart(p)) continue;
       float x = players >= 2 ? (p == 0 ? 134.0f : 440.0f) : 320.0f - ResultGradeCellWidth() / 2;
@@ -163,7 +168,7 @@ void GameEndStep(TaskObject* task, bool skip_pressed) {
     }
   }
   if (w->tie == 1 && w->tie_countdown > 0) w->tie_countdown -= 1;
-  if (w->frame == kGameEndVersusFrame && players >= 2) {
+  if (passed(kGameEndVersusFrame) && players >= 2) {
     if (w->total[0] == w->total[1]) {
       w->tie_countdown = 60;
       w->tie = 1;

@@ -207,6 +207,32 @@ TEST_F(GameEndTest, VersusAtFrame140) {
   }
 }
 
+// A skip seen on the update that reaches a milestone jumps past it: the
+// milestone's grades or winner still come, once.
+TEST_F(GameEndTest, ASkipOnTheUpdateThatReachesAMilestoneStillRunsIt) {
+  struct Case {
+    int32_t reached;
+    int32_t lands;
+  };
+  const Case cases[] = {{80, 140}, {140, 420}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reached);
+    gGameWork.player_stats[0].total_score = 9000;
+    gGameWork.player_stats[1].total_score = 7000;
+    TaskObject* t = Start();
+    GameEndWork* w = GetGameEndWork(t);
+    for (int32_t i = 0; i < c.reached - 1; ++i) GameEndStep(t, false);
+    EXPECT_EQ(ResultItemAnimator(kItemGradeLetter0) != nullptr, c.reached > 80);
+    GameEndStep(t, true);
+    EXPECT_EQ(w->frame, c.lands);
+    EXPECT_NE(ResultItemAnimator(kItemGradeLetter0), nullptr) << "the grades are shown";
+    EXPECT_NE(ResultItemAnimator(kItemGradeLetter0 + 2), nullptr) << "player 2's too";
+    EXPECT_EQ(w->tie, -1) << "the winner is told";
+    EXPECT_EQ(w->winner[0], 1);
+    EXPECT_EQ(w->winner[1], 0);
+  }
+}
+
 TEST_F(GameEndTest, SessionStatisticsAndTheFullGameDivisor) {
   ResetPlayerStageStats();
   const float a[5] = {0.5f, 0.25f, 1.0f, 0.0f, 0.75f};
