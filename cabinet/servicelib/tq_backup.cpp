@@ -110,10 +110,16 @@ int ReadDup(const TQ_BACKUP_RECORD* record, void* buffer, bool id_final) {
     RepairMirror(record, buffer);
     return 0;
   }
-  if (device_error) return r;
-  if (id_final && r == TQ_BACKUP_ERR_ID) return r;
+  if (!device_error && id_final && r == TQ_BACKUP_ERR_ID) return r;
+  // A primary the device would not read (a refused SRAM transfer, an EEPROM
+  // that did not answer) is read from its mirror too, but not written back:
+  // what it holds is not known to be broken. With both unreadable the
+  // primary's device error is what the caller gets.
+  const int primary = r;
+  const bool primary_unread = device_error;
   r = RecordRead(&record[1], buffer, &device_error);
-  if (r < 0) return r;
+  if (r < 0) return primary_unread ? primary : r;
+  if (primary_unread) return 0;
   return tqBackupRecordWrite(buffer, &record[0]);
 }
 }  // namespace

@@ -195,14 +195,20 @@ TEST_F(BackupTest, SramFailuresAreReportedAndStopTheWrite) {
   EXPECT_EQ(tqBackupRecordWrite(new_rec.data(), &kSramPair[0]), TQ_BACKUP_ERR_SRAM);
   SimBaseboardFailSram(0);
 
-  // A device error on the primary read is returned as it is: no mirror
-  // read, no repair write.
+  // A device error on the primary read: the record comes from its mirror,
+  // and nothing is written back over a primary that could not be read.
+  ASSERT_EQ(tqBackupRecordWriteDup(old_rec.data(), kSramPair), 0);
   SimBaseboardClearStats();
   SimBaseboardFailSram(1);
-  EXPECT_EQ(tqBackupRecordReadDup(kSramPair, out.data()), TQ_BACKUP_ERR_SRAM);
+  EXPECT_EQ(tqBackupRecordReadDup(kSramPair, out.data()), 0);
+  EXPECT_EQ(out, old_rec);
   SimBaseboardStats st = SimBaseboardGetStats();
-  EXPECT_EQ(st.sram_read_requests, 1);
+  EXPECT_GT(st.sram_read_requests, 1) << "the mirror was read";
   EXPECT_EQ(st.sram_write_requests, 0);
+  // With both unreadable, the primary's device error.
+  SimBaseboardFailSram(-1);
+  EXPECT_EQ(tqBackupRecordReadDup(kSramPair, out.data()), TQ_BACKUP_ERR_SRAM);
+  SimBaseboardFailSram(0);
 }
 
 TEST_F(BackupTest, EepromErrorsCountAsDeviceErrors) {

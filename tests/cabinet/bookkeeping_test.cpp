@@ -191,6 +191,27 @@ TEST_F(BookkeepingTest, BrokenOrOldBookkeepingIsCleared) {
   }
 }
 
+// One refused SRAM transfer as the bookkeeping is read at start-up: the
+// record comes from its mirror, and neither copy is cleared.
+TEST_F(BookkeepingTest, ARefusedTransferAtStartUpReadsTheMirrorAndClearsNothing) {
+  StartBackup(0);
+  GetPlayStats()->word[kStatGames] = 42;
+  BackupRecordWrite();
+  uint8_t primary[64], mirror[64];
+  ASSERT_TRUE(SimSramPeek(0xC000, primary, sizeof primary));
+  ASSERT_TRUE(SimSramPeek(0xD000, mirror, sizeof mirror));
+  Restart();
+  SimBaseboardFailSram(1);
+  StartBackup(0);
+  SimBaseboardFailSram(0);
+  EXPECT_EQ(GetPlayStats()->word[kStatGames], 42u);
+  uint8_t primary_after[64], mirror_after[64];
+  ASSERT_TRUE(SimSramPeek(0xC000, primary_after, sizeof primary_after));
+  ASSERT_TRUE(SimSramPeek(0xD000, mirror_after, sizeof mirror_after));
+  EXPECT_EQ(memcmp(primary, primary_after, sizeof primary), 0);
+  EXPECT_EQ(memcmp(mirror, mirror_after, sizeof mirror), 0);
+}
+
 // A power cut in the middle of the per-frame write: the child process dies
 // inside the SRAM request; the next start finds the old or the new record.
 TEST_F(BookkeepingTest, CrashDuringTheWriteLosesNoMoreThanThatWrite) {
