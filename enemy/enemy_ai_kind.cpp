@@ -58,6 +58,12 @@ void PointRequest(EnemyWork* e, lua_State* L, int n) {
   e->move_target = zvVec{Arg(L, 0, n), Arg(L, 1, n), Arg(L, 2, n)};
   e->arrive_distance = Arg(L, 3, n);
 }
+// A point given with a height that the move measures on the ground: the
+// target is (x, 0, z), so a height does not keep it from arriving.
+void GroundPointRequest(EnemyWork* e, lua_State* L) {
+  PointRequest(e, L, 4);
+  e->move_target.y = 0.0f;
+}
 void FlatRequest(EnemyWork* e, lua_State* L) {
   e->move_target = zvVec{Arg(L, 0, 3), 0.0f, Arg(L, 1, 3)};
   e->arrive_distance = Arg(L, 2, 3);
@@ -296,9 +302,17 @@ int Ai_check_hunting(lua_State* L) {
   return PushBool(L, Me() && (EnemyAction(Me()) == kActHunting || EnemyAction(Me()) == kActHuntingEat));
 }
 
-int Ai_charge_attack(lua_State* L) { return PointAttack<0, true>(L); }
-int Ai_charge_around_attack(lua_State* L) { return PointAttack<1, true>(L); }
-int Ai_charge_raise_attack(lua_State* L) { return PointAttack<2, true>(L); }
+// The Triceratops' charges store their point on the ground.
+template <int32_t Kind>
+int ChargeAttack(lua_State* L) {
+  if (!Me()) return 0;
+  GroundPointRequest(Me(), L);
+  Attack(Me(), Kind, true);
+  return 0;
+}
+int Ai_charge_attack(lua_State* L) { return ChargeAttack<0>(L); }
+int Ai_charge_around_attack(lua_State* L) { return ChargeAttack<1>(L); }
+int Ai_charge_raise_attack(lua_State* L) { return ChargeAttack<2>(L); }
 int Ai_lock_charge_attack(lua_State* L) { return PlayerAttack<kAttackFollowPlayer | 0, true>(L); }
 int Ai_lock_charge_around_attack(lua_State* L) { return PlayerAttack<kAttackFollowPlayer | 1, true>(L); }
 int Ai_lock_charge_raise_attack(lua_State* L) { return PlayerAttack<kAttackFollowPlayer | 2, true>(L); }

@@ -90,6 +90,24 @@ TEST_F(KindTriceraTest, AChargeAbsorbsHitsByThePlayersAndEndsInItsEndMotion) {
   ASSERT_TRUE(RunUntil(e, kActIdle, 0, 300));
 }
 
+// A charge at a point ends there: the point's height is not kept, so a
+// height at or above the arrive distance does not leave it circling.
+TEST_F(KindTriceraTest, AChargeAtAPointEndsThereWhateverHeightItIsGiven) {
+  for (const char* call : {"charge_attack(0, 0, 25, 2)", "charge_attack(0, 3, 25, 2)",
+                           "charge_around_attack(0, 8, 25, 2)", "charge_raise_attack(0, -5, 25, 2)"}) {
+    SCOPED_TRACE(call);
+    ClearTaskGroup(kGroupEnemies);
+    Stage({Kind(1, kEnemyTricera)});
+    EnemyWork* e = Spawn(0);
+    Player(0.0f, 0.0f, -60.0f);
+    Camera(zvVec{0.0f, 1.6f, -70.0f}, e->task.position);
+    ASSERT_TRUE(Do(e, call));
+    EXPECT_EQ(e->move_target.y, 0.0f);
+    EXPECT_TRUE(RunUntil(e, kActAttack, 5, 600)) << "the charge's end motion";
+    EXPECT_TRUE(RunUntil(e, kActIdle, 0, 300));
+  }
+}
+
 TEST_F(KindTriceraTest, AHitWhileRunningStumblesAndRunsOnWhileWalkingItIdles) {
   struct Case {
     const char* call;
