@@ -419,9 +419,10 @@ void DieExec(EnemyWork* e) {
   EnemyCorpseUpdate(e);
 }
 
-void LookBackEnter(EnemyWork* e) {
-  if (e->action_option >= 0 && e->action_option <= 2) EnemySetMotion(e, e->action_option == 1 ? 19 : 18, 10.0f);
-}
+// By the side asked (0 right, 1 left), or for look_back() by the side the
+// player stands on.
+const MotionRequest kLookBack[kSides] = {{-1, 18, 10.0f}, {-1, 19, 10.0f}, {-1, 18, 10.0f}};
+void LookBackEnter(EnemyWork* e) { EnemyLookBackEnter(e, 0.0f, kLookBack); }
 void MotionLoopEnter(EnemyWork* e) {
   e->motion_no = 0;
   EnemySetMotion(e, 0, 0.0f);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "enemy/enemy_query.h"
 #include "enemy/kind_veloci.h"
@@ -191,6 +192,35 @@ TEST_F(KindVelociTest, APackFallingOffTheBridgeCallsAtMostTenTimesAndSplashesOnc
   VelociStartBridgeFall(safe[0], 1);
   Frame(30);
   EXPECT_FLOAT_EQ(safe[0]->task.position.y, 0.0f);
+}
+
+// look_back() turns the raptors towards the side the player stands on (a
+// positive angle to him is his right), as the other kinds do;
+// look_back_right_or_left keeps the side it is given.
+TEST_F(KindVelociTest, TheRaptorsLookBackTowardsThePlayersSide) {
+  auto MotionName = [](const EnemyWork* e) {
+    return std::string(e->motion_names != nullptr && e->motion_no >= 0 ? e->motion_names[e->motion_no] : "");
+  };
+  struct Kind {
+    int32_t kind;
+    const char* prefix;
+  };
+  for (const Kind& k : {Kind{kEnemyVeloci, "VELOCI_"}, Kind{kEnemyOvi, "OVI_"}}) {
+    std::string sides;
+    for (float x : {30.0f, -30.0f}) {
+      SCOPED_TRACE(std::string(k.prefix) + (x > 0 ? "player at +x" : "player at -x"));
+      Player(x, 0.0f, 0.0f);
+      EnemyWork* e = Make(k.kind, 0.0f, 0.0f, 0.0f);
+      const char side = EnemyTargetAngle(&e->task, GetWalkerPosition()) > 0.0f ? 'R' : 'L';
+      sides += side;
+      ASSERT_TRUE(Do(e, "look_back()"));
+      EXPECT_EQ(MotionName(e), std::string(k.prefix) + "TURN_AROUND_" + side);
+      e = Make(k.kind, 0.0f, 0.0f, 0.0f);
+      ASSERT_TRUE(Do(e, "look_back_right_or_left(1)"));
+      EXPECT_EQ(MotionName(e), std::string(k.prefix) + "TURN_AROUND_L");
+    }
+    EXPECT_TRUE(sides == "RL" || sides == "LR") << "the player on either side: " << sides;
+  }
 }
 
 }  // namespace
