@@ -7,6 +7,7 @@
 #include "enemy/egg.h"
 #include "enemy/enemy_actions.h"
 #include "enemy/enemy_ai_kind.h"
+#include "enemy/enemy_ai_move.h"
 #include "enemy/enemy_frame.h"
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_kind_desc.h"
@@ -207,7 +208,12 @@ void ScratchExec(EnemyWork* e) {
       EnemyPlayRequest(e, MotionRequest{kScratchBack, 50, 0.0f});
       return;
     case kScratchBack:
-      if (frame >= 10.0f && frame <= 47.0f) EnemySpeedDownStep(e, 0.02f, nullptr);
+      // A straight step back, whoever stands in front: the speed-down step
+      // would stand still with the player near, which is where it scratched.
+      if (frame >= 10.0f && frame <= 47.0f) {
+        e->speed = fminf(e->speed - 0.02f * e->target_speed, e->target_speed);
+        EnemyClampToStage(e);
+      }
       ToIdleAtEnd(e);
       return;
     default:

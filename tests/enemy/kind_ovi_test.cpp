@@ -3,6 +3,7 @@
 // hits and kills in mid-jump, and the corpse of a special one that fades
 // on its own time.
 #include <cmath>
+#include <string>
 
 #include "enemy/egg.h"
 #include "enemy/kind_ovi.h"
@@ -140,6 +141,32 @@ TEST_F(KindOviTest, ASpecialCorpseOnAnEggStageFadesOnItsOwnTimeAndFreesItsSlotOn
   EXPECT_EQ(e->lua, nullptr);
   Frame(3);  // nothing runs on the freed slot
   EXPECT_FALSE(e->task.active);
+}
+
+// After the scratch the Oviraptor steps back as far with the player right
+// in front of it as with the player farther off.
+TEST_F(KindOviTest, ItStepsBackAfterTheScratchWhereverThePlayerStands) {
+  float back[2] = {0.0f, 0.0f};
+  const float distances[2] = {1.2f, 6.0f};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(distances[i]);
+    Player(0.0f, 0.0f, distances[i]);
+    EnemyWork* e = Make(kEnemyOvi, 0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(Do(e, "scratch_attack(0, " + std::to_string(distances[i]) + ", 10)"));
+    bool stepping = false;
+    float from = 0.0f;
+    for (int f = 0; f < 600 && EnemyAction(e) == kActAttack; ++f) {
+      if (!stepping && e->phase == 3) {
+        stepping = true;
+        from = e->task.position.z;
+      }
+      World();
+    }
+    ASSERT_TRUE(stepping) << "the scratch ran to its step back";
+    back[i] = from - e->task.position.z;
+  }
+  EXPECT_GT(back[1], 1.0f);
+  EXPECT_NEAR(back[0], back[1], 0.5f) << "near " << back[0] << ", farther " << back[1];
 }
 
 }  // namespace
