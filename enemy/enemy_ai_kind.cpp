@@ -107,11 +107,14 @@ int PlayerAttack(lua_State* L) {
 }
 // Attacks towards a flat point (x, z, arrive). These kinds have one attack
 // variant, so the attack kind is left as it is: a follow bit an earlier
-// lock form set stays, and the attack goes on after the player.
+// lock form set stays, and the attack goes on after the player. The move
+// counter starts afresh, so a lock form's spent counter does not break the
+// new attack off at once.
 template <bool UnlessInIt>
 int FlatAttack(lua_State* L) {
   if (!Me()) return 0;
   FlatRequest(Me(), L);
+  Me()->move_counter = 0;
   if (UnlessInIt)
     EnemyChangeActionIfNew(Me(), kActAttack);
   else

@@ -130,6 +130,39 @@ TEST_F(AiKindTest, APointAttackAfterALockFormStillFollowsThePlayer) {
   }
 }
 
+// A point attack after a lock form that ran out of its frames: the point
+// form starts its own count and charges, where the spent count broke it off
+// on its first frame.
+TEST_F(AiKindTest, APointAttackAfterAnExpiredLockFormStillCharges) {
+  struct Case {
+    int32_t kind;
+    const char* lock;
+    const char* point;
+    int32_t charge_phase;
+  };
+  const Case cases[] = {
+      {kEnemyOvi, "lock_scratch_attack(1, 30)", "scratch_attack(14, 14, 1)", 1},
+      {kEnemyPachyce, "lock_attack_to_target_pos(1, 30)", "attack_to_target_pos(14, 14, 1)", 1},
+  };
+  Player(0.0f, 0.0f, -300.0f);
+  Camera(zvVec{0.0f, 1.6f, -300.0f}, zvVec{0.0f, 0.0f, 0.0f});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    EnemyWork* e = One(c.kind);
+    ASSERT_TRUE(Do(e, c.lock));
+    e->move_counter = e->move_counter_limit + 1;  // the lock form's frames are spent
+    EnemyChangeAction(e, kActIdle);
+    ASSERT_TRUE(Do(e, c.point));
+    EXPECT_EQ(e->move_counter, 0);
+    bool charged = false;
+    for (int i = 0; i < 200 && EnemyAction(e) == kActAttack && !charged; ++i) {
+      Frame();
+      charged = e->phase == c.charge_phase && e->move_counter > 0;
+    }
+    EXPECT_TRUE(charged) << "phase " << e->phase << ", action " << EnemyAction(e);
+  }
+}
+
 TEST_F(AiKindTest, JumpsSplitThePowerByTheAngleAndEnterTheKindsJump) {
   struct Case {
     int32_t kind;
