@@ -217,63 +217,6 @@ int StageRayHitScan(zvVec* out, const zvVec* P, const zvVec* Q, RayHit* hit, uin
   return Finish(out, hit, found, end);
 }
 
-int StageRayHitTraverse(zvVec* out, const zvVec* P, const zvVec* Q, RayHit* hit, uint32_t mask) {
-  if (GetModelManager() == nullptr) return kStageHitNoManager;
-  uint32_t count = 0;
-  const CollisionTriangle* tris = Triangles(&count);
-  if (tris == nullptr) return kStageHitNone;
-  // The cells reach as far as StageRayHit's clamped ranges do: column 0 from
-  // just above -136, column 31 to just below 128; rows likewise.
-  const float lo = -136.0f, hi = 128.0f;
-  if (!std::isfinite(P->x) || !std::isfinite(P->z) || !std::isfinite(Q->x) || !std::isfinite(Q->z))
-    return kStageHitNone;
-  float o[2] = {P->x, P->z}, d[2] = {Q->x - P->x, Q->z - P->z};
-  float t0 = 0.0f, t1 = 1.0f;
-  for (int a = 0; a < 2; a++) {
-    if (d[a] == 0.0f) {
-      if (o[a] <= lo || o[a] >= hi) return kStageHitNone;
-      continue;
-    }
-    float ta = (lo - o[a]) / d[a], tb = (hi - o[a]) / d[a];
-    if (ta > tb) std::swap(ta, tb);
-    t0 = fmaxf(t0, ta);
-    t1 = fminf(t1, tb);
-  }
-  if (t0 > t1) return kStageHitNone;
-  int cell[2], step[2];
-  float tMax[2], tDelta[2];
-  for (int a = 0; a < 2; a++) {
-    float at = o[a] + d[a] * t0;
-    int c = static_cast<int>(floorf((at - kCollisionOrigin) / kCollisionCellSize));
-    cell[a] = c < 0 ? 0 : c > kCollisionCells - 1 ? kCollisionCells - 1 : c;
-    step[a] = d[a] > 0.0f ? 1 : d[a] < 0.0f ? -1 : 0;
-    tDelta[a] = step[a] != 0 ? kCollisionCellSize / fabsf(d[a]) : INFINITY;
-    tMax[a] = INFINITY;
-    if (step[a] > 0 && cell[a] < kCollisionCells - 1)
-      tMax[a] = (kCollisionOrigin + kCollisionCellSize * static_cast<float>(cell[a] + 1) - o[a]) / d[a];
-    else if (step[a] < 0 && cell[a] > 0)
-      tMax[a] = (kCollisionOrigin + kCollisionCellSize * static_cast<float>(cell[a]) - o[a]) / d[a];
-  }
-  zvVec end = *Q;
-  const CollisionTriangle* found = nullptr;
-  zvVec pq = Sub(*Q, *P);
-  float pq2 = Dot(pq, pq);
-  for (;;) {
-    TestCell(cell[0] * kCollisionCells + cell[1], tris, P, &end, &found, mask);
-    int a = tMax[0] < tMax[1] ? 0 : 1;
-    float exit = fminf(tMax[a], t1);
-    // A hit inside the cells walked so far is nearer than anything beyond.
-    if (found != nullptr && pq2 > 0.0f && Dot(Sub(end, *P), pq) / pq2 <= exit) break;
-    if (tMax[a] > t1) break;
-    cell[a] += step[a];
-    if (cell[a] < 0 || cell[a] >= kCollisionCells) break;
-    tMax[a] = (step[a] > 0 && cell[a] == kCollisionCells - 1) || (step[a] < 0 && cell[a] == 0)
-                  ? INFINITY
-                  : tMax[a] + tDelta[a];
-  }
-  return Finish(out, hit, found, end);
-}
-
 int StageGroundHeight(float x, float z, float* height, RayHit* hit, uint32_t mask) {
   zvVec from = {x, kRayHeight, z}, to = {x, -kRayHeight, z}, point;
   int code = StageRayHit(&point, &from, &to, hit, mask);
@@ -303,7 +246,7 @@ int ScreenPointRay(zvVec* out, float sx, float sy, const zvCamera* camera, RayHi
   zvVec farWorld;
   zvVecTransformPoint(&farWorld, &inverse, &farCam);
   zvVec eye = {c->eye[0], c->eye[1], c->eye[2]};
-  return StageRayHitTraverse(out, &eye, &farWorld, hit, mask);
+  return StageRayHit(out, &eye, &farWorld, hit, mask);
 }
 
 void StageWallPushOut(zvVec* out, float x, float z, float r, uint32_t mask) {

@@ -55,17 +55,15 @@ int StageRayHit(zvVec* out, const zvVec* from, const zvVec* to, RayHit* hit, uin
 int StageRayHitPoint(zvVec* out, const zvVec* from, const zvVec* to, uint32_t mask);
 // The same, every triangle of mesh 0 in order without the grid.
 int StageRayHitScan(zvVec* out, const zvVec* from, const zvVec* to, RayHit* hit, uint32_t mask);
-// The same answer as StageRayHit, reached by walking only the cells the
-// segment passes through, nearest first, and stopping once a hit lies in the
-// cells already walked: for long rays across the stage.
-int StageRayHitTraverse(zvVec* out, const zvVec* from, const zvVec* to, RayHit* hit, uint32_t mask);
 
 // The up-facing surface under (x, z); height is written only when found.
 int StageGroundHeight(float x, float z, float* height, RayHit* hit, uint32_t mask);
 int StageGroundHeightAny(float x, float z, float* height, RayHit* hit);
 
 // What the camera sees at a point of its 640 x 480 screen, within 10000
-// units; a camera of an unknown type or without data finds nothing (-1).
+// units (StageRayHit of the ray from the eye, so floor that reaches out of
+// the grid's square is found as the other queries find it); a camera of an
+// unknown type or without data finds nothing (-1).
 int ScreenPointRay(zvVec* out, float sx, float sy, const zvCamera* camera, RayHit* hit, uint32_t mask);
 
 // The centre of a circle moved out of the walls whose flags meet the mask;

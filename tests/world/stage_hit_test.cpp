@@ -60,8 +60,6 @@ TEST_F(StageHitTest, NearestOfTwoWinsWhateverTheCellOrder) {
   ASSERT_EQ(StageRayHit(&out, &from, &to, &hit, 0xfff), kStageHitFound);
   EXPECT_FLOAT_EQ(out.y, 5.0f);
   EXPECT_EQ(hit.surface, 4u);
-  ASSERT_EQ(StageRayHitTraverse(&out, &from, &to, &hit, 0xfff), kStageHitFound);
-  EXPECT_FLOAT_EQ(out.y, 5.0f);
   ASSERT_EQ(StageRayHitScan(&out, &from, &to, &hit, 0xfff), kStageHitFound);
   EXPECT_FLOAT_EQ(out.y, 5.0f);
   // Masked out, the near floor lets the ray through to the far one.
@@ -100,10 +98,10 @@ TEST_F(StageHitTest, GroundHeightAndTheGridEdges) {
   }
   zvVec from = {-200, 5, 0}, to = {-137, -5, 0};
   EXPECT_EQ(StageRayHitPoint(nullptr, &from, &to, 0xffffffffu), kStageHitNone);
-  // A position gone bad meets no cell, whichever way the ray is walked.
+  // A position gone bad meets no cell.
   zvVec bad = {NAN, 5, 0}, down = {4, -5, 4};
   EXPECT_EQ(StageGroundHeightAny(NAN, 4, nullptr, nullptr), kStageHitNone);
-  EXPECT_EQ(StageRayHitTraverse(nullptr, &bad, &down, nullptr, 0xffffffffu), kStageHitNone);
+  EXPECT_EQ(StageRayHitPoint(nullptr, &bad, &down, 0xffffffffu), kStageHitNone);
   float h = 0;
   EXPECT_EQ(StageGroundHeightAny(-125, 5, &h, nullptr), kStageHitFound);
   EXPECT_FLOAT_EQ(h, 2.0f);
@@ -151,6 +149,25 @@ TEST_F(StageHitTest, ScreenRayMatchesTheFullScanAcrossTheStage) {
   EXPECT_GT(found, 20);
   zvCamera unknown = {7, &data};
   EXPECT_EQ(ScreenPointRay(nullptr, 320, 240, &unknown, nullptr, 0xfff), kStageHitNone);
+  // Floor that lies out of the grid's square (its triangles listed in the
+  // edge cells) is seen where the other queries find it, also by a ray that
+  // leaves the square through cells the floor is not listed in.
+  tris.clear();
+  AddFloor(&tris, 120, 100, 160, 160, -5.0f, 1);
+  InstallStageCollision(tris, {});
+  data.eye[0] = 126;
+  data.eye[1] = 40;
+  data.eye[2] = 30;
+  data.look.target[0] = 130;
+  data.look.target[1] = -5;
+  data.look.target[2] = 150;
+  zvVec out{}, ref{}, eye = {126, 40, 30}, at = {130, -5, 150}, beyond = {134, -50, 270};
+  ASSERT_EQ(StageRayHit(&ref, &eye, &beyond, nullptr, 0xfff), kStageHitFound);
+  EXPECT_NEAR(ref.z, 150.0f, 1e-3f);
+  ASSERT_EQ(ScreenPointRay(&out, 320, 240, &camera, nullptr, 0xfff), kStageHitFound);
+  EXPECT_NEAR(out.x, at.x, 1e-2f);
+  EXPECT_NEAR(out.y, at.y, 1e-2f);
+  EXPECT_NEAR(out.z, at.z, 1e-2f);
 }
 
 TEST_F(StageHitTest, WallPushOut) {
