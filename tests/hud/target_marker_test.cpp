@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <cstdio>
 
 #include "effect/target_marker.h"
 #include "enemy/enemy_work.h"
+#include "render/model_instance.h"
+#include "render/model_manager.h"
 #include "render/scene_render.h"
+#include "tests/data/mini_root.h"
 #include "tests/hud/hud_fixture.h"
 
 namespace {
@@ -113,6 +118,50 @@ TEST_F(TargetMarkerTest, HiddenAimPointsFadeOutOverTenFramesAndBackIn) {
   enemy->life = 0;
   for (int i = 0; i < 11; ++i) MarkerUpdate(nullptr);
   EXPECT_FALSE(a->used);
+}
+
+// The weak points shown are the main targets' only: a lesser dinosaur of the
+// same spawn type with weak-point nodes of its own gets no markers.
+TEST_F(TargetMarkerTest, OnlyTheMainTargetsWeakPointsAreCollected) {
+  ModelManager* m = GetModelManager();
+  ASSERT_NE(m, nullptr);
+  zvObject object;
+  memset(&object, 0, sizeof object);
+  object.nodeCount = 4;
+  uint32_t zones[4] = {0, kHitColl | kHitVdisp, 0, kHitVdisp};
+  m->models[0].object = &object;
+  m->models[0].hitZones = zones;
+  snprintf(m->models[0].name, sizeof m->models[0].name, "weak");
+  m->modelCount = 1;
+  // Two placements, so that the enemy scans visit both slots.
+  root_.Write("lua/stage/normal/enemy_param.lua", "enemy_param = {\n" + PlacementRow(1, 0, 0, 0, 1, "ai_t_rex") +
+                                                      PlacementRow(2, 0, 0, 0, 2, "ai_t_rex") + "  { END_OF_LIST },\n}\n");
+  StageDataRelease();
+  StageDataInit();
+  gGameWork.play.head.banner_done = 1;
+  gGameWork.stage_progress.stages_played = 0;
+  EnemyWork* lesser = Enemy();
+  EnemyWork* main = Enemy();
+  int32_t target_no = 1;
+  for (EnemyWork* e : {lesser, main}) {
+    SetModel(&e->task.model, "weak");
+    e->life = 10;
+    e->spawn_type = 0;
+    e->target_no = target_no++;
+    SetEnemyMarker(e, 0);
+  }
+  MarkerUpdate(nullptr);
+  int collected = 0;
+  for (int i = 0; i < kAimPoints; ++i) {
+    const AimPoint* a = GetAimPoint(i);
+    if (!a->used) continue;
+    ++collected;
+    EXPECT_EQ(a->enemy, main) << "aim point " << i;
+  }
+  EXPECT_EQ(collected, 2) << "the main target's two weak points";
+  m->modelCount = 0;
+  m->models[0].object = nullptr;
+  m->models[0].hitZones = nullptr;
 }
 
 TEST_F(TargetMarkerTest, SizeFactorByDistanceWithAGuardedFarFade) {
