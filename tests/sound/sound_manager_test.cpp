@@ -234,6 +234,36 @@ int Loudest(uint32_t frames) {
   return loudest;
 }
 
+// The test menu's two volumes: GUN SPEAKER VOLUME sets the level of the gun
+// speakers' lines and nothing else, MAIN VOLUME that of the rest.
+TEST_F(SoundTest, TheGunSpeakerVolumeSetsTheGunLinesLevelAndTheMainVolumeTheRest) {
+  const int32_t kGunLine = 3 << 8 | 1;
+  ASSERT_NE(SoundCueRowOf(kGunLine), nullptr);
+  // The loudest sample of the cue's first tenth of a second at these settings.
+  auto loudest = [](int32_t cue, int32_t voice, uint8_t main, uint8_t gun) {
+    SoundStopAll();
+    Ticks(1);
+    Mix(4 * kKitPeriod);
+    GetGameSettings()[kSettingMainVolume] = main;
+    GetGameSettings()[kSettingGunVolume] = gun;
+    const int32_t v = voice >= 0 ? SoundPlayOnVoice(voice, cue, 1.0f) : SoundPlay(cue, 1.0f);
+    EXPECT_GE(v, 0);
+    Ticks(1);
+    return Loudest(4800);
+  };
+  const int gun_full = loudest(kGunLine, 3, 15, 15), main_full = loudest(kShot, -1, 15, 15);
+  ASSERT_GT(gun_full, 1000);
+  ASSERT_GT(main_full, 1000);
+  struct Case {
+    uint8_t main, gun;
+  };
+  for (const Case& c : {Case{15, 5}, Case{15, 0}, Case{5, 15}, Case{0, 10}}) {
+    SCOPED_TRACE(testing::Message() << "main " << int(c.main) << ", gun " << int(c.gun));
+    EXPECT_NEAR(loudest(kGunLine, 3, c.main, c.gun), gun_full * c.gun / 15.0, gun_full * 0.05 + 2);
+    EXPECT_NEAR(loudest(kShot, -1, c.main, c.gun), main_full * c.main / 15.0, main_full * 0.05 + 2);
+  }
+}
+
 // A cue its loaded sheet lacks (the result's clear line and cut-in chime were
 // missing from the demo banks once): nothing sounds in its place, not the
 // voice's last cue either; the voice's record goes at the sound thread's
