@@ -69,11 +69,12 @@ void EnemyThinkUpdate(EnemyWork* e) {
   UpdateModelPose(&e->task.model);
 }
 
-void EnemyKindUpdate(EnemyWork* e, const DinoKind* kind, EnemyCueMap map) {
+void EnemyKindUpdate(EnemyWork* e, const DinoKind* kind, EnemyCueMap map, EnemyKindCheck before_events) {
   Step(e, kStepOnScreen);
   EnemyUpdateOnScreenFlag(e);
   EnemyThinkUpdate(e);
   if (!e->task.active || kind == nullptr) return;
+  if (before_events != nullptr) before_events(e);
   Step(e, kStepEvents);
   EnemyFireMotionEvents(e, kind, map);
 }

@@ -23,11 +23,14 @@ typedef void (*EnemyStepHook)(EnemyWork* enemy, EnemyFrameStep step);
 void SetEnemyStepHook(EnemyStepHook hook);
 
 typedef int32_t (*EnemyCueMap)(const EnemyWork* enemy, int32_t cue);
-// A kind's update: the on-screen flag, EnemyThinkUpdate, then the motion
-// events with the row's factors (their cues through the map when there is
-// one). Returns at once when the enemy's slot was freed on the way (a
-// corpse that finished fading).
-void EnemyKindUpdate(EnemyWork* enemy, const DinoKind* kind, EnemyCueMap map = nullptr);
+// A kind's update: the on-screen flag, EnemyThinkUpdate, the kind's own
+// check when it has one (the Triceratops' fight), then the motion events with
+// the row's factors (their cues through the map when there is one). Returns
+// at once when the enemy's slot was freed on the way (a corpse that finished
+// fading).
+typedef void (*EnemyKindCheck)(EnemyWork* enemy);
+void EnemyKindUpdate(EnemyWork* enemy, const DinoKind* kind, EnemyCueMap map = nullptr,
+                     EnemyKindCheck before_events = nullptr);
 void EnemyThinkUpdate(EnemyWork* enemy);
 // The first event of the current motion on this frame; its cue goes
 // through the map when there is one.

@@ -412,11 +412,9 @@ void TriceraFightEnd(EnemyWork* e, int32_t role) {
   if (role == 2 && EnemyAction(e) == kTriceraFightB && e->phase == 5) Play(e, 6, kFight3B, 10);
 }
 
-void TriceraUpdate(EnemyWork* e) {
-  EnemyKindUpdate(e, EnemyKindRow(kEnemyTricera));
-  // A corpse that finished fading has freed its slot.
-  if (e->task.active) FightCheck(e);
-}
+// The fight check comes between the think and the motion events, so a fight
+// it starts or ends has its motion's events from its first frame.
+void TriceraUpdate(EnemyWork* e) { EnemyKindUpdate(e, EnemyKindRow(kEnemyTricera), nullptr, FightCheck); }
 
 EnemyKindDesc TriceraKindDesc() {
   EnemyKindDesc d = {};

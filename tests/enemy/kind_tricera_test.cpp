@@ -4,6 +4,7 @@
 // Triceratops from the handshake to its end, or to the death of one.
 #include <string>
 
+#include "enemy/enemy_frame.h"
 #include "enemy/enemy_hit.h"
 #include "enemy/enemy_query.h"
 #include "enemy/kind_tricera.h"
@@ -128,6 +129,24 @@ TEST_F(KindTriceraTest, AHitWhileRunningStumblesAndRunsOnWhileWalkingItIdles) {
     for (int i = 0; i < 300 && EnemyAction(e) == kActDamage; ++i) Frame();
     EXPECT_EQ(EnemyAction(e), c.after);
   }
+}
+
+// The action each Triceratops is in when its motion events come, this frame.
+int g_action_at_events[2] = {-1, -1};
+void NoteActionAtEvents(EnemyWork* e, EnemyFrameStep step) {
+  if (step == kStepEvents && e->id >= 1 && e->id <= 2) g_action_at_events[e->id - 1] = EnemyAction(e);
+}
+
+// The fight check comes before the motion events: on the frame the duel
+// starts, its motion's events are the ones that fire.
+TEST_F(KindTriceraTest, TheDuelStartsBeforeTheFramesMotionEvents) {
+  EnemyWork* a = Pair();
+  ASSERT_TRUE(Do(a, "tricera_fight_start(2)"));
+  SetEnemyStepHook(NoteActionAtEvents);
+  Frame();
+  SetEnemyStepHook(nullptr);
+  EXPECT_EQ(g_action_at_events[0], kTriceraFightA);
+  EXPECT_EQ(g_action_at_events[1], kTriceraFightB);
 }
 
 TEST_F(KindTriceraTest, TwoTriceratopsDuelFromTheHandshakeToItsEnd) {
