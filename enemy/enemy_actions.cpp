@@ -282,6 +282,18 @@ void EnemyRotateTurnExec(EnemyWork* e, float acceleration, const MotionRequest r
   if (EnemyMotionDone(e, 0.0f)) EnemyPlayRequest(e, BySign(e->turn_step, requests));
 }
 
+void EnemyRotateThenResume(EnemyWork* e, float acceleration) {
+  static const MotionRequest kKeep[kSides] = {{-1, -1, 0.0f}, {-1, -1, 0.0f}, {-1, -1, 0.0f}};
+  if (e->phase != 0) {
+    EnemyResumeAfterDamage(e);
+    return;
+  }
+  if (fabsf(e->target_angle) > kRotateDone)
+    EnemyRotateTurnExec(e, acceleration, kKeep);
+  else
+    e->phase = 1;
+}
+
 void EnemyRotateEndExec(EnemyWork* e) {
   if (!EnemyMotionDone(e, 0.0f)) return;
   const int back = e->previous_action;

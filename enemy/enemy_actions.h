@@ -79,6 +79,10 @@ void EnemyRotateEnter(EnemyWork* enemy, float target_speed, float threshold, flo
 void EnemyRotateStartExec(EnemyWork* enemy, float turn_angle, const MotionRequest requests[kSides]);
 void EnemyRotateTurnExec(EnemyWork* enemy, float acceleration, const MotionRequest requests[kSides]);
 void EnemyRotateEndExec(EnemyWork* enemy);
+// Turns (phase 0) while more than a degree is left, then at once goes back
+// to what it was doing (phase 1, EnemyResumeAfterDamage), not waiting for
+// the turn motion's end: the Velociraptor's and Pachycephalosaurus' turn.
+void EnemyRotateThenResume(EnemyWork* enemy, float acceleration);
 
 void EnemyEscapeEnter(EnemyWork* enemy, float threshold, const MotionRequest requests[kSides]);
 void EnemyEscapeRunExec(EnemyWork* enemy, float acceleration, const MotionRequest& request);

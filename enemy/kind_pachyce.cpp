@@ -160,9 +160,7 @@ const EnemyMoveParams kRunMove = {0.01f, 10.0f, kRun, kRun, kRun, 60.0f};
 
 const MotionRequest kRotateStart[kSides] = {
     {0, kTurnRStart, kBlend}, {0, kTurnLStart, kBlend}, {0, kTurnRStart, kBlend}};
-const MotionRequest kKeep[kSides] = {{-1, -1, 0}, {-1, -1, 0}, {-1, -1, 0}};
 constexpr float kRotateSpeed = 0.001f, kRotateThreshold = 10.0f, kRotateAngle = 70.0f, kRotateAcceleration = 0.01f;
-constexpr float kRotateDone = 1.0f;  // degrees
 
 const MotionRequest kButtIn = {kButtStart, kAtkStart, kBlend};
 const MotionRequest kButtEndIn = {kButtEnd, kAtkEnd, 0}, kButtBackIn = {kButtReturn, kAtkReturn, 0};
@@ -189,16 +187,7 @@ void RunExec(EnemyWork* e) { KindMoveThenIdle(e, kRunMove, kRunEnd); }
 void RotateEnter(EnemyWork* e) { EnemyRotateEnter(e, kRotateSpeed, kRotateThreshold, kRotateAngle, kRotateStart); }
 // It turns through the start motion until a degree is left, then goes back
 // to what it was doing.
-void RotateExec(EnemyWork* e) {
-  if (e->phase != 0) {
-    EnemyResumeAfterDamage(e);
-    return;
-  }
-  if (fabsf(e->target_angle) > kRotateDone)
-    EnemyRotateTurnExec(e, kRotateAcceleration, kKeep);
-  else
-    e->phase = 1;
-}
+void RotateExec(EnemyWork* e) { EnemyRotateThenResume(e, kRotateAcceleration); }
 
 void ButtEnter(EnemyWork* e) {
   EnemyPlayRequest(e, kButtIn);

@@ -165,13 +165,10 @@ void RotateEnter(EnemyWork* e) {
   static const MotionRequest r[kSides] = {{0, 23, 10.0f}, {0, 26, 10.0f}, {0, 23, 10.0f}};
   EnemyRotateEnter(e, 0.001f, 5.0f, 45.0f, r);
 }
-void RotateExec(EnemyWork* e) {
-  static const MotionRequest kDone[kSides] = {{1, -1, 0.0f}, {1, -1, 0.0f}, {1, -1, 0.0f}};
-  if (e->phase == 0)
-    EnemyRotateTurnExec(e, 0.02f, kDone);
-  else
-    EnemyResumeAfterDamage(e);
-}
+// It turns through the turn motion until a degree is left, then goes back
+// to what it was doing, as the Pachycephalosaurus does: not at the turn
+// motion's end.
+void RotateExec(EnemyWork* e) { EnemyRotateThenResume(e, 0.02f); }
 
 // The player's holder: the Velociraptor that holds him during a pounce.
 EnemyWork* Holder() {

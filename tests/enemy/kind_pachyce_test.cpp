@@ -6,6 +6,7 @@
 #include <string>
 
 #include "enemy/enemy_player_link.h"
+#include "render/model_instance.h"
 #include "tests/enemy/kind_art_fixture.h"
 
 namespace enemy_test {
@@ -132,6 +133,34 @@ TEST_F(KindPachyceTest, EatingEndsWithItsOwnMotion) {
   EXPECT_EQ(MotionName(e), "PACHYCE_EAT_END");
   UntilMotionChanges(e);
   EXPECT_EQ(EnemyAction(e), kActIdle);
+}
+
+// The turn on the spot ends once a degree is left, not at the end of the
+// turn motion: the Velociraptor goes back to idle as the Pachycephalosaurus
+// does. A turn of 60 degrees takes a motion and a third for the one (45
+// degrees a motion) and six sevenths of one for the other (70).
+class TurnOnTheSpotTest : public KindArtTest {
+ protected:
+  void EndsOnceADegreeIsLeft(int32_t kind, float motions) {
+    EnemyWork* e = Dino(kind);
+    Face(e, 90.0f);
+    Player(0.0f, 0.0f, -60.0f);
+    Frame(3);
+    ASSERT_TRUE(Do(e, "rotate_to_target_angle(60)"));
+    ASSERT_EQ(EnemyAction(e), kActRotate);
+    const float length = static_cast<float>(GetMotionLastFrame(&e->task.model) - 1);
+    ASSERT_GT(length, 10.0f);
+    int frames = 0;
+    for (; frames < 600 && EnemyAction(e) == kActRotate; ++frames) Frame();
+    EXPECT_NE(EnemyAction(e), kActRotate);
+    EXPECT_NEAR(static_cast<float>(frames), motions * length, 3.0f) << "turn motion of " << length << " frames";
+  }
+};
+
+TEST_F(TurnOnTheSpotTest, AVelociraptorsTurnEndsOnceADegreeIsLeft) { EndsOnceADegreeIsLeft(kEnemyVeloci, 60.0f / 45.0f); }
+
+TEST_F(TurnOnTheSpotTest, APachycephalosaurussTurnEndsOnceADegreeIsLeft) {
+  EndsOnceADegreeIsLeft(kEnemyPachyce, 60.0f / 70.0f);
 }
 
 }  // namespace
