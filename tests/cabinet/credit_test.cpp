@@ -155,12 +155,8 @@ struct CoinBoard {
   uint16_t carried = 0;  // the decrement the next request carries
   std::vector<uint16_t> sent;  // every count it answered with
   CoinBoard() {
-    uint8_t image[TQ_SYSDATA_CREDIT_SIZE];
-    tqSysDataDefaultCredit(image);
-    TQ_CREDIT_CONFIG c;
-    memcpy(&c, image + TQ_SYSDATA_CREDIT_CONFIG, sizeof c);
-    c.credit_max = 99;
-    c.record_count = 2;
+    TQ_CREDIT_CONFIG c = CabinetConfig();
+    c.credit_max = 99;  // every coin a credit: the meters tell what was booked
     EXPECT_EQ(tqCreditInit(&c, nullptr, nullptr), 0);
     EXPECT_EQ(tqCreditSetCoinMap(0x20, 0), 0);
     testing::internal::CaptureStdout();
