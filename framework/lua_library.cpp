@@ -1,6 +1,7 @@
 #include "framework/lua_library.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -165,11 +166,13 @@ double StringBytes(lua_State* L, int index) {
 }
 
 // string.rep: a result past the memory bound is refused before any work
-// (an empty string repeated any number of times is made at once).
+// (an empty string repeated any number of times is made at once), and so is
+// a count that is no number (0/0), which no bound could charge.
 int BoundedRep(lua_State* L) {
   size_t size = 0;
   luaL_checklstring(L, 1, &size);
   const lua_Number count = luaL_checknumber(L, 2);
+  if (std::isnan(count)) return luaL_argerror(L, 2, "the count is not a number (nan)");
   if (size == 0 || count < 1) {
     lua_pushliteral(L, "");
     return 1;

@@ -397,6 +397,8 @@ TEST_F(ScriptBoundTest, StringCallsThatWouldWorkTooLongAreRefusedAndTheRestAnswe
       {"a bad replacement", "local s = 'a'\nr = s:gsub('.', true)\n",
        "loop.lua:2: bad argument #2 to 'gsub' (string/function/table expected)"},
       {"an empty string repeated two thousand million times", "r = string.rep('', 2e9) == '' and 1\n", nullptr},
+      {"a count that is no number", "local n = 0 / 0\nr = string.rep('x', n)\n",
+       "loop.lua:2: bad argument #2 to 'rep' (the count is not a number (nan))"},
       {"a plain find", "r = select(2, ('hello world'):find('o w')) == 7 and 1\n", nullptr},
       {"a plain find of special characters", "r = string.find('a.b', '.', 1, true) == 2 and 1\n", nullptr},
       {"a find from a place", "r = string.find('abcabc', 'b', 3) == 5 and string.find('abcabc', 'c', -2) == 6 and 1\n",
