@@ -24,10 +24,10 @@ constexpr uint8_t kJvsBroadcast = 0xFF;
 // no board at all: until the nodes are reset, given their addresses and
 // identified again, as at start-up, nothing they send counts and nothing is
 // polled.
-// A board that started again has lost its address: before the reset, each
-// node is asked for its identification at its address (kReidAsk). One that
-// answers only went silent and keeps its coin counts; one that does not is
-// taken as started again once it is identified, and its counts start afresh.
+// Before the reset each node is asked for its identification at its old
+// address (kReidAsk): one that does not answer lost its address, and the log
+// says it started again. Its coin counts go on either way (ReidFinish); only
+// a board that names itself otherwise starts afresh (ReidTake).
 enum ReidStep : uint8_t { kReidOff, kReidDrain, kReidAsk, kReidReset, kReidAddress, kReidReadId, kReidNodeInfo };
 const char* const kReidStepNames[] = {"",
                                       "the last poll",
