@@ -198,14 +198,26 @@ void EnemyMoveMoving(EnemyWork* e, const EnemyMoveParams& p) {
 }
 
 void EnemyMoveTurning(EnemyWork* e, const EnemyMoveParams& p) {
+  float turned = 0.0f;
   if (fabsf(e->turn_step) < kTurnNoMore) {
     ObjRotateLocalY(&e->task, e->turn_step);
+    turned = e->turn_step;
     e->target_angle = EnemyTargetAngle(&e->task, e->move_target);
     if (fabsf(e->target_angle) < kTurnDone) e->turn_step = kTurnNoMore;
   }
-  StraightStep(e, p.acceleration);
-  if (!EnemyMotionDone(e, 0.0f)) return;
-  e->move_substate = Flat(e->next_position, e->move_target) <= e->arrive_distance ? kMoveFinishing : kMoveMoving;
+  // The big turn keeps its speed unless the point lies inside the circle it
+  // draws: then it slows so as to pass through the point.
+  EnemySpeedChange(e, p.acceleration);
+  const float most = EnemySpeedToReach(e, e->move_target, turned);
+  if (e->speed > most) e->speed = most;
+  if (PlayerNear(e)) e->speed = 0.0f;
+  EnemyClampToStage(e);
+  // A step that reaches the point ends the move there, before the turn
+  // motion's end: running on to that end passed the point by, and what
+  // was left was a turn back at it, and again.
+  const bool arrived = Flat(e->next_position, e->move_target) <= e->arrive_distance;
+  if (!arrived && !EnemyMotionDone(e, 0.0f)) return;
+  e->move_substate = arrived ? kMoveFinishing : kMoveMoving;
   EnemySetMotion(e, p.move_motion, 0.0f);
 }
 

@@ -17,6 +17,7 @@
 #include "renderlib/scene/zv_math.h"
 
 namespace {
+constexpr float kDegToRad = 0.017453292f;
 constexpr float kTurnShare = 0.02f;      // of the heading error, each frame
 constexpr float kOppositeArrive = 5.0f;  // walk_to_player_opposite
 constexpr int kOppositeSpread = 40;      // degrees of random spread round the opposite heading
@@ -215,12 +216,27 @@ float EnemyAvoidYaw(const EnemyWork* e, const zvVec& direction) {
   return best_turn >= 0.0f ? best : 0.0f;
 }
 
+float EnemySpeedToReach(const EnemyWork* e, const zvVec& point, float turn_degrees) {
+  const float dx = point.x - e->task.position.x, dz = point.z - e->task.position.z;
+  const float distance = sqrtf(dx * dx + dz * dz);
+  const float off = sinf(fabsf(EnemyTargetAngle(&e->task, point)) * kDegToRad);
+  const float turn = fabsf(turn_degrees) * kDegToRad;
+  if (!(off > 1e-3f) || !(turn > 0.0f)) return INFINITY;
+  // The circle through the point that leaves along the facing.
+  return distance / (2.0f * off) * turn;
+}
+
 void EnemyMoveStep(EnemyWork* e, EnemyMoveRecord* record, int allow_leave, int avoid) {
   const zvVec to_target = Sub(e->move_target, e->task.position);
   float wanted = avoid ? EnemyAvoidYaw(e, to_target) : 0.0f;
   if (wanted == 0.0f) wanted = Yaw(to_target);
   const float limit = e->turn_rate_limit;
   const float turn = Clamp(AngleDiffDeg(wanted, EnemyFacingYaw(e)) * kTurnShare, -limit, limit);
+  // A target inside the circle the fastest turn draws at this speed cannot
+  // be reached by turning towards it and was circled for ever: slowed, that
+  // circle passes through it.
+  const float most = EnemySpeedToReach(e, e->move_target, limit);
+  if (e->speed > most) e->speed = most;
   ObjRotateLocalY(&e->task, turn);
   float f[3];
   ObjGetAxisZ(&e->task, f);

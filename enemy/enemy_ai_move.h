@@ -20,6 +20,11 @@ struct EnemyMoveRecord {
 // the next position; outside the stage rectangle the coordinate is clamped
 // unless allow_leave.
 void EnemyMoveStep(EnemyWork* enemy, EnemyMoveRecord* record, int allow_leave, int avoid);
+// The fastest speed at which an enemy turning by turn_degrees a frame still
+// reaches the point: a point inside the circle it would draw faster lies
+// beside it, and turning towards it would circle it for ever. Unbounded
+// (INFINITY) for a point ahead or straight behind, or without a turn.
+float EnemySpeedToReach(const EnemyWork* enemy, const zvVec& point, float turn_degrees);
 inline void EnemyMoveStepAvoid(EnemyWork* e, EnemyMoveRecord* r, int allow_leave) {
   EnemyMoveStep(e, r, allow_leave, 1);
 }

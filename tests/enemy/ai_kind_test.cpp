@@ -11,6 +11,8 @@
 namespace enemy_test {
 namespace {
 
+float Flat(const zvVec& a, const zvVec& b) { return hypotf(a.x - b.x, a.z - b.z); }
+
 class AiKindTest : public AiTest {
  protected:
   EnemyWork* One(int32_t kind) {
@@ -160,6 +162,46 @@ TEST_F(AiKindTest, APointAttackAfterAnExpiredLockFormStillCharges) {
       charged = e->phase == c.charge_phase && e->move_counter > 0;
     }
     EXPECT_TRUE(charged) << "phase " << e->phase << ", action " << EnemyAction(e);
+  }
+}
+
+// A move at a point arrives or ends, wherever the point lies: one beside
+// the dinosaur, inside the circle its turn draws at its speed, was circled
+// for ever (an Oviraptor's scratch at (14, 14) never came nearer than 9.85).
+TEST_F(AiKindTest, AMoveAtAPointInsideItsTurningCircleEnds) {
+  struct Case {
+    int32_t kind;
+    const char* call;  // printf form of the point's x and z
+    int32_t action;    // the move's action while it lasts
+  };
+  const Case cases[] = {
+      {kEnemyOvi, "scratch_attack(%g, %g, 1)", kActAttack},
+      {kEnemyPachyce, "attack_to_target_pos(%g, %g, 1)", kActAttack},
+      {kEnemyOvi, "run_to_target_pos(%g, 0, %g, 1)", kActRun},
+      {kEnemyStego, "run_to_target_pos(%g, 0, %g, 1)", kActRun},
+      {kEnemyStego, "full_run_to_target_pos(%g, 0, %g, 1)", kActFullRun},
+      {kEnemyStego, "move_tail_attack_S(%g, 0, %g, 1)", kActAttack},
+  };
+  Player(0.0f, 0.0f, -300.0f);
+  Camera(zvVec{0.0f, 1.6f, -300.0f}, zvVec{0.0f, 0.0f, 0.0f});
+  for (const Case& c : cases) {
+    for (float degrees : {0.0f, 45.0f, 90.0f, 135.0f, 180.0f}) {
+      for (float distance : {5.0f, 14.0f, 14.0f * 1.41421356f, 30.0f, 60.0f}) {  // (14, 14) at 45
+        // Off the facing (+z) to the right.
+        const float x = distance * sinf(degrees * 0.01745329f), z = distance * cosf(degrees * 0.01745329f);
+        char call[96];
+        snprintf(call, sizeof call, c.call, x, z);
+        SCOPED_TRACE(call);
+        ClearTaskGroup(kGroupEnemies);
+        Stage({Kind(1, c.kind)});
+        EnemyWork* e = Spawn(0);
+        ASSERT_TRUE(Do(e, call));
+        int frames = 0;
+        for (; frames < 3000 && EnemyAction(e) == c.action; ++frames) Frame();
+        EXPECT_NE(EnemyAction(e), c.action) << "still moving after " << frames << " frames, "
+                                           << Flat(e->task.position, e->move_target) << " from the point";
+      }
+    }
   }
 }
 

@@ -26,7 +26,7 @@ constexpr int kStageRow = 2;
 constexpr int kFrame = 840;
 const char kStage[] = "jungle_a_03";
 const char kNearRaptor[] =
-    "  { 2, %s, VELOCI, SUB_NORMAL, -8.0, 0.0, -42.0, 180.0, \"ai_veloci\", 2, 0, 0, 50, 1.0, 50.0, 140.0, 5.0, "
+    "  { 2, %s, VELOCI, SUB_NORMAL, -2.0, 0.0, -42.0, 180.0, \"ai_veloci\", 2, 0, 0, 50, 1.0, 50.0, 140.0, 5.0, "
     "0.0, 150.0, 10.0, 1.0, 0.0, 30.0, 3.0, 1.2, 0.0, APPEAR_SHOW },";
 
 struct ColourCase {

@@ -154,9 +154,9 @@ const DieCase kDieCases[] = {
      {"OVI_DMG_L_HEART_FALL", "OVI_DMG_L_BRAIN_FALL", "OVI_DMG_ACCUM_DIE", "OVI_DMG_DURING_JUMP",
       "OVI_DMG_L_RUN_INST", "OVI_DMG_L_SIT_FALL", "OVI_DMG_L_SLEEP_FALL"}},
     // jungle_b_02: the Pachycephalosaurus, in the place of the stage's
-    // Velociraptor, strolls about and stands upright facing the player for
-    // the shots.
-    {"jungle_b_02", 4, false, 930, {250, 150, 450, 330}, {420, 300, 640, 380}, "Pachycephalosaurus", {345, 262}, 990,
+    // Velociraptor, strolls off to the right of the view and stands there
+    // for the shots.
+    {"jungle_b_02", 4, false, 810, {400, 200, 620, 320}, {150, 300, 380, 370}, "Pachycephalosaurus", {578, 265}, 1050,
      {"PACHYCE_DIE", "PACHYCE_DIE_RUN"}, {{4, kNearPachyce}}},
     // meadow_03: the Apatosaurus ambles about, its neck above the top of the
     // monitor, and the shots meet its shoulders; it takes the place of the

@@ -20,9 +20,9 @@ function walk_about(range)
 end
 
 -- Its walks, runs and charges go along its facing and turn no faster than
--- its turn-rate limit: off its line they would circle a point rather than
--- reach it. A point more than `within` degrees off its facing is faced
--- first; true when it turns.
+-- its turn-rate limit: a point far off its line is reached only by slowing
+-- into a tight arc. A point more than `within` degrees off its facing is
+-- faced first; true when it turns.
 function face_first(x, y, z, within)
   if math.abs(get_target_direction(x, y, z)) > within then
     rotate_to_target_pos(x, y, z)
