@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,8 @@ uint32_t CoinLatchHud;
 namespace {
 pthread_mutex_t g_io_lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_t g_thread;
-bool g_thread_started;
+// Read by the stop-signal watcher too (IoThreadJoinAndFlush).
+std::atomic<bool> g_thread_started{false};
 
 // Settling (IoThreadSettle): guarded by the I/O lock. A change of the
 // simulated inputs shows in the frame's snapshot after the tick that sends
@@ -231,13 +233,14 @@ int IoThreadStart() {
   return result;
 }
 
+void IoThreadJoinAndFlush() {
+  if (g_thread_started.exchange(false)) pthread_join(g_thread, nullptr);
+  if (ArcadeStarted()) FlushOutputs();
+}
+
 void IoThreadStop() {
-  if (g_thread_started) {
-    pthread_join(g_thread, nullptr);
-    g_thread_started = false;
-  }
+  IoThreadJoinAndFlush();
   if (!ArcadeStarted()) return;
-  FlushOutputs();
   IoLock();
   ArcadeExit();
   IoUnlock();

@@ -34,6 +34,10 @@ int IoThreadStart();
 // Joins the thread, sends the last lamp state and shuts the libraries down;
 // a second call does nothing.
 void IoThreadStop();
+// Its first half, for an end from outside the game thread: joins the thread
+// (once the quit is requested) and sends the last lamp state, leaving the
+// libraries up.
+void IoThreadJoinAndFlush();
 void IoSnapshotInputs();
 // The snapshot's edges; also takes the start, TEST and SERVICE latches into
 // their frame copies (IoTakeButtonLatches).

@@ -207,7 +207,18 @@ void GameShutdownCleanup() {
   RenderShutdown();
 }
 
+// The records and lines the quit path leaves, when a stop signal ends the
+// run from outside the game thread: the I/O thread's last bookings and the
+// outputs, the boot marker and the log. The libraries stay up, since the
+// game thread may still be in them.
+void LastWriteOnStopSignal() {
+  IoThreadJoinAndFlush();
+  CreateMarkerFile(kMarkerFile);
+  LogOutputReport();
+}
+
 void Shutdown() {
+  if (!StopSignalEndBegins()) StopSignalWaitForEnd();
   zvTermDebugText();
   MemFree(g_debug_text);
   g_debug_text = nullptr;
@@ -222,6 +233,7 @@ int DinoMain(int argc, char** argv) {
   // Before the log guard: its end-of-run report runs at exit ahead of the
   // stop signal's re-raise.
   StopSignalsInstall();
+  StopSignalSetLastWrite(LastWriteOnStopSignal);
   MemStartUp();
   // The clock's base is stamped here, before any thread can read it.
   GetTimeMicros();

@@ -96,7 +96,8 @@ int DataDofile(lua_State* L) {
   return lua_gettop(L) - n;
 }
 
-// loadstring: the library's own for source text.
+// loadstring: the library's own for source text, its bytes counted as
+// work (the compiler reads and copies them all).
 int SourceLoadstring(lua_State* L) {
   size_t size = 0;
   const char* text = luaL_checklstring(L, 1, &size);
@@ -105,6 +106,7 @@ int SourceLoadstring(lua_State* L) {
     lua_pushliteral(L, "loadstring: precompiled chunk refused");
     return 2;
   }
+  LuaBoundCharge(L, static_cast<double>(size) / kLuaBoundBytesPerInstruction);
   return CallOriginal(L);
 }
 
@@ -113,6 +115,7 @@ int SourceLoadstring(lua_State* L) {
 struct ScriptPieces {
   bool first;
   bool precompiled;
+  double bytes;  // of the pieces read
 };
 const char* ReadScriptPiece(lua_State* L, void* data, size_t* size) {
   ScriptPieces* pieces = static_cast<ScriptPieces*>(data);
@@ -126,6 +129,7 @@ const char* ReadScriptPiece(lua_State* L, void* data, size_t* size) {
   if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
   lua_replace(L, 3);
   const char* piece = lua_tolstring(L, 3, size);
+  pieces->bytes += static_cast<double>(*size);
   if (pieces->first && LuaChunkIsPrecompiled(piece, *size)) pieces->precompiled = true;
   pieces->first = false;
   return pieces->precompiled ? nullptr : piece;
@@ -135,8 +139,11 @@ int SourceLoad(lua_State* L) {
   const char* name = luaL_optstring(L, 2, "=(load)");
   luaL_checktype(L, 1, LUA_TFUNCTION);
   lua_settop(L, 3);
-  ScriptPieces pieces = {true, false};
+  ScriptPieces pieces = {true, false, 0};
   const int status = lua_load(L, ReadScriptPiece, &pieces, name);
+  // Counted after the compiler: a stop raised inside it would be taken for
+  // a syntax error.
+  LuaBoundCharge(L, pieces.bytes / kLuaBoundBytesPerInstruction);
   if (status == 0 && !pieces.precompiled) return 1;
   if (status == 0) {
     lua_pop(L, 1);
@@ -322,6 +329,70 @@ int CountedUnpack(lua_State* L) {
   return results;
 }
 
+// coroutine.resume and coroutine.wrap as the library has them, each resume
+// under the bounds of the call it runs in (LuaBoundResume). Resumes co with
+// the n values on top of L and moves its results to L: their count, or -1
+// with the error on top of L.
+int ResumeWithBounds(lua_State* L, lua_State* co, int n) {
+  if (!lua_checkstack(co, n)) {
+    lua_pushliteral(L, "too many arguments to resume");
+    return -1;
+  }
+  if (lua_status(co) == 0 && lua_gettop(co) == 0) {
+    lua_pushliteral(L, "cannot resume dead coroutine");
+    return -1;
+  }
+  lua_xmove(L, co, n);
+  const int status = LuaBoundResume(L, co, n);
+  if (status != 0 && status != LUA_YIELD) {
+    lua_xmove(co, L, 1);
+    return -1;
+  }
+  const int results = lua_gettop(co);
+  if (!lua_checkstack(L, results + 1)) {
+    lua_pop(co, results);
+    lua_pushliteral(L, "too many results to resume");
+    return -1;
+  }
+  lua_xmove(co, L, results);
+  return results;
+}
+
+int BoundedResume(lua_State* L) {
+  lua_State* co = lua_tothread(L, 1);
+  luaL_argcheck(L, co != nullptr, 1, "coroutine expected");
+  const int results = ResumeWithBounds(L, co, lua_gettop(L) - 1);
+  lua_pushboolean(L, results >= 0);
+  if (results < 0) {
+    lua_insert(L, -2);
+    return 2;
+  }
+  lua_insert(L, -(results + 1));
+  return results + 1;
+}
+
+// The function coroutine.wrap gives; upvalue 1 is its coroutine. An error
+// goes on to the caller, a text one with the caller's place before it.
+int ResumeWrapped(lua_State* L) {
+  const int results = ResumeWithBounds(L, lua_tothread(L, lua_upvalueindex(1)), lua_gettop(L));
+  if (results >= 0) return results;
+  if (lua_isstring(L, -1)) {
+    luaL_where(L, 1);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+  }
+  return lua_error(L);
+}
+
+int BoundedWrap(lua_State* L) {
+  luaL_argcheck(L, lua_isfunction(L, 1) && !lua_iscfunction(L, 1), 1, "Lua function expected");
+  lua_State* co = lua_newthread(L);
+  lua_pushvalue(L, 1);
+  lua_xmove(L, co, 1);
+  lua_pushcclosure(L, ResumeWrapped, 1);
+  return 1;
+}
+
 // Puts fn, with the field's library function and `extra` as upvalues, in
 // place of field `name` of the table on top of the stack. The wrapper gets
 // the library function's environment (io's functions keep theirs there).
@@ -459,6 +530,12 @@ void LuaOpenScriptLibrary(lua_State* L) {
   lua_setfield(L, -2, "load");
   Wrap(L, "loadstring", SourceLoadstring, nullptr, nullptr);
   Wrap(L, "unpack", CountedUnpack, nullptr, nullptr);
+  lua_pop(L, 1);
+  lua_getglobal(L, LUA_COLIBNAME);
+  lua_pushcfunction(L, BoundedResume);
+  lua_setfield(L, -2, "resume");
+  lua_pushcfunction(L, BoundedWrap);
+  lua_setfield(L, -2, "wrap");
   lua_pop(L, 1);
   lua_getglobal(L, LUA_TABLIBNAME);
   Wrap(L, "sort", CountedSort, nullptr, nullptr);

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "framework/data_root.h"
 #include "framework/lua_budget.h"
@@ -63,9 +67,31 @@ struct BoundCall {
   long long started;   // g_bound_clock at the call's start
   long long looked;    // g_bound_clock at the last look
   BoundStop stop;
+  // The call's thread that runs now: L, or the coroutine it resumed (and
+  // the one that resumed, and so on down).
+  lua_State* volatile running;
+  long long outer_deadline;  // the CPU timer's deadline as the call found it; 0 none
+  bool timed;                // the CPU timer watches the call
   BoundCall* outer;
 };
-BoundCall* g_bound_call = nullptr;
+BoundCall* volatile g_bound_call = nullptr;
+
+// The CPU timer of the calls: it counts the CPU time of the thread that runs
+// the scripts and, at a call's deadline, makes whichever Lua thread runs
+// stop at its next instruction, as an interpreter's interrupt does, however
+// few instructions it has run and whatever library call it was in. The time
+// the hook's looks read decides nothing on its own: a warm look step, a
+// coroutine that never runs out of its count, one long library call in a
+// loop are all stopped by the timer.
+struct CallTimer {
+  bool made;
+  bool failed;
+  pid_t thread;  // whose CPU clock it counts
+  timer_t id;
+  volatile long long deadline;  // thread CPU micros it is armed for; 0 none
+};
+CallTimer g_timer;
+volatile sig_atomic_t g_time_up;  // the armed deadline passed
 
 void BoundHook(lua_State* L, lua_Debug* record);
 
@@ -76,7 +102,8 @@ void SetBoundHook(lua_State* thread, const BoundCall* call, int count) {
 // Whether the call is past a budget now; notes which.
 bool PastABudget(BoundCall* call) {
   if (call->instructions_left <= 0) call->stop = kBoundInstructions;
-  else if (g_bound_clock() - call->started > kLuaCallTimeLimitMicros) call->stop = kBoundTime;
+  else if ((call->timed && g_time_up != 0) || g_bound_clock() - call->started > kLuaCallTimeLimitMicros)
+    call->stop = kBoundTime;
   return call->stop != kBoundRunning;
 }
 
@@ -140,6 +167,68 @@ void BoundHook(lua_State* L, lua_Debug* record) {
     }
   }
   Stop(L, call);
+}
+
+int CallTimerSignal() { return SIGRTMIN + 2; }
+
+// On the scripts' thread (the timer's signal goes to it alone).
+void OnCallTimer(int, siginfo_t*, void*) {
+  const int saved_errno = errno;
+  const long long deadline = g_timer.deadline;
+  // A signal of a deadline since disarmed (or moved on) stops nothing.
+  if (deadline != 0 && ThreadCpuMicros() >= deadline) {
+    g_time_up = 1;
+    BoundCall* call = g_bound_call;
+    lua_State* running = call != nullptr ? call->running : nullptr;
+    if (running != nullptr) lua_sethook(running, BoundHook, call->owner_mask | LUA_MASKCOUNT, 1);
+  }
+  errno = saved_errno;
+}
+
+// The timer of this thread, made at its first call here (and again when
+// calls come from another thread). False where the system has none: the
+// looks alone bound the time then.
+bool CallTimerReady() {
+  const pid_t self = gettid();
+  if (g_timer.made && g_timer.thread == self) return true;
+  if (g_timer.failed) return false;
+  if (g_timer.made) {
+    timer_delete(g_timer.id);
+    g_timer.made = false;
+  }
+  struct sigaction action = {};
+  action.sa_sigaction = OnCallTimer;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigevent event = {};
+  event.sigev_notify = SIGEV_THREAD_ID;
+  event.sigev_signo = CallTimerSignal();
+  event._sigev_un._tid = self;  // the field glibc has no name for
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, CallTimerSignal());
+  if (sigaction(CallTimerSignal(), &action, nullptr) != 0 ||
+      pthread_sigmask(SIG_UNBLOCK, &one, nullptr) != 0 ||
+      timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &g_timer.id) != 0) {
+    printf("LuaCallProtected: no CPU timer (%s); a call's time is looked at between its instructions only\n",
+           strerror(errno));
+    g_timer.failed = true;
+    return false;
+  }
+  g_timer.made = true;
+  g_timer.thread = self;
+  return true;
+}
+
+// Arms the timer for a deadline of the thread's CPU time (0 disarms it). A
+// deadline already passed fires at once.
+void CallTimerArm(long long deadline) {
+  g_timer.deadline = deadline;
+  itimerspec when = {};
+  when.it_value.tv_sec = static_cast<time_t>(deadline / 1000000);
+  when.it_value.tv_nsec = static_cast<long>(deadline % 1000000) * 1000;
+  if (deadline != 0 && when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+  timer_settime(g_timer.id, TIMER_ABSTIME, &when, nullptr);
 }
 
 // Bytes of the place an error object that is no text was raised at.
@@ -329,7 +418,12 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
   call.started = g_bound_clock();
   call.looked = call.started;
   call.stop = kBoundRunning;
+  call.running = L;
   call.outer = g_bound_call;
+  // The timer counts the thread's CPU time; a clock of the tests' own
+  // decides alone.
+  call.timed = g_bound_clock == ThreadCpuMicros && CallTimerReady();
+  call.outer_deadline = g_timer.deadline;
   if (call.saved_hook == BoundHook) {
     // A call inside a call of the same state (or a coroutine that took the
     // bound's hook with it): forward to what the outer call forwards to.
@@ -343,7 +437,17 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
     budget->calls += 1;
   }
   SetBoundHook(L, &call, call.step);
+  if (call.timed) {
+    // A call inside another ends by the outer one's deadline at the latest.
+    const long long deadline = call.started + kLuaCallTimeLimitMicros;
+    g_time_up = 0;
+    CallTimerArm(call.outer_deadline != 0 ? std::min(call.outer_deadline, deadline) : deadline);
+  }
   const int result = lua_pcall(L, 0, 0, handler);
+  if (call.timed) {
+    g_time_up = 0;
+    CallTimerArm(call.outer_deadline);
+  }
   g_bound_call = call.outer;
   if (budget != nullptr) {
     budget->calls -= 1;
@@ -402,11 +506,41 @@ void LuaBoundLookSoon(LuaMemoryBudget* budget) {
   for (BoundCall* call = g_bound_call; call != nullptr; call = call->outer) {
     if (call->budget != budget) continue;
     if (call->stop != kBoundRunning) return;  // every instruction looks already
-    // The allocator knows no thread: a coroutine of the call looks at its
-    // next step, or when it gives the call's own thread back.
-    SetBoundHook(call->L, call, 1);
+    // The allocator knows no thread: the call's thread that runs now.
+    SetBoundHook(call->running, call, 1);
     return;
   }
+}
+
+int LuaBoundResume(lua_State* L, lua_State* co, int nargs) {
+  BoundCall* call = g_bound_call;
+  if (call == nullptr || call->budget != LuaBudgetOf(L)) return lua_resume(co, nargs);
+  // Once the call is stopped no coroutine of it runs again.
+  if (call->stop != kBoundRunning || PastABudget(call)) Stop(L, call);
+  // A new coroutine starts with the count it copied from its maker; a
+  // short one gives it back before the count runs out, so each resume is
+  // counted as its whole first step (kLuaBoundCoroutineStep at most).
+  SetBoundHook(co, call, std::min(call->step, kLuaBoundCoroutineStep));
+  lua_State* const resumer = call->running;
+  call->running = co;
+  // The timer may have fired before co was the running thread.
+  if (g_time_up != 0 && call->timed) {
+    call->running = resumer;
+    return Stop(L, call);
+  }
+  const int status = lua_resume(co, nargs);
+  call->running = resumer;
+  const long uncounted = lua_gethookcount(co);
+  call->instructions_left = uncounted < call->instructions_left ? call->instructions_left - uncounted : 0;
+  if (call->stop == kBoundRunning && !PastABudget(call)) return status;
+  // The resumer stops too: with the stop's own words where they came from
+  // the coroutine (they name the line it was stopped at), else at its own.
+  if (status != 0 && status != LUA_YIELD && lua_type(co, -1) == LUA_TSTRING && lua_objlen(co, -1) > 0) {
+    SetBoundHook(L, call, 1);
+    lua_xmove(co, L, 1);
+    return lua_error(L);
+  }
+  return Stop(L, call);
 }
 
 int LuaRunFile(lua_State** handle, const char* path) {

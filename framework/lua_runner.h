@@ -56,20 +56,25 @@ int LuaStateClose(lua_State** handle);
 constexpr long kLuaCallInstructionLimit = 20000000;
 // CPU time one protected call may take, on the thread's own CPU clock (a
 // machine stopped for a while costs a script nothing), counted from the
-// call's start: a loop whose instructions are few but whose library calls
-// are long is stopped as the instruction bound stops the others. The slowest
-// demo data file runs in about 1.2 ms, an AI think in about a microsecond, a
-// list of a hundred thousand rows in about 0.1 s.
+// call's start by a CPU timer: at the deadline whichever Lua thread of the
+// call runs, the call's own or a coroutine, stops at its next instruction.
+// A library function running then finishes first; the ones whose work grows
+// with their arguments are charged (LuaBoundCharge), and the memory bound
+// caps the rest. The slowest demo data file runs in about 1.2 ms, an AI
+// think in about a microsecond, a list of a hundred thousand rows in about
+// 0.1 s.
 constexpr long kLuaCallTimeLimitMicros = 1000000;
-// Instructions between two looks at those budgets: a call looks first after
-// kLuaBoundFirstStep, then twice as many each time while a step takes less
-// than kLuaBoundLookMicros of its time, up to kLuaBoundStep; a slower step
-// (instructions that each copy megabytes, as a concatenation does) makes the
-// next one sixteen times shorter, down to one instruction. So no look comes
-// later than about a hundred of the slowest instructions (some 30 ms each,
-// at the memory bound) after the bound has passed.
+// Instructions between two looks at the instruction and memory budgets: a
+// call looks first after kLuaBoundFirstStep, then twice as many each time
+// while a step takes less than kLuaBoundLookMicros, up to kLuaBoundStep; a
+// slower step makes the next one sixteen times shorter, down to one
+// instruction. The instructions of the call's coroutines count too: each
+// resume counts as at least its first step (kLuaBoundCoroutineStep at
+// most), since a coroutine that gives control back before its count runs
+// out tells nobody how many it ran.
 constexpr int kLuaBoundStep = 10000;
 constexpr int kLuaBoundFirstStep = 100;
+constexpr int kLuaBoundCoroutineStep = 100;
 constexpr long kLuaBoundLookMicros = 10000;
 // Library work counted as one instruction: an element a table function
 // touches (a comparison of table.sort, a slot table.insert moves), or this
@@ -77,7 +82,8 @@ constexpr long kLuaBoundLookMicros = 10000;
 constexpr int kLuaBoundBytesPerInstruction = 64;
 
 // Test seam: the clock of the time bound, in microseconds (the thread's CPU
-// clock by default; null restores it).
+// clock by default; null restores it). With a clock of its own the CPU timer
+// is not armed, and that clock alone decides.
 typedef long long (*LuaBoundClock)();
 void LuaBoundSetClock(LuaBoundClock clock);
 
@@ -98,6 +104,13 @@ void LuaBoundLook(lua_State* L);
 // next step), and collects first when past the memory bound.
 struct LuaMemoryBudget;
 void LuaBoundLookSoon(LuaMemoryBudget* budget);
+
+// lua_resume of co (a coroutine of L's state, its nargs arguments moved to
+// it) under the bounds of the call it runs in: no coroutine is resumed once
+// the call is stopped, its instructions count, and a stop in it stops L too
+// (raised in L, with the coroutine's words where they came from it).
+// Outside a call, lua_resume itself.
+int LuaBoundResume(lua_State* L, lua_State* co, int nargs);
 
 // lua_pcall of the function on top of the stack with no arguments and no
 // results, bounded by kLuaCallInstructionLimit and kLuaCallTimeLimitMicros

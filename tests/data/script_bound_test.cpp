@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,68 @@ TEST_F(ScriptBoundTest, TheTimeBoundCountsTheCallsOwnCpuTimeFromItsStart) {
     LuaStateClose(&L);
   }
   LuaBoundSetClock(nullptr);
+}
+
+// The CPU timer stops what the looks alone did not: coroutines that each
+// run fewer instructions than a look's step, a chain that makes a new one
+// after a stop, and, once a warm-up has made the step long, loops round
+// library calls that work long inside one instruction and allocate nothing.
+// Each is stopped at its line within the time bound and a small slack of
+// the thread's CPU time. A case's first part runs in a call of its own,
+// under a clock that stands still, so a slow machine spends no part of the
+// second call's time on it.
+TEST_F(ScriptBoundTest, CoroutinesAndLongLibraryCallsAfterAWarmUpAreStoppedByTheTimer) {
+  struct Case {
+    const char* what;
+    const char* setup;
+    const char* text;
+    int line;
+  };
+  const Case cases[] = {
+      {"a tree of coroutines, six a node and nine deep", "",
+       "local function node(d) if d > 0 then for i = 1, 6 do coroutine.wrap(node)(d - 1) end end end\nnode(9)\n", 1},
+      {"a chain that makes the next coroutine after a stop", "",
+       "local function link() pcall(coroutine.wrap(function() while true do end end)); coroutine.wrap(link)() end\n"
+       "link()\n",
+       1},
+      {"the same chain through coroutine.resume", "",
+       "local function link() coroutine.resume(coroutine.create(function() while true do end end)); "
+       "coroutine.resume(coroutine.create(link)) end\nlink()\n",
+       1},
+      {"collections of 400,000 tables", "keep = {}\nfor i = 1, 4e5 do keep[i] = {} end\n",
+       "for i = 1, 30000 do end\nwhile true do collectgarbage('collect') end\n", 2},
+      {"loadstring of a 28 MB comment", "src = '--' .. string.rep('x', 28e6)\n",
+       "for i = 1, 30000 do end\nwhile true do local f = loadstring(src) end\n", 2},
+      {"table.maxn of 600,000 entries", "t = {}\nfor i = 1, 6e5 do t[i] = i end\n",
+       "for i = 1, 30000 do end\nwhile true do local n = table.maxn(t) end\n", 2},
+      {"a concatenation whose result is kept", "s = string.rep('ab', 8e6)\nkept = s .. 'c'\n",
+       "for i = 1, 30000 do end\nwhile true do local x = s .. 'c' end\n", 2},
+      {"a comparison of two 16 MB strings", "a = string.rep('x', 16e6) .. 'a'\nb = string.rep('x', 16e6) .. 'b'\n",
+       "for i = 1, 30000 do end\nwhile true do local c = a < b end\n", 2},
+  };
+  // Past the bound: the timer's stop comes at the next instruction, after
+  // the library call that runs then (a few milliseconds here, tens in the
+  // checking allocator).
+  constexpr long long kSlackMicros = 400000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lua_State* L = nullptr;
+    ASSERT_EQ(LuaStateOpen(&L), 0);
+    LuaBoundSetClock(ClockThatStandsStill);
+    ASSERT_EQ(luaL_loadstring(L, c.setup), 0);
+    char message[256] = "";
+    ASSERT_EQ(LuaCallProtected(L, message, sizeof message, nullptr), 0) << message;
+    LuaBoundSetClock(nullptr);
+    ASSERT_EQ(luaL_loadbuffer(L, c.text, strlen(c.text), "=loop.lua"), 0);
+    const long long before = ThreadCpuMicros();
+    const int result = LuaCallProtected(L, message, sizeof message, nullptr);
+    const long long spent = ThreadCpuMicros() - before;
+    EXPECT_EQ(result, LUA_ERRRUN) << message;
+    EXPECT_NE(std::string(message).find("loop.lua:" + std::to_string(c.line) + ": ran past "), std::string::npos)
+        << message;
+    EXPECT_LT(spent, kLuaCallTimeLimitMicros + kSlackMicros) << message;
+    LuaStateClose(&L);
+  }
 }
 
 // The memory bound is one of live data: garbage is collected before a

@@ -4,6 +4,8 @@
 // script; one that keeps 40 MB and churns 300 MB more runs to its end.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
@@ -87,5 +89,59 @@ TEST_P(ScriptBoundProgram, AHostileChunkInADataFileIsStoppedAndTheRunEndsOnItsSc
 
 INSTANTIATE_TEST_SUITE_P(Chunks, ScriptBoundProgram, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A tree of coroutines, six a node and nine deep, each running fewer
+// instructions than a look's step, appended to the stage list: stopped at
+// its line, and the run goes on to its input script's end. A stop signal
+// sent while it runs ends the run from the boot, with its line and its
+// status, where it waited for the first frame.
+const char kCoroutineTree[] =
+    "io.write('tree starts\\n')\n"
+    "local function node(d) if d > 0 then for i = 1, 6 do coroutine.wrap(node)(d - 1) end end end\nnode(9)\n";
+
+TEST(ScriptBoundProgramBoot, ACoroutineTreeInTheStageListIsStoppedAndASignalDuringItEndsTheBoot) {
+  const std::string list = "lua/stage/stage_list.lua";
+  const std::string demo = DemoDataText(list);
+  ASSERT_FALSE(demo.empty());
+  // The list's lines, the empty one after them, the line that writes, then
+  // the tree.
+  const int tree_line = static_cast<int>(std::count(demo.begin(), demo.end(), '\n')) + 3;
+  for (const bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled ? "SIGTERM while the tree runs" : "left to run");
+    TempFolder dir("dino_coroutine_tree");
+    ASSERT_FALSE(dir.dir.empty());
+    const std::string root = DataRootWithOwnFiles(dir.dir, {{list, demo + "\n" + kCoroutineTree}});
+    ASSERT_FALSE(root.empty());
+    const std::string script = WriteTempFile("tree_quit.txt", "120 tap test\n");
+    bool sent = false;
+    ProgramResult r = RunProgram({"--data-root", root, "--input-script", script}, kProgramTimeoutMs,
+                                 [&](pid_t pid, const std::string& out) {
+                                   if (signalled && !sent && out.find("tree starts") != std::string::npos)
+                                     sent = kill(pid, SIGTERM) == 0;
+                                 });
+    remove(script.c_str());
+    const std::vector<int> phases = PhasesSeen(r.output);
+    if (!signalled) {
+      ASSERT_TRUE(r.exited) << r.output;
+      EXPECT_EQ(r.status, 0) << r.output;
+      const std::string error = "LuaRun: run error in " + root + list + ": ";
+      const size_t at = r.output.find(error);
+      ASSERT_NE(at, std::string::npos) << r.output;
+      const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+      EXPECT_NE(line.find("stage_list.lua:" + std::to_string(tree_line) + ": ran past "), std::string::npos)
+          << line;
+      EXPECT_NE(std::find(phases.begin(), phases.end(), 1), phases.end()) << "the logo follows\n" << r.output;
+      continue;
+    }
+    ASSERT_TRUE(sent) << r.output;
+    EXPECT_FALSE(r.timed_out) << r.output;
+    EXPECT_EQ(r.signal, SIGTERM) << r.output;
+    EXPECT_EQ(LinesStarting(r.output, {"dino: SIG"}),
+              std::vector<std::string>{"dino: SIGTERM (signal 15): the program ends"})
+        << r.output;
+    // The boot after the list takes seconds more: no frame came.
+    EXPECT_TRUE(phases.empty()) << r.output;
+  }
+}
 
 }  // namespace

@@ -41,8 +41,9 @@ TEST(ProgramScriptError, MissingStageFileShowsError10AtTheGameStart) {
   remove(script.c_str());
 }
 
-// An AI script's think that calls what the scripts' library lacks, or that
-// takes more memory than a state may hold, is a script error at its line:
+// An AI script's think that calls what the scripts' library lacks, that
+// takes more memory than a state may hold, or that never ends in a tree of
+// coroutines, is a script error at its line:
 // the game goes on to ERROR 10 instead of ending (with status 0 and no line)
 // or falling over for want of memory.
 TEST(ProgramScriptError, AnAiThinkThatCallsOsExitOrHogsMemoryShowsError10WithItsLine) {
@@ -54,6 +55,11 @@ TEST(ProgramScriptError, AnAiThinkThatCallsOsExitOrHogsMemoryShowsError10WithIts
   const Case cases[] = {
       {"os.exit", "  os.exit(0)\n", "attempt to call field 'exit'"},
       {"a memory hog", "  while true do t[#t + 1] = string.rep('x', 1e6) .. #t end\n", "ran past 64 MB of memory"},
+      // Six coroutines a node, nine deep: each runs fewer instructions than
+      // a look's step.
+      {"a tree of coroutines",
+       "  local function node(d) if d > 0 then for i = 1, 6 do coroutine.wrap(node)(d - 1) end end end node(9)\n",
+       "ran past "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

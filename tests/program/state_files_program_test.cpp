@@ -304,4 +304,50 @@ TEST(StateFilesProgram, AProgramStartedAsTheLastOneDiesGetsTheState) {
   }
 }
 
+// A stop signal while a new program waits for the state's lock (the last
+// one still dying): it is acted on there, with its line, and the run ends
+// by the signal rather than waiting out the lock and then ending as a
+// second program does; a second signal, of another kind, ends it at once
+// by that one. The records of the first stay as they were.
+TEST(StateFilesProgram, AStopSignalDuringTheWaitForTheLockEndsTheRunWithItsLine) {
+  struct Case {
+    const char* what;
+    std::vector<int> sent;
+    int ends_by;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"SIGTERM", {SIGTERM}, SIGTERM, {"dino: SIGTERM (signal 15): the program ends"}},
+      {"SIGTERM, then SIGINT", {SIGTERM, SIGINT}, SIGINT, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrivateDataRoot p;
+    ASSERT_FALSE(p.root.empty());
+    ProgramResult first = RunDino(p, "30 tap coin1\n90 tap test\n", "first.txt");
+    ASSERT_EQ(first.status, 0) << first.output;
+    uint8_t credits = 0xFF;
+    uint32_t before[8] = {};
+    ASSERT_TRUE(StoredCoins(p.dir + "/sim_state", &credits, before));
+    const int held = open(p.StateFile("lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    bool sent = false;
+    ProgramResult next = RunDino(p, "30 tap coin1\n90 tap test\n", "next.txt", [&](pid_t pid, const std::string& out) {
+      if (sent || out.find("is locked: waiting up to 5000 ms") == std::string::npos) return;
+      sent = true;
+      for (int sig : c.sent) sent = sent && kill(pid, sig) == 0;
+    });
+    close(held);
+    ASSERT_TRUE(sent) << next.output;
+    EXPECT_FALSE(next.timed_out) << next.output;
+    EXPECT_EQ(next.signal, c.ends_by) << next.output;
+    EXPECT_EQ(LinesStarting(next.output, {"dino: SIG"}), c.lines) << next.output;
+    EXPECT_EQ(next.output.find("in use by another program"), std::string::npos) << next.output;
+    uint32_t after[8] = {};
+    ASSERT_TRUE(StoredCoins(p.dir + "/sim_state", &credits, after));
+    EXPECT_EQ(after[0], before[0]) << "COIN1";
+  }
+}
+
 }  // namespace
