@@ -23,16 +23,6 @@ void ResetBookkeeping() {
   BookkeepingClearImage(static_cast<uint32_t>(now.tv_sec), static_cast<uint32_t>(now.tv_usec));
 }
 
-// The rules that clear the bookkeeping for what the settings say. An EEPROM
-// that keeps nothing past this run (its file could not be mapped) reads as
-// a new part: its settings are not lost, only out of reach, so the clear
-// stays in memory too, and the next start with the EEPROM back finds the
-// counts and rankings as they were.
-void ResetBookkeepingWithSettings() {
-  if (!DevStoreKept(kDevStoreEeprom))
-    DevStoreKeepInMemory(kDevStoreSram, "its bookkeeping goes with settings the EEPROM does not keep this run");
-  ResetBookkeeping();
-}
 }  // namespace
 
 void BackupSetup() {
@@ -69,6 +59,14 @@ void BackupSetupWith(const BackupStartState* start) {
     }
     book_read = tqBackupRecordReadGame(kBookkeepingRecordPair, book);
   }
+  // An EEPROM that keeps nothing past this run (its file could not be
+  // mapped) reads as a new part: its settings are not lost, only out of
+  // reach. The SRAM's records stand with them (the credits count coins by
+  // the operator's coin settings, the bookkeeping was kept under them), so
+  // the SRAM keeps this run in memory too, whatever its own records read,
+  // and the next start with the EEPROM back finds them as they were.
+  if (backup && !DevStoreKept(kDevStoreEeprom))
+    DevStoreKeepInMemory(kDevStoreSram, "its records go with settings the EEPROM does not keep this run");
   bool settings_ok = backup && eeprom && settings_read == 0;
   bool book_ok = settings_ok && book_read == 0;
   if (!settings_ok) {
@@ -89,14 +87,13 @@ void BackupSetupWith(const BackupStartState* start) {
              "(code=%d), since they belong with the settings they were kept under\n",
              settings_read);
     }
-    if (book_read == 0) ResetBookkeepingWithSettings();
-    else ResetBookkeeping();
+    ResetBookkeeping();
   }
   if (settings->kind != kind) {
     printf("BackupSetup: settings record of cabinet kind %u on kind %u, settings and bookkeeping reset\n",
            settings->kind, kind);
     SettingsFactory(kind);
-    ResetBookkeepingWithSettings();
+    ResetBookkeeping();
   } else {
     if (settings->version > kSettingsVersion) {
       printf("BackupSetup: settings version %u, factory settings\n", settings->version);

@@ -109,6 +109,12 @@ void DataFileSystemEnd() { DataFileRepeatsReport(); }
 
 uint8_t DataArchiveSwitch() { return g_archive_switch; }
 
+namespace {
+void (*g_opened_hook)(const char*) = nullptr;
+}  // namespace
+
+void DataFileSetOpenedHook(void (*opened)(const char*)) { g_opened_hook = opened; }
+
 int DataFileOpen(const char* full_path, uint64_t limit, uint64_t* size, DataFileFault* fault) {
   *size = 0;
   // A look first, so that what is no regular file is not even opened (a
@@ -141,6 +147,7 @@ int DataFileOpen(const char* full_path, uint64_t limit, uint64_t* size, DataFile
     return -1;
   }
   *size = static_cast<uint64_t>(st.st_size);
+  if (g_opened_hook != nullptr) g_opened_hook(full_path);
   return fd;
 }
 
@@ -207,17 +214,21 @@ void* DataFileLoadChecked(const char* path, uint32_t* size, DataFileFault* fault
   return LoadBelowRoot(path, size, fault, &found);
 }
 
-void* DataFileLoad(const char* path, uint32_t* size) { return DataFileLoadChecked(path, size, nullptr); }
-
-void* DataFileLoadReported(const char* who, const char* path, uint32_t* size) {
+void* DataFileLoadWithReason(const char* path, uint32_t* size, char* reason, size_t room) {
   DataFileFault fault = kDataFileOk;
   uint64_t found = 0;
   void* block = LoadBelowRoot(path, size, &fault, &found);
-  if (block == nullptr) {
-    char reason[96];
-    printf("%s: %s%s: %s\n", who, DataRoot(), path != nullptr ? path : "",
-           DataFileReason(reason, sizeof reason, fault, found, kDataFileMaxBytes));
-  }
+  if (block == nullptr) DataFileReason(reason, room, fault, found, kDataFileMaxBytes);
+  else if (room > 0) reason[0] = '\0';
+  return block;
+}
+
+void* DataFileLoad(const char* path, uint32_t* size) { return DataFileLoadChecked(path, size, nullptr); }
+
+void* DataFileLoadReported(const char* who, const char* path, uint32_t* size) {
+  char reason[96];
+  void* block = DataFileLoadWithReason(path, size, reason, sizeof reason);
+  if (block == nullptr) printf("%s: %s%s: %s\n", who, DataRoot(), path != nullptr ? path : "", reason);
   return block;
 }
 

@@ -70,6 +70,9 @@ const char* DataFileFaultText(DataFileFault fault);
 // its length; or -1 with *fault (and *size the length found when the file
 // is too large, 0 otherwise). An empty file opens: its reader decides.
 int DataFileOpen(const char* full_path, uint64_t limit, uint64_t* size, DataFileFault* fault);
+// Test seam: called with the path after each DataFileOpen that succeeded,
+// where a test changes what the path names (null: none).
+void DataFileSetOpenedHook(void (*opened)(const char* full_path));
 // Reads exactly `size` bytes from the descriptor's start into dest; false
 // when it cannot (a read error, or the file got shorter).
 bool DataFileReadAll(int fd, void* dest, size_t size);
@@ -79,8 +82,10 @@ bool DataFileReadAll(int fd, void* dest, size_t size);
 const char* DataFileReason(char* text, size_t room, DataFileFault fault, uint64_t size, uint64_t limit);
 
 // DataFileLoad that also says why it returned null (*fault kDataFileOk
-// otherwise).
+// otherwise), and the reason's words for a line (DataFileReason: a file too
+// large with its size and the reader's limit).
 void* DataFileLoadChecked(const char* path, uint32_t* size, DataFileFault* fault);
+void* DataFileLoadWithReason(const char* path, uint32_t* size, char* reason, size_t room);
 // DataFileLoad for a file the game needs: one line "<who>: <root+path>:
 // <reason>" when it does not load.
 void* DataFileLoadReported(const char* who, const char* path, uint32_t* size);

@@ -1,11 +1,14 @@
 #include "framework/lua_library.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "framework/data_root.h"
+#include "framework/datafile.h"
 #include "framework/lua_budget.h"
 #include "framework/lua_file.h"
 #include "framework/lua_runner.h"
@@ -154,17 +157,44 @@ int SourceLoad(lua_State* L) {
   return 2;
 }
 
-// io.open: the library's own, to read a file below the data root.
+// io.open, to read a file below the data root: the file the data files'
+// one opening checked is the one the script reads (opened again by name, a
+// FIFO put in its place between the two would hold the boot for good). Its
+// handle is the library's own, closed by the library's own close (the
+// wrapper's environment is io's).
 int OpenForReading(lua_State* L) {
   const char* path = luaL_checkstring(L, 1);
   const char* mode = luaL_optstring(L, 2, "r");
   if (!BelowDataRoot(path) || (strcmp(mode, "r") != 0 && strcmp(mode, "rb") != 0))
     return luaL_error(L, "io.open: %s (\"%s\"): files open for reading below the data root only", path, mode);
-  // Looked at without waiting first: the library's own open waits on a FIFO.
-  char reason[96];
-  if (const char* refused = LuaDataFileRefusal(path, reason, sizeof reason))
-    return luaL_error(L, "io.open: %s: %s", path, refused);
-  return CallOriginal(L);
+  uint64_t size = 0;
+  DataFileFault fault = kDataFileOk;
+  const int fd = DataFileOpen(path, kLuaFileMaxBytes, &size, &fault);
+  if (fd < 0 && fault == kDataFileMissing) {
+    // As the library says a missing file: nil, the message, the number.
+    lua_pushnil(L);
+    lua_pushfstring(L, "%s: %s", path, strerror(ENOENT));
+    lua_pushinteger(L, ENOENT);
+    return 3;
+  }
+  if (fd < 0) {
+    char reason[96];
+    return luaL_error(L, "io.open: %s: %s", path, DataFileReason(reason, sizeof reason, fault, size, kLuaFileMaxBytes));
+  }
+  FILE** handle = static_cast<FILE**>(lua_newuserdata(L, sizeof(FILE*)));
+  *handle = nullptr;
+  luaL_getmetatable(L, LUA_FILEHANDLE);
+  lua_setmetatable(L, -2);
+  *handle = fdopen(fd, "r");
+  if (*handle == nullptr) {
+    const int err = errno;
+    close(fd);
+    lua_pushnil(L);
+    lua_pushfstring(L, "%s: %s", path, strerror(err));
+    lua_pushinteger(L, err);
+    return 3;
+  }
+  return 1;
 }
 
 // The bytes of a string argument or result; 0 for any other value.

@@ -90,6 +90,13 @@ int ReadIndex(lua_State* L, const char* name, int index, const LuaFieldSlot* slo
 }
 }  // namespace
 
+bool LuaListGlobalPresent(lua_State* L, const char* who, const char* path, const char* name) {
+  const bool present = PushGlobal(L, name) == kGlobalTable;
+  lua_pop(L, 1);
+  if (!present) printf("%s: %s: no table \"%s\"; read as an empty list\n", who, path, name);
+  return present;
+}
+
 void LuaRawGetGlobal(lua_State* L, const char* name) {
   lua_pushstring(L, name);
   lua_rawget(L, LUA_GLOBALSINDEX);

@@ -93,6 +93,9 @@ void LuaReadSlot(lua_State* L, int index, const LuaFieldSlot* slots);
 // global, a missing or non-table row and a nil first element end the list
 // as well. At most `max_rows` rows are counted.
 uint32_t LuaCountRows(lua_State* L, const char* name, uint32_t kind, uint32_t max_rows);
+// Whether the list's global is a table; else one line ("<who>: <path>: no
+// table "<name>"; read as an empty list") and false.
+bool LuaListGlobalPresent(lua_State* L, const char* who, const char* path, const char* name);
 // Elements of the array name counted until a negative or missing one.
 uint32_t LuaCountArray(lua_State* L, const char* name, uint32_t max_count);
 

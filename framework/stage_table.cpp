@@ -53,7 +53,9 @@ int32_t ReadStageRow(lua_State* L, uint32_t r, char* name, size_t size) {
 void ReadStageList() {
   lua_State* L = nullptr;
   if (LuaRunDataFile(&L, 0, kStageListFile) != 0) return;
-  uint32_t count = LuaCountRows(L, "stage_list", kParamInt32, kLuaListMax);
+  uint32_t count = LuaListGlobalPresent(L, "StageDataInit", kStageListFile, "stage_list")
+                       ? LuaCountRows(L, "stage_list", kParamInt32, kLuaListMax)
+                       : 0;
   g_stages = AllocRows<StageRecord>(count, "stage records");
   if (g_stages == nullptr) count = 0;
   uint32_t filled = 0;

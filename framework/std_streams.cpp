@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -110,28 +111,6 @@ void SayFailure() {
             strerror(err));
 }
 
-// Writes from the buffer what standard output takes without waiting.
-// Called with g_lock held, only while the writer thread writes nothing.
-void WriteWhatIsTaken() {
-  while (g_used > 0 && !g_ended && !g_busy) {
-    struct pollfd p = {STDOUT_FILENO, POLLOUT, 0};
-    if (poll(&p, 1, 0) <= 0 || (p.revents & POLLOUT) == 0) {
-      // A reader gone shows as POLLERR: the write says which error it is.
-      if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0) return;
-    }
-    ssize_t w = write(STDOUT_FILENO, g_bytes + g_head, std::min(Contiguous(), kDirectWriteMax));
-    if (w > 0) {
-      Consume(static_cast<size_t>(w));
-    } else if (w < 0 && errno == EINTR) {
-      continue;
-    } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      return;
-    } else {
-      WriteFailed(w < 0 ? errno : ENOSPC);
-    }
-  }
-}
-
 const char kDroppedNote[] = "LogOutputGuard: %llu log lines dropped here (standard output did not take them)\n";
 
 // The note of dropped lines before the next line taken; false when the
@@ -206,7 +185,9 @@ ssize_t WriteLog(void*, const char* buf, size_t size) {
     TakePiece(buf + at, end - at);
     at = end;
   }
-  WriteWhatIsTaken();
+  // The writer thread alone writes standard output: a write made here
+  // would hold the game on a disk that stalls (poll says a regular file
+  // always takes bytes) or a terminal with less room than the write.
   if (g_used > 0 && !g_busy) pthread_cond_signal(&g_work);
   pthread_mutex_unlock(&g_lock);
   SayFailure();
@@ -241,7 +222,6 @@ void WaitWrittenOut() {
   clock_gettime(CLOCK_MONOTONIC, &until);
   until.tv_sec += kEndWaitSeconds;
   while ((g_used > 0 || g_busy) && !g_ended) {
-    WriteWhatIsTaken();
     if (g_used > 0) pthread_cond_signal(&g_work);
     if (g_used == 0 && !g_busy) break;
     if (pthread_cond_timedwait(&g_progress, &g_lock, &until) == ETIMEDOUT) {
@@ -260,6 +240,25 @@ void WaitWrittenOut() {
 }
 
 void ReportAtExit() { LogOutputReport(); }
+
+// Standard output's file as the crash report spills to it: a description
+// of its own that never waits, where standard output is a terminal, pipe
+// or socket (a regular file takes bytes without waiting for a reader).
+int g_spill_fd = STDOUT_FILENO;
+
+// A description of fd's file of the program's own, opened anew and not
+// blocking, in fd's place: what the program writes there never waits on a
+// reader (a terminal stopped by XOFF, a pipe nobody reads), and the
+// description the program was started with, shared with its parent, keeps
+// its flags. -1 where there is none (a regular file, or one that does not
+// open again).
+int NonBlockingReopen(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) return -1;
+  char path[32];
+  snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  return open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
 }  // namespace
 
 void StandardStreamsFill() {
@@ -278,6 +277,16 @@ void LogOutputGuard() {
   signal(SIGPIPE, SIG_IGN);
   fflush(stdout);
   if (g_guarded) return;
+  // Standard error is written at once by whoever writes it (the end's
+  // report, a crash report, the libraries): it never waits either; a line
+  // it has no room for is lost.
+  const int err = NonBlockingReopen(STDERR_FILENO);
+  if (err >= 0) {
+    dup2(err, STDERR_FILENO);
+    close(err);
+  }
+  const int spill = NonBlockingReopen(STDOUT_FILENO);
+  if (spill >= 0) g_spill_fd = spill;
   cookie_io_functions_t io = {};
   io.write = WriteLog;
   FILE* log = StartWriter() ? fopencookie(nullptr, "w", io) : nullptr;
@@ -313,10 +322,8 @@ void LogOutputSpill() {
   if (!g_guarded || g_busy) return;
   size_t head = g_head, used = g_used;
   while (used > 0) {
-    struct pollfd p = {STDOUT_FILENO, POLLOUT, 0};
-    if (poll(&p, 1, 0) <= 0 || (p.revents & POLLOUT) == 0) return;
     size_t n = std::min({used, kLogBufferBytes - head, kDirectWriteMax});
-    ssize_t w = write(STDOUT_FILENO, g_bytes + head, n);
+    ssize_t w = write(g_spill_fd, g_bytes + head, n);
     if (w <= 0) return;
     head = (head + static_cast<size_t>(w)) % kLogBufferBytes;
     used -= static_cast<size_t>(w);

@@ -10,9 +10,12 @@
 void StandardStreamsFill();
 
 // Ignores SIGPIPE and puts the log (stdout, line-buffered) behind a buffer
-// of kLogBufferBytes that the caller never waits on: what standard output
-// takes at once is written at once, the rest by a writer thread as it makes
-// room (blocking or non-blocking descriptor alike, its flags untouched).
+// of kLogBufferBytes that the caller never waits on: a writer thread alone
+// writes it out as standard output makes room (blocking or non-blocking
+// descriptor alike, its flags untouched), so no disk that stalls and no
+// terminal nobody reads holds the game. Standard error, where it is a
+// terminal, pipe or socket, gets a non-blocking description of its own:
+// what the program writes there never waits either.
 // Lines come out whole and in order. A line that finds the buffer full (a
 // reader that stopped reading) is dropped and counted, and the log says
 // "LogOutputGuard: N log lines dropped here ..." where they are missing.
@@ -27,5 +30,6 @@ uint64_t LogLinesDropped();
 // stderr with the count when any were dropped.
 void LogOutputReport();
 // For the crash handler (async-signal-safe): writes what the buffer still
-// holds, as far as standard output takes it without waiting.
+// holds, as far as standard output takes it without waiting (through a
+// non-blocking description of its own where it is no regular file).
 void LogOutputSpill();

@@ -69,10 +69,24 @@ bool WouldMake(const char* path, char* out, size_t size) {
   return false;
 }
 
+// The real path of an open file, as the kernel names the file itself: no
+// rename or swap of the path it was opened by changes it.
+bool RealPathOfOpenFile(int fd, char* out, size_t size) {
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, out, size - 1);
+  if (n <= 0 || out[0] != '/') return false;
+  out[n] = '\0';
+  return true;
+}
+
 // Why writing path would write one of the program's own files (into why),
 // or null. target: the stat of what the path names, null when nothing is
-// there yet; made: the write made it just now, so it is no data file.
-const char* OwnFile(const char* path, const struct stat* target, bool made_now, char* why, size_t size) {
+// there yet; opened: the descriptor target came from (-1 for a look by the
+// path alone), whose own file is then the one judged; made: the write made
+// it just now, so it is no data file.
+const char* OwnFile(const char* path, const struct stat* target, int opened, bool made_now, char* why,
+                    size_t size) {
   const char* dir = SimStateDirResolved();
   char state[kStatePathSize];
   if (target) {
@@ -92,8 +106,9 @@ const char* OwnFile(const char* path, const struct stat* target, bool made_now, 
     // links to the data leaves the file's real path elsewhere).
     char real[PATH_MAX], folder[PATH_MAX], folder_real[PATH_MAX];
     FolderOf(path, folder, sizeof folder);
-    if (!made_now && S_ISREG(target->st_mode) && ((realpath(path, real) && BelowDataRoot(real)) ||
-                                     (realpath(folder, folder_real) && BelowDataRoot(folder_real)))) {
+    const bool found = opened >= 0 ? RealPathOfOpenFile(opened, real, sizeof real) : realpath(path, real) != nullptr;
+    if (!made_now && S_ISREG(target->st_mode) &&
+        ((found && BelowDataRoot(real)) || (realpath(folder, folder_real) && BelowDataRoot(folder_real)))) {
       snprintf(why, size, "a data file below the data root %s", DataRoot());
       return why;
     }
@@ -141,7 +156,7 @@ void OutputKeepOffClear() { g_kept_off.count = 0; }
 bool OutputPathNotOwnFile(const char* who, const char* path) {
   struct stat st;
   char why[kWhySize];
-  const char* own = OwnFile(path, stat(path, &st) == 0 ? &st : nullptr, false, why, sizeof why);
+  const char* own = OwnFile(path, stat(path, &st) == 0 ? &st : nullptr, -1, false, why, sizeof why);
   if (!own) return true;
   printf("%s: '%s' is %s: refused\n", who, path, own);
   return false;
@@ -175,6 +190,12 @@ bool OutputFolderNotOwnFiles(const char* who, const char* dir, const char* prefi
   return spared;
 }
 
+namespace {
+void (*g_opened_hook)(const char*) = nullptr;
+}  // namespace
+
+void OutputSetOpenedHook(void (*opened)(const char* path)) { g_opened_hook = opened; }
+
 int OpenOutputFd(const char* path) {
   // Not blocking and not emptying at open: a FIFO then fails at once (no
   // reader) or is seen below, a device is never truncated, and an own file
@@ -183,7 +204,7 @@ int OpenOutputFd(const char* path) {
   bool made = false;
   int fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
-    if (OwnFile(path, nullptr, true, why, sizeof why)) {
+    if (OwnFile(path, nullptr, -1, true, why, sizeof why)) {
       errno = EPERM;
       return -1;
     }
@@ -191,11 +212,12 @@ int OpenOutputFd(const char* path) {
     fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   }
   if (fd < 0) return -1;
+  if (g_opened_hook != nullptr) g_opened_hook(path);
   struct stat st;
   int err = 0;
   if (fstat(fd, &st) != 0) err = errno;
   else if (!S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
-  else if (OwnFile(path, &st, made, why, sizeof why)) err = EPERM;
+  else if (OwnFile(path, &st, fd, made, why, sizeof why)) err = EPERM;
   else if (ftruncate(fd, 0) != 0) err = errno;
   else if (fcntl(fd, F_SETFL, 0) != 0) err = errno;
   if (err != 0) {

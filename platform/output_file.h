@@ -45,5 +45,8 @@ bool OutputFolderNotOwnFiles(const char* who, const char* dir, const char* prefi
 // Returns the descriptor, or -1 with errno set (EISDIR / ENXIO for what is
 // no regular file, EPERM for an own file) and nothing said.
 int OpenOutputFd(const char* path);
+// Test seam: called with the path right after OpenOutputFd's open, before
+// its checks, where a test changes what the path names (null: none).
+void OutputSetOpenedHook(void (*opened)(const char* path));
 // The same as a stdio stream opened "wb"; null with errno set.
 FILE* OpenOutputFile(const char* path);

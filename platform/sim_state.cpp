@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -65,12 +66,32 @@ struct StateFolder {
 };
 StateFolder g_folder = {false, "", "", -1, {{-1, 0, false}, {-1, 0, false}}, 0, "", ""};
 
+// The state is the cabinet's own: its folder and files are this user's
+// alone, so no other user can read the counts, or take a lock on a file
+// (a read-only descriptor is enough for one) and keep every start from
+// claiming it. A folder or file of this user's made wider before is
+// narrowed.
+constexpr mode_t kStateFolderMode = 0700;
+constexpr mode_t kStateFileMode = 0600;
+void NarrowFolder(const char* dir) {
+  struct stat st;
+  if (stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) != 0)
+    chmod(dir, st.st_mode & kStateFolderMode);
+}
+void NarrowFile(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) != 0)
+    fchmod(fd, st.st_mode & kStateFileMode);
+}
+
 // Null when dir is a folder now, else why it is not.
 const char* MakeDir(const char* dir) {
-  if (mkdir(dir, 0755) != 0 && errno != EEXIST) return strerror(errno);
+  if (mkdir(dir, kStateFolderMode) != 0 && errno != EEXIST) return strerror(errno);
   struct stat st;
   if (stat(dir, &st) != 0) return strerror(errno);
-  return S_ISDIR(st.st_mode) ? nullptr : "not a folder";
+  if (!S_ISDIR(st.st_mode)) return "not a folder";
+  NarrowFolder(dir);
+  return nullptr;
 }
 
 // The fallback folder serves the root it names in its note: a new folder
@@ -99,8 +120,10 @@ const char* OwnFolder(const char* folder, const char* root) {
   ssize_t got = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, named, sizeof named - 1) : -1;
   close(fd);
   if (got < 0) return "its note of the data root cannot be read";
-  named[strcspn(named, "\n")] = '\0';
-  if (strcmp(named, root) == 0) return nullptr;
+  // Byte for byte, with its length: a root's path may itself hold a newline.
+  const size_t len = strlen(root);
+  if (static_cast<size_t>(got) == len + 1 && memcmp(named, root, len) == 0 && named[len] == '\n') return nullptr;
+  if (got > 0 && named[got - 1] == '\n') named[got - 1] = '\0';
   snprintf(g_folder.refused, sizeof g_folder.refused, "it holds the state of the data root %.600s", named);
   return g_folder.refused;
 }
@@ -186,7 +209,36 @@ struct ClaimWait {
   uint64_t until_ms;
   unsigned wait_ms;
   bool said;
+  char holder[48];  // ", by another user (uid N)" when that is who holds the lock; "" else
 };
+
+// When the program that holds fd's lock is another user's, ", by another
+// user (uid N)" into wait->holder, as the kernel's table of locks names its
+// process; else nothing.
+void NoteLockHolder(int fd, ClaimWait* wait) {
+  wait->holder[0] = '\0';
+  struct stat st;
+  FILE* locks = fstat(fd, &st) == 0 ? fopen("/proc/locks", "re") : nullptr;
+  if (locks == nullptr) return;
+  char line[256];
+  while (fgets(line, sizeof line, locks) != nullptr) {
+    unsigned long pid = 0, inode = 0;
+    unsigned dev_major = 0, dev_minor = 0;
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->".
+    if (strstr(line, "->") != nullptr ||
+        sscanf(line, "%*d: %*s %*s %*s %lu %x:%x:%lu", &pid, &dev_major, &dev_minor, &inode) != 4)
+      continue;
+    if (inode != st.st_ino || dev_major != major(st.st_dev) || dev_minor != minor(st.st_dev)) continue;
+    char proc[64];
+    snprintf(proc, sizeof proc, "/proc/%lu", pid);
+    struct stat holder;
+    if (stat(proc, &holder) == 0 && holder.st_uid != geteuid()) {
+      snprintf(wait->holder, sizeof wait->holder, ", by another user (uid %u)", static_cast<unsigned>(holder.st_uid));
+      break;
+    }
+  }
+  fclose(locks);
+}
 
 // An exclusive lock on fd; a lock held by another program is waited for up
 // to the bound. 0, or the errno (EWOULDBLOCK: still held at the bound).
@@ -195,6 +247,7 @@ int TakeLock(int fd, const char* path, ClaimWait* wait) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
     int err = errno;
     if (err == EINTR) continue;
+    if (err == EWOULDBLOCK && MonotonicMillis() >= wait->until_ms) NoteLockHolder(fd, wait);
     if (err != EWOULDBLOCK || MonotonicMillis() >= wait->until_ms) return err;
     if (!wait->said) {
       printf("SimStateClaim: %s is locked: waiting up to %u ms for the program that holds it to end\n", path,
@@ -212,14 +265,25 @@ int OpenRecordFile(const char* path, int* open_error, bool* made) {
   struct stat st;
   *made = stat(path, &st) != 0 && errno == ENOENT;
   *open_error = 0;
-  int fd = open(path, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd >= 0) return fd;
+  int fd = open(path, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, kStateFileMode);
+  if (fd >= 0) {
+    NarrowFile(fd);
+    return fd;
+  }
   *open_error = errno;
   return open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
-bool InUse(const char* dir, const char* path) {
-  printf("SimStateClaim: the state folder %s is in use by another program (%s is locked): ending\n", dir, path);
+// The lock file as the claim holds it, never through a symlink.
+int OpenLockFile(const char* path) {
+  const int fd = open(path, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, kStateFileMode);
+  if (fd >= 0) NarrowFile(fd);
+  return fd;
+}
+
+bool InUse(const char* dir, const char* path, const ClaimWait* wait) {
+  printf("SimStateClaim: the state folder %s is in use by another program (%s is locked%s): ending\n", dir, path,
+         wait->holder);
   if (g_folder.lock_fd >= 0) close(g_folder.lock_fd);
   g_folder.lock_fd = -1;
   DropRecordFiles();
@@ -302,25 +366,26 @@ bool SimStateClaim() {
   wait.wait_ms = g_folder.claim_wait_ms ? g_folder.claim_wait_ms : kClaimWaitMillis;
   wait.until_ms = MonotonicMillis() + wait.wait_ms;
   wait.said = false;
+  wait.holder[0] = '\0';
   char path[kPathSize];
   const char* why = nullptr;
   int fd = -1;
   if (!SimStatePath(path, sizeof path, kLockName)) {
     snprintf(path, sizeof path, "%s%s", dir, kLockName);
     why = "the path does not fit";
-  } else if ((fd = open(path, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0644)) < 0) {
+  } else if ((fd = OpenLockFile(path)) < 0) {
     int err = errno;
     struct stat st;
     why = err == ELOOP && lstat(path, &st) == 0 && S_ISLNK(st.st_mode) ? "it is a symlink, refused" : strerror(err);
   } else if (int err = TakeLock(fd, path, &wait)) {
     close(fd);
-    if (err == EWOULDBLOCK) return InUse(dir, path);
+    if (err == EWOULDBLOCK) return InUse(dir, path, &wait);
     why = strerror(err);
   } else {
     g_folder.lock_fd = fd;
     bool in_use = false;
     why = LockRecordFiles(&wait, path, sizeof path, &in_use);
-    if (in_use) return InUse(dir, path);
+    if (in_use) return InUse(dir, path, &wait);
     if (why) {
       close(g_folder.lock_fd);
       g_folder.lock_fd = -1;
@@ -494,8 +559,9 @@ unsigned char* SimStateMap(const char* name, size_t size, SimStateFill fill) {
     mem = MemoryOnly(path, -1, size, fill, "not a regular file");
   } else {
     size_t have = static_cast<size_t>(st.st_size);
-    // A file cut short lost records: the records' own lines come after.
-    if (have < size && !made)
+    // A file cut short lost records: the records' own lines come after. An
+    // empty one is a new part's (a start refused after the claim made it).
+    if (have < size && have > 0 && !made)
       printf("SimStateMap: %s is short: %zu bytes of the %zu it needs; the rest is filled as a new part's\n", path,
              have, size);
     if ((have < size && !CompleteFile(fd, have, size, fill)) || !AllocateBlocks(fd, size)) {

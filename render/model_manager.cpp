@@ -66,11 +66,11 @@ uint32_t GetModelCount() { return g_manager.modelCount; }
 
 void LoadModel(ModelEntry* entry, const char* modelPath, const char* nodeNamePath, const char* name) {
   uint32_t size = 0;
-  DataFileFault fault = kDataFileOk;
-  void* file = DataFileLoadChecked(modelPath, &size, &fault);
+  char reason[96];
+  void* file = DataFileLoadWithReason(modelPath, &size, reason, sizeof reason);
   if (!file) {
-    printf("LoadModel: %s%s: %s; model \"%s\" not loaded\n", DataRoot(), modelPath ? modelPath : "",
-           DataFileFaultText(fault), name ? name : "");
+    printf("LoadModel: %s%s: %s; model \"%s\" not loaded\n", DataRoot(), modelPath ? modelPath : "", reason,
+           name ? name : "");
     return;
   }
   // Lines name the file as the load did: root and all.
@@ -172,11 +172,10 @@ ModelEntry* FindModelByName(const char* name) {
 
 void LoadMotionEntry(MotionEntry* entry, const char* path, const char* name, bool material) {
   uint32_t size = 0;
-  DataFileFault fault = kDataFileOk;
-  void* file = DataFileLoadChecked(path, &size, &fault);
+  char reason[96];
+  void* file = DataFileLoadWithReason(path, &size, reason, sizeof reason);
   if (!file) {
-    printf("LoadMotionEntry: %s%s: %s; \"%s\" not loaded\n", DataRoot(), path ? path : "", DataFileFaultText(fault),
-           name ? name : "");
+    printf("LoadMotionEntry: %s%s: %s; \"%s\" not loaded\n", DataRoot(), path ? path : "", reason, name ? name : "");
     return;
   }
   free(entry->motion);

@@ -64,11 +64,12 @@ int BuildOrExit(const char* who) {
 
 int BuildShaderPrograms() {
   uint32_t vsize = 0, fsize = 0;
-  char* vs = static_cast<char*>(DataFileLoad(kVertexSource, &vsize));
-  char* fs = static_cast<char*>(DataFileLoad(kFragmentSource, &fsize));
+  char vreason[96], freason[96];
+  char* vs = static_cast<char*>(DataFileLoadWithReason(kVertexSource, &vsize, vreason, sizeof vreason));
+  char* fs = static_cast<char*>(DataFileLoadWithReason(kFragmentSource, &fsize, freason, sizeof freason));
   if (!vs || !fs) {
-    fprintf(stderr, "BuildShaderPrograms: %s or %s is missing below %s\n", kVertexSource, kFragmentSource,
-            DataRoot());
+    if (!vs) fprintf(stderr, "BuildShaderPrograms: %s%s: %s\n", DataRoot(), kVertexSource, vreason);
+    if (!fs) fprintf(stderr, "BuildShaderPrograms: %s%s: %s\n", DataRoot(), kFragmentSource, freason);
     MemFree(vs);
     MemFree(fs);
     return -1;

@@ -9,6 +9,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -329,6 +331,21 @@ TEST_F(StateFilesTest, AFileCutShortIsNamedWithItsSizeBeforeTheRecordsLines) {
   ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
   const std::string fresh = Start();
   EXPECT_EQ(Count(fresh, "is short"), 0) << fresh;
+  Stop();
+  // The empty files a start refused after its claim leaves behind.
+  dir_ = base + "/refused";
+  ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
+  for (const char* file : {"sram.bin", "eeprom.bin"}) {
+    FILE* f = fopen(Path(file).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+  }
+  ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
+  const std::string after_refusal = Start();
+  EXPECT_EQ(Count(after_refusal, "is short"), 0) << after_refusal;
+  Stop();
+  dir_ = base;
+  ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
 }
 
 // The operator's credit settings live in the EEPROM: with its file
@@ -337,30 +354,46 @@ TEST_F(StateFilesTest, AFileCutShortIsNamedWithItsSizeBeforeTheRecordsLines) {
 // that run, and the I/O thread, which books the credits, starts after
 // that, so the SRAM file stays as it was.
 TEST_F(StateFilesTest, AnUnmappableEepromWithTheOperatorsCreditSettingsLeavesTheSramFileAsItWas) {
-  ASSERT_NO_FATAL_FAILURE(RunOnceWithRecords(dir_ + "/cab"));
-  Start();
-  IoLock();
-  gArcade.sys_credit[TQ_SYSDATA_CREDIT_CONFIG + 11] = 2;  // two coins a credit
-  ASSERT_EQ(tqBackupRecordWriteDup(gArcade.sys_credit, TQ_SYSDATA_CREDIT), 0);
-  uint8_t* p1 = gArcade.sys_backup + TQ_SYSDATA_BACKUP_RECORDS;
-  p1[1] = 1;  // one coin in
-  p1[2] = 2;
-  ASSERT_EQ(tqBackupRecordWriteDup(gArcade.sys_backup, TQ_SYSDATA_BACKUP), 0);
-  IoUnlock();
-  Stop();
+  // Whatever the bookkeeping record reads: an unreadable one (both copies
+  // torn) is cleared, and that clear must not reach the file either.
+  for (const bool torn_bookkeeping : {false, true}) {
+    SCOPED_TRACE(torn_bookkeeping ? "bookkeeping unreadable too" : "bookkeeping readable");
+    ASSERT_NO_FATAL_FAILURE(RunOnceWithRecords(dir_ + (torn_bookkeeping ? "/torn" : "/cab")));
+    Start();
+    IoLock();
+    gArcade.sys_credit[TQ_SYSDATA_CREDIT_CONFIG + 11] = 2;  // two coins a credit
+    ASSERT_EQ(tqBackupRecordWriteDup(gArcade.sys_credit, TQ_SYSDATA_CREDIT), 0);
+    uint8_t* p1 = gArcade.sys_backup + TQ_SYSDATA_BACKUP_RECORDS;
+    p1[1] = 1;  // one coin in
+    p1[2] = 2;
+    ASSERT_EQ(tqBackupRecordWriteDup(gArcade.sys_backup, TQ_SYSDATA_BACKUP), 0);
+    IoUnlock();
+    Stop();
+    if (torn_bookkeeping) {
+      const int fd = open(Path("sram.bin").c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      for (const TQ_BACKUP_RECORD& copy : kBookkeepingRecordPair) {
+        const char torn[] = "torn";
+        ASSERT_EQ(pwrite(fd, torn, sizeof torn, copy.StartAdr + 64), static_cast<ssize_t>(sizeof torn));
+      }
+      close(fd);
+    }
 
-  ASSERT_EQ(remove(Path("eeprom.bin").c_str()), 0);
-  ASSERT_EQ(mkfifo(Path("eeprom.bin").c_str(), 0644), 0);
-  const std::vector<uint8_t> sram = FileBytes(Path("sram.bin"));
-  testing::internal::CaptureStdout();
-  ASSERT_EQ(IoThreadStart(), 0);
-  IoThreadSettle();
-  __atomic_store_n(&gGameWork.quit, 1, __ATOMIC_RELEASE);
-  IoThreadStop();
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(Count(out, "SimStateMap: " + Path("sram.bin") + " is kept in memory for this run too"), 1) << out;
-  EXPECT_TRUE(FileBytes(Path("sram.bin")) == sram) << "sram.bin changed\n" << out;
-  SimDevicesReset();
+    ASSERT_EQ(remove(Path("eeprom.bin").c_str()), 0);
+    ASSERT_EQ(mkfifo(Path("eeprom.bin").c_str(), 0644), 0);
+    const std::vector<uint8_t> sram = FileBytes(Path("sram.bin"));
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(IoThreadStart(), 0);
+    IoThreadSettle();
+    __atomic_store_n(&gGameWork.quit, 1, __ATOMIC_RELEASE);
+    IoThreadStop();
+    __atomic_store_n(&gGameWork.quit, 0, __ATOMIC_RELEASE);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Count(out, "SimStateMap: " + Path("sram.bin") + " is kept in memory for this run too"), 1) << out;
+    EXPECT_EQ(Count(out, "bookkeeping record unreadable"), torn_bookkeeping ? 1 : 0) << out;
+    EXPECT_TRUE(FileBytes(Path("sram.bin")) == sram) << "sram.bin changed\n" << out;
+    SimDevicesReset();
+  }
 }
 
 // Two folder names below dir whose data roots' real paths share a CRC-32,
@@ -435,6 +468,16 @@ TEST_F(StateFilesTest, TheFallbackStateFolderIsTheDataRootsOwnAndRefusedWhenItIs
   out = Use(root_b, nullptr);
   EXPECT_NE(std::string(SimStateDir()), fallback);
   EXPECT_EQ(std::string(read), "") << "root B starts with root A's credits";
+  // A root whose path holds a newline is its folder's too, run after run.
+  const std::string root_nl = dir_ + "/new\nline/data_root/";
+  ASSERT_TRUE(std::filesystem::create_directories(root_nl));
+  FILE* blocker = fopen((dir_ + "/new\nline/sim_state").c_str(), "wb");
+  ASSERT_NE(blocker, nullptr);
+  fclose(blocker);
+  Use(root_nl, kCredits);
+  out = Use(root_nl, nullptr);
+  EXPECT_EQ(Count(out, "is refused"), 0) << out;
+  EXPECT_EQ(std::string(read), kCredits) << "the second run of a root with a newline kept its state";
 
   enum Make { kSymlink, kPlainFile, kOtherUsers, kOtherRoot };
   struct Case {
@@ -508,8 +551,9 @@ TEST_F(StateFilesTest, TheFallbackStateFolderIsTheDataRootsOwnAndRefusedWhenItIs
 // its devices' files, a second is refused after a bounded wait, even with
 // the lock file removed, and a folder that takes no lock keeps the run off
 // its files.
+constexpr uid_t kNobody = 65534;
 TEST_F(StateFilesTest, OneProgramClaimsTheStateFolder) {
-  enum Holder { kNone, kAnotherProgram, kLockRemoved, kNoFolder, kLockSymlink };
+  enum Holder { kNone, kAnotherProgram, kAnotherUser, kLockRemoved, kNoFolder, kLockSymlink };
   struct Case {
     const char* name;
     Holder holder;
@@ -521,6 +565,9 @@ TEST_F(StateFilesTest, OneProgramClaimsTheStateFolder) {
   const Case cases[] = {
       {"a free folder", kNone, true, nullptr, nullptr, true},
       {"another program holds it", kAnotherProgram, false, "lock", nullptr, false},
+      // A lock file left readable to all by an older run, locked through a
+      // read-only descriptor by a user who is not the cabinet's.
+      {"another user holds it", kAnotherUser, false, "lock", nullptr, false},
       {"the lock file removed while its program runs", kLockRemoved, false, "sram.bin", nullptr, false},
       {"no folder to lock", kNoFolder, true, nullptr,
        "lock cannot be locked (No such file or directory): both devices run in memory this run", false},
@@ -548,6 +595,33 @@ TEST_F(StateFilesTest, OneProgramClaimsTheStateFolder) {
     if (c.holder == kLockSymlink) {
       ASSERT_EQ(symlink((base + "/elsewhere").c_str(), Path("lock").c_str()), 0);
     }
+    pid_t holder = -1;
+    if (c.holder == kAnotherUser) {
+      // Another user's lock needs a test run as root.
+      if (geteuid() != 0) continue;
+      const int made = open(Path("lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(made, 0);
+      ASSERT_EQ(fchmod(made, 0644), 0);
+      close(made);
+      int ready[2];
+      ASSERT_EQ(pipe(ready), 0);
+      holder = fork();
+      if (holder == 0) {
+        // Opened before it becomes the other user, as through folders an
+        // old install left open; the lock is that user's process's.
+        const int fd = open(Path("lock").c_str(), O_RDONLY);
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
+        const char ok = fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) == 0 ? 1 : 0;
+        if (write(ready[1], &ok, 1) != 1 || !ok) _exit(1);
+        pause();
+        _exit(0);
+      }
+      char ok = 0;
+      ASSERT_EQ(read(ready[0], &ok, 1), 1);
+      close(ready[0]);
+      close(ready[1]);
+      ASSERT_EQ(ok, 1);
+    }
     testing::internal::CaptureStdout();
     const bool claimed = SimStateClaim();
     uint8_t byte = 0;
@@ -559,10 +633,15 @@ TEST_F(StateFilesTest, OneProgramClaimsTheStateFolder) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(claimed, c.claimed);
     EXPECT_EQ(byte, claimed ? 0x5A : 0);
+    if (holder > 0) {
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+    }
     if (c.locked) {
+      const std::string by = c.holder == kAnotherUser ? ", by another user (uid " + std::to_string(kNobody) + ")" : "";
       EXPECT_EQ(out, "SimStateClaim: " + Path(c.locked) + " is locked: waiting up to 50 ms for the program that "
                      "holds it to end\nSimStateClaim: the state folder " + dir_ + "/ is in use by another program (" +
-                     Path(c.locked) + " is locked): ending\n");
+                     Path(c.locked) + " is locked" + by + "): ending\n");
     } else if (c.after) {
       EXPECT_EQ(Count(out, "SimStateClaim: "), 1) << out;
       EXPECT_EQ(Count(out, "SimStateClaim: " + dir_ + "/" + c.after), 1) << out;
@@ -570,6 +649,15 @@ TEST_F(StateFilesTest, OneProgramClaimsTheStateFolder) {
       EXPECT_EQ(Count(out, "SimStateClaim: "), 0) << out;
     }
     EXPECT_EQ(FileBytes(Path("sram.bin")).size(), c.files ? static_cast<size_t>(kSimSramSize) : 0u);
+    if (c.holder == kNone || c.holder == kAnotherUser) {
+      // The cabinet's own, whoever could open them before.
+      for (const char* file : {"lock", "sram.bin", "eeprom.bin"}) {
+        struct stat st;
+        if (stat(Path(file).c_str(), &st) == 0) {
+          EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+        }
+      }
+    }
     if (c.holder == kNone) {
       // Held, the lock and the records: no one else takes them until the
       // folder is let go.

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
+#include "framework/datafile.h"
 #include "framework/lua_runner.h"
 #include "tests/data/data_test_util.h"
 
@@ -188,6 +190,57 @@ TEST_F(ScriptLibraryTest, WhatTheScriptsUseStays) {
   EXPECT_STREQ(lua_tostring(L, -1), "kept = (kept or 0) + 1\n");
   LuaStateClose(&L);
   EXPECT_EQ(ScriptErrorText(), nullptr);
+}
+
+// io.open hands the script the file its check opened: a FIFO put in the
+// path's place right after that opening (by the seam, where a second
+// opening by name would have come) is never opened, and nothing waits. The
+// handle is the library's own: it reads, says its type and closes; a
+// missing file answers as the library's open does.
+std::string g_swapped_path;
+void SwapInAFifo(const char* path) {
+  if (g_swapped_path != path) return;
+  const std::string fifo = g_swapped_path + ".fifo";
+  if (mkfifo(fifo.c_str(), 0600) == 0) rename(fifo.c_str(), path);
+}
+
+TEST_F(ScriptLibraryTest, IoOpenReadsTheFileItsCheckOpened) {
+  root_.Write("lua/notes.txt", "first line\nsecond line\n");
+  g_swapped_path = root_.Path("lua/notes.txt");
+  DataFileSetOpenedHook(SwapInAFifo);
+  root_.Write("lua/reads.lua",
+              "local root = ...\n"
+              "local f = assert(io.open(root .. 'lua/notes.txt'))\n"
+              "first = f:read('*l')\n"
+              "rest = f:read('*a')\n"
+              "kind = io.type(f)\n"
+              "f:close()\n"
+              "closed = io.type(f)\n"
+              "local none, why = io.open(root .. 'lua/none.txt')\n"
+              "missing = tostring(none) .. ' ' .. why\n");
+  lua_State* L = nullptr;
+  ASSERT_EQ(LuaStateOpen(&L), 0);
+  ASSERT_EQ(luaL_loadfile(L, root_.Path("lua/reads.lua").c_str()), 0);
+  lua_pushstring(L, root_.dir().c_str());
+  const int result = lua_pcall(L, 1, 0, 0);
+  DataFileSetOpenedHook(nullptr);
+  ASSERT_EQ(result, 0) << lua_tostring(L, -1);
+  struct stat st;
+  ASSERT_EQ(stat(g_swapped_path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the seam swapped the path";
+  const std::pair<const char*, std::string> expected[] = {
+      {"first", "first line"},
+      {"rest", "second line\n"},
+      {"kind", "file"},
+      {"closed", "closed file"},
+      {"missing", "nil " + root_.Path("lua/none.txt") + ": No such file or directory"},
+  };
+  for (const auto& [name, text] : expected) {
+    lua_getglobal(L, name);
+    EXPECT_EQ(std::string(lua_tostring(L, -1) ? lua_tostring(L, -1) : "(none)"), text) << name;
+    lua_pop(L, 1);
+  }
+  LuaStateClose(&L);
 }
 
 }  // namespace

@@ -221,8 +221,12 @@ TEST_F(StageTableTest, EmptyOrMissingStageListGivesAnEmptyTable) {
   EXPECT_EQ(StageCount(), 0u);
   EXPECT_EQ(ScriptErrorText(), nullptr);
 
+  // Its list's global missing: one line says so.
   root_.Write("lua/stage/stage_list.lua", "other = 1\n");
+  testing::internal::CaptureStdout();
   StageDataInit();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "StageDataInit: lua/stage/stage_list.lua: no table \"stage_list\"; read as an empty list\n");
   EXPECT_EQ(StageCount(), 0u);
 
   remove(root_.Path("lua/stage/stage_list.lua").c_str());

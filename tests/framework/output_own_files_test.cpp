@@ -101,4 +101,40 @@ TEST(OutputOwnFiles, AnOwnFileIsRefusedByAnyNameAndLeftAsItWas) {
   else SimSetStateDir(saved_state.c_str());
 }
 
+// The data-file check holds for the file the open found, not for what the
+// path names a moment later: a symlink onto a data file, swapped for a
+// plain file between the open and its checks (by the seam), still finds
+// the data file refused and left as it was.
+std::string g_swapped;
+void SwapForAPlainFile(const char* path) {
+  if (g_swapped != path) return;
+  Write(g_swapped + ".plain", "");
+  rename((g_swapped + ".plain").c_str(), path);
+}
+
+TEST(OutputOwnFiles, ADataFileFoundByTheOpenIsRefusedThoughThePathChangesAfter) {
+  ScratchFolder scratch("dino_own_swap");
+  ASSERT_FALSE(scratch.dir.empty());
+  const std::string d = scratch.dir, root = d + "/root/";
+  ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+  Write(root + "cursor.dds", "the cursor's texels");
+  g_swapped = d + "/shot.png";
+  ASSERT_EQ(symlink((root + "cursor.dds").c_str(), g_swapped.c_str()), 0);
+  const std::string saved_root = DataRoot();
+  ASSERT_TRUE(DataRootSet(root.c_str()));
+  OutputSetOpenedHook(SwapForAPlainFile);
+  errno = 0;
+  const int fd = OpenOutputFd(g_swapped.c_str());
+  const int err = errno;
+  OutputSetOpenedHook(nullptr);
+  if (fd >= 0) close(fd);
+  EXPECT_EQ(fd, -1);
+  EXPECT_EQ(err, EPERM);
+  EXPECT_EQ(Read(root + "cursor.dds"), "the cursor's texels");
+  struct stat st;
+  ASSERT_EQ(lstat(g_swapped.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << "the seam swapped the path";
+  ASSERT_TRUE(DataRootSet(saved_root.c_str()));
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // end; a reader of a non-blocking standard output loses none.
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,6 +186,71 @@ TEST(LogOutputProgram, AStalledReaderCostsTheLinesPastTheBufferCountedWhereTheyA
   const std::vector<std::string> said = LinesStarting(run.errors, {"LogOutput"});
   ASSERT_EQ(said.size(), 1u) << run.errors;
   EXPECT_EQ(said[0], "LogOutputReport: log lines not written to standard output: " + std::to_string(noted));
+}
+
+// Standard output and error on a pseudo-terminal that nobody reads, and
+// on one whose output is stopped (XOFF) from the start: 2,000 log lines at
+// once fill it, and the game still runs its frames to the input script's
+// end and ends with status 0, the end's report on standard error waiting
+// on neither.
+TEST(LogOutputProgram, ATerminalNobodyReadsOrThatIsStoppedHoldsNeitherThePlayNorTheEnd) {
+  struct Case {
+    const char* what;
+    bool stopped;
+  };
+  const Case cases[] = {{"never read", false}, {"its output stopped", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir("dino_log_tty");
+    ASSERT_FALSE(dir.dir.empty());
+    const std::string shot = dir.dir + "/shot.png";
+    const std::string script = BadLinesScript("log_tty.txt", 2000, 300);
+    std::vector<std::string> args = BaseArgs();
+    args.insert(args.end(), {"--input-script", script, "--screenshot", "250:" + shot});
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    if (c.stopped) {
+      ASSERT_EQ(tcflow(slave, TCOOFF), 0);
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(slave, 1);
+      dup2(slave, 2);
+      close(master);
+      close(slave);
+      std::vector<char*> argv = {const_cast<char*>(DINO_EXE_PATH)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(DINO_EXE_PATH, argv.data());
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Nothing is read from the terminal. The run is watched by its exit
+    // alone, with the programs' time-out for one that never ends.
+    int wstatus = 0;
+    const auto start = std::chrono::steady_clock::now();
+    bool ended = false;
+    while (!ended) {
+      ended = waitpid(pid, &wstatus, WNOHANG) == pid;
+      if (ended) break;
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      if (ms.count() > kProgramTimeoutMs * DINO_BOUND_SCALE) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &wstatus, 0);
+        break;
+      }
+      usleep(20000);
+    }
+    if (c.stopped) tcflow(slave, TCOON);
+    close(master);
+    close(slave);
+    remove(script.c_str());
+    ASSERT_TRUE(ended) << "the program waited on the terminal until the test stopped it";
+    EXPECT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+    Image image;
+    EXPECT_TRUE(ReadPng(shot, &image)) << "frame 250 came while the terminal took nothing";
+  }
 }
 
 }  // namespace

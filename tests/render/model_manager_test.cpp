@@ -3,7 +3,11 @@
 // carry no texture lists, so no other GL is needed.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +16,8 @@
 #include "render/model_manager.h"
 #include "render/scene_list.h"
 #include "render/scene_render.h"
+#include "render/render_init.h"
+#include "framework/datafile.h"
 #include "renderlib/scene/zv_gl.h"
 #include "tests/data/data_test_util.h"
 #include "tests/render/fake_buffers.h"
@@ -288,6 +294,51 @@ TEST_F(SceneTest, ListsStopAtCapacityAndAtAMissingTerminator) {
 }
 
 }  // namespace
+
+// A model, a motion or a shader source that cannot be read is named with
+// the reason its reader found: a FIFO as a FIFO, a file too large with its
+// size and the limit.
+TEST_F(SceneTest, UnreadableModelMotionAndShaderFilesGiveTheirReason) {
+  const uint64_t huge = kDataFileMaxBytes + 1;
+  const std::string too_large =
+      std::to_string(huge) + " bytes, larger than the " + std::to_string(kDataFileMaxBytes) + " its reader can use";
+  struct Case {
+    const char* file;
+    bool fifo;  // else a sparse file past the limit
+    std::function<void()> read;
+    std::string line;  // after "<reader>: <root><file>: "
+  };
+  ModelEntry model = {};
+  MotionEntry motion = {};
+  const Case cases[] = {
+      {"model/huge.bin", false, [&] { LoadModel(&model, "model/huge.bin", nullptr, "huge"); },
+       too_large + "; model \"huge\" not loaded"},
+      {"motion/fifo.bin", true, [&] { LoadMotionEntry(&motion, "motion/fifo.bin", "fifo", false); },
+       "a FIFO, not a regular file; \"fifo\" not loaded"},
+      {"zvstdshader/zvstdshader.vert", false, [] { BuildShaderPrograms(); }, too_large},
+      {"zvstdshader/zvstdshader.frag", true, [] { BuildShaderPrograms(); }, "a FIFO, not a regular file"},
+  };
+  const char* readers[] = {"LoadModel", "LoadMotionEntry", "BuildShaderPrograms", "BuildShaderPrograms"};
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = root_.Path(c.file);
+    root_.Write(c.file, "");
+    if (c.fifo) {
+      ASSERT_EQ(unlink(path.c_str()), 0);
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    } else {
+      ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(huge)), 0);
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    c.read();
+    const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(std::string(readers[i++]) + ": " + path + ": " + c.line + "\n"), std::string::npos) << log;
+    unlink(path.c_str());
+  }
+  ReleaseModel(&model);
+}
 
 // The draw path binds a material's texture index without a check, so a model
 // whose materials name a texture past its own list is not loaded.
