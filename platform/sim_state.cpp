@@ -415,19 +415,27 @@ struct MappedFile {
   size_t size;
   bool kept;      // reaches its file
   bool unsynced;  // a sync failed: the file takes nothing more
+  dev_t dev;      // the mapped file, which its path must still name
+  ino_t ino;
   char path[kPathSize];
 };
 std::mutex g_files_lock;
 MappedFile g_files[kMappedFiles];
 
-unsigned char* Track(unsigned char* base, size_t size, bool kept, const char* path) {
+unsigned char* Track(unsigned char* base, size_t size, bool kept, const char* path, int fd = -1) {
   if (!base) return base;
   std::lock_guard<std::mutex> hold(g_files_lock);
   for (MappedFile& f : g_files) {
     if (f.base) continue;
+    f = MappedFile{};
     f.base = base;
     f.size = size;
     f.kept = kept;
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0) {
+      f.dev = st.st_dev;
+      f.ino = st.st_ino;
+    }
     snprintf(f.path, sizeof f.path, "%s", path);
     return base;
   }
@@ -568,7 +576,7 @@ unsigned char* SimStateMap(const char* name, size_t size, SimStateFill fill) {
       mem = MemoryOnly(path, fd, size, fill, strerror(errno));
     } else {
       void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-      if (base != MAP_FAILED) mem = Track(static_cast<unsigned char*>(base), size, true, path);
+      if (base != MAP_FAILED) mem = Track(static_cast<unsigned char*>(base), size, true, path, fd);
       else mem = MemoryOnly(path, fd, size, fill, strerror(errno));
     }
   }
@@ -576,10 +584,52 @@ unsigned char* SimStateMap(const char* name, size_t size, SimStateFill fill) {
   return mem;
 }
 
+namespace {
+// Moves the mapping's bytes into memory of the program's own, at the same
+// address; false with the reason said when it cannot. Called with
+// g_files_lock held.
+bool KeepInMemoryLocked(MappedFile* f, const char* why) {
+  // A copy moved over the shared mapping in one step: the device's pointer
+  // stays good and reads what it read before.
+  void* copy = mmap(nullptr, f->size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (copy == MAP_FAILED) {
+    printf("SimStateMap: %s cannot be kept in memory (%s): no memory for it (%s)\n", f->path, why, strerror(errno));
+    return false;
+  }
+  memcpy(copy, f->base, f->size);
+  if (mremap(copy, f->size, f->size, MREMAP_MAYMOVE | MREMAP_FIXED, f->base) == MAP_FAILED) {
+    printf("SimStateMap: %s cannot be kept in memory (%s): %s\n", f->path, why, strerror(errno));
+    munmap(copy, f->size);
+    return false;
+  }
+  f->kept = false;
+  return true;
+}
+
+// Whether the path still names the mapped file: one replaced by a rename
+// (a copy moved over it, as rsync or an editor's save does) or removed
+// while the program runs is another program's to claim, and what is booked
+// into the file no name leads to is lost.
+bool StillNamed(const MappedFile* f) {
+  if (f->ino == 0) return true;
+  struct stat st;
+  return stat(f->path, &st) == 0 && st.st_dev == f->dev && st.st_ino == f->ino;
+}
+}  // namespace
+
 void SimStateSync(const unsigned char* base, size_t at, size_t n) {
   std::lock_guard<std::mutex> hold(g_files_lock);
   MappedFile* f = Find(base);
   if (!f || !f->kept || f->unsynced || n == 0 || at > f->size || n > f->size - at) return;
+  if (!StillNamed(f)) {
+    // Said once: the device goes on in memory, as for a file that cannot
+    // be mapped, and books nothing more into the lost file.
+    if (KeepInMemoryLocked(f, "replaced or removed"))
+      printf("SimStateMap: %s is no longer the file this program mapped (replaced or removed while it runs): this "
+             "run keeps the device in memory from here on; nothing stored reaches a file\n",
+             f->path);
+    return;
+  }
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const size_t from = at / page * page;
   if (msync(const_cast<unsigned char*>(base) + from, at + n - from, MS_SYNC) == 0) return;
@@ -608,20 +658,7 @@ void SimStateKeepInMemory(unsigned char* base, const char* why) {
   std::lock_guard<std::mutex> hold(g_files_lock);
   MappedFile* f = Find(base);
   if (!f || !f->kept) return;
-  // A copy moved over the shared mapping in one step: the device's pointer
-  // stays good and reads what it read before.
-  void* copy = mmap(nullptr, f->size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (copy == MAP_FAILED) {
-    printf("SimStateMap: %s cannot be kept in memory (%s): no memory for it (%s)\n", f->path, why, strerror(errno));
-    return;
-  }
-  memcpy(copy, base, f->size);
-  if (mremap(copy, f->size, f->size, MREMAP_MAYMOVE | MREMAP_FIXED, base) == MAP_FAILED) {
-    printf("SimStateMap: %s cannot be kept in memory (%s): %s\n", f->path, why, strerror(errno));
-    munmap(copy, f->size);
-    return;
-  }
-  f->kept = false;
+  if (!KeepInMemoryLocked(f, why)) return;
   printf("SimStateMap: %s is kept in memory for this run too (%s): nothing stored this run reaches the file\n",
          f->path, why);
 }

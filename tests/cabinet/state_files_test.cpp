@@ -348,6 +348,48 @@ TEST_F(StateFilesTest, AFileCutShortIsNamedWithItsSizeBeforeTheRecordsLines) {
   ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
 }
 
+// The SRAM file replaced while the program runs (a copy moved over it, as
+// rsync or an editor's save does), or removed: the next store notices, says
+// so once, and the device goes on in memory; nothing more is booked into
+// the file no name leads to, and the file now at the path is left as it is.
+TEST_F(StateFilesTest, AStateFileReplacedOrRemovedWhileItRunsIsNamedOnceAndTheRunGoesOnInMemory) {
+  struct Case {
+    const char* what;
+    bool replaced;  // else removed
+  };
+  const Case cases[] = {{"replaced by a copy", true}, {"removed", false}};
+  const std::string base = dir_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(RunOnceWithRecords(base + (c.replaced ? "/replaced" : "/removed")));
+    Start();
+    const std::string path = Path("sram.bin");
+    if (c.replaced) {
+      const std::vector<uint8_t> bytes = FileBytes(path);
+      FILE* f = fopen((path + ".new").c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+      fclose(f);
+      ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+    } else {
+      ASSERT_EQ(unlink(path.c_str()), 0);
+    }
+    const std::vector<uint8_t> at_path = FileBytes(path);
+    testing::internal::CaptureStdout();
+    for (uint32_t games = 8; games <= 10; ++games) {
+      GetPlayStats()->word[kStatGames] = games;
+      BackupRecordWrite();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Count(out, "SimStateMap: " + path + " is no longer the file this program mapped"), 1) << out;
+    EXPECT_TRUE(FileBytes(path) == at_path) << "the file now at the path changed";
+    EXPECT_EQ(GetPlayStats()->word[kStatGames], 10u) << "the run goes on";
+    Stop();
+  }
+  dir_ = base;
+  ASSERT_TRUE(SimSetStateDir(dir_.c_str()));
+}
+
 // The operator's credit settings live in the EEPROM: with its file
 // unmappable the start-up runs under the factory's, and a coin towards the
 // next credit is no coin there. The records keep the SRAM in memory for
