@@ -1,5 +1,6 @@
 // The simulated cabinet's state files under the real program: a sparse file
 // on a full disk, and two programs started on one data root.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -7,9 +8,11 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +179,89 @@ TEST(StateFilesProgram, AStateFileSystemTurnedReadOnlyMidRunIsNamedOnce) {
   EXPECT_EQ(said[0].rfind("SimStateMap: " + state + "/sram.bin does not take what is stored (Read-only file system): "
                           "the ", 0), 0u) << said[0];
   EXPECT_NE(said[0].find(", and all stored after them, do not reach the disk"), std::string::npos) << said[0];
+}
+
+// Standard output a file on a disk frozen mid-run (as a snapshot backup
+// freezes it): the game's frames go on while the log waits, and after the
+// thaw the run ends on its input script with the log written out.
+TEST(StateFilesProgram, ALogOnADiskFrozenMidRunHoldsNotTheGame) {
+  const std::string no_namespace = OwnMountNamespace();
+  if (!no_namespace.empty()) GTEST_SKIP() << "no mount namespace of the test's own (" << no_namespace << ")";
+  PrivateDataRoot p;
+  ASSERT_FALSE(p.root.empty());
+  const std::string disk = p.dir + "/logdisk", image = p.dir + "/log.img", shots = p.dir + "/shots";
+  ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+  if (system(("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no ext4 image can be made here";
+  if (system(("mount -o loop '" + image + "' '" + disk + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "a loop device cannot be mounted here";
+  const std::string script = WriteTempFile("frozen_log.txt", "700 tap test\n");
+  const std::string log = disk + "/log.txt";
+  const std::vector<std::string> args = {"--data-root", p.root, "--input-script", script, "--screenshot-dir", shots,
+                                         "--screenshot-every", "50"};
+  pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), null = open("/dev/null", O_WRONLY);
+    if (out < 0 || null < 0) _exit(126);
+    dup2(out, 1);
+    dup2(null, 2);
+    std::vector<char*> argv = {const_cast<char*>(DINO_EXE_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(DINO_EXE_PATH, argv.data());
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  int wstatus = 0;
+  bool reaped = false;
+  // Waits for a frame's screenshot; false once the program has ended, or
+  // has made no screenshot at all for the programs' time-out (its other
+  // threads run on while the game thread stands, so its processor time
+  // tells nothing).
+  auto shot_comes = [&](int frame) {
+    char name[32];
+    snprintf(name, sizeof name, "/frame_%06d.png", frame);
+    size_t shots_seen = 0;
+    auto progress = std::chrono::steady_clock::now();
+    for (;;) {
+      struct stat st;
+      if (stat((shots + name).c_str(), &st) == 0) return true;
+      if (waitpid(pid, &wstatus, WNOHANG) == pid) {
+        reaped = true;
+        return false;
+      }
+      size_t now_seen = 0;
+      if (DIR* d = opendir(shots.c_str())) {
+        while (readdir(d) != nullptr) ++now_seen;
+        closedir(d);
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (now_seen != shots_seen) {
+        shots_seen = now_seen;
+        progress = now;
+      } else if (std::chrono::duration_cast<std::chrono::milliseconds>(now - progress).count() >
+                 kProgramTimeoutMs * DINO_BOUND_SCALE) {
+        return false;
+      }
+      usleep(20000);
+    }
+  };
+  const bool started = shot_comes(100);
+  const bool frozen = started && system(("fsfreeze -f '" + disk + "'").c_str()) == 0;
+  const bool played_on = frozen && shot_comes(400);
+  if (frozen) system(("fsfreeze -u '" + disk + "'").c_str());
+  if (!reaped && (!started || (frozen && !played_on))) kill(pid, SIGKILL);
+  if (!reaped) waitpid(pid, &wstatus, 0);
+  std::vector<uint8_t> written;
+  ReadFileBytes(log, &written);
+  umount2(disk.c_str(), MNT_DETACH);
+  remove(script.c_str());
+  ASSERT_TRUE(started);
+  if (!frozen) GTEST_SKIP() << "the disk cannot be frozen here";
+  EXPECT_TRUE(played_on) << "the game stood while the log's disk was frozen";
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+  const std::string text(written.begin(), written.end());
+  EXPECT_NE(text.find("frame_000400.png"), std::string::npos) << "the log written out after the thaw";
 }
 
 // One cabinet, one program: a second started on the same data root while
