@@ -444,11 +444,13 @@ int LuaCallProtected(lua_State* L, char* message, size_t size, bool* closed) {
     CallTimerArm(call.outer_deadline != 0 ? std::min(call.outer_deadline, deadline) : deadline);
   }
   const int result = lua_pcall(L, 0, 0, handler);
+  // The outer call runs again before its deadline comes back: one already
+  // passed fires at once, and stops the outer call's running thread.
+  g_bound_call = call.outer;
   if (call.timed) {
     g_time_up = 0;
     CallTimerArm(call.outer_deadline);
   }
-  g_bound_call = call.outer;
   if (budget != nullptr) {
     budget->calls -= 1;
     budget->refuse_next = false;

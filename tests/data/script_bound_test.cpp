@@ -319,6 +319,39 @@ TEST_F(ScriptBoundTest, CoroutinesAndLongLibraryCallsAfterAWarmUpAreStoppedByThe
   }
 }
 
+// A call whose deadline passes while a call it made (into another state)
+// runs: the inner call is stopped at the outer's deadline, and the outer
+// one at its next instruction once it runs again, not a look's step of
+// long library calls later.
+int RunInnerUntilStopped(lua_State*) {
+  lua_State* inner = nullptr;
+  if (LuaStateOpen(&inner) != 0) return 0;
+  const char text[] = "local t = {}\nfor i = 1, 6e5 do t[i] = i end\nwhile true do local n = table.maxn(t) end\n";
+  char message[256] = "";
+  if (luaL_loadstring(inner, text) == 0) LuaCallProtected(inner, message, sizeof message, nullptr);
+  LuaStateClose(&inner);
+  return 0;
+}
+
+TEST_F(ScriptBoundTest, ACallWhoseDeadlinePassedInANestedCallStopsAtItsNextInstruction) {
+  lua_State* L = nullptr;
+  ASSERT_EQ(LuaStateOpen(&L), 0);
+  lua_register(L, "inner", RunInnerUntilStopped);
+  LuaBoundSetClock(ClockThatStandsStill);
+  ASSERT_EQ(luaL_loadstring(L, "t = {}\nfor i = 1, 6e5 do t[i] = i end\n"), 0);
+  char message[256] = "";
+  ASSERT_EQ(LuaCallProtected(L, message, sizeof message, nullptr), 0) << message;
+  LuaBoundSetClock(nullptr);
+  const char text[] = "for i = 1, 30000 do end\ninner()\nwhile true do local n = table.maxn(t) end\n";
+  ASSERT_EQ(luaL_loadbuffer(L, text, strlen(text), "=loop.lua"), 0);
+  const long long before = ThreadCpuMicros();
+  EXPECT_EQ(LuaCallProtected(L, message, sizeof message, nullptr), LUA_ERRRUN) << message;
+  const long long spent = ThreadCpuMicros() - before;
+  EXPECT_NE(std::string(message).find("loop.lua:3: ran past 1000 ms in one call"), std::string::npos) << message;
+  EXPECT_LT(spent, kLuaCallTimeLimitMicros + 400000) << message;
+  LuaStateClose(&L);
+}
+
 // The memory bound is one of live data: garbage is collected before a
 // refusal, so a script that keeps 40 MB and makes and drops 100 MB more runs
 // to its end (the checking allocator of the sanitizer builds is slow for
