@@ -25,10 +25,12 @@ XVFB_PID=""
 XVFB_NUMBER_FILE=""
 # start_xvfb: a fresh Xvfb with one 1280x480 screen; sets DISPLAY. Xvfb
 # picks a free display number itself and writes it to fd 3, so servers
-# started side by side never race for one.
+# started side by side never race for one. It never resets: by default the
+# server starts over when its last client leaves, and a test's next program
+# run that connects meanwhile finds no display.
 start_xvfb() {
   XVFB_NUMBER_FILE="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1280x480x24 -nolisten tcp 3>"$XVFB_NUMBER_FILE" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1280x480x24 -nolisten tcp 3>"$XVFB_NUMBER_FILE" >/dev/null 2>&1 &
   XVFB_PID=$!
   local i
   for i in $(seq 1 600); do
